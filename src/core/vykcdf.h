@@ -71,8 +71,17 @@ int CDF_open_fd(const char *filename, int fd);
 /// The screening CDF_open gives a file before the library reads it, for readers that open
 /// their files through the library themselves: 0 for a classic file whose header is damaged or
 /// claims more than the file holds (with "WHO: NAME: damaged netCDF header" while errors are
-/// printed), else 1 (other files are left to the library).
+/// printed), or for a netCDF-4 file whose HDF5 superblock is damaged or states more than the
+/// file holds ("WHO: NAME: damaged netCDF-4 header (WHAT)"); else 1 (the rest of a netCDF-4
+/// file, and files of other kinds, are left to the library).
 int CDF_header_ok(const char *filename, const char *who);
+
+/// Forms of netCDF file: classic ("CDF" and version 1, 2 or 5 at the start) and netCDF-4 (an
+/// HDF5 file: the HDF5 signature at offset 0 or after a user block, at 512, 1024, 2048, ...).
+enum { CDF_FORM_NONE = 0, CDF_FORM_CLASSIC = 1, CDF_FORM_HDF5 = 2 };
+/// The form of the regular file open on fd, by its magic number or signature alone (nothing
+/// else is checked; the file offset stays); CDF_FORM_NONE for any other file.
+int CDF_file_form(int fd);
 
 /// Defines a dimension (size 0: the unlimited record dimension); returns its id.
 int CDF_def_dim(const char *name, int size);

@@ -26,10 +26,9 @@ const Kind_row kinds[] = {
     {PRF_BUFR, &PRF_bufr},
 };
 
-/// First bytes of a BUFR bulletin file: a line of asterisks, an empty line, or a heading
-/// beginning with 'G'; 'C' begins a classic netCDF file.
+/// 'C' begins a classic netCDF file.  A netCDF-4 file is an HDF5 file, whose signature stands
+/// at its start or after a user block of any content.
 constexpr int NETCDF_MAGIC = 'C';
-constexpr int BUFR_STARTS[] = {'*', '\n', 'G'};
 
 /// The dimension that only the station layout has.
 constexpr const char *STATION_DIM = "station";
@@ -67,18 +66,23 @@ int netcdf_layout(const char *filename, int fd, int *keep)
     return dim >= 0 ? PRF_STATION : PRF_RECORD;
 }
 
-/// The kind of the regular file open on fd by its first byte; a netCDF file stays open as
-/// netcdf_layout leaves it.
+/// The kind of the regular file open on fd by its first octets: a classic netCDF file, then
+/// bulletins, then a netCDF-4 file (whose user block might begin like bulletins).  A netCDF file
+/// stays open as netcdf_layout leaves it.
 int detect_on(const char *filename, int fd, int *keep)
 {
     struct stat sb;
-    unsigned char c;
-    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || pread(fd, &c, 1, 0) != 1)
+    unsigned char head[PRF_BUFR_HEAD];
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode))
         return -1;
-    for (int b : BUFR_STARTS)
-        if (c == b)
-            return PRF_BUFR;
-    if (c == NETCDF_MAGIC)
+    const ssize_t n = pread(fd, head, sizeof head, 0);
+    if (n < 1)
+        return -1;
+    if (head[0] == NETCDF_MAGIC)
+        return netcdf_layout(filename, fd, keep);
+    if (PRF_bufr_starts(head, static_cast<size_t>(n)))
+        return PRF_BUFR;
+    if (CDF_file_form(fd) == CDF_FORM_HDF5)
         return netcdf_layout(filename, fd, keep);
     return -1;
 }

@@ -1,7 +1,10 @@
 // The BUFR back end of the profiler reader: bulletin files, each message behind a heading of a
-// few text lines (a line of asterisks, a WMO abbreviated heading, control lines).  The back end
-// finds the next message by its "BUFR" mark, frames it in its buffer and hands it to the
-// message decoder (prf_bufr_decode.cpp), one data subset per report.
+// few text lines (a line of asterisks, a WMO abbreviated heading, control lines), or none (bare
+// messages one after the other).  The WMO framing of each bulletin (start of heading, sequence
+// number, abbreviated heading, the message, end of text, each part after carriage returns and
+// a line feed) is heading text as well.  The back end finds the next message by its "BUFR"
+// mark, frames it in its buffer and hands it to the message decoder (prf_bufr_decode.cpp), one
+// data subset per report.
 //
 // Framing trusts nothing in the file: octets before a message that are not heading text are
 // skipped with a warning; a message whose total length is too small, larger than the buffer,
@@ -73,6 +76,38 @@ void pass_octet(Passed &p, int c, bool trace)
         p.line[p.line_len] = '\0';
     }
 }
+
+/// First octets of the bulletin forms read by their first octet alone: a line of asterisks, an
+/// empty line, a heading beginning with 'G'.
+constexpr unsigned char FIRST_OCTETS[] = {'*', '\n', 'G'};
+/// The newest edition a file may begin with to be taken for bulletins (editions the decoder
+/// does not read are then skipped with a message naming them).
+constexpr int LAST_EDITION = 15;
+
+}  // namespace
+
+bool PRF_bufr_starts(const unsigned char *head, size_t n)
+{
+    if (n == 0)
+        return false;
+    for (unsigned char c : FIRST_OCTETS)
+        if (head[0] == c)
+            return true;
+    // Heading text (a WMO frame, or nothing before bare messages) up to a mark that a section 0
+    // follows: its total length and an edition.
+    for (size_t i = 0; i + SECTION0 <= n; i++) {
+        if (std::memcmp(head + i, MAGIC, MARK_LEN) == 0) {
+            const size_t length =
+                (size_t{head[i + 4]} << 16) | (size_t{head[i + 5]} << 8) | head[i + 6];
+            return length >= SECTION0 && head[i + 7] <= LAST_EDITION;
+        }
+        if (!heading_octet(head[i]))
+            return false;
+    }
+    return false;
+}
+
+namespace {
 
 /// Moves the stream to the next "BUFR" mark (left in the stream): its offset, or -1 at the
 /// end of the file.  What is passed over is warned about unless it may be a heading.

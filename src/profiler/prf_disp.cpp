@@ -8,6 +8,7 @@
 // program does not know end it with a message and a status of their own (vykproc.h).  The
 // program state lives here; the plot (prf_plot.cpp) shares it through prf_disp.h.
 #include "prf_disp.h"
+#include "vykcdf.h"
 #include "vykplot.h"
 #include "vykresrc.h"
 #include "vykvar.h"
@@ -303,8 +304,13 @@ std::string prf_file_problem(const char *filename)
         return cannot_open(std::strerror(errno));
     if (FILE_size(filename) == 0)
         return not_profiler("empty");
-    if (PRF_chktype(filename) == -1)
-        return not_profiler("neither a bulletin nor a netCDF file");
+    if (PRF_chktype(filename) == -1) {
+        // A netCDF file whose header the screening refuses is named so.
+        const CDF_quiet quiet;
+        const bool damaged = CDF_header_ok(filename, "PRF_open") == 0;
+        return not_profiler(damaged ? "a damaged netCDF file"
+                                    : "neither a bulletin nor a netCDF file");
+    }
     return "";
 }
 

@@ -45,7 +45,8 @@ const char *prf_station();
 
 /// What keeps a profiler file from being read, as a message: "cannot open NAME: why" (no such
 /// file, a directory, not a regular file, the system's reason) or "not a profiler file: NAME
-/// (why)" (empty, neither a bulletin nor a netCDF file); "" when it can be opened.
+/// (why)" (empty, a damaged netCDF file, neither a bulletin nor a netCDF file); "" when it can
+/// be opened.
 std::string prf_file_problem(const char *filename);
 
 /// The station identifiers of a file as the listing prints them: 13 a line, each line ended

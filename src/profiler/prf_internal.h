@@ -34,6 +34,11 @@ extern const PRF_backend PRF_cdf_station;
 extern const PRF_backend PRF_cdf_record;
 extern const PRF_backend PRF_bufr;
 
+/// The octets at the start of a file that tell whether it holds bulletins.
+constexpr size_t PRF_BUFR_HEAD = 1024;
+/// Whether a file whose first n octets (up to PRF_BUFR_HEAD) are head holds BUFR bulletins.
+bool PRF_bufr_starts(const unsigned char *head, size_t n);
+
 /// Leaves out the levels without a height (levels a file does not have, or whose height is
 /// missing), keeping the order of the others and emptying the slots freed.  Returns the number
 /// of levels left of the first n.

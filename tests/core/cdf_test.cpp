@@ -882,3 +882,88 @@ TEST_F(Cdf, ReadsPastTheEndOfAFileCutShortFail)
     EXPECT_EQ(CDF_get_str(name, SLEN, s), 1);
     EXPECT_STREQ(s, NAMES[RECS - 2]);
 }
+
+// A netCDF-4 file is an HDF5 file, found by its signature at the start or after a user block
+// (made here by h5jam).  Its superblock is screened before the library reads the file: a sound
+// one is read, one that is damaged or states more than the file holds is refused with a
+// message naming the damage.  A signature where the format puts none makes no netCDF-4 file.
+TEST_F(Cdf, NetCdf4FilesAreScreenedBeforeTheLibraryReadsThem)
+{
+    const std::string cdl = "netcdf f {\ndimensions:\n\trec = UNLIMITED ;\n\tn = 3 ;\n"
+                            "variables:\n\tdouble d(rec, n) ;\n"
+                            "data:\n d = 1, 2, 3, 4, 5, 6 ;\n}\n";
+    const std::string classic = make_nc(dir, "f", cdl), nc4 = dir.file("f4.nc"),
+                      jammed = dir.file("jammed.nc");
+    ASSERT_EQ(run("nccopy -k nc4 " + quote(classic) + " " + quote(nc4)).status, 0);
+    vyktest::write_file(dir.file("block.txt"), "a user block of text\n");
+    const auto jam = run("h5jam -u " + quote(dir.file("block.txt")) + " -i " + quote(nc4) +
+                         " -o " + quote(jammed));
+    ASSERT_EQ(jam.status, 0) << "h5jam is needed (hdf5-tools): " << jam.err;
+    const std::string good = vyktest::read_file(nc4);
+    // A superblock of version 2 with addresses and lengths of 8 bytes.
+    ASSERT_EQ(good.substr(0, 11), std::string("\x89HDF\r\n\x1a\n\x02\x08\x08", 11));
+    auto patched = [&](size_t at, const std::string &bytes) {
+        std::string s = good;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    const std::string half = good.substr(0, good.size() / 2);
+    const struct {
+        const char *what;
+        std::string content;
+        int form;
+        std::string damage;  // empty: the file is let through
+    } cases[] = {
+        {"sound", good, CDF_FORM_HDF5, ""},
+        {"after a user block", vyktest::read_file(jammed), CDF_FORM_HDF5, ""},
+        {"classic", vyktest::read_file(classic), CDF_FORM_CLASSIC, ""},
+        {"cut short", half, CDF_FORM_HDF5,
+         "cut short: " + std::to_string(good.size()) + " bytes stated, " +
+             std::to_string(half.size()) + " in the file"},
+        {"cut in its superblock", good.substr(0, 30), CDF_FORM_HDF5,
+         "cut short in its superblock"},
+        {"checksum that does not match", patched(20, "\x01"), CDF_FORM_HDF5,
+         "superblock checksum does not match"},
+        {"newer superblock", patched(8, "\x09"), CDF_FORM_HDF5,
+         "superblock version 9 is not read"},
+        {"addresses of 16 bytes", patched(9, "\x10"), CDF_FORM_HDF5,
+         "addresses of 16 and lengths of 8 bytes"},
+        {"signature where the format has none", std::string(256, '\0') + good, CDF_FORM_NONE,
+         ""},
+        {"text", "no netCDF file\n", CDF_FORM_NONE, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("case.nc");
+        vyktest::write_file(path, c.content);
+        const int fd = open(path.c_str(), O_RDONLY);
+        ASSERT_NE(fd, -1);
+        EXPECT_EQ(CDF_file_form(fd), c.form);
+        close(fd);
+        CDF_print_errors(1);
+        vyktest::CaptureStdio cap;
+        const int ok = CDF_header_ok(path.c_str(), "reader");
+        const int id = CDF_open(path.c_str(), 0);
+        cap.finish();
+        if (!c.damage.empty()) {
+            EXPECT_EQ(ok, 0);
+            EXPECT_EQ(id, -1);
+            for (const char *who : {"reader", "CDF_open"})
+                EXPECT_TRUE(vyktest::has(cap.err(), std::string(who) + ": " + path +
+                                                        ": damaged netCDF-4 header (" + c.damage +
+                                                        ")\n"))
+                    << cap.err();
+            continue;
+        }
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(cap.err().find("damaged"), std::string::npos) << cap.err();
+        if (c.form == CDF_FORM_NONE) {
+            EXPECT_EQ(id, -1);
+            continue;
+        }
+        ASSERT_GE(id, 0);
+        ASSERT_EQ(CDF_set_pos(2, 1, 2), 0);
+        EXPECT_EQ(CDF_get_double(CDF_get_var("d")), 6.0);
+        EXPECT_EQ(CDF_close(), 0);
+    }
+}

@@ -1,5 +1,6 @@
 // Fuzz target of the BUFR side of the profiler reader: the input, behind a line of asterisks
-// unless it begins like a bulletin file, is opened as bulletins and read to its end, then again
+// unless it begins like a bulletin file (or like a WMO bulletin or a bare message, which are
+// detected as they are), is opened as bulletins and read to its end, then again
 // after a rewind, which must give the same reports.  Every report must hold an identifier of
 // five digits or none, a position on the globe or none, at most the levels a report has, each
 // with a height, and winds that are missing or between -409.6 and 200 m/s.
@@ -61,16 +62,25 @@ bool same(const PRF_report &a, const PRF_report &b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::vector<uint8_t> file;
-    if (size == 0 || (data[0] != '*' && data[0] != '\n' && data[0] != 'G')) {
-        static const char heading[] = "****0000000000****\n";
-        file.assign(heading, heading + sizeof heading - 1);
+    // An input beginning like a WMO bulletin or a bare message is detected as it is; it may
+    // also be taken for no bulletin file.
+    const bool heading = size > 0 && (data[0] == '*' || data[0] == '\n' || data[0] == 'G');
+    const bool wmo_or_bare =
+        size > 0 && (data[0] == 0x01 || (size >= 4 && std::memcmp(data, "BUFR", 4) == 0));
+    if (!heading && !wmo_or_bare) {
+        static const char stars[] = "****0000000000****\n";
+        file.assign(stars, stars + sizeof stars - 1);
     }
     file.insert(file.end(), data, data + size);
     const char *path = vykfuzz::scratch_file();
     vykfuzz::write_bytes(path, file.data(), file.size());
+    if (wmo_or_bare && vykfuzz::screened_as_netcdf4(path))
+        return 0;
 
     int kind = 0;
     const int fd = PRF_open(path, 0, &kind);
+    if (wmo_or_bare && fd == -1)
+        return 0;
     if (fd == -1 || kind != PRF_BUFR)
         vykfuzz::fail("a bulletin file not opened as one");
     std::vector<PRF_report> first;

@@ -376,3 +376,34 @@ TEST(GrdCdf, InflatedHeaderCountsAreRefusedBeforeTheLibraryReadsThem)
         EXPECT_NE(err.find("nothing appended"), std::string::npos) << err;
     }
 }
+
+// The netCDF-4 screening reaches grid files too: a netCDF-4 copy of a grid file (made by
+// nccopy; detection knows classic files, so the kind is named) reads as the classic file, and
+// one cut short is refused with a message before the library reads it.
+TEST(GrdCdf, NetCdf4CopyReadsAndOneCutShortIsRefused)
+{
+    vyktest::TempDir dir;
+    const std::string classic = dir.file("g.nc"), nc4 = dir.file("g4.nc"), cut = dir.file("cut.nc");
+    const std::vector<Prod> prods = three_products();
+    ASSERT_TRUE(gfiletest::write(classic, GRD_NETCDF, prods));
+    const vyktest::RunResult made = vyktest::run("nccopy -k nc4 " + vyktest::quote(classic) + " " +
+                                                 vyktest::quote(nc4));
+    ASSERT_EQ(made.status, 0) << "nccopy is needed (netcdf-bin): " << made.err;
+    const int fd = gfiletest::open_read(nc4, GRD_NETCDF);
+    ASSERT_GE(fd, 0);
+    Rec rec;
+    for (int k = 0; k < 3; k++) {
+        int num = k;
+        ASSERT_EQ(GRD_read(fd, &rec.r, GRD_READ_VALUES, &num), 0) << k;
+        EXPECT_EQ(gfiletest::values_of(rec.r), prods[static_cast<size_t>(k)].values) << k;
+    }
+    GRD_close(fd);
+    const std::string whole = vyktest::read_file(nc4);
+    vyktest::write_file(cut, whole.substr(0, whole.size() / 2));
+    int kind = GRD_NETCDF;
+    const std::string err =
+        stderr_of([&] { EXPECT_EQ(GRD_open(cut.c_str(), GRD_ACCESS_READ, &kind), -1); });
+    EXPECT_NE(err.find("GRD_open: " + cut + ": damaged netCDF-4 header (cut short: "),
+              std::string::npos)
+        << err;
+}

@@ -1,6 +1,9 @@
 // The profiler file reader: both netCDF layouts from CDL fixtures made with ncgen (the edge
 // cases as a table of expected reports), detection of the file kind, opening, rewinding, and
-// hostile files (truncated, huge dimensions, wrong types, absurd record counts).
+// hostile files (truncated, huge dimensions, wrong types, absurd record counts); and the forms
+// real data come in, through the program: the sample series copied to netCDF-4 by nccopy and
+// its bulletins re-framed as WMO bulletins and as bare messages draw the pictures the series
+// draws as written.
 #include "test_util.h"
 #include "vykcdf.h"
 #include "vykprf.h"
@@ -10,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 using vyktest::CaptureStdio;
 using vyktest::quote;
 using vyktest::read_file;
+using vyktest::RunResult;
 using vyktest::run;
 using vyktest::TempDir;
 using vyktest::write_file;
@@ -49,6 +54,25 @@ std::string replaced(std::string text, const std::string &from, const std::strin
     for (; at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+/// A copy of a netCDF file in another format (kind: nc4, nc7) made by nccopy.
+std::string nccopy(const std::string &path, const char *kind)
+{
+    const std::string copy = path.substr(0, path.rfind('.')) + "_" + kind + ".nc";
+    const auto r = run(std::string("nccopy -k ") + kind + " " + quote(path) + " " + quote(copy));
+    EXPECT_EQ(r.status, 0) << "nccopy is needed (netcdf-bin): " << r.err;
+    return copy;
+}
+
+/// A copy of a netCDF-4 file behind a user block of text (512 bytes), made by h5jam.
+std::string h5jam(const TempDir &dir, const std::string &path)
+{
+    const std::string block = dir.file("user_block.txt"), out = path + ".jammed";
+    write_file(block, "profiler data, user block\n");
+    const auto r = run("h5jam -u " + quote(block) + " -i " + quote(path) + " -o " + quote(out));
+    EXPECT_EQ(r.status, 0) << "h5jam is needed (hdf5-tools): " << r.err;
+    return out;
 }
 
 struct File_reports {
@@ -293,20 +317,39 @@ TEST_F(Prf, InitializeEmptiesAReport)
 
 TEST_F(Prf, KindOfAFile)
 {
+    // Section 0 of a message: the mark, a total length of 64 octets, edition 3 (4 for one the
+    // reader skips by name).
+    const std::string section0("BUFR\0\0\x40\x03", 8), edition4("BUFR\0\0\x40\x04", 8);
     write_file(dir.file("stars"), "****\nBUFR....7777");
     write_file(dir.file("newline"), "\n\nBUFR");
     write_file(dir.file("heading"), "GZUS55 KWBC 141200\r\r\nBUFR");
+    write_file(dir.file("wmo"), "\x01\r\r\n001\r\r\nIUPB41 KBOU 141200\r\r\n" + section0);
+    write_file(dir.file("wmo_edition4"), "\x01\r\r\n001\r\r\nIUPB41 KBOU 141200\r\r\n" + edition4);
+    write_file(dir.file("wmo_length"),
+               "0000000123\x01\r\r\n00001\r\r\nIUPB41 KBOU 141200\r\r\n" + section0);
+    write_file(dir.file("bare"), section0 + "...");
+    write_file(dir.file("junk_mark"), "\xee\x05" + section0);
+    write_file(dir.file("text_mark"), "a text on BUFR files\n");
     write_file(dir.file("text"), "profiler report\n");
     write_file(dir.file("cdf_text"), "CDF is a text here\n");
     write_file(dir.file("empty"), "");
     write_file(dir.file("bare_bufr"), "BUFR");
+    // netCDF-4 copies (also of the classic model, and after a user block), and one cut short.
+    const std::string station4 = nccopy(station(), "nc4");
+    write_file(dir.file("cut4"), read_file(station4).substr(0, read_file(station4).size() / 2));
     const struct {
         std::string path;
         int kind;
     } cases[] = {
         {dir.file("stars"), PRF_BUFR},     {dir.file("newline"), PRF_BUFR},
-        {dir.file("heading"), PRF_BUFR},   {station(), PRF_STATION},
-        {record(), PRF_RECORD},            {dir.file("text"), -1},
+        {dir.file("heading"), PRF_BUFR},   {dir.file("wmo"), PRF_BUFR},
+        {dir.file("wmo_edition4"), PRF_BUFR}, {dir.file("wmo_length"), PRF_BUFR},
+        {dir.file("bare"), PRF_BUFR},      {dir.file("junk_mark"), -1},
+        {dir.file("text_mark"), -1},       {station(), PRF_STATION},
+        {record(), PRF_RECORD},            {station4, PRF_STATION},
+        {nccopy(station(), "nc7"), PRF_STATION}, {nccopy(record(), "nc4"), PRF_RECORD},
+        {nccopy(record(), "nc7"), PRF_RECORD},   {h5jam(dir, station4), PRF_STATION},
+        {dir.file("cut4"), -1},            {dir.file("text"), -1},
         {dir.file("cdf_text"), -1},        {dir.file("empty"), -1},
         {dir.file("bare_bufr"), -1},       {dir.file("missing"), -1},
         {dir.path(), -1},                  {"", -1},
@@ -322,6 +365,62 @@ TEST_F(Prf, KindOfAFile)
     }
     EXPECT_EQ(PRF_chktype(nullptr), -1);
     EXPECT_TRUE(read_file(dir.file("ran")).empty() && access(dir.file("ran").c_str(), F_OK) != 0);
+}
+
+/// Whether two reports hold the same station, surface values and levels.
+void expect_same(const PRF_report &a, const PRF_report &b)
+{
+    EXPECT_STREQ(a.id, b.id);
+    const float fa[] = {a.lat, a.lon, a.elev, a.pres, a.temp, a.dewp, a.dir, a.spd, a.rain};
+    const float fb[] = {b.lat, b.lon, b.elev, b.pres, b.temp, b.dewp, b.dir, b.spd, b.rain};
+    for (size_t k = 0; k < std::size(fa); k++)
+        EXPECT_EQ(fa[k], fb[k]) << a.id << " field " << k;
+    ASSERT_EQ(a.num_levels, b.num_levels) << a.id;
+    for (int i = 0; i < a.num_levels; i++) {
+        const PRF_level &x = a.lev[i], &y = b.lev[i];
+        EXPECT_TRUE(x.h == y.h && x.u == y.u && x.v == y.v && x.w == y.w && x.hdev == y.hdev &&
+                    x.vdev == y.vdev && x.q == y.q)
+            << a.id << " level " << i;
+    }
+}
+
+// A netCDF-4 file (the default of today's writers) is read through the library as a classic
+// one: copies of both layouts, of the enhanced and the classic model, give the classic file's
+// header and reports, read at the reader's own position and through a counter.
+TEST_F(Prf, NetCdf4CopiesReadAsTheClassicFile)
+{
+    for (const std::string &classic : {station(), record()}) {
+        CaptureStdio classic_cap;
+        const File_reports want = read_all(classic);
+        classic_cap.finish();
+        ASSERT_GE(want.reports.size(), 2u);
+        for (const char *kind : {"nc4", "nc7"}) {
+            SCOPED_TRACE(classic + " " + kind);
+            const std::string copy = nccopy(classic, kind);
+            CaptureStdio cap;
+            const File_reports got = read_all(copy);
+            cap.finish();
+            EXPECT_EQ(cap.out() + cap.err(), classic_cap.out() + classic_cap.err());
+            EXPECT_EQ(got.kind, want.kind);
+            EXPECT_EQ(got.info.num_stat, want.info.num_stat);
+            EXPECT_STREQ(got.info.datim, want.info.datim);
+            ASSERT_EQ(got.reports.size(), want.reports.size());
+            for (size_t k = 0; k < want.reports.size(); k++)
+                expect_same(got.reports[k], want.reports[k]);
+            // Records reached through the caller's counter, after a rewind.
+            int type = 0;
+            const int fd = PRF_open(copy.c_str(), 0, &type);
+            ASSERT_NE(fd, -1);
+            PRF_info info = {};
+            PRF_getinfo(fd, &info);
+            PRF_report r;
+            EXPECT_EQ(PRF_rewind(fd), 0);
+            int counter = static_cast<int>(want.reports.size()) - 1;
+            ASSERT_EQ(PRF_read(fd, &r, 0, &counter), 1);
+            expect_same(r, want.reports.back());
+            EXPECT_EQ(PRF_close(fd), 0);
+        }
+    }
 }
 
 TEST_F(Prf, NetcdfReportsAreOnAgainAfterATrialOpen)
@@ -584,6 +683,192 @@ TEST_F(Prf, FewerLevelsThanALayoutHolds)
     EXPECT_FLOAT_EQ(r.lev[1].h, 2000);
     EXPECT_FLOAT_EQ(r.lev[1].u, 20);
     EXPECT_FLOAT_EQ(r.lev[2].h, 2500);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The forms of the sample series, through the program
+// ---------------------------------------------------------------------------------------------
+
+/// The BUFR messages of a bulletin file in order, each from its mark to the end its total
+/// length gives.
+std::vector<std::string> messages_of(const std::string &bulletins)
+{
+    std::vector<std::string> out;
+    for (size_t at = bulletins.find("BUFR");
+         at != std::string::npos && at + 8 <= bulletins.size();) {
+        const auto octet = [&](size_t k) {
+            return static_cast<size_t>(static_cast<unsigned char>(bulletins[at + k]));
+        };
+        const size_t length = octet(4) << 16 | octet(5) << 8 | octet(6);
+        out.push_back(bulletins.substr(at, length));
+        EXPECT_EQ(out.back().substr(out.back().size() - 4), "7777");
+        at = bulletins.find("BUFR", at + length);
+    }
+    return out;
+}
+
+/// Messages in the WMO framing, each a bulletin of its own: start of heading, sequence number,
+/// abbreviated heading, the message, end of text.
+std::string wmo_framed(const std::vector<std::string> &messages)
+{
+    std::string out;
+    for (size_t k = 0; k < messages.size(); k++) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%03zu", k + 1);
+        out += "\x01\r\r\n" + std::string(number) + "\r\r\nIUPC41 KBOU 141200\r\r\n" + messages[k] +
+               "\r\r\n\x03";
+    }
+    return out;
+}
+
+std::string concatenated(const std::vector<std::string> &messages)
+{
+    std::string out;
+    for (const std::string &m : messages)
+        out += m;
+    return out;
+}
+
+class PrfForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const RunResult r = run(quote(VYK_PRFGEN) + " " + quote(dir.file("data")));
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+
+    /// Runs prfdisp in batch mode in the scratch directory, with the lookup files of etc/.
+    RunResult prfdisp(const std::string &args)
+    {
+        return run("cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
+                   " PATH=/usr/bin:/bin vykfile=" + quote(std::string(VYK_SOURCE_DIR) + "/etc") +
+                   " " + quote(VYK_PRFDISP) + " -ba " + args);
+    }
+
+    /// The PostScript drawn from the series of data/<series> up to 12 UTC: the time-height
+    /// section of a station ("-id ID") or the map of every station at a level ("-le LEVEL"),
+    /// without the line of its creation date.
+    std::string picture(const std::string &series, const std::string &what,
+                        std::string *err = nullptr)
+    {
+        const std::string ps = dir.file("picture.ps");
+        std::remove(ps.c_str());
+        const RunResult r = prfdisp(what + " -de P," + quote(ps) + " -dp data/" + series +
+                                    " 2024051412.prf");
+        EXPECT_EQ(r.status, 0) << series << " " << what << "\n" << r.err;
+        if (err != nullptr)
+            *err = r.err;
+        std::string text = read_file(ps);
+        const size_t date = text.find("\n%%CreationDate:");
+        if (date != std::string::npos)
+            text.erase(date, text.find('\n', date + 1) - date);
+        return text;
+    }
+
+    /// The hourly files of data/<from> made into data/<to> by make(from file, to file).
+    void copy_series(const std::string &from, const std::string &to,
+                     const std::function<void(const std::string &, const std::string &)> &make)
+    {
+        ASSERT_EQ(run("mkdir -p " + quote(dir.file("data/" + to))).status, 0);
+        for (int h = 0; h <= 12; h++) {
+            char name[40];
+            std::snprintf(name, sizeof name, "/20240514%02d.prf", h);
+            make(dir.file("data/" + from + name), dir.file("data/" + to + name));
+        }
+    }
+
+    /// Copies the bulletin series with each file's messages re-framed by frame.
+    void reframe_series(const std::string &to,
+                        const std::function<std::string(std::vector<std::string>)> &frame)
+    {
+        copy_series("bufr", to, [&](const std::string &from, const std::string &file) {
+            const std::vector<std::string> messages = messages_of(read_file(from));
+            EXPECT_EQ(messages.size(), 6u) << from;
+            write_file(file, frame(messages));
+        });
+    }
+
+    TempDir dir;
+};
+
+TEST_F(PrfForms, NetCdf4SeriesDrawTheClassicSeriesPictures)
+{
+    for (const char *layout : {"station", "record"}) {
+        const std::string section = picture(layout, "-id PLTC2"),
+                          map = picture(layout, "-le 3000m_ag");
+        ASSERT_GT(section.size(), 10000u);
+        ASSERT_GT(map.size(), 10000u);
+        for (const char *kind : {"nc4", "nc7"}) {
+            SCOPED_TRACE(std::string(layout) + " " + kind);
+            const std::string copy = std::string(layout) + "_" + kind;
+            copy_series(layout, copy, [&](const std::string &from, const std::string &to) {
+                const RunResult r = run(std::string("nccopy -k ") + kind + " " + quote(from) +
+                                        " " + quote(to));
+                ASSERT_EQ(r.status, 0) << "nccopy is needed (netcdf-bin): " << r.err;
+                ASSERT_EQ(read_file(to).substr(1, 3), "HDF");
+            });
+            std::string err;
+            EXPECT_TRUE(picture(copy, "-id PLTC2", &err) == section);
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(picture(copy, "-le 3000m_ag", &err) == map);
+            EXPECT_EQ(err, "");
+        }
+    }
+}
+
+TEST_F(PrfForms, WmoFramedAndBareBulletinsDrawTheAsteriskFramingPictures)
+{
+    const std::string section = picture("bufr", "-id 74533"), map = picture("bufr", "-le 3000m_ag");
+    ASSERT_GT(section.size(), 10000u);
+    ASSERT_GT(map.size(), 10000u);
+    reframe_series("wmo", wmo_framed);
+    reframe_series("bare", concatenated);
+    ASSERT_EQ(vyktest::count(read_file(dir.file("data/wmo/2024051412.prf")), "\x03\x01\r\r\n"), 5);
+    for (const char *series : {"wmo", "bare"}) {
+        SCOPED_TRACE(series);
+        std::string err;
+        EXPECT_TRUE(picture(series, "-id 74533", &err) == section);
+        EXPECT_EQ(err, "");
+        EXPECT_TRUE(picture(series, "-le 3000m_ag", &err) == map);
+        EXPECT_EQ(err, "");
+    }
+}
+
+// A message of an edition the reader does not decode is skipped with a message naming the
+// edition; the file's other messages draw what they draw without it (the third message of each
+// file, station 74533's).
+TEST_F(PrfForms, MessageOfAnotherEditionIsNamedAndTheOthersRead)
+{
+    reframe_series("edition4", [](std::vector<std::string> messages) {
+        messages[2][7] = 4;
+        return wmo_framed(messages);
+    });
+    reframe_series("without", [](std::vector<std::string> messages) {
+        messages.erase(messages.begin() + 2);
+        return wmo_framed(messages);
+    });
+    std::string err;
+    const std::string map = picture("edition4", "-le 3000m_ag", &err);
+    EXPECT_TRUE(map == picture("without", "-le 3000m_ag"));
+    EXPECT_TRUE(vyktest::has(err, "PRF_read: message at offset ")) << err;
+    EXPECT_TRUE(vyktest::has(err, ": edition 4 is not read; skipped\n")) << err;
+    // The last station's report follows the refused message in every file.
+    EXPECT_TRUE(picture("edition4", "-id 74536", &err) == picture("bufr", "-id 74536"));
+    EXPECT_EQ(vyktest::count(err, ": edition 4 is not read; skipped\n"), 13) << err;
+}
+
+// A netCDF-4 file cut short is named as a damaged netCDF file: the map of its hour cannot be
+// drawn.
+TEST_F(PrfForms, NetCdf4FileCutShortIsNamed)
+{
+    const std::string whole = read_file(nccopy(dir.file("data/station/2024051412.prf"), "nc4"));
+    ASSERT_EQ(run("mkdir " + quote(dir.file("cut"))).status, 0);
+    write_file(dir.file("cut/2024051412.prf"), whole.substr(0, whole.size() - 1000));
+    const RunResult r = prfdisp("-le 3000m_ag -de P,cut.ps -dp cut 2024051412.prf");
+    EXPECT_EQ(r.status, 10) << r.err;
+    EXPECT_TRUE(vyktest::has(r.err, "PRF_plot: not a profiler file: cut/2024051412.prf (a "
+                                    "damaged netCDF file)\n"))
+        << r.err;
 }
 
 }  // namespace

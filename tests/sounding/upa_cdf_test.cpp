@@ -285,3 +285,36 @@ TEST(UpaCdf, HostileFilesGiveNoStationsOrTheirOwn)
     EXPECT_EQ(got[0].numman, UPA_NUM_MAN);
     EXPECT_EQ(got[0].numsig, 0);
 }
+
+// The netCDF-4 screening reaches upper-air files too: a netCDF-4 copy (made by nccopy; the
+// kind is named, detection knows classic files) gives the classic file's stations, and one
+// cut short gives none.
+TEST(UpaCdf, NetCdf4CopyReadsAndOneCutShortGivesNoStations)
+{
+    TempDir dir;
+    const std::string classic = dir.file("u.nc"), nc4 = dir.file("u4.nc"), cut = dir.file("cut.nc");
+    ASSERT_EQ(write_reports(classic, UPA_FILE_CDF_STN, {sample_report(), sample_report("B", 2)}),
+              0);
+    const vyktest::RunResult made =
+        run("nccopy -k nc4 " + vyktest::quote(classic) + " " + vyktest::quote(nc4));
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string whole = read_file(nc4);
+    write_file(cut, whole.substr(0, whole.size() / 2));
+    const auto stations = [](const std::string &path) {
+        std::vector<std::string> ids;
+        int k = UPA_FILE_CDF_STN;
+        const int fd = UPA_open(path.c_str(), UPA_ACCESS_READ, &k);
+        if (fd < 0) return ids;
+        UPA_info info{};
+        UPA_getinfo(fd, &info);
+        UPA_report r;
+        UPA_initialize(&r);
+        for (int n = 0; n < 10 && UPA_read(fd, &r, UPA_READ_ALL, &n) == 0; n++) ids.push_back(r.id);
+        UPA_close(fd);
+        return ids;
+    };
+    const std::vector<std::string> want = {"PIT", "B"};
+    EXPECT_EQ(stations(classic), want);
+    EXPECT_EQ(stations(nc4), want);
+    EXPECT_TRUE(stations(cut).empty());
+}
