@@ -7,12 +7,15 @@
 // whose neighbour across a side is a whole cell of the same band give no edge on that side at
 // all, so a large even area costs only its outline.  Each hole is joined to the ring just above
 // it by a bridge drawn up from its top point through the band (there and back), so that every
-// outer ring with its holes is one fill area that any fill rule draws the same.
+// outer ring with its holes is one fill area that any fill rule draws the same.  The edge
+// above a hole is found through a grid of cells over the band's extent sized by its points and
+// its shape, so the search stays short for a narrow strip as for a square.
 #include "cont_internal.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace {
@@ -112,6 +115,120 @@ std::vector<std::vector<Gpt>> link(std::vector<Edge> &edges)
     return rings;
 }
 
+/// Where the upright line at x meets the edge from a to b (whose ends lie on either side of
+/// it): the fraction of the way along the edge.  It rises or falls steadily with x.
+double along(const Gpt &a, const Gpt &b, double x)
+{
+    return (x - a.x) / (static_cast<double>(b.x) - a.x);
+}
+
+/// The height of the edge from a to b at fraction f of the way along it; steady in f.
+double height(const Gpt &a, const Gpt &b, double f)
+{
+    return a.y + f * (static_cast<double>(b.y) - a.y);
+}
+
+/// The edges of rings by cell of a grid laid over their extent: about one cell for every
+/// eight points, the cells about as wide as high, so that an edge lies in few cells whatever
+/// the shape (a narrow strip, a square, one long ring).  A column's cell of row r holds every
+/// edge that can meet an upright line through the column at a height within row r; an upright
+/// edge meets no such line and is left out.
+class EdgeIndex {
+public:
+    struct Ref {
+        size_t ring, at;  // the edge from point `at` of the ring to the next
+    };
+
+    void build(const std::vector<std::vector<Gpt>> &rings)
+    {
+        double lx = INFINITY, hx = -INFINITY, ly = INFINITY, hy = -INFINITY;
+        size_t count = 0;
+        for (const auto &r : rings) {
+            for (const Gpt &p : r) {
+                lx = std::min(lx, static_cast<double>(p.x));
+                hx = std::max(hx, static_cast<double>(p.x));
+                ly = std::min(ly, static_cast<double>(p.y));
+                hy = std::max(hy, static_cast<double>(p.y));
+            }
+            count += r.size();
+        }
+        const size_t cells = count / 8 + 1;
+        const double w = hx - lx, h = hy - ly;
+        const double side = w > 0 && h > 0 ? std::sqrt(w * h / static_cast<double>(cells)) : 0;
+        const auto split = [&](double extent) -> size_t {
+            if (!(extent > 0)) return 1;
+            if (!(side > 0)) return cells;
+            return static_cast<size_t>(std::clamp(std::ceil(extent / side), 1.0, static_cast<double>(cells)));
+        };
+        ncol_ = split(w);
+        nrow_ = split(h);
+        x0_ = lx;
+        y0_ = ly;
+        width_ = w > 0 ? w / static_cast<double>(ncol_) : 1;
+        height_ = h > 0 ? h / static_cast<double>(nrow_) : 1;
+        // Counted first, then placed: each cell's edges stand together, in ring order.
+        first_.assign(ncol_ * nrow_ + 1, 0);
+        each_edge(rings, [&](size_t k, size_t, size_t) { first_[k + 1]++; });
+        for (size_t k = 1; k < first_.size(); k++) first_[k] += first_[k - 1];
+        refs_.resize(first_.back());
+        std::vector<size_t> next(first_.begin(), first_.end() - 1);
+        each_edge(rings, [&](size_t k, size_t r, size_t i) { refs_[next[k]++] = Ref{r, i}; });
+    }
+
+    size_t column(double x) const { return slot((x - x0_) / width_, ncol_); }
+    size_t row(double y) const { return slot((y - y0_) / height_, nrow_); }
+    size_t rows() const { return nrow_; }
+
+    std::span<const Ref> cell(size_t c, size_t r) const
+    {
+        const size_t k = c * nrow_ + r;
+        return {refs_.data() + first_[k], first_[k + 1] - first_[k]};
+    }
+
+private:
+    double x0_ = 0, width_ = 1, y0_ = 0, height_ = 1;
+    size_t ncol_ = 1, nrow_ = 1;
+    std::vector<size_t> first_;  // the edges of cell k are refs_[first_[k] .. first_[k + 1])
+    std::vector<Ref> refs_;
+
+    static size_t slot(double d, size_t n)
+    {
+        if (!(d > 0)) return 0;
+        return d < static_cast<double>(n) ? std::min(n - 1, static_cast<size_t>(d)) : n - 1;
+    }
+
+    /// Calls visit(cell, ring, point) for every cell each edge lies in.
+    template <class Visit> void each_edge(const std::vector<std::vector<Gpt>> &rings, Visit visit) const
+    {
+        for (size_t r = 0; r < rings.size(); r++) {
+            const auto &ring = rings[r];
+            for (size_t i = 0; i < ring.size(); i++)
+                cover(ring[i], ring[(i + 1) % ring.size()], [&](size_t k) { visit(k, r, i); });
+        }
+    }
+
+    /// The cells of the edge from a to b: in each column it spans, the rows of the heights it
+    /// can have there.  The heights are found as the search finds them (along, height), at x
+    /// bounds that hold the column with a column to spare against rounding; since those rise or
+    /// fall steadily with x, every height the search can meet lies between them.
+    template <class Visit> void cover(const Gpt &a, const Gpt &b, Visit visit) const
+    {
+        if (a.x == b.x) return;
+        const double xl = std::min(a.x, b.x), xr = std::max(a.x, b.x);
+        const size_t c0 = column(xl), c1 = column(xr);
+        for (size_t c = c0; c <= c1; c++) {
+            double lo = xl, hi = xr;
+            if (c0 != c1) {
+                if (c > 0) lo = std::max(lo, x0_ + (static_cast<double>(c) - 1) * width_);
+                if (c + 1 < ncol_) hi = std::min(hi, x0_ + (static_cast<double>(c) + 2) * width_);
+            }
+            const double y1 = height(a, b, along(a, b, lo)), y2 = height(a, b, along(a, b, hi));
+            const size_t r1 = row(std::max(y1, y2));
+            for (size_t r = row(std::min(y1, y2)); r <= r1; r++) visit(c * nrow_ + r);
+        }
+    }
+};
+
 /// A hole joined to a ring: at point x on the ring's edge from point `at`, a bridge to the
 /// hole's top point.
 struct Join {
@@ -130,11 +247,14 @@ public:
     {
         const size_t n = rings_.size();
         area_.resize(n);
-        for (size_t r = 0; r < n; r++)
+        bool holes = false;
+        for (size_t r = 0; r < n; r++) {
             area_[r] = signed_area(static_cast<int>(rings_[r].size()), rings_[r].data());
+            holes = holes || area_[r] < 0;
+        }
         joins_.assign(n, {});
         top_.assign(n, 0);
-        index();
+        if (holes) index_.build(rings_);
         for (size_t r = 0; r < n; r++)
             if (area_[r] < 0) join(r);
         for (auto &j : joins_)
@@ -146,7 +266,7 @@ public:
         for (size_t r = 0; r < n; r++) {
             if (area_[r] <= 0) continue;
             out.clear();
-            walk(r, 0, out);
+            walk(r, out);
             out.push_back(out.front());
             emit(out);
         }
@@ -158,47 +278,11 @@ private:
     std::vector<std::vector<Join>> joins_;
     std::vector<size_t> top_;
     std::vector<char> done_;
-    // Edges by column band of x: (ring, edge start).
-    float x0_ = 0, width_ = 1;
-    std::vector<std::vector<std::pair<size_t, size_t>>> cols_;
+    EdgeIndex index_;
 
-    size_t column(float x) const
-    {
-        const double c = (static_cast<double>(x) - x0_) / width_;
-        if (!(c > 0)) return 0;
-        return std::min(cols_.size() - 1, static_cast<size_t>(c));
-    }
-
-    void index()
-    {
-        float lo = INFINITY, hi = -INFINITY;
-        size_t count = 0;
-        for (const auto &r : rings_) {
-            for (const Gpt &p : r) {
-                lo = std::min(lo, p.x);
-                hi = std::max(hi, p.x);
-            }
-            count += r.size();
-        }
-        bool holes = false;
-        for (double a : area_) holes = holes || a < 0;
-        if (!holes) return;
-        const size_t ncol = std::max<size_t>(1, std::min<size_t>(count / 8 + 1, 65536));
-        x0_ = lo;
-        width_ = hi > lo ? static_cast<float>((static_cast<double>(hi) - lo) / ncol) : 1.0f;
-        if (!(width_ > 0)) width_ = 1;
-        cols_.assign(ncol, {});
-        for (size_t r = 0; r < rings_.size(); r++) {
-            const auto &ring = rings_[r];
-            for (size_t i = 0; i < ring.size(); i++) {
-                const Gpt &a = ring[i], &b = ring[(i + 1) % ring.size()];
-                const size_t c0 = column(std::min(a.x, b.x)), c1 = column(std::max(a.x, b.x));
-                for (size_t c = c0; c <= c1; c++) cols_[c].push_back({r, i});
-            }
-        }
-    }
-
-    /// Joins hole h to the nearest ring edge straight above its top point.
+    /// Joins hole h to the nearest ring edge straight above its top point; of edges at the same
+    /// height, the first in ring order.  The search climbs the column of the top point row by
+    /// row and ends with the row of the nearest edge found.
     void join(size_t h)
     {
         const auto &hole = rings_[h];
@@ -210,39 +294,70 @@ private:
         double best = INFINITY;
         Join j{};
         size_t target = rings_.size();
-        for (const auto &[r, i] : cols_[column(p.x)]) {
-            if (r == h) continue;
-            const auto &ring = rings_[r];
-            const Gpt &a = ring[i], &b = ring[(i + 1) % ring.size()];
-            if ((a.x <= p.x) == (b.x <= p.x)) continue;
-            const double f = (static_cast<double>(p.x) - a.x) / (static_cast<double>(b.x) - a.x);
-            const double y = a.y + f * (static_cast<double>(b.y) - a.y);
-            if (y < p.y || y >= best) continue;
-            best = y;
-            target = r;
-            j = Join{i, f, Gpt{p.x, static_cast<float>(y)}, h};
+        const size_t c = index_.column(p.x);
+        for (size_t row = index_.row(p.y); row < index_.rows(); row++) {
+            for (const EdgeIndex::Ref &e : index_.cell(c, row)) {
+                if (e.ring == h) continue;
+                const auto &ring = rings_[e.ring];
+                const Gpt &a = ring[e.at], &b = ring[(e.at + 1) % ring.size()];
+                if ((a.x <= p.x) == (b.x <= p.x)) continue;
+                const double f = along(a, b, p.x);
+                const double y = height(a, b, f);
+                if (y < p.y || y > best) continue;
+                if (y == best && (e.ring > target || (e.ring == target && e.at > j.at))) continue;
+                best = y;
+                target = e.ring;
+                j = Join{e.at, f, Gpt{p.x, static_cast<float>(y)}, h};
+            }
+            if (target < rings_.size() && index_.row(best) <= row) break;
         }
         if (target < rings_.size()) joins_[target].push_back(j);
     }
 
-    /// The points of ring r from its point `from` round to it again, holes bridged in.
-    void walk(size_t r, size_t from, std::vector<Gpt> &out)
+    /// The points of outer ring r from its first point round to it again, holes bridged in:
+    /// at a join, over to the hole, round the hole from its top point (and the holes joined to
+    /// it in turn) and back.  Holes may hang from holes to any depth, so the rings being
+    /// walked are kept on a list of their own rather than on the call stack.
+    void walk(size_t r, std::vector<Gpt> &out)
     {
+        struct Step {
+            size_t ring, from, step;
+            size_t next;  // the next join to look at from the current point; NO_JOIN before it
+        };
+        constexpr size_t NO_JOIN = static_cast<size_t>(-1);
+        std::vector<Step> open{{r, 0, 0, NO_JOIN}};
         done_[r] = 1;
-        const auto &ring = rings_[r];
-        const auto &joins = joins_[r];
-        for (size_t step = 0; step < ring.size(); step++) {
-            const size_t i = (from + step) % ring.size();
-            out.push_back(ring[i]);
-            auto lo = std::lower_bound(joins.begin(), joins.end(), i,
-                                       [](const Join &j, size_t at) { return j.at < at; });
-            for (auto it = lo; it != joins.end() && it->at == i; ++it) {
-                if (done_[it->hole]) continue;
-                out.push_back(it->x);
-                walk(it->hole, top_[it->hole], out);
-                out.push_back(rings_[it->hole][top_[it->hole]]);
-                out.push_back(it->x);
+        while (!open.empty()) {
+            Step &s = open.back();
+            const auto &ring = rings_[s.ring];
+            if (s.step == ring.size()) {
+                const size_t h = s.ring;
+                open.pop_back();
+                if (open.empty()) break;
+                out.push_back(rings_[h][top_[h]]);
+                out.push_back(joins_[open.back().ring][open.back().next - 1].x);
+                continue;
             }
+            const size_t i = (s.from + s.step) % ring.size();
+            const auto &joins = joins_[s.ring];
+            if (s.next == NO_JOIN) {
+                out.push_back(ring[i]);
+                s.next = static_cast<size_t>(
+                    std::lower_bound(joins.begin(), joins.end(), i,
+                                     [](const Join &j, size_t at) { return j.at < at; }) -
+                    joins.begin());
+            }
+            while (s.next < joins.size() && joins[s.next].at == i && done_[joins[s.next].hole])
+                s.next++;
+            if (s.next < joins.size() && joins[s.next].at == i) {
+                const Join &j = joins[s.next++];
+                out.push_back(j.x);
+                done_[j.hole] = 1;
+                open.push_back({j.hole, top_[j.hole], 0, NO_JOIN});  // s is not used after this
+                continue;
+            }
+            s.step++;
+            s.next = NO_JOIN;
         }
     }
 };

@@ -70,6 +70,28 @@ int colour_at(const std::vector<Record> &fs, double x, double y)
     return found;
 }
 
+/// Checks that the merged regions give every point the colour the cell pieces give it, at
+/// points off the cells' sides and off every level's crossing lines of a field w x h cells, and
+/// that both cover the same area; the number of points compared.
+int same_colours(const std::vector<Record> &cells, const std::vector<Record> &merged, double w, double h)
+{
+    int checked = 0;
+    for (double y = 0.013; y < h; y += 0.231) {
+        for (double x = 0.017; x < w; x += 0.193) {
+            const int want = colour_at(cells, x, y);
+            const int got = colour_at(merged, x, y);
+            if (want == -2) continue;  // on a shared edge of two pieces
+            EXPECT_EQ(got, want) << x << "," << y;
+            checked++;
+        }
+    }
+    double a_cells = 0, a_merged = 0;
+    for (const Record &r : cells) a_cells += std::fabs(area(r.pts));
+    for (const Record &r : merged) a_merged += area(r.pts);
+    EXPECT_NEAR(a_merged, a_cells, 1e-3);
+    return checked;
+}
+
 TEST(ContMerge, RegionsColourEveryPointAsTheCellPiecesDo)
 {
     struct Field {
@@ -94,22 +116,27 @@ TEST(ContMerge, RegionsColourEveryPointAsTheCellPiecesDo)
         const auto merged = fills(g.get(), fd.intrvl, true);
         ASSERT_FALSE(merged.empty());
         EXPECT_LT(merged.size() * 2, cells.size()) << merged.size() << " " << cells.size();
-        // Points off the cells' sides and off every level's crossing lines.
-        int checked = 0;
-        for (double y = 0.013; y < 18; y += 0.231) {
-            for (double x = 0.017; x < 23; x += 0.193) {
-                const int want = colour_at(cells, x, y);
-                const int got = colour_at(merged, x, y);
-                if (want == -2) continue;  // on a shared edge of two pieces
-                EXPECT_EQ(got, want) << x << "," << y;
-                checked++;
-            }
-        }
-        EXPECT_GT(checked, 7000);
-        double a_cells = 0, a_merged = 0;
-        for (const Record &r : cells) a_cells += std::fabs(area(r.pts));
-        for (const Record &r : merged) a_merged += area(r.pts);
-        EXPECT_NEAR(a_merged, a_cells, 1e-3);
+        EXPECT_GT(same_colours(cells, merged, 23, 18), 7000);
+    }
+}
+
+/// 10 on the points whose column and row are both odd, 0 elsewhere: at levels 0, 5 and 10, a
+/// region of the lower band with a hole round every peak, and a diamond of the upper band on
+/// each.
+float peaks(int i, int j) { return i % 2 == 1 && j % 2 == 1 ? 10.0f : 0.0f; }
+
+// A long narrow field, upright and lying down, with a hole round every peak: the holes stand in
+// a line, each bridged to the next, and the whole lower band is one fill area.
+TEST(ContMerge, NarrowFieldsWithManyHolesAreColouredAsTheCellPiecesDo)
+{
+    for (const auto &[nx, ny] : {std::pair{5, 81}, std::pair{81, 5}}) {
+        SCOPED_TRACE(std::to_string(nx) + " x " + std::to_string(ny));
+        Grid g(nx, ny, peaks, 40, -100, 0.1f);
+        const auto cells = fills(g.get(), 5, false);
+        const auto merged = fills(g.get(), 5, true);
+        const size_t holes = static_cast<size_t>(nx / 2) * static_cast<size_t>(ny / 2);
+        EXPECT_EQ(merged.size(), 1 + holes);
+        EXPECT_GT(same_colours(cells, merged, nx - 1, ny - 1), 6000);
     }
 }
 
