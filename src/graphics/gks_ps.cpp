@@ -62,6 +62,8 @@ float gray[NUM_GRAY];  // print grey level per colour index; 0 black, 1 white
 
 // An index whose colour was redefined after it was written: never equal to a real index.
 constexpr int NO_COLOR = -1000;
+// The foreground's black written in place of a colour that the paper would hide.
+constexpr int FOREGROUND = -1001;
 
 // ---------------------------------------------------------------------------------------------
 // The output buffer
@@ -313,11 +315,23 @@ void set_rgb(int color)
 {
     if (color != last.col_ind || last.gray_level >= 0) {
         float r = 0, g = 0, b = 0;
-        gget_color_rgb(color, &r, &g, &b);
+        if (color != FOREGROUND) gget_color_rgb(color, &r, &g, &b);
         out("%4.2f %4.2f %4.2f setrgbcolor\n", r, g, b);
     }
     last.col_ind = color;
     last.gray_level = -1;
+}
+
+// The colour of a line, marker or text on a colour page: a colour that is the paper's own
+// would leave it unseen, and is drawn in the foreground's black instead.  The background's
+// own index keeps the paper's colour, and fills keep theirs (a colour of a table of values
+// means that colour).
+int seen_on_paper(int color)
+{
+    if (color == -1 || color == NUM_GRAY - 1) return color;
+    float r = 0, g = 0, b = 0;
+    gget_color_rgb(-1, &r, &g, &b);
+    return gis_color_near(color, r, g, b, 0) ? FOREGROUND : color;
 }
 
 // The hex text of every pixel value, made once per image: the colour of its entry (colour
@@ -391,7 +405,11 @@ FILE *gps_open_file(const char *name)
         fp = FILE_open(name, "w");
         out_st.pipe = false;
     }
-    if (std::getenv("PSCOLOR")) cfg.color = 1;
+    // Colour output is on a light page, as the "color" item's is: inverse video.
+    if (std::getenv("PSCOLOR")) {
+        cfg.color = 1;
+        gset_inverse(1);
+    }
     // The driver buffers by itself; an unbuffered pipe is written only inside write_out.
     if (fp && out_st.pipe) std::setvbuf(fp, nullptr, _IONBF, 0);
     out_st.file = fp;
@@ -550,7 +568,7 @@ int gps_set_color(int color)
     if (color >= 500 && color <= 502) set_gray(0, "0 setgray\n");
     else if (color >= 503 && color <= 505) set_gray(1, "1 setgray\n");
     else if (color >= 506 && color <= 508) set_gray(0.7f, ".7 setgray\n");
-    else if (cfg.color) set_rgb(color);
+    else if (cfg.color) set_rgb(seen_on_paper(color));
     else set_gray(0, "0 setgray\n");  // lines are black in grey output
     return 0;
 }

@@ -961,3 +961,57 @@ TEST(GksPS, KernelPrimitivesInColourAndGrey)
     }
     clear_env();
 }
+
+TEST(GksPS, PapersColourIsDrawnInTheForeground)
+{
+    // Colour PostScript from PSCOLOR is a light page, as from the "color" item: inverse video.
+    // A line, marker or text whose colour is the paper's own (white) is drawn black; a white
+    // fill stays white (the colour of a value), a red line red, and a clearing the paper's.
+    for (const char *how : {"PSCOLOR", "color"}) {
+        SCOPED_TRACE(how);
+        clear_env();
+        TempDir dir;
+        const std::string path = dir.file("paper.ps");
+        const bool env = std::string(how) == "PSCOLOR";
+        if (env) setenv("PSCOLOR", "", 1);
+        ASSERT_EQ(open_ps(path + "," + RESET_KEEP_COLOR + (env ? "" : ",color")), 0);
+        EXPECT_EQ(gget_inverse(), 1);
+        CaptureStdio cap;
+        const Gcolr_rep white{1, 1, 1}, red{1, 0, 0}, black{0, 0, 0};
+        EXPECT_EQ(gset_colr_rep(1, 20, &white), 0);
+        EXPECT_EQ(gset_colr_rep(1, 21, &red), 0);
+        EXPECT_EQ(gset_colr_rep(1, 22, &black), 0);
+        gset_fill_int_style(GSOLID);
+        gset_fill_colr_ind(22);
+        const Gpt dark[4] = {{0.1f, 0.1f}, {0.1f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.1f}};
+        EXPECT_EQ(gfill_area(4, dark), 0);
+        gset_fill_colr_ind(20);
+        const Gpt square[4] = {{0.2f, 0.2f}, {0.2f, 0.4f}, {0.4f, 0.4f}, {0.4f, 0.2f}};
+        EXPECT_EQ(gfill_area(4, square), 0);
+        gset_linewidth(20);
+        gset_line_colr_ind(20);
+        const Gpt across[2] = {{0.1f, 0.7f}, {0.9f, 0.7f}};
+        EXPECT_EQ(gpolyline(2, across), 0);
+        gset_line_colr_ind(21);
+        const Gpt lower[2] = {{0.6f, 0.3f}, {0.9f, 0.3f}};
+        EXPECT_EQ(gpolyline(2, lower), 0);
+        cap.finish();
+        ASSERT_EQ(close_ps(), 0);
+
+        const std::string text = after_prolog(vyktest::read_file(path));
+        EXPECT_NE(text.find("%%PL:2\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("0.00 0.00 0.00 setrgbcolor\nnp\n"), std::string::npos) << text;
+        const std::string png = dir.file("paper.png");
+        ASSERT_TRUE(renders(path, png));
+        const Picture pic = read_png(png);
+        int col, row;
+        page_pixel(true, xW_ps(0.5f), yW_ps(0.7f), col, row);
+        EXPECT_EQ(pic.at(col, row), 0x000000u);  // the white line
+        page_pixel(true, xW_ps(0.3f), yW_ps(0.3f), col, row);
+        EXPECT_EQ(pic.at(col, row), 0xFFFFFFu);  // the white fill on the black one
+        page_pixel(true, xW_ps(0.75f), yW_ps(0.3f), col, row);
+        EXPECT_EQ(pic.at(col, row), 0xFF0000u);  // the red line
+        gclose_gks();
+    }
+    clear_env();
+}
