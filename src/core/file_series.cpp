@@ -549,6 +549,8 @@ int64_t FILE_get_num_file()
     return st.num_hour;
 }
 
+int FILE_series_is_list() { return list_mode() ? 1 : 0; }
+
 int64_t FILE_get_nsecs() { return st.nsecs; }
 
 int FILE_set_nsecs(int64_t value)

@@ -205,6 +205,10 @@ void print_domain_help(const char *arg, const char *description, bool region)
     MESS_print(M_PRINT,
                "               proj=projection, clat=central latitude, clon=central longitude,\n");
     MESS_print(M_PRINT, "               nx,ny=number of gridpoints and dx,dy=grid spacing\n");
+    MESS_print(M_PRINT, "               proj (default ps): ps polar stereographic, ll latitude-longitude,\n");
+    MESS_print(M_PRINT, "                  me Mercator, lc Lambert conformal, or orthographic,\n");
+    MESS_print(M_PRINT, "                  mo Mollweide, la Lambert azimuthal, sat satellite view;\n");
+    MESS_print(M_PRINT, "                  ':' parts give pole and parameters: lc:plat:plon:lat1:lat2\n");
     if (region) MESS_print(M_PRINT, "               us,ne,at,se,mw,sp,nw,sw,var\n");
 }
 

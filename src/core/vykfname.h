@@ -149,6 +149,9 @@ int FILE_next_file(char *out);
 int FILE_prev_file(char *out);
 /// Listed names minus one when a list is walked, else the span.
 int64_t FILE_get_num_file();
+/// 1 when the series started by FILE_first walks the names of the `filename` resource, 0 when
+/// it walks a span of time.
+int FILE_series_is_list();
 int64_t FILE_get_nsecs();
 int FILE_set_nsecs(int64_t secs);
 /// The span fixed by FILE_first.

@@ -5,16 +5,21 @@
 //
 // What the user asks for is checked before anything is drawn: an unknown option is named, and
 // a naming convention or variable file that cannot be found, a level or a variable that the
-// program does not know end it with a message and a status of their own (vykproc.h).  The
-// program state lives here; the plot (prf_plot.cpp) shares it through prf_disp.h.
+// program does not know, and a region or plot domain that cannot carry the level map end it
+// with a message and a status of their own (vykproc.h).  The section's time axis is laid out
+// here too: a span of the series in its steps, or the times of the files named.  The program
+// state lives here; the plot (prf_plot.cpp) shares it through prf_disp.h.
 #include "prf_disp.h"
 #include "vykcdf.h"
 #include "vykplot.h"
 #include "vykresrc.h"
 #include "vykvar.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,8 @@ constexpr int SECTION_NX = 25, SECTION_NY = 21;
 constexpr int SECTION_HOURS = -12;
 /// Hourly files when the series step is not usable.
 constexpr int64_t SECTION_STEP = 3600;
+/// Files named are put each on a column of its own while that makes no more columns than this.
+constexpr int64_t SECTION_MAX_COLUMNS = 1000;
 /// The normal and the "lower" form of the section.
 struct Section_form {
     float y_origin;   // m
@@ -164,25 +171,85 @@ int open_with_header(const char *filename)
     return fd;
 }
 
-/// The date of a file whose name carries none: that of its header (of its first report for a
-/// bulletin file), when it has one.
-void date_from_header(const char *filename)
+/// The date of a file's header (of its first report for a bulletin file); year -9999 when it
+/// has none or cannot be read.
+Date header_date(const char *filename)
 {
+    Date date;
+    DATE_init(&date);
     const int fd = open_with_header(filename);
     if (fd == -1)
-        return;
-    if (!VYK_is_miss(state.info.date.year) && state.info.date.year != 0) {
-        state.file_date = state.named_date = state.info.date;
-        // The series steps by the period of the naming convention, which the file layer
-        // learns from a name it makes.
-        char name[FILE_NAME_MAX + 1];
-        FILE_set_date(&state.file_date, name);
-    }
+        return date;
+    if (!VYK_is_miss(state.info.date.year) && state.info.date.year != 0)
+        date = state.info.date;
     PRF_close(fd);
+    return date;
+}
+
+/// The date of a file whose name carries none: that of its header, when it has one.
+void date_from_header(const char *filename)
+{
+    const Date date = header_date(filename);
+    if (VYK_is_miss(date.year))
+        return;
+    state.file_date = state.named_date = date;
+    // The series steps by the period of the naming convention, which the file layer learns
+    // from a name it makes.
+    char name[FILE_NAME_MAX + 1];
+    FILE_set_date(&state.file_date, name);
+}
+
+/// Where the level map's domain comes from, for messages: the option as the user typed it, or
+/// the region file.
+std::string domain_source()
+{
+    if (const char *text = RES_get("plot_domain"))
+        return std::string("-pd ") + text;
+    if (const char *text = RES_get("region"))
+        return std::string("-re ") + text;
+    return "the first region of vyk.reg";
+}
+
+/// What keeps a decoded domain from carrying the level map ("" when nothing): it must be a
+/// domain, of a map projection with formulas, centred on a place the projection shows, and of
+/// a positive size.
+std::string map_domain_problem(int decoded, const Domain &d)
+{
+    if (decoded == DOM_INVALID)
+        return "not a region or a domain string";
+    if (decoded <= 0)
+        return "no region in the region file vyk.reg of the file path";
+    if (d.proj < DOM_PSTEREO || d.proj > DOM_SAT || d.proj == DOM_GNOM) {
+        const std::string name = DOM_proj_name(d.proj);
+        return "projection " + (name.empty() ? std::to_string(d.proj) : name) +
+               " is not a map projection that the program draws";
+    }
+    if (VYK_is_miss(d.clat) || VYK_is_miss(d.clon))
+        return "no centre";
+    const auto positive = [](float v) { return std::isfinite(v) && v > 0; };
+    if (d.nx < 2 || d.ny < 2 || !positive(d.dx) || !positive(d.dy)) {
+        char text[200];
+        std::snprintf(text, sizeof text, "its %d x %d points of %g x %g around %g, %g make no "
+                      "area (nx and ny above 1, dx and dy above 0)", d.nx, d.ny, d.dx, d.dy,
+                      d.clat, d.clon);
+        return text;
+    }
+    const MAP_keep keep;
+    MAP_domain(&d);
+    float x = 0, y = 0;
+    MAP_tran(d.clat, d.clon, &x, &y);
+    MAP_limits lim = {};
+    MAP_get_limits(&lim);
+    if (VYK_is_miss(x) || VYK_is_miss(y))
+        return "its centre is not on the projection";
+    if (!std::isfinite(lim.x_max - lim.x_min) || !std::isfinite(lim.y_max - lim.y_min))
+        return "its size is beyond the projection";
+    return "";
 }
 
 /// The single-level map: the level into flags 7 and 8, the map domain from the resources.  A
-/// level that does not decode ends the program (status 44).
+/// level that does not decode ends the program (status 44), and so does a domain that cannot
+/// carry the map (status 43).
 void level_map(Domain *domain)
 {
     const char *text = RES_get("level");
@@ -195,31 +262,133 @@ void level_map(Domain *domain)
     }
     FLAG_set(FLAG_LEVEL, level);
     FLAG_set(FLAG_LEVEL_TYPE, ltype);
-    DOM_get_region(domain, 4);
+    const int decoded = DOM_get_region(domain, 4);
+    if (const std::string problem = map_domain_problem(decoded, *domain); !problem.empty()) {
+        MESS_print(M_ERROR, "PRF_main: %s is not a valid plot domain: %s (see -h for -pd and "
+                            "-re)\n", domain_source().c_str(), problem.c_str());
+        VYK_exit(VYK_EXIT_BAD_REGION);
+    }
     state.plt_type = PRF_PLOT_LEVEL;
 }
 
-/// The time-height section: one column per file of the series, one before the first and one
-/// after the last; heights from below the ground to 17000 m (7600 m in the lower form).
+/// The step of the section's columns: the series step, hourly when it is not known; a step
+/// that is not positive cannot make columns, and hourly columns are taken instead.
+int64_t column_step()
+{
+    const int64_t step = FILE_get_skip();
+    if (step == VYK_MISS)
+        return SECTION_STEP;
+    if (step <= 0) {
+        MESS_print(M_WARN, "prfdisp: series step of %lld s is not usable; hourly columns\n",
+                   static_cast<long long>(step));
+        return SECTION_STEP;
+    }
+    return step;
+}
+
+int64_t seconds_of(Date date) { return DATE_num_sec(&date); }
+
+/// Whether the user forced a date (the `hour` resource): a fixed value or a step in any field.
+bool date_forced()
+{
+    Date forced;
+    FILE_get_time(&forced);
+    for (int field : {forced.year, forced.month, forced.day, forced.hour, forced.min})
+        if (field != VYK_MISS)
+            return true;
+    return false;
+}
+
+/// A series over a span ends at the last time at or before the file's date that the forced date
+/// allows (-ho 6: the last 06 UTC), as the current and latest files do.  When that is not the
+/// date of the file named, the series ends without it, and the user is told.
+void fit_forced_date()
+{
+    if (!date_forced() || VYK_is_miss(state.named_date.year))
+        return;
+    const Date &n = state.named_date;
+    char spec[64];
+    std::snprintf(spec, sizeof spec, "#%04d%02d%02d%02d%02d", n.year, n.month, n.day,
+                  VYK_is_miss(n.hour) ? 0 : n.hour, VYK_is_miss(n.min) ? 0 : n.min);
+    // The file layer's fitting builds a name as the current one: the name given stays current.
+    char given[FILE_NAME_MAX + 1], built[FILE_NAME_MAX + 1];
+    FILE_get_filename(given);
+    const int given_type = FILE_get_filename_type();
+    FILE_set_current(spec, built);
+    Date end;
+    FILE_get_date(&end);
+    FILE_set_filename(given);
+    FILE_set_filename_type(given_type);
+    if (VYK_is_miss(end.year) || seconds_of(end) == seconds_of(state.named_date))
+        return;
+    char from[DATE_LABEL_LEN], to[DATE_LABEL_LEN];
+    DATE_make_label(&state.named_date, from);
+    DATE_make_label(&end, to);
+    MESS_print(M_WARN, "PRF_main: the hour forced by -ho %s ends the section at %s, before the "
+                       "file named (%s)\n", RES_get("hour") ? RES_get("hour") : "", to, from);
+    state.named_date = end;
+    state.file.clear();  // not a file of the series
+}
+
+/// The time axis of a series over a span: its files run back (or on) from the file's date, which
+/// stands in the last column (the first for a span forward).  Returns the last file column.
+int64_t span_axis()
+{
+    fit_forced_date();
+    const int64_t span = FILE_num_hour();
+    state.col_step = column_step();
+    const int64_t last = (span < 0 ? -span : span) / state.col_step;
+    state.col_start = seconds_of(state.named_date) - (span < 0 ? last * state.col_step : 0);
+    return last;
+}
+
+/// The time axis of the files named: from the first time to the last, in columns of the series
+/// step or of the largest step that puts every file on a column of its own.  When the time of
+/// a file is not known (neither its name nor its header gives it), the files stand in the
+/// order named.  Returns the last file column.
+int64_t list_axis()
+{
+    state.col_step = column_step();
+    state.list_dates.clear();
+    FILE_first(&state.named_date);
+    char name[FILE_NAME_MAX + 1];
+    std::vector<int64_t> times;
+    while (FILE_get_next(name)) {
+        Date date;
+        FILE_get_date(&date);
+        if (VYK_is_miss(date.year))
+            date = header_date(name);
+        state.list_dates.push_back(date);
+        if (!VYK_is_miss(date.year))
+            times.push_back(seconds_of(date));
+    }
+    const int64_t files = static_cast<int64_t>(state.list_dates.size());
+    if (files == 0 || static_cast<int64_t>(times.size()) < files) {
+        state.col_timed = false;
+        return files > 0 ? files - 1 : 0;
+    }
+    const auto [first, last] = std::minmax_element(times.begin(), times.end());
+    state.col_start = *first;
+    int64_t step = state.col_step;
+    for (int64_t t : times)
+        step = std::gcd(step, t - *first);
+    if ((*last - *first) / step <= SECTION_MAX_COLUMNS)
+        state.col_step = step;
+    return (*last - *first + state.col_step - 1) / state.col_step;
+}
+
+/// The time-height section: one column per step of the series, one before the first file and
+/// one after the last; heights from below the ground to 17000 m (7600 m in the lower form).
 void time_height(Domain *domain, bool lower)
 {
     const Section_form &form = lower ? lower_form : normal_form;
     FILE_set_def_hours(SECTION_HOURS);
-    // The series runs back (or on) from the file's date.  Without a known file period the
-    // files are hourly; a step that is not positive cannot make columns, and hourly columns
-    // are taken instead.
-    const int64_t span = FILE_num_hour();
-    int64_t step = FILE_get_skip();
-    if (step == VYK_MISS) {
-        step = SECTION_STEP;
-    } else if (step <= 0) {
-        MESS_print(M_WARN, "prfdisp: series step of %lld s is not usable; hourly columns\n",
-                   static_cast<long long>(step));
-        step = SECTION_STEP;
-    }
+    FILE_first(&state.named_date);
+    state.list = FILE_series_is_list() != 0;
+    const int64_t last = state.list ? list_axis() : span_axis();
     domain->proj = SECTION_PROJ;
     domain->clat = -1;
-    domain->dx = static_cast<float>((span < 0 ? -span : span) / step + 2);
+    domain->dx = static_cast<float>(last + 2);
     domain->clon = form.y_origin;
     domain->dy = form.y_extent;
     domain->nx = SECTION_NX;

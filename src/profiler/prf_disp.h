@@ -7,6 +7,7 @@
 
 #include "vykprf.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct PrfState {
     int numid = -1;                    // identifiers in ids (0 or more once read)
     std::vector<std::string> ids;      // station identifiers; the first is plotted
     float dlev = 500;                  // height step of the section, m
+    // The section's time axis: file column 0 stands for col_start (seconds since 1970) and
+    // one column follows every col_step seconds; without col_timed (files named whose times
+    // are not all known) the files stand in the order named, one a column.
+    bool col_timed = true;
+    int64_t col_start = 0;
+    int64_t col_step = 3600;
+    bool list = false;                 // the section's files are the names given
+    std::vector<Date> list_dates;      // their dates (from the name, else the header)
     int variable_prompt = 1;           // the variable is still to be obtained
     bool var_file_opened = false;      // the variable file was opened (first prompt)
     char var_str[PRF_VAR_STR_LEN] = "";  // the variable text

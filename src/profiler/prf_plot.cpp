@@ -1,5 +1,5 @@
 // The profiler display's plot: the time-height section of one station over a series of files
-// (one column per file, heights above the ground up the diagram) or the map of every station of
+// (each file in the column of its time, heights above the ground up the diagram) or the map of every station of
 // one file at one level.  Each plotted value comes from PRF_get_data and is drawn by the point
 // plotter.  PRF_plot is also the zoom and resize function of the open plot: called again, it
 // resets the frame and draws everything anew from the files.
@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,27 +208,73 @@ bool labelled_column(float nfile, const Domain &domain)
     return step > 0 && std::fmod(nfile, step) < 0.5f;
 }
 
+/// The time of the file in use as its column label: the hour, with the minute when the columns
+/// are less than an hour apart or the file is not on the hour; "" when its time is not known.
+std::string hour_text(const Date &date)
+{
+    if (VYK_is_miss(date.hour))
+        return "";
+    const int min = VYK_is_miss(date.min) ? 0 : date.min;
+    char text[32];
+    if (prf_state().col_step >= HOUR && min == 0)
+        std::snprintf(text, sizeof text, "%2.2d", date.hour);
+    else
+        std::snprintf(text, sizeof text, "%2.2d%2.2d", date.hour, min);
+    return text;
+}
+
 /// The hour of the file in use under column nfile, below the data area.
 void hour_label(float nfile, const Gattribs &line, const Glim &view, const Domain &domain)
 {
-    const Date &date = prf_state().file_date;
-    if (VYK_is_miss(date.hour))
+    const std::string text = hour_text(prf_state().file_date);
+    if (text.empty())
         return;  // a file whose date is not known
     gsel_norm_tran(TRAN_VIEW);
     label_text(line);
     float x = 0, y = 0;
     MAP_tran(nfile, 0, &x, &y);
     const Gpt at = {xW_trans(x, TRAN_PLOT, TRAN_VIEW), view.y_min - LABEL_DROP};
-    const int64_t step = FILE_get_skip();
-    char text[16];
-    if (step == VYK_MISS || step >= HOUR)
-        std::snprintf(text, sizeof text, "%2.2d", date.hour);
-    else
-        std::snprintf(text, sizeof text, "%2.2d%2.2d", date.hour, date.min);
     if (at.x >= view.x_min && at.x <= view.x_max && labelled_column(nfile, domain))
-        gtext(&at, text);
+        gtext(&at, text.c_str());
     gsel_norm_tran(TRAN_PLOT);
 }
+
+/// The column of the file in use, the index-th of the series: at its time on the section's
+/// axis, or at its place in the order named when the times are not known.
+float file_column(int index)
+{
+    const PrfState &ps = prf_state();
+    if (!ps.col_timed || VYK_is_miss(ps.file_date.year))
+        return static_cast<float>(index);
+    Date date = ps.file_date;
+    const int64_t from_start = DATE_num_sec(&date) - ps.col_start;
+    return static_cast<float>(static_cast<double>(from_start) / static_cast<double>(ps.col_step));
+}
+
+/// While it lives, the fixed fields of the forced date (the `hour` resource: a fixed hour, day,
+/// ...) are lifted: they chose the file the section ends at, and the series walks on from it to
+/// the files of the other times.  Steps of the forced date stay.
+class Free_series {
+public:
+    Free_series()
+    {
+        FILE_get_time(&forced_);
+        Date walk = forced_;
+        for (int *fixed : {&walk.year, &walk.month})
+            if (*fixed != VYK_MISS)
+                *fixed = VYK_MISS;
+        for (int *field : {&walk.day, &walk.hour, &walk.min})
+            if (*field >= 0)
+                *field = VYK_MISS;
+        FILE_set_time(&walk);
+    }
+    ~Free_series() { FILE_set_time(&forced_); }
+    Free_series(const Free_series &) = delete;
+    Free_series &operator=(const Free_series &) = delete;
+
+private:
+    Date forced_;
+};
 
 /// The values of one file's report of the station in column nfile, from the ground up.
 void plot_column(float nfile, const Point_attribs &a)
@@ -374,26 +422,46 @@ void plot_section(const Domain &domain, const Point_attribs &a, bool report)
 
     PrfState &ps = prf_state();
     Series_result res;
-    if (VYK_is_miss(ps.named_date.year)) {
+    if (!ps.list && VYK_is_miss(ps.named_date.year)) {
         // A file whose date is not known (not from its name, not from its header) is the
         // section's only file, in the last column.
         const float last = std::max(0.0f, domain.dx - 2);
         if (read_column(ps.file, id, res, report))
             plot_column(last, a);
     } else {
+        // A series over a span walks every time of it; the names given are walked as given.
+        std::optional<Free_series> free;
+        if (!ps.list)
+            free.emplace();
         FILE_first(&ps.named_date);
         char name[FILE_NAME_MAX + 1];
-        for (float nfile = 0; FILE_get_next(name); nfile += 1) {
+        // The date labels are those of the last column's file (files named may come in any
+        // order).
+        float last = -std::numeric_limits<float>::infinity();
+        Date last_date = ps.file_date;
+        PRF_info last_info = {};
+        for (int index = 0; FILE_get_next(name); index++) {
             FILE_get_date(&ps.file_date);
+            if (ps.list && index < static_cast<int>(ps.list_dates.size()))
+                ps.file_date = ps.list_dates[static_cast<size_t>(index)];
             // The header is that of this file, or none when it cannot be read.
             ps.info = PRF_info{};
             const std::string file = series_file(name);
             MESS_print(M_MESS, "Searching file for %s in: %s\n", id, file.c_str());
-            if (!read_column(file, id, res, report))
+            const float nfile = file_column(index);
+            const bool found = read_column(file, id, res, report);
+            if (nfile >= last) {
+                last = nfile;
+                last_date = ps.file_date;
+                last_info = ps.info;
+            }
+            if (!found)
                 continue;
             plot_column(nfile, a);
             hour_label(nfile, line, view, domain);
         }
+        ps.file_date = last_date;
+        ps.info = last_info;
     }
     date_labels();
     if (report)

@@ -304,7 +304,11 @@ TEST(Res, HelpItemForms)
                           "               region=predefined region:\n"
                           "                  us,ne,at,se,mw,sp,nw,sw,etc\n"
                           "               proj=projection, clat=central latitude, clon=central longitude,\n"
-                          "               nx,ny=number of gridpoints and dx,dy=grid spacing\n"},
+                          "               nx,ny=number of gridpoints and dx,dy=grid spacing\n"
+                          "               proj (default ps): ps polar stereographic, ll latitude-longitude,\n"
+                          "                  me Mercator, lc Lambert conformal, or orthographic,\n"
+                          "                  mo Mollweide, la Lambert azimuthal, sat satellite view;\n"
+                          "                  ':' parts give pole and parameters: lc:plat:plon:lat1:lat2\n"},
         {RES_age, "1\n"},
         {RES_unit, "103\n"},
     };

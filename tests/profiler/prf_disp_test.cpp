@@ -283,6 +283,19 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "the file path lookup (set it with -fp)\n"},
         // An unknown option is named; the plot goes on.
         {"-zz 3 -id PLTC2 " + station, 0, "PRF_main: unknown option -zz (see -h for the options)\n"},
+        // The level map's domain: a text that is no region or domain string, or a domain that
+        // cannot carry a map, is refused before anything is drawn.
+        {"-le 3000m_ag -re nowhere " + station, 43, "PRF_main: -re nowhere is not a valid plot "
+         "domain: not a region or a domain string (see -h for -pd and -re)\n"},
+        {"-le 3000m_ag -pd zz,38,-98 " + station, 43, "PRF_main: -pd zz,38,-98 is not a valid "
+         "plot domain: not a region or a domain string (see -h for -pd and -re)\n"},
+        {"-le 3000m_ag -pd 1,38,-98 " + station, 43, "PRF_main: -pd 1,38,-98 is not a valid plot "
+         "domain: its 25 x 17 points of -98 x -98 around 1, 38 make no area (nx and ny above 1, "
+         "dx and dy above 0)"},
+        {"-le 3000m_ag -pd gn,38,-98 " + station, 43, "PRF_main: -pd gn,38,-98 is not a valid "
+         "plot domain: projection gnom is not a map projection that the program draws"},
+        {"-le 3000m_ag -pd none " + station, 43, "PRF_main: -pd none is not a valid plot domain: "
+         "no centre"},
     };
     for (const auto &row : rows) {
         for (const char *mode : {"-ba ", ""}) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <sstream>
 #include <cstdio>
@@ -141,6 +142,13 @@ protected:
     {
         return prfdisp("-ba -cowd blue -coln green -de p," + quote(ps) +
                        ",port,color,sz=8.5x11 " + args);
+    }
+
+    /// The section of PLTC2's wind speeds (texts at their points) as a metafile.
+    RunResult section_meta(const std::string &args, const std::string &meta,
+                           const std::string &env = "")
+    {
+        return prfdisp("-ba -va wspd -id PLTC2 -de M," + quote(meta) + " " + args, env);
     }
 
     /// The (column, height) places of the section of PLTC2 from the hourly files of 14 May 2024
@@ -448,6 +456,184 @@ TEST_F(PrfPlot, TwoVariablesEachWithItsOwnColour)
         checked++;
     }
     EXPECT_GT(checked, 13 * 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The section's time axis: each file at its own time
+// ---------------------------------------------------------------------------------------------
+
+/// An hour label of a section's metafile: its x (normalized) and text.
+struct HourLabel {
+    float x;
+    std::string text;
+};
+
+/// What a section drawn as a metafile shows: the columns that hold values (the texts of the
+/// data area, normalization transformation 2, whose window spans the diagram's dx columns from
+/// column -1), how many values stand off a column, and the hour labels (the texts of the whole
+/// view written lowest on the page), left to right.
+struct SectionTexts {
+    std::set<int> columns;
+    int off_column = 0;
+    std::vector<HourLabel> labels;
+    std::vector<std::string> label_texts() const
+    {
+        std::vector<std::string> texts;
+        for (const HourLabel &l : labels)
+            texts.push_back(l.text);
+        return texts;
+    }
+};
+
+SectionTexts section_texts(const std::string &meta, float dx)
+{
+    SectionTexts st;
+    std::vector<std::pair<float, HourLabel>> view_texts;  // y and the text
+    float x0 = 0, x1 = 1, y0 = 0, y1 = 0;
+    int tran = 0;
+    std::istringstream in(vyktest::read_file(meta));
+    for (std::string line; std::getline(in, line);) {
+        float x = 0, y = 0;
+        char text[64] = "";
+        if (std::sscanf(line.c_str(), "WIN 2 %f %f %f %f", &x0, &y0, &x1, &y1) == 4 ||
+            std::sscanf(line.c_str(), "TR %d", &tran) == 1)
+            continue;
+        if (line.rfind("TE ", 0) != 0 || std::sscanf(line.c_str(), "TE %f,%f %63s", &x, &y, text) != 3)
+            continue;
+        if (tran == 1) {
+            view_texts.push_back({y, {x, text}});
+            continue;
+        }
+        const float col = -1 + (x - x0) / (x1 - x0) * dx;
+        st.columns.insert(static_cast<int>(std::lround(col)));
+        st.off_column += std::fabs(col - std::round(col)) > 0.01f ? 1 : 0;
+    }
+    float lowest = 1;
+    for (const auto &t : view_texts)
+        lowest = std::min(lowest, t.first);
+    for (const auto &t : view_texts)
+        if (t.first == lowest)
+            st.labels.push_back(t.second);
+    std::sort(st.labels.begin(), st.labels.end(),
+              [](const HourLabel &a, const HourLabel &b) { return a.x < b.x; });
+    return st;
+}
+
+TEST_F(PrfPlot, HalfHourColumnsPutHourlyFilesAtTheirTimes)
+{
+    // 12 hours in 30-minute columns (26 of them) of the hourly series: the file of hour k in
+    // column 2k, the half hours between them empty, every label an hour and minute.
+    const std::string meta = dir.file("half.meta");
+    const RunResult r =
+        section_meta("-nh -12,0:30 -dp data/station 2024051412.prf", meta);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const SectionTexts st = section_texts(meta, 26);
+    std::set<int> files;
+    std::vector<std::string> want;
+    for (int h = 0; h <= 12; h++) {
+        files.insert(2 * h);
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d00", h);
+        want.push_back(text);
+    }
+    EXPECT_EQ(st.columns, files);
+    EXPECT_EQ(st.off_column, 0);
+    EXPECT_EQ(st.label_texts(), want);
+    EXPECT_FALSE(has(vyktest::read_file(meta), "-9999"));
+    // Evenly spaced: one label every two columns.
+    for (size_t k = 2; k < st.labels.size(); k++)
+        EXPECT_NEAR(st.labels[k].x - st.labels[k - 1].x, st.labels[1].x - st.labels[0].x, 1e-4)
+            << k;
+}
+
+TEST_F(PrfPlot, FilesNamedStandAtTheirTimes)
+{
+    // Three files named out of order: the axis runs from the first time (06) to the last (12)
+    // in hourly columns, each file in the column of its hour and labelled with it.
+    const std::string meta = dir.file("named.meta");
+    const RunResult r = section_meta("data/station/2024051412.prf data/station/2024051406.prf "
+                                     "data/station/2024051408.prf",
+                                     meta);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const SectionTexts st = section_texts(meta, 8);
+    EXPECT_EQ(st.columns, (std::set<int>{0, 2, 6}));
+    EXPECT_EQ(st.off_column, 0);
+    ASSERT_EQ(st.label_texts(), (std::vector<std::string>{"06", "08", "12"}));
+    EXPECT_NEAR((st.labels[1].x - st.labels[0].x) / (st.labels[2].x - st.labels[0].x), 2.0 / 6.0,
+                1e-3);
+    // The date label is that of the last time, whatever the order named.
+    EXPECT_TRUE(has(vyktest::read_file(meta), " 1200Z 14 MAY 24\n"));
+}
+
+TEST_F(PrfPlot, ForcedHourEndsTheSection)
+{
+    // -ho 6: the section of the 12 hours up to 06 UTC (the files before 00 UTC are missing),
+    // whether the file is named or found as the current file; the file named of 12 UTC is not
+    // in that section, and the user is told.
+    const struct {
+        std::string args, env, note;
+    } cases[] = {
+        {"-dp data/station 2024051412.prf", "",
+         "PRF_main: the hour forced by -ho 6 ends the section at 06Z 14 MAY 24, before the file "
+         "named (12Z 14 MAY 24)\n"},
+        {"-dp data/station -cu", "vykcurtime=2024051412", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string meta = dir.file("ho.meta");
+        const RunResult r = section_meta("-ho 6 " + c.args, meta, c.env);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.note + "PRF_plot: 6 of the 13 files of the series not found: "
+                                  "data/station/2024051318.prf ... data/station/2024051323.prf\n"
+                                  "PRF_plot: the names follow the naming convention prf_dat "
+                                  "(%D/%Y%m%d%h.prf); in_file (-if) selects another\n");
+        const SectionTexts st = section_texts(meta, 14);
+        EXPECT_EQ(st.columns, (std::set<int>{6, 7, 8, 9, 10, 11, 12}));
+        EXPECT_EQ(st.off_column, 0);
+        EXPECT_EQ(st.label_texts(),
+                  (std::vector<std::string>{"00", "01", "02", "03", "04", "05", "06"}));
+        EXPECT_TRUE(has(vyktest::read_file(meta), " 0600Z 14 MAY 24\n"));
+    }
+}
+
+TEST_F(PrfPlot, ColourPostScriptDrawsNothingInThePapersColour)
+{
+    // PSCOLOR asks for colour PostScript without the device's "color" item: the barbs, the
+    // title and the labels (white on the window's dark background) are drawn in black.
+    const std::string args = "-ba -id PLTC2 -dp data/station 2024051412.prf";
+    const auto page = [&](const std::string &more, const std::string &name) {
+        const std::string ps = dir.file(name);
+        const RunResult r = prfdisp("-de P," + quote(ps) + " " + more + " " + args, "PSCOLOR=1");
+        EXPECT_EQ(r.status, 0) << r.err;
+        const RunResult gs = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 "
+                                 "-sOutputFile=- " + quote(ps));
+        EXPECT_EQ(gs.status, 0) << gs.err;
+        return vyktest::parse_ppm(gs.out);
+    };
+    const auto dark = [](const vyktest::Rgb &c) { return c.r < 80 && c.g < 80 && c.b < 80; };
+    const auto white = [](const vyktest::Rgb &c) { return c.r == 255 && c.g == 255 && c.b == 255; };
+    for (const char *wind : {"", "-cowd white"}) {
+        SCOPED_TRACE(wind);
+        const RgbImage all = page(wind, "all.ps"), frame = page(std::string(wind) + " -dr -data", "frame.ps");
+        ASSERT_EQ(all.pixels.size(), frame.pixels.size());
+        ASSERT_GT(all.width, 100);
+        // The barbs are what the two differ in, and none of their pixels is white.
+        size_t barbs = 0, white_barbs = 0, dark_frame = 0;
+        for (int y = 0; y < all.height; y++)
+            for (int x = 0; x < all.width; x++) {
+                dark_frame += dark(frame.at(x, y)) ? 1 : 0;
+                if (all.at(x, y) == frame.at(x, y))
+                    continue;
+                barbs++;
+                white_barbs += white(all.at(x, y)) ? 1 : 0;
+            }
+        EXPECT_GT(barbs, 2000u);
+        EXPECT_EQ(white_barbs, 0u);
+        // The frame's border, title and labels.
+        EXPECT_GT(dark_frame, 500u);
+    }
 }
 
 
