@@ -8,10 +8,12 @@
 // point); the edges and the points beside a missing value take the point-by-point rules.
 #include "grd_internal.h"
 #include "grd_kin.h"
+#include "grd_tool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <vector>
@@ -329,6 +331,15 @@ float *prepare(const char *name, GRD_report *out, std::initializer_list<const GR
             return nullptr;
         }
         return out->grid;
+    }
+    // An output without a georeference takes the first input's, with its date and source, so
+    // that the operations on one grid (extremes, values at points) work on the result; its units
+    // stay its own, a derivative having others than its input.
+    if (out->domain.nx <= 0) {
+        char units[sizeof out->units];
+        std::memcpy(units, out->units, sizeof units);
+        GRD_copy_info(out, first);
+        std::memcpy(out->units, units, sizeof units);
     }
     if (!grd_alloc_points(out, grd_points(first))) {
         MESS_print(M_WARN, "%s: No memory for grid field\n", name);

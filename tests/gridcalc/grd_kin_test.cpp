@@ -9,9 +9,13 @@
 #include "grd_fixture.h"
 #include "test_util.h"
 #include "grd_kin.h"
+#include "grd_oper.h"
 #include "vykplot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <utility>
@@ -386,6 +390,62 @@ TEST(GrdKin, HostileGridsAreRefused)
     for (int k = 0; k < 6; k++) EXPECT_EQ(c.r.grid[k], MISS);
     ASSERT_EQ(GRD_dx(&a.r, &c.r), 0);
     EXPECT_FLOAT_EQ(c.r.grid[1], 1);
+}
+
+// A new output takes the first input's georeference, date and source, so that the operations on
+// one grid work on it; its units stay its own, and an output that has a georeference keeps it.
+TEST(GrdKin, ResultsCarryTheInputsGeoreference)
+{
+    Grid u(4, 3), v(4, 3);
+    for (int j = 0; j < 3; j++)
+        for (int i = 0; i < 4; i++) {
+            u.at(i, j) = static_cast<float>(-j);
+            v.at(i, j) = static_cast<float>(i * i);
+        }
+    for (Grid *g : {&u, &v}) {
+        g->r.date.year = 2024;
+        g->r.source = 7;
+        g->r.model = 96;
+        std::snprintf(g->r.units, sizeof g->r.units, "m/s");
+    }
+    const std::function<int(GRD_report *)> operators[] = {
+        [&](GRD_report *o) { return GRD_dx(&u.r, o); },
+        [&](GRD_report *o) { return GRD_dy(&u.r, o); },
+        [&](GRD_report *o) { return GRD_laplacian(&v.r, o); },
+        [&](GRD_report *o) { return GRD_converge(&u.r, &v.r, nullptr, o); },
+        [&](GRD_report *o) { return GRD_vorticity(&u.r, &v.r, o); },
+        [&](GRD_report *o) { return GRD_deformation1(&u.r, &v.r, o); },
+        [&](GRD_report *o) { return GRD_deformation2(&u.r, &v.r, o); },
+        [&](GRD_report *o) { return GRD_advection(&u.r, &v.r, &v.r, o); },
+    };
+    for (size_t k = 0; k < std::size(operators); k++) {
+        SCOPED_TRACE(k);
+        Out out;
+        ASSERT_EQ(operators[k](&out.r), 0);
+        EXPECT_EQ(out.r.domain.nx, 4);
+        EXPECT_EQ(out.r.domain.ny, 3);
+        EXPECT_EQ(out.r.domain.proj, u.r.domain.proj);
+        EXPECT_EQ(out.r.domain.clat, u.r.domain.clat);
+        EXPECT_EQ(out.r.date.year, 2024);
+        EXPECT_EQ(out.r.source, 7);
+        EXPECT_EQ(out.r.model, 96);
+        EXPECT_STREQ(out.r.units, "");
+        float max = MISS, min = MISS;
+        ASSERT_EQ(GRD_maxmin(&out.r, &max, &min), 0);
+        float want_max = out.at(0), want_min = out.at(0);
+        for (int p = 1; p < 12; p++) {
+            want_max = std::max(want_max, out.at(p));
+            want_min = std::min(want_min, out.at(p));
+        }
+        EXPECT_EQ(max, want_max);
+        EXPECT_EQ(min, want_min);
+    }
+    Out own;
+    own.r.domain = u.r.domain;
+    own.r.domain.clat = 10;
+    ASSERT_EQ(GRD_vorticity(&u.r, &v.r, &own.r), 0);
+    EXPECT_EQ(own.r.domain.clat, 10);
+    EXPECT_EQ(own.r.source, 0);
 }
 
 // Point coordinates: the centre lies midway between the central points of an even grid, a
