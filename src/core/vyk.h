@@ -2,6 +2,10 @@
 //
 // Every component keeps its state private to its own source file and is reached through the
 // functions its header declares.
+//
+// Results across the core: 0 for success and -1 for failure, predicates 1 or 0, lookups a pointer
+// or NULL (vykbase.h); each header names its exceptions.  A failing call prints its own name and
+// the cause through MESS_print and returns its failure value; nothing is thrown.
 #ifndef VYK_H
 #define VYK_H
 

@@ -2,6 +2,9 @@
 //
 // Results follow one convention: 0 for success and -1 for failure, predicates 1 or 0, lookups a
 // pointer or NULL.  VYK_MISS (-9999) marks a value that is not known.
+//
+// A failing call prints its own name and the cause through MESS_print and returns its failure
+// value; nothing is thrown.
 #ifndef VYKBASE_H
 #define VYKBASE_H
 

@@ -10,6 +10,10 @@
 // or one whose number of dimensions does not fit the current position, is refused without
 // touching the caller's memory.  Library errors are never fatal: the layer switches the
 // library's fatal option off before its first library call.
+//
+// Results: 0 for success and -1 for failure, with the library's message when messages are on
+// (CDF_set_opts); ids, counts and sizes are returned directly, -1 for none; a value that could not
+// be read is left -9999.
 #ifndef VYKCDF_H
 #define VYKCDF_H
 

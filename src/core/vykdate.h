@@ -1,5 +1,9 @@
 // vykdate.h: dates and times (date.cpp), date labels (date_label.cpp) and the report time
 // window (report_window.cpp).
+//
+// Results: DATE_make_label, DATE_decode_label and the other text calls 0, or -1 for a date or text
+// that cannot be taken; DATE_month and its siblings an empty text for a month outside 1 to 12;
+// DATE_is_leap and DATE_chk_range 1 or 0; seconds and day counts are returned as values.
 #ifndef VYKDATE_H
 #define VYKDATE_H
 

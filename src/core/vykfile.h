@@ -1,5 +1,9 @@
 // vykfile.h: paths, file tests and opening files (file.cpp), line readers (line_read.cpp) and
 // byte order (swap.cpp).
+//
+// Results: FILE_open a stream or NULL; FILE_close, FILE_close_output and the name copies 0, or -1
+// for failure, printing nothing unless a call says so; the tests (FILE_exist, FILE_is_dir, ...) 1
+// or 0; the line readers the length read, or -1 at the end of the file.
 #ifndef VYKFILE_H
 #define VYKFILE_H
 

@@ -1,4 +1,7 @@
 // vykflag.h: the numbered program flags and the plot-component switches (flag.cpp).
+//
+// Results: FLAG_get and FLAG_getplot give the stored value; the setters return 0; FLAG_batch and
+// FLAG_help 1 or 0.
 #ifndef VYKFLAG_H
 #define VYKFLAG_H
 

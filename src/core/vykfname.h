@@ -1,5 +1,9 @@
 // vykfname.h: file-name conventions (file_name.cpp), completing typed file names
 // (file_complete.cpp), and current and latest files and file series (file_series.cpp).
+//
+// Results: 0 for success and -1 for a name that would be too long; FILE_set_name 1 when a naming
+// convention matched, else 0; FILE_get_next 1 for the next name of the series, 0 at its end;
+// lookups a text or NULL.
 #ifndef VYKFNAME_H
 #define VYKFNAME_H
 

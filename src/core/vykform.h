@@ -1,4 +1,7 @@
 // vykform.h: meteorological formulas (formulas.cpp) and small numerics (numeric.cpp).
+//
+// Results: every formula returns its value, or -9999 when an input is missing or out of its range;
+// nothing is printed.
 #ifndef VYKFORM_H
 #define VYKFORM_H
 

@@ -1,4 +1,7 @@
 // vykmenu.h: console menus (menu.cpp).
+//
+// Results: MENU_process the index of the entry chosen, -1 or 0 for the built-in answers, -9999 for
+// an answer that matches nothing; MENU_search an index or -9999; MENU_get_abbr a text or NULL.
 #ifndef VYKMENU_H
 #define VYKMENU_H
 

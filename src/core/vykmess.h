@@ -1,4 +1,7 @@
 // vykmess.h: levelled messages (mess.cpp).
+//
+// Results: MESS_print and the setters return 0, whether or not the mask let a message out;
+// MESS_check 1 or 0.
 #ifndef VYKMESS_H
 #define VYKMESS_H
 

@@ -1,4 +1,8 @@
 // vykmq.h: messaging with the loop window program (mqueue.cpp).
+//
+// Results: MQ_open and MQ_create a queue id (0 included) or 1 on the socket, -1 (MQ_OPEN_FAILED
+// where the server's queue exists but cannot be used) for none; MQ_put and MQ_get the count sent
+// or received, or -1.
 #ifndef VYKMQ_H
 #define VYKMQ_H
 

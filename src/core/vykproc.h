@@ -1,5 +1,9 @@
 // vykproc.h: the program's version and end, processes, prompts and timing (vyk_proc.cpp,
 // vyk_prompt.cpp, vyk_time.cpp).
+//
+// Results: VYK_run the child's id or status, -1 when it cannot be started; the prompts the
+// answer's buffer, NULL when no answer could be read; VYK_exit does not return; the others 0, or
+// -1 for failure.
 #ifndef VYKPROC_H
 #define VYKPROC_H
 

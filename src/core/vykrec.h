@@ -3,6 +3,8 @@
 // plotter draws, and the sounding level with its shear and helicity.  The components that fill
 // and read them declare their functions in their own headers; the records live here so that
 // every folder sees them without calling upward.
+//
+// Records only: the functions that fill them report failure in their own headers.
 #ifndef VYKREC_H
 #define VYKREC_H
 

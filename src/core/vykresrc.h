@@ -1,5 +1,9 @@
 // vykresrc.h: the resource kinds, their declaration rows, the resource list, defaults files and
 // the value conversions.
+//
+// Results: 0 for success and -1 for failure (a value that does not convert, a defaults file that
+// cannot be read) after a message; RES_get and the other lookups the value, or NULL when the
+// resource is not set.
 #ifndef VYKRESRC_H
 #define VYKRESRC_H
 

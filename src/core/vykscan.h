@@ -1,4 +1,7 @@
 // vykscan.h: the pattern scanner (scanp.cpp).
+//
+// Results: scanp and scanp_list the number of directives matched, -1 when nothing could be
+// scanned; scanp_set and scanp_search 1 when done, 0 when not.
 #ifndef VYKSCAN_H
 #define VYKSCAN_H
 

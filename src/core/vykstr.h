@@ -1,4 +1,7 @@
 // vykstr.h: string utilities and word lists (string_util.cpp).
+//
+// Results: the text functions return their destination (or the length copied) and never fail; the
+// tests 1 or 0; parse_string the number of words, 0 for none.
 #ifndef VYKSTR_H
 #define VYKSTR_H
 

@@ -1,4 +1,7 @@
 // vyktab.h: hash tables of records under up to four keys (tab.cpp).
+//
+// Results: TAB_create and TAB_enter 0, or -1 for a bad size or key, or no memory; TAB_search a
+// record or NULL; TAB_searches the number of records found, 0 for none.
 #ifndef VYKTAB_H
 #define VYKTAB_H
 

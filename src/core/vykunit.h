@@ -1,4 +1,7 @@
 // vykunit.h: unit conversion (unit.cpp).
+//
+// Results: UNIT_cvt the converted value, or -9999 with one warning for a pair it cannot convert;
+// the label calls 0, or -1 for a text they cannot take.
 #ifndef VYKUNIT_H
 #define VYKUNIT_H
 

@@ -6,6 +6,9 @@
 //   - date labels (date_label.cpp): the model name comes from the variables of the fields
 //     folder.
 // The owners' headers include this one rather than declaring the functions again.
+//
+// Results as in the owners' headers: DOM_decode the kind of text decoded or -1, VAR_model the name
+// or NULL.
 #ifndef VYKUP_H
 #define VYKUP_H
 

@@ -6,6 +6,9 @@
 //
 // Contour types are plot-type codes: 12 lines, 15 colour fill, 16 lines over fill, 17 grid
 // values, 99 none.  -9999 marks a value that is not set.
+//
+// Results: 0 for success and -1 for failure (no grid, no values, an output that could not be
+// written); the getters return values, -9999 where none is set.
 #ifndef CONT_H
 #define CONT_H
 

@@ -6,6 +6,9 @@
 // is where the wind blows from (u = -spd sin dir, v = -spd cos dir); in the polar convention it
 // is where the vector points to (u = spd sin dir, v = spd cos dir).  Speeds and components keep
 // the unit they come in.  -9999 marks a missing value; a vector whose x is -9999 is missing.
+//
+// Results: 0, or -1 with the outputs -9999 when an input is missing; the products return their
+// value, -9999 when missing.
 #ifndef VECT_H
 #define VECT_H
 

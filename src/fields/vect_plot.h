@@ -7,6 +7,9 @@
 // wind) and 10 (grid) leave the choice to the plot type or a prompt.  -9999 marks a value that
 // is not set.  The plots draw from a private copy of the caller's grids: the grids handed in
 // are never changed.
+//
+// Results: 0 for success and -1 for failure (grids missing or of different sizes, an output that
+// could not be written); the settings return 0.
 #ifndef VECT_PLOT_H
 #define VECT_PLOT_H
 

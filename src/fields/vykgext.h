@@ -3,6 +3,9 @@
 // first slot and saving a grid.  They belong to the grid calculations
 // (src/gridcalc), above fields; fields declares exactly these here, as an exception to the
 // layering listed with the folder layout, and the grid calculations' header includes this one.
+//
+// Results: 0 for success and -1 for failure (a record without values); values outside the grid or
+// missing are -9999.
 #ifndef VYKGEXT_H
 #define VYKGEXT_H
 

@@ -2,6 +2,9 @@
 // They belong to the grid calculations (src/gridcalc), above fields; fields declares exactly
 // these here, as an exception to the layering listed with the folder layout, and the grid
 // calculations' header includes this one.
+//
+// Results: the tests return 1 or 0, the classification a plot-type code or 0 for a name it does
+// not know.
 #ifndef VYKGFUNC_H
 #define VYKGFUNC_H
 

@@ -2,6 +2,10 @@
 // time, level and variable codes (var_code.cpp), the program's variable file and menu
 // (var_file.cpp), the variable, source and model tables (var_table.cpp, var_model.cpp) and the
 // label texts of the codes (var_label.cpp).
+//
+// Results: 1 for success and 0 for failure for the variable file, the menu and the lookups by name
+// (a message names what was not found); the slot and code calls 0, or -1 for a bad slot or text;
+// texts NULL (or empty) when not found, numbers -9999.
 #ifndef VYKVAR_H
 #define VYKVAR_H
 

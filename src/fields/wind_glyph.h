@@ -5,6 +5,9 @@
 // direction the wind comes from.  Angles are converted with pi taken as 3.1415926535898
 // (VECT_DEG2RAD), computing in double precision and storing floats.  -9999 (VYK_MISS) marks a
 // missing value.
+//
+// Results: the glyphs return 0 when drawn and -1 when a direction or speed is missing or zero; the
+// weather symbols 1 drawn, 0 not; opening the stroke file 0, or -1 after a message.
 #ifndef WIND_GLYPH_H
 #define WIND_GLYPH_H
 

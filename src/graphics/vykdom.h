@@ -2,6 +2,9 @@
 // label line of an image dump; the Domain record itself is core's, vykrec.h).  They belong to the plot folder, above
 // graphics; graphics declares exactly these here, as an exception to the layering listed with
 // the folder layout, and the plot folder's header includes this one.
+//
+// Results: 0 for success and -1 for failure; DOM_decode and the other lookups say theirs beside
+// them.
 #ifndef VYKDOM_H
 #define VYKDOM_H
 

@@ -1,5 +1,8 @@
 // vykgks.h: the graphics services that plotting code uses above the kernel: the named colour
 // table, attribute sets and attribute strings.
+//
+// Results: 0 for success and -1 for failure; the colour and font lookups return an index, -1 for a
+// name not found (-2 for the pen word "end").
 #ifndef VYKGKS_H
 #define VYKGKS_H
 

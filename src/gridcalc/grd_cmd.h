@@ -17,6 +17,9 @@
 //                                                       further files or constants
 // OUT is an output naming convention or template ("-": the standard output; the default); the
 // result is written for the date of the first operand's file.
+//
+// Results: GRD_math_command returns 1 when the command ran and 0 (or -1 for words it cannot take)
+// after a message naming the operand or form that failed.
 #ifndef GRD_CMD_H
 #define GRD_CMD_H
 

@@ -16,6 +16,9 @@
 // return 0, or -1 with a warning when an input has no values, the inputs differ in size, the
 // output holds values of another size or is one of the inputs, or memory runs out
 // ("NAME: No memory for grid field").
+//
+// Results: 0 for success and -1 for failure (no values, grids of different sizes, an output that
+// is an input, no memory) after a warning naming the operator.
 #ifndef GRD_KIN_H
 #define GRD_KIN_H
 

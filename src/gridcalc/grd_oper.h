@@ -6,6 +6,9 @@
 // fractional between points.  Plot coordinates are those of the current map (src/plot).
 // Missing values are -9999.  A record whose domain size is not positive, or larger than
 // GRD_MAX_POINTS, is taken as a record without values.
+//
+// Results: 0 for success and -1 for failure (a record without values, grids that do not match)
+// after a warning; values outside the grid or missing are -9999.
 #ifndef GRD_OPER_H
 #define GRD_OPER_H
 

@@ -5,6 +5,9 @@
 // file-naming convention; the file layer's overwrite rule (FILE_overwrite) decides whether an
 // existing file is replaced, appended to or left alone.  Computed grids are never written as
 // GRIB: only GRIB products themselves can be copied out, by the grid-file layer.
+//
+// Results: GRD_save_file and the other writers 1 for a file written and 0 or -1 on failure, after
+// a warning that says which; the reuse test 1 or 0.
 #ifndef GRD_OUTPUT_H
 #define GRD_OUTPUT_H
 

@@ -5,6 +5,9 @@
 // GRD_get_sound takes them at one place and builds a sounding column (pressure in mb, height
 // in m, temperature and dew point in degrees C, wind direction in degrees and speed in knots)
 // that the sounding calculations use like an observed sounding.
+//
+// Results: GRD_get_sound 1 for a sounding built, 0 when the record is too small or the file gives
+// fewer than 10 values; the settings 0.
 #ifndef GRD_SOUND_H
 #define GRD_SOUND_H
 

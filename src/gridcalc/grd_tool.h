@@ -4,6 +4,9 @@
 // that allocated it (GRD_alloc); GRD_copy and GRD_set_grid share it with another record, which
 // never releases it; GRD_move hands it over.  Copy records with these operations, not by
 // assignment, so that the owner stays known.
+//
+// Results: the record operations return 0, and 1 or 0 where they allocate (GRD_alloc: 1 allocated,
+// 0 not, after a warning); slot lookups a record, or NULL for a bad slot.
 #ifndef GRD_TOOL_H
 #define GRD_TOOL_H
 

@@ -4,6 +4,8 @@
 // (weight exp(-d*d/filter), d in plot units) of the stations within the radius of influence;
 // each later pass narrows the filter by the convergence parameter and adds the weighted mean of
 // the station residuals.  The parameters persist between analyses; OBJ_initialize resets them.
+//
+// Results: 0, or -1 when nothing could be analysed or no parameters are given.
 #ifndef OBJ_H
 #define OBJ_H
 

@@ -1,6 +1,9 @@
 // vykcalc.h: grid calculations: the grid-function names (grd_func.cpp), the grid-function
 // evaluator (grd_math.cpp, with the thermodynamic functions of grd_therm.cpp and the wind and
 // kinematic functions of grd_wind.cpp) and the derived-variable driver (grd_calc.cpp).
+//
+// Results: the grid-access layer returns 1 for success, 0 for not found and -1 for an invalid
+// request (GRD_math: a missing argument grid); points whose inputs are missing are -9999.
 #ifndef VYKCALC_H
 #define VYKCALC_H
 

@@ -10,6 +10,9 @@
 //
 // Every operation takes the grid-file slot; what a decoder carries from one field of a message
 // to the next is kept for each slot, so that several GRIB files may be read by turns.
+//
+// Results: the searches 1 found, 0 none found, -1 at the end of the stream; the reads the octets
+// read, or -1 at the end.
 #ifndef GRIB_H
 #define GRIB_H
 

@@ -7,6 +7,9 @@
 // into the values, north row first.  The sections are read in turn from the stream that
 // GRIB_header left behind the indicator section.  The product naming with the ensemble and
 // probability codes and the bit reader with its corrupt-data check serve edition 2 too.
+//
+// Results: each section reader returns 1 for a section decoded, 0 for one that cannot be used
+// (after a warning) and -1 for a short read.
 #ifndef GRIB1_H
 #define GRIB1_H
 

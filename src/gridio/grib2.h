@@ -6,6 +6,10 @@
 // GRIB_header has read the indicator section, GRIB_read_section reads one section header at a
 // time and the section's reader takes the rest of it.  Every section is read by the length it
 // states; a length shorter than its header or beyond GRIB_MAX_SIZE ends the message.
+//
+// Results: each section reader returns 1 for a section decoded and 0 for one that cannot be read
+// or unpacked (after a warning); GRIB_read_section 1 for a section header, 0 at the end section,
+// at the end of the stream or for a header that cannot be.
 #ifndef GRIB2_H
 #define GRIB2_H
 

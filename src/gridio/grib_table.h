@@ -5,6 +5,8 @@
 // numbers of GRIB edition 0, which are also the old grid variable codes of model-output netCDF
 // files), the georeference of the NCEP predefined grids that a product may name by number
 // alone, and the units of the old grid variable codes.
+//
+// Results: 0, or -1 for a code the tables do not hold (the record is then left as it was).
 #ifndef GRIB_TABLE_H
 #define GRIB_TABLE_H
 

@@ -6,6 +6,9 @@
 // (src/gridcalc, grd_tool.h); the few that the grid-file readers call (an empty record, values
 // allocated and released, and a scratch record built on them) are declared here, as an
 // exception to the layering listed with the folder layout.
+//
+// Results: GRD_init and GRD_free 0; GRD_alloc 1 allocated, 0 not (a size that is not sane, no
+// memory) after a warning.
 #ifndef VYKGRD_H
 #define VYKGRD_H
 

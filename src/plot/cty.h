@@ -6,6 +6,9 @@
 // blanks: name ('_' for blanks, at most 20 characters), state (2), country code (2, "B_" for a
 // buoy), identifier (9), the priority token ([*]DIGIT[*]), latitude, longitude, elevation (above
 // 9000: missing), WMO number (99999: none) and an optional count.
+//
+// Results: 0 for success and -1 for failure (no file open, a file that cannot be opened); the
+// readers 0 for each station and -1 at the end; lookups a station or NULL, an index or -1.
 #ifndef CTY_H
 #define CTY_H
 

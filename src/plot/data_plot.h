@@ -3,6 +3,9 @@
 // (date, domain, report buffer and callbacks) and calls, in order, DATA_plot_init,
 // DATA_plot_start, for each variable slot in turn one of DATA_plot_control, DATA_plot_map,
 // DATA_plot_grid or DATA_plot_raw (continuing after the slot they return), and DATA_plot_end.
+//
+// Results: 0, or -1 when the plot's output could not be written; the slot calls return the next
+// variable slot to plot.
 #ifndef DATA_PLOT_H
 #define DATA_PLOT_H
 

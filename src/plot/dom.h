@@ -5,6 +5,9 @@
 //
 // The Domain record, DOM_init, DOM_print and DOM_decode are declared in vykdom.h and vykup.h,
 // where the image files and the resource layer below this folder need them.
+//
+// Results: 0 for success and -1 for failure (a text that is no domain, a file that cannot be
+// opened); the tests 1 or 0; DOM_decode the kind of text decoded, or -1.
 #ifndef DOM_H
 #define DOM_H
 

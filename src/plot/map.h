@@ -6,6 +6,9 @@
 // 63.7122 units) and in degrees on the latitude-longitude projection; on diagram spaces the
 // two transform arguments are the diagram's x and y values.  A point that a projection hides,
 // or a plot position off the projected earth, gives -9999 for both outputs.
+//
+// Results: 0 for success and -1 for no current domain; the transforms 1 for a point shown and 0
+// for one the projection hides (its outputs -9999).
 #ifndef MAP_H
 #define MAP_H
 

@@ -7,6 +7,9 @@
 // region blocks [lat1,lat2,lon1,lon2(,size)] that limit the items after them to plots of an
 // area.  An item prefixed '-' is drawn only in passes whose mask has MAP_PASS_MINUS, one
 // prefixed '+' in passes with MAP_PASS_PLUS, the others in passes with MAP_PASS_PLAIN.
+//
+// Results: 0 for success and -1 for an item or file skipped or not found (with a message, mask
+// 192); the map-file reader 0 for a record, -1 at the end.
 #ifndef MAP_DRAW_H
 #define MAP_DRAW_H
 

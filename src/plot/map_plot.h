@@ -3,6 +3,9 @@
 // circles, map passes, point-data files plotted or gridded and contoured, metafiles), stations,
 // a colour bar, the dump and the close; and the marker words of its mark items (map_mark.cpp),
 // which the point-data plotter reads in mark data too.
+//
+// Results: 0, or -1 when the plot's output (a PostScript file, a metafile, a dump) could not be
+// written; the marker lookup a marker number, 0 for none.
 #ifndef MAP_PLOT_H
 #define MAP_PLOT_H
 

@@ -8,6 +8,9 @@
 // already open), make its domain current, draw, PLT_labels, PLT_dump(0), PLT_close (only when it
 // opened the plot).  The re-plots of the event handlers call the routine again from inside the
 // hold of PLT_close; it must then reset, never open or close.
+//
+// Results: 0 for success and -1 when nothing opens or the plot's output could not be written
+// (after a message); a kernel that cannot start at all ends the program with status 4.
 #ifndef PLT_FRAME_H
 #define PLT_FRAME_H
 

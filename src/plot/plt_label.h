@@ -4,6 +4,8 @@
 // PLT_LABEL_MAX characters: the plotting code writes them while it draws, PLT_labels draws them
 // when the plot ends and PLT_close empties the store.  The label type decides how overlays
 // share the lines and how much the label texts of the variables say.
+//
+// Results: 0, or -1 for a position or line outside 0 to 5.
 #ifndef PLT_LABEL_H
 #define PLT_LABEL_H
 

@@ -4,6 +4,9 @@
 // to the grid calculations (src/gridcalc), above plot; plot declares exactly these here, as an
 // exception to the layering listed with the folder layout, and the grid calculations' header
 // includes this one.
+//
+// Results: 0 for success and -1 for failure (no values, a unit that cannot be converted, a point
+// off the grid); slot lookups a record, or NULL for a bad slot.
 #ifndef VYKGACC_H
 #define VYKGACC_H
 

@@ -2,6 +2,8 @@
 // "max_bad").  They belong to the grid files (src/gridio), above plot; plot declares exactly
 // these here, as an exception to the layering listed with the folder layout, and the grid
 // files' headers include this one.
+//
+// Results: 0, or -1 for a setting refused (the old one is kept).
 #ifndef VYKGOPT_H
 #define VYKGOPT_H
 

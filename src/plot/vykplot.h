@@ -1,4 +1,7 @@
 // vykplot.h: domains, projections, the plot frame, labels and maps.
+//
+// Results across the plot folder: 0 for success and -1 for failure, predicates 1 or 0; each header
+// names its exceptions (the map transforms 1 or 0).
 #ifndef VYKPLOT_H
 #define VYKPLOT_H
 

@@ -4,6 +4,9 @@
 // vykrec.h).  They belong to the point data (src/profiler),
 // above plot; plot declares exactly these here, as an exception to the layering listed with
 // the folder layout, and the point-data header includes this one.
+//
+// Results: 0 for success and -1 for failure (a datum not drawn, a file that cannot be read or an
+// output not written whole, after a message).
 #ifndef VYKRAWPLOT_H
 #define VYKRAWPLOT_H
 

@@ -3,6 +3,10 @@
 // a field list); up to five open at once in numbered slots.  The output of plotted point data
 // and the file arguments with a column and a format (raw_out.cpp); the arithmetic of
 // point-data files (raw_math.cpp).
+//
+// Results: the openers the slot (0 to 4), or -1 when the file cannot be opened; closing 0, or -1
+// with a message for an output not written whole; the other calls 0, or -1 for failure; every call
+// accepts slot -1 (none) and does nothing.
 #ifndef DADODU_H
 #define DADODU_H
 

@@ -2,6 +2,9 @@
 // (prf_plot.cpp): the plot mode, the stations, the height step, the file the user named and the
 // file in use with its header.  The program fills it before the first plot; the plot reads it
 // on every pass and keeps the date and header of the files it reads in it.
+//
+// The state has no failures of its own; the program reports through MESS_print and ends with the
+// statuses of vykproc.h.
 #ifndef PRF_DISP_H
 #define PRF_DISP_H
 

@@ -2,6 +2,9 @@
 // shear and helicity: the decoding of a variable's level into a layer (the level record is
 // core's, vykrec.h), and the layer mean wind, shear and helicity of the column.  The sounding folder
 // defines these (zazudi.h includes this header).
+//
+// Results: the layer decoding returns its kind (0 no level, 1 a level, 2 a layer); the wind
+// calculations 0, or -1 with their outputs -9999 when the layer is not covered.
 #ifndef PRF_SOUNDING_H
 #define PRF_SOUNDING_H
 

@@ -3,6 +3,9 @@
 // analysis.  They belong to the grid calculations (src/gridcalc), above the point data; the
 // point data declares exactly these here, as an exception to the layering listed with the
 // folder layout, and the grid calculations' headers include this one.
+//
+// Results: 0, or -1 when nothing could be analysed; GRD_alloc 1, or 0 with a warning; the reuse
+// test 1 or 0.
 #ifndef RAW_GRID_H
 #define RAW_GRID_H
 

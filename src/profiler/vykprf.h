@@ -4,6 +4,9 @@
 // and up to 100 levels of wind.  Three kinds of file are read: WMO BUFR bulletins and two
 // netCDF layouts (a station layout with separate low- and high-mode level sets, and a record
 // layout with one set).  The reader keeps one open file at a time.
+//
+// Results: PRF_open the file's handle (the netCDF id, or 1 for BUFR) or -1; PRF_read 1 for each
+// report and -1 when there is none; the other calls 0, or -1 after a message naming the file.
 #ifndef VYKPRF_H
 #define VYKPRF_H
 

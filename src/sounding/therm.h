@@ -5,6 +5,8 @@
 // One current sounding per process, private to therm.cpp.  Before anything is loaded SM and WM
 // are NULL with 0 levels, the special levels have every field missing but a speed of 0, and the
 // storm motion is 0, 0: level decoding then finds no surface, tropopause or maximum wind.
+//
+// Results: the setters and loaders return 0; the getters the level, record or value asked for.
 #ifndef THERM_H
 #define THERM_H
 

@@ -1,5 +1,7 @@
 // therm_calc.h: the analysis of the current sounding (therm_calc.cpp): every value and index of
 // the value record, and the parcel starting level actually lifted.
+//
+// Results: 0; a value or index that cannot be computed is left -9999.
 #ifndef THERM_CALC_H
 #define THERM_CALC_H
 

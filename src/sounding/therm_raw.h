@@ -1,6 +1,9 @@
 // therm_raw.h: the current sounding saved as a point-data ("DADODU") text file and read back
 // (therm_raw.cpp): one row per level of the temperature sounding, then of the wind sounding,
 // then the tropopause and maximum wind, with the columns Lev P H T Td Dir Spd.
+//
+// Results: writing 1 for a file written and 0 when it cannot be opened or written; reading 0, a
+// file that cannot be opened ending the program with status 10.
 #ifndef THERM_RAW_H
 #define THERM_RAW_H
 

@@ -1,5 +1,7 @@
 // upa_calc.h: layer values of the current sounding for a plot variable (upa_calc.cpp): the mean
 // of a named quantity and the mean wind over the layer of the variable's level.
+//
+// Results: 0; values that cannot be computed are -9999.
 #ifndef UPA_CALC_H
 #define UPA_CALC_H
 

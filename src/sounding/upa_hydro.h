@@ -3,6 +3,9 @@
 // Both fills work in place and write an end marker (missing values) into the record after the
 // last level: the caller's array holds num + 1 records.  Columns of 300 levels or more are
 // refused with a warning.
+//
+// Results: 0 for a column filled, -1 when nothing could be filled or the column is refused (with a
+// warning).
 #ifndef UPA_HYDRO_H
 #define UPA_HYDRO_H
 

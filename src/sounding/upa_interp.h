@@ -3,6 +3,8 @@
 // The vertical coordinate codes fall into three kinds: height (103 to 106, m), isentropic (113,
 // 114, K) and pressure (every other code, mb; 1, 100, 101, 102, 115 and 116 by name).  A level's
 // coordinate value grows upward on all three: -ln p, h, or the potential temperature.
+//
+// Results: 0; missing values are -9999.
 #ifndef UPA_INTERP_H
 #define UPA_INTERP_H
 

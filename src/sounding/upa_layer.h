@@ -5,6 +5,9 @@
 // Stateless functions over a caller's sounding, ground first, temperatures and dew points in
 // degrees C.  Bottom and top are in the unit of the coordinate code (the bottom the end nearer
 // the ground).
+//
+// Results: quantities are returned directly, -9999 (or -1 for a level's pressure) when they cannot
+// be computed; the theta-E index 0 or -1; parcel_calc 1 after an ascent, 0 when none was possible.
 #ifndef UPA_LAYER_H
 #define UPA_LAYER_H
 

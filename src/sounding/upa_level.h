@@ -6,6 +6,9 @@
 // The vertical coordinate code handed to the sounding calculations is such a level type, with
 // the bottom and top in its unit: mb for the pressure kind (the bottom the larger pressure), m
 // for the height kind, K for the isentropic kind.
+//
+// Results: the setters 0; the tests 1 or 0; the slot of a pressure 0 for none; a level's pressure
+// -1 when there is none; missing values -9999.
 #ifndef UPA_LEVEL_H
 #define UPA_LEVEL_H
 

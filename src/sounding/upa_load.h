@@ -1,5 +1,7 @@
 // upa_load.h: loading an upper-air report as the current sounding (upa_load.cpp), and filling
 // the missing winds of a temperature sounding from a wind sounding.
+//
+// Results: 1 when a sounding was loaded, 0 when not; the wind fill returns 0.
 #ifndef UPA_LOAD_H
 #define UPA_LOAD_H
 

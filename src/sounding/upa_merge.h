@@ -7,6 +7,9 @@
 // came from the slot, or -9999.  Wind heights of the report are feet; the merged heights are
 // metres.  A report never yields more than 224 temperature or 124 wind levels; its counts are
 // taken within the record's slots.
+//
+// Results: each merge returns the count of levels it wrote; slots that gave no level are -9999 in
+// the index list.
 #ifndef UPA_MERGE_H
 #define UPA_MERGE_H
 

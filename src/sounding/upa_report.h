@@ -4,6 +4,8 @@
 // One radiosonde ascent of one station: the mandatory and special levels by slot, the
 // significant temperature levels and the significant wind levels (heights in feet, as the file
 // forms carry them).  -9999 marks every missing value.
+//
+// Results: 0; the tests 1 or 0; missing values -9999.
 #ifndef UPA_REPORT_H
 #define UPA_REPORT_H
 

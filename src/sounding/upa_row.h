@@ -1,4 +1,6 @@
 // upa_row.h: rows of the thermodynamic level table (upa_row.cpp).
+//
+// Results: 0.
 #ifndef UPA_ROW_H
 #define UPA_ROW_H
 

@@ -2,6 +2,9 @@
 // station at a time (upa_select.cpp): the input file name, the open file's header and date,
 // the station list, finding a station by identifier or WMO number, and the vertical level
 // menu.
+//
+// Results: 0 for the settings and listings; the station searches and the level menu 1 when found
+// or loaded, 0 when not.
 #ifndef UPA_SELECT_H
 #define UPA_SELECT_H
 

@@ -5,6 +5,8 @@
 // Speeds of a sounding are knots; shear, helicity and the bulk Richardson number turn them into
 // m/s (x 0.5144) before any vector work, the layer mean wind keeps its input's unit.  Bottom and
 // top are in the unit of the coordinate code, the bottom the end nearer the ground.
+//
+// Results: each quantity is returned, or -9999 when the layer is not covered or a wind is missing.
 #ifndef UPA_WIND_H
 #define UPA_WIND_H
 

@@ -1,6 +1,10 @@
 // zazudi.h: upper-air soundings: the level record and level codes, the current sounding, level
 // lookup and interpolation, the wind indices and the level rows.  One header per component;
 // this one only includes them.
+//
+// Results across the sounding headers: 0 for success and -1 for failure, readers 0 for each
+// station and -1 at the end, values -9999 when they cannot be computed; each header names its
+// exceptions.
 #ifndef ZAZUDI_H
 #define ZAZUDI_H
 
