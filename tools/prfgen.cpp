@@ -322,11 +322,12 @@ bool make_dir(const std::string &path)
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST || fail("cannot make", path);
 }
 
-int usage()
+/// The usage on out: status 2, or 0 for the help (on standard output).
+int usage(FILE *out = stderr)
 {
-    fprintf(stderr, "usage: prfgen [-s YYYYMMDDHH] [-n FILES] [-l KINDS] OUTDIR\n"
+    fprintf(out, "usage: prfgen [-s YYYYMMDDHH] [-n FILES] [-l KINDS] OUTDIR\n"
                     "  KINDS: ','-separated station, record, bufr; both (station,record); all\n");
-    return 2;
+    return out == stdout ? 0 : 2;
 }
 
 /// "YYYYMMDDHH" into seconds since 1970 UTC.
@@ -386,6 +387,8 @@ int main(int argc, char **argv)
     std::string list = "all", out;
     for (int a = 1; a < argc; a++) {
         const std::string arg = argv[a];
+        if (arg == "-h" || arg == "--help")
+            return usage(stdout);
         if ((arg == "-s" || arg == "-n" || arg == "-l") && a + 1 < argc) {
             const char *value = argv[++a];
             if (arg == "-s" && !parse_start(value, &start))

@@ -8,7 +8,8 @@
 // call says otherwise.
 //
 // This is the plotting API only: the calls that hand out X11 resources (display, windows,
-// graphics contexts, colormaps, events, frame pixmaps) are in gks_x11.h.
+// graphics contexts, colormaps, events, frame pixmaps) are the kernel's own, in
+// gks_x11_internal.h.
 #ifndef GKS_H
 #define GKS_H
 

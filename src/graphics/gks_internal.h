@@ -1,6 +1,6 @@
 // gks_internal.h: calls between the kernel's own components (control, the device table and its
 // back ends, X11 windows, transformations and the attribute modules); not for plotting code.
-// Free of Xlib: the X11 side is in gks_x11.h.
+// Free of Xlib: the X11 side is in gks_x11_internal.h.
 #ifndef GKS_INTERNAL_H
 #define GKS_INTERNAL_H
 

@@ -4,7 +4,7 @@
 // target, and the kernel's handlers of protocol errors and of a lost connection.
 #include "gks.h"
 #include "gks_internal.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
 #include "vyk.h"
 
 #include <climits>

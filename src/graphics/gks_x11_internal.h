@@ -1,11 +1,11 @@
-// gks_x11.h: the kernel's X11 side: the display, the windows and pixmaps, the graphics
+// gks_x11_internal.h: the kernel's X11 side: the display, the windows and pixmaps, the graphics
 // contexts, colormaps, events and frame pixmaps.  Only the files that speak Xlib include it;
 // plotting code uses gks.h.
 //
 // This header includes Xlib, whose macros (None, Bool, Status, True, False, Always ...) collide
 // with names in some C++ libraries: include such headers (GoogleTest among them) first.
-#ifndef GKS_X11_H
-#define GKS_X11_H
+#ifndef GKS_X11_INTERNAL_H
+#define GKS_X11_INTERNAL_H
 
 #include <X11/Xlib.h>
 

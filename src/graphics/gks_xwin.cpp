@@ -2,7 +2,7 @@
 // all drawing, or a window of the loop window program that the kernel draws into; sizes,
 // offsets, titles, cursors and copying the pixmap to the screen.
 #include "gks.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
 #include "gks_internal.h"
 #include "vyk.h"
 #include "vykresrc.h"

@@ -4,7 +4,7 @@
 #include "test_util.h"
 
 #include "gks.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
 
 #include <algorithm>
 #include <cctype>

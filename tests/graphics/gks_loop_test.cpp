@@ -7,7 +7,7 @@
 #include "test_util.h"
 
 #include "gks.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
 #include "vyk.h"
 #include "image_util.h"
 

@@ -4,6 +4,7 @@
 //   sleep:X     VYK_sleep(X), prints its result
 //   elapse      prints VYK_elapse_time
 #include "vyk.h"
+#include "tool_args.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +22,16 @@ extern "C" int gettimeofday(struct timeval *tv, void *)
     return 0;
 }
 
+constexpr const char *USAGE = "clock_tool STEP... (clock:S.U, init, sleep:X, elapse)";
+
 int main(int argc, char **argv)
 {
+    if (help_asked(argc, argv, USAGE)) return 0;
     for (int i = 1; i < argc; i++) {
         const char *step = argv[i];
         if (strncmp(step, "clock:", 6) == 0) {
             long s = 0, u = 0;
-            if (sscanf(step + 6, "%ld.%ld", &s, &u) != 2) return 99;
+            if (sscanf(step + 6, "%ld.%ld", &s, &u) != 2) return bad_usage(USAGE, 99);
             reading.tv_sec = s;
             reading.tv_usec = u;
         } else if (strcmp(step, "init") == 0) {
@@ -37,7 +41,7 @@ int main(int argc, char **argv)
         } else if (strcmp(step, "elapse") == 0) {
             printf("elapse %.9g\n", VYK_elapse_time());
         } else {
-            return 99;
+            return bad_usage(USAGE, 99);
         }
     }
     return 0;

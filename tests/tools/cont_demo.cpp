@@ -257,7 +257,10 @@ int vect_plot(Domain *domain)
 
 int main(int argc, char **argv)
 {
-    if (read_command_line(argc, argv, "cont_demo", res_key, res_pos)) return 0;
+    const int end = read_command_line(argc, argv, "cont_demo", res_key, res_pos,
+                                      {"domain", "driver", "kind", "nx", "ny", "slot", "vect",
+                                       "write"});
+    if (end >= 0) return end;
     if (!FLAG_batch()) setvbuf(stdout, nullptr, _IOLBF, 0);
     int nx = 41, ny = 31, kind = 2;
     RES_getval("nx", &nx, CV_int);

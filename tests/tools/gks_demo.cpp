@@ -51,7 +51,7 @@
 // -de m,sheet.meta (metafile; m,sheet.cgm,cgm the binary form), -de h,sheet.hp,nopcl (HP-GL/2
 // without the PCL wrapper).
 #include "gks.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
 #include "tool_args.h"
 #include "vyk.h"
 #include "vykgks.h"
@@ -403,7 +403,10 @@ const res_type res_pos[] = {RES_null};
 
 int main(int argc, char **argv)
 {
-    if (read_command_line(argc, argv, "gks_demo", res_key, res_pos)) return 0;
+    const int end = read_command_line(argc, argv, "gks_demo", res_key, res_pos,
+                                      {"list", "hold-seconds", "hold-stdin", "pix-mode", "sections",
+                                       "hold", "image", "frames", "dump"});
+    if (end >= 0) return end;
     if (RES_get("list")) {
         for (const Section &s : sections) std::printf("%-8s %s\n", s.name, s.what);
         return 0;

@@ -4,13 +4,18 @@
 //   hold STATUS      when the hold has ended
 // It ends by itself after 60 seconds.
 #include "gks.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
+#include "tool_args.h"
 
 #include <cstdio>
 #include <unistd.h>
 
-int main()
+constexpr const char *USAGE = "gks_frames_tool (no arguments; the window opens on $DISPLAY)";
+
+int main(int argc, char **argv)
 {
+    if (help_asked(argc, argv, USAGE)) return 0;
+    if (argc > 1) return bad_usage(USAGE);
     alarm(60);
     setvbuf(stdout, nullptr, _IOLBF, 0);
     gset_win_title("Frames tool");

@@ -12,8 +12,9 @@
 //   -print          print the events without end instead of holding
 // It ends by itself after 60 seconds.
 #include "gks.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
 #include "vyk.h"
+#include "tool_args.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +43,11 @@ void on_refresh() { std::printf("refresh\n"); }
 
 }  // namespace
 
+constexpr const char *USAGE = "gks_hold_tool [-title TEXT] [-extra TEXT] [-refresh SEC] [-ip DIR] [-band MODE] [-print]";
+
 int main(int argc, char **argv)
 {
+    if (help_asked(argc, argv, USAGE)) return 0;
     alarm(60);
     setvbuf(stdout, nullptr, _IOLBF, 0);
     dup2(1, 2);
@@ -63,7 +67,7 @@ int main(int argc, char **argv)
         else if (opt == "-refresh") refresh = std::atoi(value);
         else if (opt == "-ip") RES_put("image_path", value);
         else if (opt == "-band") band_mode = std::atoi(value);
-        else return 2;
+        else return bad_usage(USAGE);
     }
     gset_win_title(title.c_str());
     if (gopen_gks(nullptr, 0) != 0 || gopen_ws(1, "", GWS_X11) != 0) return 4;

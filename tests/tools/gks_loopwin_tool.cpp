@@ -6,6 +6,8 @@
 //   hang    on notice 2 shows "Plot +" and never finishes
 //   die     on notice 2 shows "Plot +" and ends at once
 // Notice 9 ends the program with status 0.  It ends by itself after 60 seconds.
+#include "tool_args.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -14,10 +16,14 @@
 #include <string>
 #include <unistd.h>
 
+constexpr const char *USAGE = "gks_loopwin_tool DIR answer|late|hang|die";
+
 int main(int argc, char **argv)
 {
-    if (argc < 3) return 2;
+    if (help_asked(argc, argv, USAGE)) return 0;
+    if (argc != 3) return bad_usage(USAGE);
     const std::string dir = argv[1], mode = argv[2];
+    if (mode != "answer" && mode != "late" && mode != "hang" && mode != "die") return bad_usage(USAGE);
     alarm(60);
     Display *display = XOpenDisplay(nullptr);
     if (!display) return 3;

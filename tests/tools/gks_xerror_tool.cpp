@@ -3,25 +3,30 @@
 //   gks_xerror_tool lost       the server drops the kernel's connection
 // Prints "survived" and ends with status 0 when the kernel lets the program go on.
 #include "gks.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
+#include "tool_args.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+constexpr const char *USAGE = "gks_xerror_tool errors N | lost";
+
 int main(int argc, char **argv)
 {
-    if (argc < 2) return 2;
+    if (help_asked(argc, argv, USAGE)) return 0;
+    const bool errors = argc == 3 && std::strcmp(argv[1], "errors") == 0;
+    if (!errors && !(argc == 2 && std::strcmp(argv[1], "lost") == 0)) return bad_usage(USAGE);
     if (gopen_gks(nullptr, 0) != 0 || gopen_ws(1, "", GWS_X11) != 0) return 3;
     Display *display = gget_display();
-    if (std::strcmp(argv[1], "errors") == 0 && argc > 2) {
+    if (errors) {
         const int n = std::atoi(argv[2]);
         const Window missing = 0x1fffffff;
         for (int i = 0; i < n; i++) {
             XMapWindow(display, missing);
             XSync(display, False);
         }
-    } else if (std::strcmp(argv[1], "lost") == 0) {
+    } else {
         // Another client asks the server to close the kernel's connection.
         Display *other = XOpenDisplay(nullptr);
         if (!other) return 3;
@@ -30,8 +35,6 @@ int main(int argc, char **argv)
         XCloseDisplay(other);
         gsync();
         gbell(0);
-    } else {
-        return 2;
     }
     std::printf("survived\n");
     gclose_ws(1);

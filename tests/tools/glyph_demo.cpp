@@ -18,7 +18,7 @@
 //   clouds   the sky-cover circles 0 to 9, C, F, S, B, O, X and a missing cover, each labelled
 //   symbols  every symbol of the stroke file, each labelled, ten to a row under the rest
 #include "gks.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
 #include "tool_args.h"
 #include "vyk.h"
 #include "vykgks.h"
@@ -172,7 +172,9 @@ const res_type res_pos[] = {RES_null};
 
 int main(int argc, char **argv)
 {
-    if (read_command_line(argc, argv, "glyph_demo", res_key, res_pos)) return 0;
+    const int end = read_command_line(argc, argv, "glyph_demo", res_key, res_pos,
+                                      {"hold-seconds", "dump", "symbols"});
+    if (end >= 0) return end;
     int hold_seconds = 0;
     RES_getval("hold-seconds", &hold_seconds, CV_int);
     const char *dump = RES_get("dump");

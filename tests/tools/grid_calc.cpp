@@ -23,7 +23,8 @@ const res_type res_pos[] = {RES_filenames, RES_null};
 
 int main(int argc, char **argv)
 {
-    RES_init(argc, argv, res_key, res_pos);
+    if (const int end = read_command_line(argc, argv, "grid_calc", res_key, res_pos); end >= 0)
+        return end;
     std::vector<std::string> words = file_arguments();
     std::vector<char *> cmd;
     for (std::string &w : words) cmd.push_back(w.data());

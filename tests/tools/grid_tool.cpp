@@ -40,14 +40,15 @@ constexpr KindName KINDS[] = {
 /// The index file to attach to the input, or empty.
 std::string index_file;
 
-int usage()
+/// The usage on out; status 2 (0 for the help, on standard output).
+int usage(FILE *out = stderr)
 {
-    std::fprintf(stderr, "usage: grid_tool [-k KIND] [-i INDEX] list FILE\n"
+    std::fprintf(out, "usage: grid_tool [-k KIND] [-i INDEX] list FILE\n"
                          "       grid_tool [-k KIND] [-i INDEX] dump FILE N\n"
                          "       grid_tool [-k KIND] [-i INDEX] [-f FORMAT] copy IN OUTKIND OUT "
                          "[N ...]\n"
                          "       grid_tool index FILE OUT\n");
-    return 2;
+    return out == stdout ? 0 : 2;
 }
 
 int kind_of(const char *w)
@@ -218,6 +219,8 @@ int copy(const char *in, int kind, int out_kind, const char *out, std::vector<in
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0))
+        return usage(stdout);
     int kind = GRD_DETECT;
     int a = 1;
     for (; a < argc && argv[a][0] == '-' && argv[a][1]; a++) {

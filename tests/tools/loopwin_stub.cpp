@@ -15,6 +15,7 @@
 // out, "got ID TEXT" for every text received and "sput RESULT" for a reply that failed, and
 // "bye" at the end.  SIGTERM, SIGINT and SIGHUP end it; the server is removed in every case.
 #include "vyk.h"
+#include "tool_args.h"
 
 #include <csignal>
 #include <cstdio>
@@ -73,8 +74,11 @@ bool add_line(const char *arg, bool line_end)
 
 }  // namespace
 
+constexpr const char *USAGE = "loopwin_stub [-sock] [-num N] [-off N] [-mode M] [-life S] [-r NAME=VALUE] [-R NAME=VALUE]";
+
 int main(int argc, char **argv)
 {
+    if (help_asked(argc, argv, USAGE)) return 0;
     bool sock = false;
     long num = -1;
     std::string mode = "answer";
@@ -90,7 +94,7 @@ int main(int argc, char **argv)
         else if ((a == "-r" || a == "-R") && has_value && add_line(argv[i + 1], a == "-r")) i++;
         else {
             fprintf(stderr, "loopwin_stub: bad argument %s\n", a.c_str());
-            return 2;
+            return bad_usage(USAGE);
         }
     }
     if (mode != "answer" && mode != "mute" && mode != "silent" && mode != "down") {

@@ -81,7 +81,9 @@ bool read_masks(const char *text)
 
 int main(int argc, char **argv)
 {
-    if (read_command_line(argc, argv, "map_demo", res_key, res_pos)) return 0;
+    const int end = read_command_line(argc, argv, "map_demo", res_key, res_pos,
+                                      {"passes", "format", "circle"});
+    if (end >= 0) return end;
     if (const char *p = RES_get("passes"); p && !read_masks(p)) {
         MESS_print(M_ERROR, "map_demo: --passes takes masks separated by ','\n");
         return 2;

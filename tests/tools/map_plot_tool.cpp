@@ -20,6 +20,7 @@
 // Exit status: 0 done, 1 the plot's output (a PostScript file, a metafile) could not be written,
 // 43 no valid domain.
 #include "dadodu.h"
+#include "tool_args.h"
 #include "vyk.h"
 #include "vykplot.h"
 #include "vykresrc.h"
@@ -50,7 +51,8 @@ int main(int argc, char **argv)
         argv++;
         argc--;
     }
-    RES_init(argc, argv, res_key, res_pos);
+    if (const int end = read_command_line(argc, argv, "map_plot_tool", res_key, res_pos); end >= 0)
+        return end;
     Domain domain;
     if (DOM_get_region(&domain, 1) <= 0) {
         MESS_print(M_ERROR, "map_plot_tool: Invalid domain\n");

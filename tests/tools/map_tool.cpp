@@ -8,13 +8,18 @@
 // sets the file_path resource (where vyk.reg is found).  Values print with %.6f.
 #include "vyk.h"
 #include "vykplot.h"
+#include "tool_args.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+constexpr const char *USAGE = "map_tool [-fp dir] [-b] [-i] [-p] [-re text] [-pd text] [domain]";
+
 int main(int argc, char **argv)
 {
+    if (help_asked(argc, argv, USAGE)) return 0;
     bool inverse = false, prompt = false;
     const char *text = nullptr;
     for (int i = 1; i < argc; i++) {
@@ -25,8 +30,11 @@ int main(int argc, char **argv)
         else if ((a == "-fp" || a == "-re" || a == "-pd") && i + 1 < argc) {
             const char *name = a == "-fp" ? "file_path" : a == "-re" ? "region" : "plot_domain";
             RES_put(name, argv[++i]);
+        } else if (a.size() > 1 && a[0] == '-' && std::isalpha(static_cast<unsigned char>(a[1]))) {
+            std::fprintf(stderr, "map_tool: unknown option %s\n", a.c_str());
+            return bad_usage(USAGE, 99);
         } else if (text == nullptr) text = argv[i];
-        else return 99;
+        else return bad_usage(USAGE, 99);
     }
 
     Domain domain;

@@ -5,6 +5,7 @@
 // after the first item.  -s makes item k a separator, -a gives item k another abbreviation,
 // -n another name, -p presets the answer buffer.  Menu number 3 is shown.
 #include "vyk.h"
+#include "tool_args.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,12 +14,15 @@
 #include <string>
 #include <vector>
 
+constexpr const char *USAGE = "menu_tool ITEMS FLAG [-p preset] [-s k]... [-a k=abbr]... [-n k=name]...";
+
 int main(int argc, char **argv)
 {
-    if (argc < 3) return 99;
+    if (help_asked(argc, argv, USAGE)) return 0;
+    if (argc < 3) return bad_usage(USAGE, 99);
     int n = atoi(argv[1]);
     int flag = atoi(argv[2]);
-    if (n < 0 || n > 100) return 99;
+    if (n < 0 || n > 100) return bad_usage(USAGE, 99);
 
     std::vector<std::string> names(n + 1), abbrs(n + 1);
     for (int k = 1; k <= n; k++) {
@@ -32,16 +36,16 @@ int main(int argc, char **argv)
             preset = val;
         } else if (opt == "-s") {
             int k = atoi(val.c_str());
-            if (k < 1 || k > n) return 99;
+            if (k < 1 || k > n) return bad_usage(USAGE, 99);
             names[k] = "-----";
         } else if (opt == "-a" || opt == "-n") {
             size_t eq = val.find('=');
-            if (eq == std::string::npos) return 99;
+            if (eq == std::string::npos) return bad_usage(USAGE, 99);
             int k = atoi(val.substr(0, eq).c_str());
-            if (k < 1 || k > n) return 99;
+            if (k < 1 || k > n) return bad_usage(USAGE, 99);
             (opt == "-a" ? abbrs : names)[k] = val.substr(eq + 1);
         } else {
-            return 99;
+            return bad_usage(USAGE, 99);
         }
     }
 
@@ -66,7 +70,7 @@ int main(int argc, char **argv)
     size_t longest = 0;
     for (const auto &a : abbrs) longest = std::max(longest, a.size());
     size_t size = std::max<size_t>(21, longest + 1);
-    if (preset.size() >= size) return 99;
+    if (preset.size() >= size) return bad_usage(USAGE, 99);
     char *string = static_cast<char *>(malloc(size));
     memcpy(string, preset.c_str(), preset.size() + 1);
 

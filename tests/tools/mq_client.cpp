@@ -17,6 +17,7 @@
 //                     prints the resource list ("name=value")
 #include "vyk.h"
 #include "vykresrc.h"
+#include "tool_args.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,17 +77,16 @@ int decode(int argc, char **argv)
     return 0;
 }
 
-int usage()
-{
-    fprintf(stderr, "usage: mq_client [-sock] [-off N] [-to S] [-alarm] [-param TEXT] "
-                    "talk NUM TEXT... | find NUM | decode WORD...\n");
-    return 2;
-}
+constexpr const char *USAGE = "mq_client [-sock] [-off N] [-to S] [-alarm] [-param TEXT] "
+                    "talk NUM TEXT... | find NUM | decode WORD...";
+
+int usage() { return bad_usage(USAGE); }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (help_asked(argc, argv, USAGE)) return 0;
     bool with_alarm = false;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; i++) {

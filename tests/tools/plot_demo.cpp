@@ -29,7 +29,7 @@
 // The exit status: 0 when the plot closed with 0, 1 when the close failed, 2 for a bad domain,
 // 3 when the frame refused to open.
 #include "gks.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
 #include "tool_plot.h"
 #include "vyk.h"
 #include "vykgks.h"
@@ -163,7 +163,9 @@ int demo_plot(Domain *domain)
 
 int main(int argc, char **argv)
 {
-    if (read_command_line(argc, argv, "plot_demo", res_key, res_pos)) return 0;
+    const int end = read_command_line(argc, argv, "plot_demo", res_key, res_pos,
+                                      {"frames", "refresh"});
+    if (end >= 0) return end;
     // Lines go out as they are written, so that a driver can follow the plot; in batch mode the
     // output stays fully buffered: what a detach would lose shows that it flushes first.
     if (!FLAG_batch()) setvbuf(stdout, nullptr, _IOLBF, 0);

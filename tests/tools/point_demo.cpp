@@ -21,7 +21,7 @@
 // The exit status: 0, 2 for a bad domain or line, 3 when the plot does not open.
 #include "dadodu.h"
 #include "gks.h"
-#include "gks_x11.h"
+#include "gks_x11_internal.h"
 #include "tool_plot.h"
 #include "vyk.h"
 #include "vykgks.h"
@@ -108,7 +108,9 @@ int draw_table()
 
 int main(int argc, char **argv)
 {
-    if (read_command_line(argc, argv, "point_demo", res_key, res_pos)) return 0;
+    const int end = read_command_line(argc, argv, "point_demo", res_key, res_pos,
+                                      {"dump"});
+    if (end >= 0) return end;
     if (FLAG_get(FLAG_DEVICE) < 1) FLAG_set(FLAG_DEVICE, GWS_X11);
     const char *text = RES_get("filename");
     Domain domain;

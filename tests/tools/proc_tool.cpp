@@ -6,6 +6,7 @@
 //   proc_tool forkfail run|func|back makes every fork fail, then calls the service
 //   proc_tool virt                   prints VYK_get_virt_mem and the kernel's VmSize in bytes
 #include "vyk.h"
+#include "tool_args.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -79,9 +80,12 @@ long vmsize_bytes()
 
 }  // namespace
 
+constexpr const char *USAGE = "proc_tool exit STATUS | back FILE | func | forkfail run|func|back | virt";
+
 int main(int argc, char **argv)
 {
-    if (argc < 2) return 99;
+    if (help_asked(argc, argv, USAGE)) return 0;
+    if (argc < 2) return bad_usage(USAGE, 99);
     const std::string cmd = argv[1];
     if (cmd == "exit" && argc == 3) {
         atexit(handler);
@@ -131,5 +135,5 @@ int main(int argc, char **argv)
         printf("%ld %ld\n", mine, kernel);
         return 0;
     }
-    return 99;
+    return bad_usage(USAGE, 99);
 }

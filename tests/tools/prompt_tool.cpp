@@ -5,15 +5,19 @@
 //   prompt_tool f                      float prompt
 //   prompt_tool d                      int prompt
 #include "vyk.h"
+#include "tool_args.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+constexpr const char *USAGE = "prompt_tool s LENGTH INITIAL | S LENGTH | l INITIAL | f | d";
+
 int main(int argc, char **argv)
 {
-    if (argc < 2) return 99;
+    if (help_asked(argc, argv, USAGE)) return 0;
+    if (argc < 2) return bad_usage(USAGE, 99);
     const std::string kind = argv[1];
     if (kind == "s" && argc == 4) {
         int length = atoi(argv[2]);
@@ -34,7 +38,7 @@ int main(int argc, char **argv)
     } else if (kind == "d") {
         printf("\nresult [%d]\n", VYK_promptd("Number: "));
     } else {
-        return 99;
+        return bad_usage(USAGE, 99);
     }
     return 0;
 }

@@ -146,7 +146,8 @@ int get(const std::string &id)
 
 int main(int argc, char **argv)
 {
-    if (read_command_line(argc, argv, "raw_tool", res_key, res_pos)) return 0;
+    if (const int end = read_command_line(argc, argv, "raw_tool", res_key, res_pos); end >= 0)
+        return end;
     const std::vector<std::string> w = file_arguments();
     if (w.empty()) return 2;
     const std::string &cmd = w[0];

@@ -19,6 +19,9 @@ int main(int argc, char **argv)
         RES_help_print(prog, res_key, res_pos);
         VYK_exit(0);
     }
+    // As the program does, an option that no declaration matches is named and kept.
+    for (int k = 0; const char *option = RES_unknown_option(k); k++)
+        std::fprintf(stderr, "res_tool: unknown option %s (see -h for the options)\n", option);
     for (const resource *r = RES_first(); r; r = r->next) {
         if (r->data) printf("%s=%s\n", r->name, r->data);
         else printf("%s\n", r->name);

@@ -3,6 +3,7 @@
 //   series_tool -fp <dir of name_conv> -dp <data dir> [-nh span[,step]] [-ho hour] 2024010112
 // Without a name it asks for one (or takes the latest file in batch mode).  Each listed name is
 // followed by " missing" when there is no such file.
+#include "tool_args.h"
 #include "vyk.h"
 #include "vykresrc.h"
 
@@ -19,11 +20,8 @@ const res_type res_pos[] = {RES_filenames, RES_null};
 
 int main(int argc, char **argv)
 {
-    RES_init(argc, argv, res_key, res_pos);
-    if (FLAG_help()) {
-        RES_help_print("series_tool", res_key, res_pos);
-        VYK_exit(0);
-    }
+    if (const int end = read_command_line(argc, argv, "series_tool", res_key, res_pos); end >= 0)
+        return end;
     FILE_set_name("prf_dat");
     char name[FILE_NAME_MAX + 1];
     const int exists = FILE_get_file("Enter the profiler filename: ", name);

@@ -179,7 +179,8 @@ int analyse(const std::string &file)
 
 int main(int argc, char **argv)
 {
-    if (read_command_line(argc, argv, "upa_tool", res_key, res_pos)) return 0;
+    if (const int end = read_command_line(argc, argv, "upa_tool", res_key, res_pos); end >= 0)
+        return end;
     const std::vector<std::string> w = file_arguments();
     if (w.empty()) return 2;
     const std::string &cmd = w[0];

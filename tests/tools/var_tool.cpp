@@ -5,6 +5,7 @@
 // does.  One line per slot:
 //   slot N | name | flag | type keyword (code) | time | level type | level | var | units | format
 // then "label T | text" for the label types -2 to 1.  Exit status 0 when a slot was filled.
+#include "tool_args.h"
 #include "vyk.h"
 #include "vykplot.h"
 #include "vykresrc.h"
@@ -23,11 +24,8 @@ const res_type res_pos[] = {RES_filenames, RES_null};
 
 int main(int argc, char **argv)
 {
-    RES_init(argc, argv, res_key, res_pos);
-    if (FLAG_help()) {
-        RES_help_print("var_tool", res_key, res_pos);
-        return 0;
-    }
+    if (const int end = read_command_line(argc, argv, "var_tool", res_key, res_pos); end >= 0)
+        return end;
     if (const char *level = RES_get("level")) {
         int ltype = VYK_MISS, lev = VYK_MISS;
         VAR_dec_level(level, &ltype, &lev);
