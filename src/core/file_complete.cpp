@@ -334,9 +334,12 @@ private:
         } else if (where_ == 0 && (!left || text_[n_] != c)) {
             stop();
         } else if (where_ == 0) {
+            // Nothing matched yet and the text goes on as the template does: both move on, as
+            // a typed name that is the template itself (a name no convention matches) must
+            // come out as typed.
             out_ += c;
             t_++;
-            if (iwhere_ == 2) n_++;
+            n_++;
         } else {
             // The template completes the name: after a path, a typed text without '/' gives up
             // one character for each template character it lacks.
@@ -365,6 +368,15 @@ bool current_spec(const std::string &text)
            strncasecmp(text.c_str(), "la", 2) == 0;
 }
 
+// A relative name with a directory of its own ("dir/file") that names a file as typed is that
+// file, where completing it (under the data path, say) names none.
+bool typed_file_instead(const std::string &text, const std::string &completed)
+{
+    return completed != text && text.find('/') != std::string::npos && text[0] != '|' &&
+           !FILE_fullpath(text.c_str()) && !FILE_exist(completed.c_str()) &&
+           FILE_exist(text.c_str());
+}
+
 }  // namespace
 
 int FILE_set_type(int type)
@@ -386,7 +398,11 @@ int FILE_set_ext_info(const char *text)
 int FILE_extract_extra_info(char *name)
 {
     if (!name || std::strlen(name) < 3) return 0;
-    char *tail = std::strpbrk(name + 2, "#-+:");
+    // The tail is in the last part of a path: a directory whose name holds one of the
+    // characters stays whole.
+    const char *slash = std::strrchr(name, '/');
+    char *from = slash && slash + 1 > name + 2 ? name + (slash + 1 - name) : name + 2;
+    char *tail = std::strpbrk(from, "#-+:");
     if (tail) {
         FILE_set_ext_info(tail);
         *tail = '\0';
@@ -457,5 +473,6 @@ int FILE_set_file(const char *typed, char *out)
     Matcher matcher(tmpl, text, date);
     const std::string name = matcher.run();
     FILE_set_file_date(&date);
+    if (typed_file_instead(text, name)) return FILE_store_name(text.c_str(), out);
     return FILE_store_name(name.c_str(), out);
 }

@@ -84,7 +84,9 @@ struct Operand {
 Operand resolve(const char *word)
 {
     Operand o;
-    const char *plus = std::strchr(word, '+');
+    // The selector follows the name's last part: a directory's name may hold a '+'.
+    const char *slash = std::strrchr(word, '/');
+    const char *plus = std::strchr(slash ? slash : word, '+');
     const std::string name(word, plus ? static_cast<size_t>(plus - word) : std::strlen(word));
     o.selector = plus ? plus : "";
     if (name.empty() || name.size() > FILE_NAME_MAX) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "test_util.h"
 #include "vyk.h"
@@ -271,6 +273,57 @@ TEST(FileComplete, TextsTakenAsTheyAre)
     EXPECT_EQ(complete("2024010112").name, "-");
 }
 
+// Typed names come out as typed when no convention matches them (the name is then its own
+// template), whatever directories they hold; a convention with a literal directory reads the
+// date of a name typed with it; a relative name with a directory that names a file is that
+// file where the completion under the data path names none.
+TEST(FileComplete, TypedNamesWithDirectories)
+{
+    TempDir dir;
+    write_conventions(dir);
+    vyktest::write_file(dir.file("name_conv"), vyktest::read_file(dir.file("name_conv")) +
+                                                   "rel_dat data/%Y%m%d%h.nc - 0\n");
+    RES_put("data_path", "/data/prf");
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    vyktest::write_file(dir.file("sub/2024010112.prf"), "x");
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+
+    const struct {
+        const char *type;  // nullptr: the typed name itself
+        const char *text;
+        const char *name;
+        int year, hour;
+    } cases[] = {
+        {nullptr, "sub/in.dat", "sub/in.dat", VYK_MISS, VYK_MISS},
+        {nullptr, "out/diff.dat", "out/diff.dat", VYK_MISS, VYK_MISS},
+        {nullptr, "a/b/c_2024.dat", "a/b/c_2024.dat", VYK_MISS, VYK_MISS},
+        {nullptr, "in.dat", "in.dat", VYK_MISS, VYK_MISS},
+        {nullptr, "./in.dat", "./in.dat", VYK_MISS, VYK_MISS},
+        {nullptr, "./sub/in.dat", "./sub/in.dat", VYK_MISS, VYK_MISS},
+        {nullptr, "../up/in.dat", "../up/in.dat", VYK_MISS, VYK_MISS},
+        {nullptr, "/abs/dir/in.dat", "/abs/dir/in.dat", VYK_MISS, VYK_MISS},
+        {nullptr, "~/in.dat", "~/in.dat", VYK_MISS, VYK_MISS},
+        {"rel_dat", "data/2024010112.nc", "data/2024010112.nc", 2024, 12},
+        {"rel_dat", "2024010112", "2024010112", VYK_MISS, VYK_MISS},
+        {"prf_dat", "2024010112", "/data/prf/2024010112.prf", 2024, 12},
+        {"prf_dat", "sub/2024010112.prf", "sub/2024010112.prf", VYK_MISS, VYK_MISS},
+        {"prf_dat", "nosuch/2024010112.prf", "/data/prf/nosuch/2024010112.prf", VYK_MISS,
+         VYK_MISS},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.text);
+        FILE_set_name(k.type ? k.type : k.text);
+        const Completed c = complete(k.text);
+        EXPECT_EQ(c.status, 0);
+        EXPECT_EQ(c.name, k.name);
+        EXPECT_EQ(c.date.year, k.year);
+        EXPECT_EQ(c.date.hour, k.hour);
+    }
+    ASSERT_EQ(chdir(saved), 0);
+}
+
 // Name kind 1 moves a tail into the extra information.
 TEST(FileComplete, ExtraInformation)
 {
@@ -288,6 +341,10 @@ TEST(FileComplete, ExtraInformation)
     } cases[] = {
         {"ab#cd", "ab", "#cd"}, {"a-b", "a-b", "old"}, {"x", "x", "old"},
         {"abc+1-2", "abc", "+1-2"}, {"", "", "old"},
+        // Only the last part of a path holds a tail.
+        {"my-data/a.grd", "my-data/a.grd", "old"}, {"/tmp/x-1/a.grd-3", "/tmp/x-1/a.grd", "-3"},
+        {"d+1:2/a.grd+500", "d+1:2/a.grd", "+500"}, {"./ab", "./ab", "old"},
+        {"./a-b", "./a", "-b"},
     };
     for (const auto &k : cases) {
         FILE_set_ext_info("old");

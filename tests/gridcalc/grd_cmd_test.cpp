@@ -135,6 +135,54 @@ TEST(GrdCmd, ResultsWritten)
     }
 }
 
+// Operand and output names typed with directories are the files named, run from the
+// folder that holds them: relative, "./", a directory whose name holds '-' or '+', absolute
+// and "~" names come out as typed; a name a convention matches is completed by it.
+TEST(GrdCmd, TypedNamesWithDirectories)
+{
+    Files f;
+    for (const char *sub : {"sub", "my-sub", "d+1", "gdir"})
+        ASSERT_EQ(mkdir(f.path(sub).c_str(), 0755), 0);
+    f.put("sub/a.grd", {1, 2, 3, 4, 5, 6});
+    f.put("my-sub/a.grd", {10, 20, 30, 40, 50, 60});
+    f.put("d+1/a.grd", {2, 2, 2, 2, 2, 2});
+    f.put("gdir/obs_2024051412.grd", {100, 200, 300, 400, 500, 600});
+    f.put("a.grd", {1, 1, 1, 1, 1, 1});
+    vyktest::write_file(f.path("name_conv"), "obs obs_%Y%m%d%h.grd - 0\n");
+    const std::string abs = f.path("");
+    const struct {
+        std::string words, opts;
+        std::string out;  // the output written, from the folder ("" none)
+        std::vector<float> want;
+        std::string message;  // in the messages ("" none)
+    } cases[] = {
+        {"sub/a.grd add a.grd = out/sum.grd", "", "out/sum.grd", {2, 3, 4, 5, 6, 7}, ""},
+        {"./sub/a.grd sub ./a.grd = ./o.grd", "", "o.grd", {0, 1, 2, 3, 4, 5}, ""},
+        {"my-sub/a.grd add d+1/a.grd = my-sub/o.grd", "", "my-sub/o.grd",
+         {12, 22, 32, 42, 52, 62}, ""},
+        {abs + "sub/a.grd mul " + abs + "my-sub/a.grd = " + abs + "sub/o.grd", "", "sub/o.grd",
+         {10, 40, 90, 160, 250, 360}, ""},
+        {"sqrt sub/a.grd = sub/sqrt.grd", "", "sub/sqrt.grd",
+         {1, std::sqrt(2.f), std::sqrt(3.f), 2, std::sqrt(5.f), std::sqrt(6.f)}, ""},
+        {"obs_2024051412 sub #100 = o.grd", "-gp gdir", "gdir/o.grd", {0, 100, 200, 300, 400, 500},
+         ""},
+        {"~/nosuch-vyk/a.grd add a.grd = o.grd", "", "", {},
+         "Unable to open grid file: ~/nosuch-vyk/a.grd\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        std::string cmd = "cd " + vyktest::quote(abs) + " && " + vyktest::tool("grid_calc") +
+                          " -fp " VYK_SOURCE_DIR "/etc -nc " + vyktest::quote(f.path("name_conv")) +
+                          " -me print,error,warn " + c.opts;
+        std::istringstream in(c.words);
+        for (std::string w; in >> w;) cmd += " " + vyktest::quote(w);
+        const vyktest::RunResult r = vyktest::run(cmd);
+        EXPECT_EQ(r.status, c.out.empty() ? 1 : 0) << r.err;
+        if (!c.out.empty()) expect_values(values(f.path(c.out)), c.want);
+        EXPECT_TRUE(vyktest::has(r.err + r.out, c.message)) << r.err;
+    }
+}
+
 TEST(GrdCmd, PiecesMakeAMosaic)
 {
     Files f;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,50 @@ TEST_F(RawMath, ExtractAndSeries)
     EXPECT_TRUE(has(s, "jan  10.00   20.00 2.000000\n")) << s;
     EXPECT_TRUE(has(s, "feb  11.00   21.00 -3.000000\n")) << s;
     EXPECT_EQ(vyktest::count(s, "jan "), 4);
+}
+
+// Operand and output names typed with directories are the files named, run from the shell in
+// the folder that holds them: relative, "./", directories whose names hold '-' or '+', absolute
+// and "~" names come out as typed; a name a convention matches is completed by it.
+TEST_F(RawMath, TypedNamesWithDirectories)
+{
+    for (const char *sub : {"sub", "my-sub", "d+1", "rdir"})
+        std::filesystem::create_directory(dir.file(sub));
+    const std::string head = "DADODU\n00Z 1 JAN 2026\nT\n";
+    write_file(dir.file("in.dat"), head + "AAA 10 20 1\n");
+    write_file(dir.file("sub/in.dat"), head + "AAA 10 20 5\n");
+    write_file(dir.file("my-sub/in.dat"), head + "AAA 10 20 7\n");
+    write_file(dir.file("d+1/in.dat"), head + "AAA 10 20 11\n");
+    write_file(dir.file("rdir/obs_2024051412.dat"), head + "AAA 10 20 13\n");
+    write_file(dir.file("name_conv"), "obs obs_%Y%m%d%h.dat - 0\n");
+    const std::string abs = dir.file("");
+    const struct {
+        std::string words;
+        std::string out;  // the output written, from the folder ("" none)
+        float value;
+        std::string message;  // in the messages ("" none)
+    } cases[] = {
+        {"math sub/in.dat sub #1 = out/diff.dat", "out/diff.dat", 4, ""},
+        {"math ./sub/in.dat add ./in.dat = ./o.dat", "o.dat", 6, ""},
+        {"math my-sub/in.dat add d+1/in.dat = my-sub/o.dat", "my-sub/o.dat", 18, ""},
+        {"math " + abs + "sub/in.dat mul " + abs + "d+1/in.dat = " + abs + "d+1/o.dat",
+         "d+1/o.dat", 55, ""},
+        {"-rp rdir math obs_2024051412 mul #2 = o.dat", "rdir/o.dat", 26, ""},
+        {"math ~/nosuch-vyk/in.dat add in.dat = o.dat", "", 0, "~/nosuch-vyk/in.dat\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        std::string cmd = "cd " + vyktest::quote(abs) + " && " + vyktest::tool("raw_tool") +
+                          " -fp . -me print,error,warn";
+        std::istringstream in(c.words);
+        for (std::string w; in >> w;) cmd += " " + vyktest::quote(w);
+        const vyktest::RunResult r = vyktest::run(cmd);
+        EXPECT_EQ(r.status, c.out.empty() ? 1 : 0) << r.err;
+        if (!c.out.empty()) {
+            EXPECT_EQ(values(c.out), (Values{{"AAA", c.value}}));
+        }
+        EXPECT_TRUE(has(r.err + r.out, c.message)) << r.err;
+    }
 }
 
 TEST_F(RawMath, FailuresReportFailure)
