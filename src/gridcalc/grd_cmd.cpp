@@ -176,6 +176,14 @@ struct Command {
     }
 };
 
+/// Releases the values that the result slot holds from an earlier command before an operation
+/// makes it anew (the operations never release what a record points to: the calculator owns
+/// its slots' values).
+void release_result()
+{
+    if (slot(SLOT_RESULT)->grid != slot(SLOT_INPUT)->grid) GRD_free(slot(SLOT_RESULT));
+}
+
 /// The evaluator's answer: false (and a message) when it refused.
 bool computed(int ok, const char *what)
 {
@@ -259,6 +267,7 @@ int piece_form(Command &c)
     int placed = 0;
     for (int k = 0; k < pieces; k++) {
         if (!read_operand(c.word(2 + k), SLOT_INPUT, &c.out_hdr)) continue;
+        if (placed == 0) release_result();
         if (placed == 0 && GRD_piece_setup(slot(SLOT_RESULT), nx, ny, slot(SLOT_INPUT)) != 0) {
             MESS_print(M_WARN, "GRD_math_command: piece: the mosaic cannot be made\n");
             return 0;
@@ -292,6 +301,7 @@ int remap_form(Command &c)
         MESS_print(M_WARN, "GRD_math_command: remap: a domain is needed\n");
         return 0;
     }
+    release_result();
     GRD_remap(slot(SLOT_RESULT), &dom, slot(SLOT_INPUT));
     if (!computed(grd_points(slot(SLOT_RESULT)) > 0, "remap")) return 0;
     const int out = c.skip_eq(3);
@@ -306,6 +316,7 @@ int cutoff_form(Command &c)
         MESS_print(M_WARN, "GRD_math_command: cutoff: MODE VALUE NEW and an output are needed\n");
         return 0;
     }
+    release_result();
     GRD_cutoff(slot(SLOT_RESULT), c.word(2), value, nval, slot(SLOT_INPUT));
     if (!computed(grd_points(slot(SLOT_RESULT)) > 0, "cutoff")) return 0;
     const int out = c.skip_eq(5);
@@ -449,6 +460,8 @@ int function_form(Command &c, const char *op, int p)
                    WORD_SHOWN, op, FUNC_OPERANDS);
         return 0;
     }
+    // The input slot's values (an earlier command's) go, as the first operand takes its place.
+    if (slot(SLOT_INPUT)->grid != slot(SLOT_RESULT)->grid) GRD_free(slot(SLOT_INPUT));
     GRD_move(slot(SLOT_INPUT), slot(SLOT_RESULT));
     GRD_copy_info(slot(SLOT_RESULT), slot(SLOT_INPUT));
     if (!GRD_alloc(slot(SLOT_RESULT))) return 0;

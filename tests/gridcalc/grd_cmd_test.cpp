@@ -326,6 +326,58 @@ TEST(GrdCmd, OutputsThatCannotBeWrittenFailAndLeaveNoFile)
     });
 }
 
+// A library caller's loop: every form of the command language run again and again in one
+// process keeps nothing of the commands before (the leak sanitizer checks it at the end of the
+// test's process).
+TEST(GrdCmd, CommandsInOneProcessKeepNothing)
+{
+    Files f;
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    RES_put("message", "error");
+    FLAG_set(FLAG_FILE_PARAM, FILE_WRITE);  // each output replaces the one before
+    const std::vector<std::string> commands = {
+        "sqrt {a.grd} = {o.grd}",
+        "abs {a.grd} = {o.grd}",
+        "dx {b.grd} = {o.grd}",
+        "pow {a.grd} #2 = {o.grd}",
+        "sub {c.grd} {b.grd} = {o.grd}",
+        "remap {b.grd} ll,39.5,-101,3,2,1.5,1.5 = {o.grd}",
+        "remap {b.grd} ll,39.5,-101,5,3,0.75,0.75 = {o.grd}",
+        "cutoff {a.grd} lower 3 0 = {o.grd}",
+        "unit {b.grd} C = {o.grd}",
+        "{a.grd} add {b.grd} = {o.grd}",
+        "#10 sub {a.grd} = {o.grd}",
+        "{b.grd} div #COR = {o.grd}",
+        "avg {a.grd} {b.grd} {c.grd} = {o.grd}",
+        "piece 2x2 {a.grd} {b.grd} {c.grd} {a.grd} = {o.grd}",
+        "max {a.grd} =",
+        "val {b.grd} 1,1",
+        "sqrt {none.grd} = {o.grd}",
+    };
+    std::vector<std::vector<std::string>> words;
+    for (const std::string &c : commands) {
+        std::vector<std::string> w;
+        std::istringstream in(c);
+        for (std::string x; in >> x;) {
+            if (x.front() == '{') x = f.path(x.substr(1, x.size() - 2));
+            w.push_back(x);
+        }
+        words.push_back(w);
+    }
+    constexpr int ROUNDS = 20;
+    for (int round = 0; round < ROUNDS; round++) {
+        for (size_t k = 0; k < words.size(); k++) {
+            std::vector<std::string> w = words[k];
+            std::vector<char *> argv;
+            for (std::string &x : w) argv.push_back(x.data());
+            argv.push_back(nullptr);
+            const int want = commands[k].find("none.grd") == std::string::npos ? 1 : 0;
+            ASSERT_EQ(GRD_math_command(static_cast<int>(w.size()), argv.data()), want) << commands[k];
+        }
+    }
+    GRD_free_grids();
+}
+
 // In-process: fewer than 3 words, and reductions named otherwise, are refused.
 TEST(GrdCmd, Arguments)
 {
