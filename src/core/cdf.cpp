@@ -45,6 +45,10 @@ struct FileLayout {
     std::string name;             // empty for a file served from memory (it cannot grow)
     uint64_t size = 0;
     uint64_t record_size = 0;
+    uint64_t claimed = 0;         // records the header counts
+    uint64_t records = 0;         // records that begin within the file
+    unsigned count_bytes = 4;     // bytes of the header's record count (after the magic)
+    bool recounted = false;       // the image's record count was set to the records held
     std::vector<VarLayout> vars;
     std::vector<unsigned char> image;  // the whole file, when the library reads it from here
 };
@@ -79,6 +83,9 @@ struct State {
     int ndim = 0;
     /// Whether the library's error option has been set by this layer.
     bool started = false;
+    /// The last file named for counting more records than it holds (name and counts), so
+    /// that a file looked at and then opened is named once.
+    std::string counted;
     /// The layouts of the classic files open for reading, by netCDF id.
     std::map<int, FileLayout> layouts;
     /// The files made by CDF_create_output and not closed yet, by netCDF id.
@@ -298,6 +305,9 @@ public:
                 out.record_size = v.value_size;
                 for (size_t k = 1; k < v.shape.size(); k++) out.record_size *= v.shape[k];
             }
+        out.claimed = numrecs_;
+        out.count_bytes = static_cast<unsigned>(ns_);
+        out.records = records_held(out.record_size);
         return out;
     }
 
@@ -313,7 +323,7 @@ public:
         if (version_ != 1 && version_ != 2 && version_ != 5)
             return -1;
         ns_ = version_ == 5 ? 8 : 4;
-        non_neg();  // the number of records
+        numrecs_ = non_neg();
         return dims() && atts() && vars() && ok_ ? 1 : 0;
     }
 
@@ -452,8 +462,23 @@ private:
         return ok_;
     }
 
+    /// The records that begin within the file: the record section starts at the first record
+    /// variable's values, and each record takes record_size bytes (a last record cut short
+    /// counts; the reads of what it lacks are refused).  No record variable: no record.
+    uint64_t records_held(uint64_t record_size) const
+    {
+        uint64_t begin = UINT64_MAX;
+        for (const VarLayout &v : vars_)
+            if (v.record)
+                begin = std::min(begin, v.begin);
+        if (begin == UINT64_MAX || record_size == 0 || begin >= size_)
+            return 0;
+        const uint64_t bytes = size_ - begin;
+        return bytes / record_size + (bytes % record_size != 0 ? 1 : 0);
+    }
+
     FILE *fp_;
-    uint64_t size_, pos_ = 0, ndims_ = 0;
+    uint64_t size_, pos_ = 0, ndims_ = 0, numrecs_ = 0;
     std::vector<uint64_t> dim_lens_, vsizes_;
     std::vector<VarLayout> vars_;
     int version_ = 0, ns_ = 4;
@@ -697,10 +722,45 @@ int check_header(std::vector<unsigned char> &image, size_t size, FileLayout *lay
     return r;
 }
 
+/// Bytes before the record count of a classic header (the magic number).
+constexpr size_t COUNT_AT = 4;
+
+/// A classic file whose header counts more records than begin within the file (a file cut
+/// short, or a count that would walk a reader through millions of records that are not there):
+/// a file served from memory (a non-empty image) gets the count of the records it holds, with
+/// a warning naming both counts; any other is refused with the warning, as the library would
+/// read the header's count.  True when the file may be read.
+bool records_fit(const char *filename, std::vector<unsigned char> *image, FileLayout &layout,
+                 const char *who)
+{
+    if (layout.claimed <= layout.records)
+        return true;
+    const bool recount = image != nullptr && image->size() >= COUNT_AT + layout.count_bytes;
+    char text[FILE_NAME_MAX + 160];
+    std::snprintf(text, sizeof text,
+                  "%s: %s: the header counts %llu records, the file holds %llu; %s\n", who,
+                  filename, static_cast<unsigned long long>(layout.claimed),
+                  static_cast<unsigned long long>(layout.records),
+                  recount ? "only those are read" : "the file is not opened");
+    if (st.counted != text) {
+        MESS_print(M_WARN, "%s", text);
+        st.counted = text;
+    }
+    if (!recount)
+        return false;
+    for (unsigned k = 0; k < layout.count_bytes; k++)
+        (*image)[COUNT_AT + k] =
+            static_cast<unsigned char>(layout.records >> (8 * (layout.count_bytes - 1 - k)));
+    layout.claimed = layout.records;
+    layout.recounted = true;
+    return true;
+}
+
 /// The header check of a file open on fd: 1 a sound classic header (its layout in *layout,
 /// and the whole file in *image when it was read so), 0 a damaged one (with a message while
 /// errors are printed), -1 another kind of file or one that is not regular, left to the library
-/// (a netCDF-4 file whose superblock passed its screening among them).
+/// (a netCDF-4 file whose superblock passed its screening among them).  A sound header that
+/// counts more records than the file holds is taken as records_fit says.
 int checked_header(const char *filename, int fd, std::vector<unsigned char> *image,
                    FileLayout *layout, const char *who = "CDF_open")
 {
@@ -719,6 +779,8 @@ int checked_header(const char *filename, int fd, std::vector<unsigned char> *ima
                         : check_header(fd, static_cast<uint64_t>(size), layout);
     if (r == 0 && (ncopts & NC_VERBOSE))
         MESS_print(M_WARN, "%s: %s: damaged netCDF header\n", who, filename);
+    if (r == 1 && !records_fit(filename, whole ? image : nullptr, *layout, who))
+        return 0;
     return r;
 }
 
@@ -726,10 +788,11 @@ int checked_header(const char *filename, int fd, std::vector<unsigned char> *ima
 /// A classic file with a damaged header is refused; other files are left to the library.  The
 /// layout of a sound classic file goes to *layout (else its variables stay empty), with the
 /// memory the library reads it from.
-int open_for_reading(const char *filename, int fd, FileLayout *layout)
+int open_for_reading(const char *filename, int fd, FileLayout *layout,
+                     const char *who = "CDF_open")
 {
     std::vector<unsigned char> image;
-    const int r = checked_header(filename, fd, &image, layout);
+    const int r = checked_header(filename, fd, &image, layout, who);
     if (r == 0)
         return -1;
     hold_file_table();
@@ -739,6 +802,8 @@ int open_for_reading(const char *filename, int fd, FileLayout *layout)
         layout->image = std::move(image);  // the buffer moves with it: the library's view stays
         return id;
     }
+    if (layout->recounted)
+        return -1;  // the file itself still counts the records it lacks
     if (r == 1)
         layout->name = filename;  // measured again when a read needs more than it had
     return ncopen(filename, NC_NOWRITE);
@@ -797,16 +862,22 @@ bool within_file(const char *func, int var, const long *start, const long *count
     return false;
 }
 
-/// Makes id (a file just opened, or -1) current, with the layout of a file opened for reading
-/// (a file open for writing grows by its own writes: only a read-only one is measured).
+/// Keeps the layout of id (a file just opened, or -1), a file opened for reading (a file open
+/// for writing grows by its own writes: only a read-only one is measured).
+int keep_layout(int id, FileLayout *layout)
+{
+    if (id < 0)
+        return -1;
+    st.layouts.erase(id);
+    if (!layout->vars.empty() || !layout->image.empty())
+        st.layouts[id] = std::move(*layout);
+    return id;
+}
+
+/// Makes id (a file just opened, or -1) current, with its layout kept.
 int become_current(int id, FileLayout *layout)
 {
-    st.fd = id < 0 ? -1 : id;
-    if (st.fd != -1) {
-        st.layouts.erase(st.fd);
-        if (!layout->vars.empty() || !layout->image.empty())
-            st.layouts[st.fd] = std::move(*layout);
-    }
+    st.fd = keep_layout(id, layout);
     return st.fd;
 }
 
@@ -868,6 +939,32 @@ int CDF_open_fd(const char *filename, int fd)
     }
     FileLayout layout;
     return become_current(open_for_reading(filename, fd, &layout), &layout);
+}
+
+int CDF_open_input(const char *filename, const char *who)
+{
+    start_library();
+    if (filename == nullptr || !FILE_input_ok(filename, who != nullptr ? who : "CDF_open_input"))
+        return -1;
+    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1)
+        return ncopen(filename, NC_NOWRITE);  // the library reports it
+    FileLayout layout;
+    const int id = open_for_reading(filename, fd, &layout, who != nullptr ? who : "CDF_open_input");
+    close(fd);
+    return keep_layout(id, &layout);
+}
+
+int CDF_close_input(int id)
+{
+    if (id < 0)
+        return -1;
+    start_library();
+    const bool closed = ncclose(id) != -1;
+    st.layouts.erase(id);
+    if (st.fd == id)
+        st.fd = -1;
+    return closed ? 0 : -1;
 }
 
 int CDF_file_form(int fd)

@@ -64,7 +64,10 @@ private:
 
 /// access 0: read an existing file; 1: create (replacing a regular file of that name, through
 /// CDF_create_output); 2: write an existing file.  The new id becomes current and is returned,
-/// -1 on failure.  Any other access opens nothing and returns the current id.
+/// -1 on failure.  Any other access opens nothing and returns the current id.  A classic file
+/// whose header counts more records than begin within it is named with both counts: read, it
+/// counts only the records it holds (a file larger than the layer reads whole is refused);
+/// written, it is refused (records would go after the ones it lacks).
 int CDF_open(const char *filename, int access);
 /// Opens filename for reading, as CDF_open with access 0, through fd, a descriptor the caller
 /// already has open on it (and keeps: it may be closed once this returns).  A classic file of
@@ -72,11 +75,19 @@ int CDF_open(const char *filename, int access);
 /// file is opened once; other files are opened by the library by name.
 int CDF_open_fd(const char *filename, int fd);
 
+/// Opens filename for reading as CDF_open with access 0 does, for a reader that keeps its own
+/// ids: the file does not become current.  The id, or -1 (messages begin with who).  The file
+/// ends with CDF_close_input.
+int CDF_open_input(const char *filename, const char *who);
+/// Closes a file opened for reading by its id (current or not): 0, or -1 when the close failed.
+int CDF_close_input(int id);
+
 /// The screening CDF_open gives a file before the library reads it, for readers that open
 /// their files through the library themselves: 0 for a classic file whose header is damaged or
 /// claims more than the file holds (with "WHO: NAME: damaged netCDF header" while errors are
-/// printed), or for a netCDF-4 file whose HDF5 superblock is damaged or states more than the
-/// file holds ("WHO: NAME: damaged netCDF-4 header (WHAT)"); else 1 (the rest of a netCDF-4
+/// printed) or counts more records than the file holds (named with both counts), or for a
+/// netCDF-4 file whose HDF5 superblock is damaged or states more than the file holds ("WHO:
+/// NAME: damaged netCDF-4 header (WHAT)"); else 1 (the rest of a netCDF-4
 /// file, and files of other kinds, are left to the library).
 int CDF_header_ok(const char *filename, const char *who);
 

@@ -182,7 +182,7 @@ int cdf_close(GRD_file *f)
         result = CDF_close_output(f->fd, f->out_failed);
     } else if (f->fd >= 0) {
         // Records appended to an existing file cannot be taken back: the failure is reported.
-        const bool closed = ncclose(f->fd) >= 0;
+        const bool closed = (f->output ? ncclose(f->fd) : CDF_close_input(f->fd)) >= 0;
         if (f->output && (!closed || f->out_failed)) result = -1;
     }
     f->fd = -1;
@@ -215,14 +215,13 @@ int open_append(GRD_file *f, const char *name)
 
 int cdf_open(GRD_file *f, const char *name, int access)
 {
-    // The header is screened before the library reads it: counts and sizes it claims that the
-    // file cannot hold would cost the library time and memory.
-    if (access == GRD_ACCESS_READ && !CDF_header_ok(name, "GRD_open")) return -1;
-    {
+    // Read through the access layer: the header is screened before the library reads it
+    // (counts and sizes it claims that the file cannot hold would cost the library time and
+    // memory), and a file counts no more records than it holds.
+    if (access == GRD_ACCESS_READ) f->fd = CDF_open_input(name, "GRD_open");
+    if (access != GRD_ACCESS_READ) {
         const CDF_quiet quiet;
-        if (access == GRD_ACCESS_READ) {
-            f->fd = ncopen(name, NC_NOWRITE);
-        } else if (access == GRD_ACCESS_APPEND && FILE_size(name) > 0) {
+        if (access == GRD_ACCESS_APPEND && FILE_size(name) > 0) {
             if (open_append(f, name) != 0) return -1;
         } else {
             f->fd = CDF_create_output(name);

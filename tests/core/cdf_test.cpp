@@ -493,6 +493,98 @@ TEST_F(Cdf, OpensEveryFormat)
     }
 }
 
+/// A copy of a classic file (of any version) whose record count says n, at out.
+std::string counted_copy(const std::string &path, const std::string &out, uint64_t n)
+{
+    std::string bytes = vyktest::read_file(path);
+    const int width = bytes[3] == 5 ? 8 : 4;
+    for (int k = 0; k < width; k++)
+        bytes[static_cast<size_t>(4 + k)] = static_cast<char>(n >> (8 * (width - 1 - k)));
+    vyktest::write_file(out, bytes);
+    return out;
+}
+
+// A header that counts more records than the file holds (16,777,215 in a file of two): read,
+// the file counts the records that begin within it, named with both counts, in every classic
+// form and through both openings for reading; opened for writing, or too large to be read
+// whole, it is refused.  A file without record variables holds no record; a last record cut
+// short still counts (its reads past the end fail, as before).
+TEST_F(Cdf, RecordCountsBeyondTheFileAreCut)
+{
+    const std::string cdl = "netcdf f {\ndimensions:\n\trec = UNLIMITED ;\n\tn = 3 ;\n"
+                            "variables:\n\tdouble d(rec, n) ;\n\tchar s(rec, n) ;\n"
+                            "data:\n d = 1, 2, 3, 4, 5, 6 ;\n s = \"ab\", \"xyz\" ;\n}\n";
+    const std::string fixed = "netcdf g {\ndimensions:\n\trec = UNLIMITED ;\n\tn = 3 ;\n"
+                              "variables:\n\tdouble d(n) ;\ndata:\n d = 1, 2, 3 ;\n}\n";
+    const std::string big_cdl = "netcdf big {\ndimensions:\n\trec = UNLIMITED ;\n\tn = 5000000 ;\n"
+                                "variables:\n\tfloat fill(n) ;\n\tfloat r(rec) ;\n"
+                                "data:\n r = 7.5 ;\n}\n";
+    CDF_print_errors(0);  // the counts are named whatever the library's option
+    const auto opened = [&](const std::string &nc, int access, int records, const std::string &said) {
+        vyktest::CaptureStdio cap;
+        const int id = CDF_open(nc.c_str(), access);
+        cap.finish();
+        EXPECT_EQ(id >= 0, records >= 0) << said;
+        if (id >= 0) {
+            EXPECT_EQ(CDF_get_dim_size(-1), records);
+            CDF_close();
+        }
+        if (said.empty()) {
+            EXPECT_EQ(cap.err() + cap.out(), "");
+        } else {
+            EXPECT_TRUE(vyktest::has(cap.err() + cap.out(), "CDF_open: " + nc + ": " + said + "\n"))
+                << cap.err() << cap.out();
+        }
+    };
+    for (const char *kind : {"nc3", "nc6", "nc5"}) {
+        SCOPED_TRACE(kind);
+        const std::string cdl_path = dir.file("f.cdl"), nc = dir.file(std::string("f_") + kind + ".nc");
+        vyktest::write_file(cdl_path, cdl);
+        const auto made = run(std::string("ncgen -b -k ") + kind + " -o " + quote(nc) + " " + quote(cdl_path));
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::string bad = counted_copy(nc, dir.file(std::string("bad_") + kind + ".nc"), 0x00FFFFFF);
+        const std::string counts = "the header counts 16777215 records, the file holds 2; ";
+        opened(bad, 0, 2, counts + "only those are read");
+        opened(bad, 2, -1, counts + "the file is not opened");
+        {
+            vyktest::CaptureStdio cap;
+            EXPECT_EQ(CDF_header_ok(bad.c_str(), "reader"), 0);
+            cap.finish();
+            EXPECT_TRUE(vyktest::has(cap.err(), "reader: " + bad + ": " + counts + "the file is not opened\n"));
+        }
+        // The records held read as before; the first one the file lacks is no record.
+        ASSERT_GE(CDF_open(bad.c_str(), 0), 0);
+        ASSERT_EQ(CDF_set_pos(2, 1, 2), 0);
+        EXPECT_EQ(CDF_get_double(CDF_get_var("d")), 6.0);
+        ASSERT_EQ(CDF_set_pos(2, 2, 0), 0);
+        EXPECT_EQ(CDF_get_double(CDF_get_var("d")), -9999.0);
+        CDF_close();
+        // A reader that keeps its own ids: the file is not made current.
+        const int id = CDF_open_input(bad.c_str(), "reader");
+        ASSERT_GE(id, 0);
+        int recdim = -1;
+        long len = 0;
+        EXPECT_EQ(CDF_get_dim_size(-1), -1);
+        ASSERT_NE(ncinquire(id, nullptr, nullptr, nullptr, &recdim), -1);
+        ASSERT_NE(ncdiminq(id, recdim, nullptr, &len), -1);
+        EXPECT_EQ(len, 2);
+        EXPECT_EQ(CDF_close_input(id), 0);
+        // Cut in the second record: it still counts, with or without a larger count.
+        const std::string whole = vyktest::read_file(nc);
+        const std::string cut = dir.file(std::string("cut_") + kind + ".nc");
+        vyktest::write_file(cut, whole.substr(0, whole.size() - 10));
+        opened(cut, 0, 2, "");
+        opened(counted_copy(cut, cut, 5), 0, 2,
+               "the header counts 5 records, the file holds 2; only those are read");
+    }
+    opened(counted_copy(make_nc(dir, "fixed", fixed), dir.file("fixed_counted.nc"), 1000), 0, 0,
+           "the header counts 1000 records, the file holds 0; only those are read");
+    const std::string big = make_nc(dir, "big", big_cdl);
+    opened(big, 0, 1, "");
+    opened(counted_copy(big, big, 0x00FFFFFF), 0, -1,
+           "the header counts 16777215 records, the file holds 1; the file is not opened");
+}
+
 TEST_F(Cdf, PositionsAreChecked)
 {
     EXPECT_EQ(CDF_set_pos(11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), -1);

@@ -66,6 +66,40 @@ TEST(GridTool, RoundTripsThroughEveryOwnKind)
     EXPECT_EQ(products(tool("list " + one).out).find("product 1"), std::string::npos);
 }
 
+// A netCDF grid file whose header counts 16,777,215 records while it holds one (made by ncgen,
+// the count patched) lists and dumps its one product, with a message naming both counts, and
+// the status of a file read.
+TEST(GridTool, RecordCountBeyondTheFileListsTheRecordsHeld)
+{
+    vyktest::TempDir dir;
+    const std::string cdl = dir.file("g.cdl"), made = dir.file("g.nc"), nc = dir.file("counted.nc");
+    vyktest::write_file(cdl, "netcdf g {\ndimensions:\n grid = UNLIMITED ;\n x = 3 ;\n y = 2 ;\n"
+                             "variables:\n float values(grid, x, y) ;\n short nx(grid) ;\n"
+                             " short ny(grid) ;\n :grid_type = 0s ;\n"
+                             "data:\n values = 1, 2, 3, 4, 5, 6 ;\n nx = 3 ;\n ny = 2 ;\n}\n");
+    ASSERT_EQ(vyktest::run("ncgen -k nc3 -o " + vyktest::quote(made) + " " + vyktest::quote(cdl)).status, 0);
+    std::string bytes = vyktest::read_file(made);
+    bytes.replace(4, 4, std::string("\x00\xff\xff\xff", 4));
+    vyktest::write_file(nc, bytes);
+    const std::string said = "GRD_open: " + nc +
+                             ": the header counts 16777215 records, the file holds 1; only those are read\n";
+
+    // Bounded in time and size, so that a run through the phantom records fails quickly.
+    const vyktest::RunResult list = vyktest::run("ulimit -f 64; timeout 60 " + vyktest::tool("grid_tool") +
+                                                 " list " + vyktest::quote(nc));
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(vyktest::count(list.out, "\n"), 2) << list.out.substr(0, 400);
+    EXPECT_TRUE(vyktest::has(list.out, "product 0 |"));
+    EXPECT_EQ(list.err, said);
+    const vyktest::RunResult dump = tool("dump " + vyktest::quote(nc) + " 0");
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_TRUE(vyktest::has(dump.out, "1 2 3\n4 5 6")) << dump.out;
+    EXPECT_EQ(dump.err, said);
+    const vyktest::RunResult past = tool("dump " + vyktest::quote(nc) + " 1");
+    EXPECT_EQ(past.status, 1);
+    EXPECT_TRUE(vyktest::has(past.err, "no product 1")) << past.err;
+}
+
 TEST(GridTool, BadArgumentsAndFiles)
 {
     vyktest::TempDir dir;

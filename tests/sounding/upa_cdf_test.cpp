@@ -286,6 +286,27 @@ TEST(UpaCdf, HostileFilesGiveNoStationsOrTheirOwn)
     EXPECT_EQ(got[0].numsig, 0);
 }
 
+// A file whose header counts 16,777,215 stations while it holds one (made by ncgen, the count
+// patched) dumps its one station from the shell, with one message naming both counts, and the
+// status of a file read.
+TEST(UpaCdf, RecordCountBeyondTheFileDumpsTheStationsHeld)
+{
+    TempDir dir;
+    const std::string made = make_cdl_file(dir, "one", {1000, 925}, " :version = \"2.0\" ;\n");
+    std::string bytes = read_file(made);
+    bytes.replace(4, 4, std::string("\x00\xff\xff\xff", 4));
+    const std::string nc = dir.file("counted.nc");
+    write_file(nc, bytes);
+    // Bounded in time and size, so that a run through the phantom records fails quickly.
+    const vyktest::RunResult r =
+        run("ulimit -f 64; timeout 60 " + vyktest::tool("upa_tool") + " dump " + vyktest::quote(nc));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(vyktest::count(r.out, "station "), 1) << r.out.substr(0, 400);
+    EXPECT_TRUE(vyktest::has(r.out, "station ABC 72520")) << r.out.substr(0, 400);
+    EXPECT_EQ(r.err, "CDF_open: " + nc +
+                         ": the header counts 16777215 records, the file holds 1; only those are read\n");
+}
+
 // The netCDF-4 screening reaches upper-air files too: a netCDF-4 copy (made by nccopy; the
 // kind is named, detection knows classic files) gives the classic file's stations, and one
 // cut short gives none.
