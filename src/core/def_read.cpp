@@ -190,7 +190,8 @@ int open_defaults(const char *filename, bool owned_only)
         MESS_print(M_WARN, "DEF_open: file name too long: %s\n", name.c_str());
         return -1;
     }
-    st.def_file = FILE_open(name.c_str(), "r");
+    // Opened without waiting: a FIFO in a directory of downloaded data cannot hold the program.
+    st.def_file = FILE_open_lookup(name.c_str(), "DEF_open");
     if (st.def_file && owned_only && !owned_by_user(st.def_file)) {
         MESS_print(M_WARN, "DEF_open: %s ignored: not your own or writable by others\n",
                    name.c_str());

@@ -4,8 +4,15 @@
 // '~' becomes a home directory, the names "", "-", "std" and "stdn" stand for the standard
 // streams, a name beginning '|' is a pipe to a shell command typed by the user, missing
 // directories are made before writing, and the user is asked before an output file is
-// overwritten.  Nothing here prints a message: failures are results (NULL streams, -1 sizes and
-// codes, 0 from the tests).
+// overwritten.  Failures are results (NULL streams, -1 sizes and codes, 0 from the tests); only
+// the refusals below say why.
+//
+// Where a name came from decides what it may do (FILE_name_allowed, the one rule): what the
+// user typed may name a command or an output anywhere; a name from a defaults file found in the
+// current directory, a lookup or template file, the loop window program or a data file names
+// no command, and an output of it stays in the current directory or a data directory the user
+// typed.  Lookup and defaults files are opened without waiting and only as regular files
+// (FILE_open_lookup), so that a FIFO among downloaded files cannot hold the program.
 //
 // Names handed to the operating system hold at most FILE_NAME_MAX (159) characters.  A name that
 // is longer, before or after home-directory expansion or joining with a directory, is never cut
@@ -19,7 +26,10 @@
 #include "vykcdf.h"
 #include "vykscan.h"
 #include "vykproc.h"
+#include "vykfname.h"
+#include "vykresrc.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -125,6 +135,103 @@ FILE *open_plain_for_reading(const char *name)
 void forget_pipe(FILE *fp)
 {
     st.pipes.erase(std::remove(st.pipes.begin(), st.pipes.end(), fp), st.pipes.end());
+}
+
+/// What a source is called in messages when the caller names none.
+const char *usual_source(int origin)
+{
+    switch (origin) {
+    case FILE_FOLDER: return "the current directory's defaults file";
+    case FILE_LOOKUP: return "a lookup file";
+    case FILE_LOOP_WINDOW: return "the loop window program";
+    case FILE_DATA: return "a data file";
+    default: return "the user";
+    }
+}
+
+/// The directory in which the file of an output name would be made, found as the system will
+/// find it: every component that exists followed through its links, the missing ones (which
+/// FILE_open makes) taken as written, "." and ".." applied where the system applies them.
+/// link tells whether the file itself is a symbolic link.  False when the name names no file
+/// in a directory (it ends in "." or "..") or the current directory cannot be had.
+bool output_dir(const std::string &full, std::string &dir, bool &link)
+{
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= full.size();) {
+        const size_t slash = std::min(full.find('/', start), full.size());
+        if (slash > start)
+            parts.emplace_back(full, start, slash - start);
+        start = slash + 1;
+    }
+    if (parts.empty() || parts.back() == "." || parts.back() == "..")
+        return false;
+    char real[PATH_MAX];
+    if (full[0] == '/')
+        dir.assign(1, '/');
+    else if (realpath(".", real) != nullptr)
+        dir.assign(real);
+    else
+        return false;
+    auto join = [](const std::string &d, const std::string &p) {
+        std::string joined = d;
+        if (joined.back() != '/')
+            joined += '/';
+        joined += p;
+        return joined;
+    };
+    bool made = false;  // a component is missing: so is everything below it
+    struct stat sb;
+    for (size_t i = 0; i + 1 < parts.size(); i++) {
+        const std::string &p = parts[i];
+        if (p == ".")
+            continue;
+        if (p == "..") {
+            const size_t slash = dir.rfind('/');
+            dir.resize(slash == 0 || slash == std::string::npos ? 1 : slash);
+            continue;
+        }
+        const std::string next = join(dir, p);
+        if (!made && lstat(next.c_str(), &sb) == 0) {
+            if (realpath(next.c_str(), real) == nullptr)
+                return false;
+            dir.assign(real);
+            continue;
+        }
+        made = true;
+        dir = next;
+    }
+    link = !made && lstat(join(dir, parts.back()).c_str(), &sb) == 0 && S_ISLNK(sb.st_mode);
+    return true;
+}
+
+bool is_below(const std::string &dir, const std::string &base)
+{
+    if (base == "/")
+        return true;
+    return dir == base || (dir.size() > base.size() && dir.compare(0, base.size(), base) == 0 &&
+                           dir[base.size()] == '/');
+}
+
+/// Whether an output directory lies in the current directory or in a directory of a data path
+/// resource that the user typed (the file path, which holds the lookup files, is none).
+bool in_output_area(const std::string &dir)
+{
+    char real[PATH_MAX];
+    if (realpath(".", real) != nullptr && is_below(dir, real))
+        return true;
+    for (int c = 'A'; c <= 'Z'; c++) {
+        const char *res = FILE_path_resource(c);
+        if (res == nullptr || std::strcmp(res, "file_path") == 0 ||
+            RES_get_origin(res) != FILE_TYPED)
+            continue;
+        const char *value = RES_get(res);
+        std::string full, base;
+        bool link;
+        if (value != nullptr && value[0] != '\0' && system_name(value, full) &&
+            output_dir(full + "/file", base, link) && is_below(dir, base))
+            return true;
+    }
+    return false;
 }
 
 struct Magic {
@@ -351,8 +458,14 @@ FILE *FILE_open(const char *name, const char *mode)
         return mode[0] == 'r' ? stdin : stdout;
 
     if (name[0] == '|') {
-        // The one place where a shell runs: a command the user typed after '|'.  popen knows
-        // only "r" and "w"; writing and appending both feed the command.
+        // The one place where a shell runs: a command the user typed after '|'.  A name taken
+        // from a value that the user did not type (a defaults file of the current directory,
+        // the loop window program) runs nothing.  popen knows only "r" and "w"; writing and
+        // appending both feed the command.
+        FILE_from from;
+        RES_text_origin(name, &from);
+        if (!FILE_name_allowed(name, &from, 0, "FILE_open"))
+            return nullptr;
         std::fflush(stdout);
         FILE *fp = popen(name + 1, mode[0] == 'r' ? "r" : "w");
         if (fp != nullptr)
@@ -464,4 +577,102 @@ int VYK_share(int mode)
 {
     st.shared = mode;
     return 0;
+}
+
+int FILE_is_home_dir(const char *dir)
+{
+    const char *home = own_home();
+    struct stat a, b;
+    return dir != nullptr && home != nullptr && stat_name(dir, a) && stat(home, &b) == 0 &&
+                   S_ISDIR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino
+               ? 1
+               : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where names come from, and lookup files
+// ---------------------------------------------------------------------------------------------
+
+void FILE_set_from(FILE_from *from, int origin, const char *source)
+{
+    if (from == nullptr)
+        return;
+    from->origin = origin;
+    strfcpy(from->source, sizeof from->source,
+            source != nullptr && source[0] != '\0' ? source : usual_source(origin));
+}
+
+void FILE_worse_from(FILE_from *into, const FILE_from *other)
+{
+    if (into != nullptr && other != nullptr && into->origin == FILE_TYPED &&
+        other->origin != FILE_TYPED)
+        *into = *other;
+}
+
+int FILE_name_allowed(const char *name, const FILE_from *from, int output, const char *who)
+{
+    if (name == nullptr || from == nullptr || from->origin == FILE_TYPED)
+        return 1;
+    if (who == nullptr)
+        who = "FILE_name_allowed";
+    const char *source = from->source[0] != '\0' ? from->source : usual_source(from->origin);
+    if (name[0] == '|') {
+        MESS_print(M_WARN, "%s: %s from %s refused: no command is run from it\n", who, name,
+                   source);
+        return 0;
+    }
+    if (!output || is_stdio(name))
+        return 1;
+    std::string full, dir;
+    bool link = false;
+    if (!system_name(name, full) || !output_dir(full, dir, link) || !in_output_area(dir)) {
+        MESS_print(M_WARN,
+                   "%s: %s from %s refused: an output outside the current directory\n", who,
+                   name, source);
+        return 0;
+    }
+    if (link) {
+        MESS_print(M_WARN, "%s: %s from %s refused: an output through a symbolic link\n", who,
+                   name, source);
+        return 0;
+    }
+    return 1;
+}
+
+FILE *FILE_open_lookup(const char *name, const char *who)
+{
+    // The name is a file's, whatever its first character: a lookup file is never a command or
+    // a standard stream.
+    std::string full;
+    if (name == nullptr || name[0] == '\0' || !system_name(name, full))
+        return nullptr;
+    if (who == nullptr)
+        who = "FILE_open_lookup";
+    struct stat sb;
+    if (stat(full.c_str(), &sb) != 0)
+        return nullptr;
+    // Asked before the opening (which could wait on a FIFO, or act on a device) and again of
+    // what was opened, which cannot have changed under it.
+    int fd = -1;
+    if (S_ISREG(sb.st_mode))
+        fd = open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode))) {
+        close(fd);
+        fd = -1;
+        sb.st_mode = 0;
+    }
+    if (fd < 0) {
+        if (!S_ISREG(sb.st_mode))
+            MESS_print(M_WARN, "%s: not a regular file, not read: %s\n", who, name);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *fp = fdopen(fd, "r");
+    if (fp == nullptr)
+        close(fd);
+    else
+        forget_pipe(fp);
+    return fp;
 }

@@ -21,6 +21,12 @@
 // FILE_NAME_TOO_LONG, which no file operation accepts, and the builders return -1.  A step of 0
 // has no meaning: it is taken as no step, with a warning.  Candidate files are listed in-process
 // (glob), never through a shell.
+//
+// A template keeps where it came from: the convention file's lines are a lookup file's, a type
+// standing as its own template comes from wherever the values holding its text came from.  A
+// name built remembers the least trusted of its template and the directories put in it
+// (FILE_get_name_from), for the writers that check an output; a name whose first character came
+// from anything but what the user typed (a key included) is refused as a command right here.
 #include "vykbase.h"
 #include "vykmess.h"
 #include "vykstr.h"
@@ -57,6 +63,8 @@ struct Convention {
     int late_off = 3600;  // period in seconds; VYK_MISS unknown
     char filename[FILE_NAME_MAX + 1] = "";  // the current file name
     int filename_type = 0;  // its origin: 1 user-given, 0 built or a standard stream
+    FILE_from conv_from;    // where the template came from
+    FILE_from name_from;    // where the last name built came from (its template, directories)
 };
 
 // The component's state; the member initialisers are the start values.
@@ -222,8 +230,19 @@ bool extract_path(std::string &path)
 /// long instead of being cut.
 class Name_buffer {
 public:
+    /// Where the text put next comes from; with counts, it counts for the whole name (a key
+    /// does not: it can neither leave the directory nor be a directory).
+    void from(const FILE_from &f, bool counts = true)
+    {
+        cur_ = f;
+        counts_ = counts;
+    }
     void put(char c)
     {
+        if (len_ == 0)
+            first_ = cur_;
+        if (counts_)
+            FILE_worse_from(&all_, &cur_);
         if (len_ < static_cast<size_t>(FILE_NAME_MAX))
             buf_[len_++] = c;
         else
@@ -249,6 +268,10 @@ public:
     /// Marks the name as not to be built (a key that could lead it into another directory).
     void refuse() { refused_ = true; }
     bool refused() const { return refused_; }
+    /// Where the first character came from (what decides whether the name is a command), and
+    /// where the name as a whole came from.
+    const FILE_from &first_from() const { return first_; }
+    const FILE_from &name_from() const { return all_; }
     const char *text()
     {
         buf_[len_] = '\0';
@@ -260,6 +283,8 @@ private:
     size_t len_ = 0;
     bool too_long_ = false;
     bool refused_ = false;
+    FILE_from cur_, first_, all_;
+    bool counts_ = true;
 };
 
 /// A directive read from a template at position i (the '%'): its step, whether a number was
@@ -337,6 +362,9 @@ bool key_is_safe(const std::string &text)
 void put_key(Name_buffer &out, unsigned char c, const Directive &d)
 {
     const char *text = st.keys[c];
+    FILE_from key;
+    FILE_set_from(&key, FILE_DATA, "a file name key");
+    out.from(key, false);
     const std::string piece = d.given ? std::string(text, strnlen(text, static_cast<size_t>(d.n)))
                                       : std::string(text);
     if (!key_is_safe(piece)) {
@@ -432,10 +460,14 @@ void put_date(Name_buffer &out, char letter, int n, const Date &in)
 void put_dir(Name_buffer &out, const char *resource, const char *unset, bool have_path,
              const std::string &path)
 {
+    FILE_from dir;
     if (have_path) {
+        out.from(dir);
         out.put(path.c_str());
     } else {
         const char *v = resource_text(resource);
+        FILE_set_from(&dir, v ? RES_get_origin(resource) : FILE_TYPED);
+        out.from(dir);
         out.put(v ? v : unset);
     }
 }
@@ -446,6 +478,7 @@ void evaluate(const std::string &t, const Date &in, bool have_path, const std::s
 {
     size_t i = 0;
     while (i < t.size()) {
+        out.from(st.conv_from);  // the template's own text
         const char c = t[i];
         if (c != '%') {
             if (c == ' ')
@@ -746,6 +779,11 @@ bool read_convention(FILE *fp, const char *path, const std::string &type)
 
 int FILE_set_name(const char *type_text)
 {
+    return FILE_set_name_from(type_text, nullptr);
+}
+
+int FILE_set_name_from(const char *type_text, const FILE_from *from)
+{
     if (!st.keys_emptied) {
         std::memset(st.keys, 0, sizeof st.keys);
         st.keys_emptied = true;
@@ -753,19 +791,24 @@ int FILE_set_name(const char *type_text)
     st.filename[0] = '\0';
     if (type_text == nullptr || stricmp(type_text, "none") == 0) {
         st.conv.clear();
+        st.conv_from = FILE_from{};
         return 0;
     }
+    // A type that stands as its own template brings the origin of its text.
+    RES_text_origin(type_text, &st.conv_from);
+    FILE_worse_from(&st.conv_from, from);
     if (type_text[0] == '@') {
         store_template(st.conv, type_text + 1, "FILE_set_name");
         return 1;
     }
+    const FILE_from type_from = st.conv_from;
     const std::string type = take_keys(type_text);
 
     const char *conv_name = resource_text("name_conv");
     char path[FILE_NAME_MAX + 1];
     FILE_add_path(resource_text("file_path"), conv_name ? conv_name : "name_conv", path);
-    // The convention file is a plain file: never the standard input.
-    FILE *fp = FILE_is_stdio(path) ? nullptr : FILE_open(path, "r");
+    // The convention file is a plain file: never the standard input, a command or a FIFO.
+    FILE *fp = FILE_is_stdio(path) ? nullptr : FILE_open_lookup(path, "FILE_set_name");
     if (fp == nullptr) {
         MESS_print(M_WARN, "FILE_set_name: No file name convention file: %s\n", path);
         store_template(st.conv, type, "FILE_set_name");
@@ -774,8 +817,12 @@ int FILE_set_name(const char *type_text)
     MESS_print(M_DEBUG_A, "Opening name convention file: %s\n", path);
     const bool found = read_convention(fp, path, type);
     FILE_close(fp);
-    if (found)
+    if (found) {
+        const std::string source = std::string("the name convention file ") + path;
+        FILE_set_from(&st.conv_from, FILE_LOOKUP, source.c_str());
         return 1;
+    }
+    st.conv_from = type_from;
     store_template(st.conv, type, "FILE_set_name");
     st.hconv.clear();
     st.min_size = 0;
@@ -791,6 +838,7 @@ int FILE_set_date(const Date *date, char *out)
 {
     if (out == nullptr)
         return -1;
+    st.name_from = FILE_from{};
     if (st.conv.empty()) {
         strfcpy(out, FILE_NAME_MAX + 1, st.filename[0] != '\0' ? st.filename : "filename");
         st.filename_type = 1;
@@ -825,6 +873,11 @@ int FILE_set_date(const Date *date, char *out)
         name.put(FILE_NAME_TOO_LONG);
     else
         evaluate(tmpl, in, have_path, path, name);
+    st.name_from = name.name_from();
+    // Only what the user typed may make the name a command.
+    if (!name.too_long() && name.text()[0] == '|' &&
+        !FILE_name_allowed(name.text(), &name.first_from(), 0, "FILE_set_date"))
+        name.refuse();
     if (tmpl == FILE_NAME_TOO_LONG || name.too_long() || name.refused()) {
         if (name.too_long())
             MESS_print(M_WARN, "FILE_set_date: File name longer than %d characters\n",
@@ -928,6 +981,10 @@ int FILE_set_name_conv(const char *str)
         return 0;
     st.late_off = static_cast<int>(std::clamp<long>(period, INT_MIN, INT_MAX));
     const std::vector<std::string> words = split_words(end, 2);
+    // A template given back as FILE_get_name_conv wrote it keeps where it came from; another
+    // brings the origin of its text.
+    if (!words.empty() && words[0] != st.conv)
+        RES_text_origin(words[0].c_str(), &st.conv_from);
     if (!words.empty())
         store_template(st.conv, words[0], "FILE_set_name_conv");
     if (words.size() > 1)
@@ -1017,6 +1074,22 @@ int FILE_get_key(int key, char *out)
         return -1;
     std::strcpy(out, st.keys[static_cast<unsigned char>(key)]);
     return 0;
+}
+
+int FILE_get_template_from(FILE_from *from)
+{
+    if (from == nullptr)
+        return -1;
+    *from = st.conv_from;
+    return from->origin;
+}
+
+int FILE_get_name_from(FILE_from *from)
+{
+    if (from == nullptr)
+        return -1;
+    *from = st.name_from;
+    return from->origin;
 }
 
 const char *FILE_get_conv()

@@ -9,6 +9,7 @@
 #include "vykscan.h"
 #include "vykproc.h"
 #include "vykmq.h"
+#include "vykresrc.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -55,11 +56,20 @@ const char *option_file(const char *item, size_t from)
     return strlen(item) > from ? item + from : nullptr;
 }
 
+// Whether a log file may be written: a name that the user did not type (a message setting of a
+// defaults file found in the current directory) names no command and no file elsewhere.
+bool log_allowed(const char *name)
+{
+    FILE_from origin;
+    RES_text_origin(name, &origin);
+    return FILE_name_allowed(name, &origin, 1, "MESS_set_str") != 0;
+}
+
 // Opens the log file named by an option from position `from` on; an unusable name leaves no log.
 void open_log(const char *item, size_t from, const char *access)
 {
     const char *name = option_file(item, from);
-    set_pfile(name ? FILE_open(name, access) : nullptr);
+    set_pfile(name && log_allowed(name) ? FILE_open(name, access) : nullptr);
 }
 
 // The class mask named by a word without its sign; 0 for none and unknown words.
@@ -110,7 +120,7 @@ void apply_item(const char *item)
         set_pfile(nullptr);
         // A name too long for the system is refused, never cut into another file's name.
         const char *name = option_file(item, 4);
-        if (name && strlen(name) <= FILE_NAME_MAX) strfcpy(st.filename, name);
+        if (name && strlen(name) <= FILE_NAME_MAX && log_allowed(name)) strfcpy(st.filename, name);
         else st.filename[0] = '\0';
         st.mess_out = 2;
     } else if (strnicmp(item, "fi", 2) == 0) {

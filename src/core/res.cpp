@@ -189,6 +189,7 @@ resource *add_res(const char *name)
     r->data = nullptr;
     r->cvt = CV_string;
     r->next = nullptr;
+    r->origin = FILE_TYPED;
     if (st.last) st.last->next = r;
     else st.first = r;
     st.last = r;
@@ -216,6 +217,11 @@ void print_domain_help(const char *arg, const char *description, bool region)
 
 int RES_new(int index, const char *name, const char *data, DEF_convert cvt)
 {
+    return RES_new_from(index, name, data, cvt, FILE_TYPED);
+}
+
+int RES_new_from(int index, const char *name, const char *data, DEF_convert cvt, int origin)
+{
     if (!name) return -1;
     resource *r = find_res(name);
     if (!r) {
@@ -228,6 +234,7 @@ int RES_new(int index, const char *name, const char *data, DEF_convert cvt)
     r->data = copy;
     r->cvt = cvt;
     r->index = index;
+    r->origin = origin;
     return 0;
 }
 
@@ -277,6 +284,30 @@ int RES_getvals(const char *name, int *paramc, char ***paramv)
         *paramv = nullptr;
     }
     return *paramc;
+}
+
+int RES_get_origin(const char *name)
+{
+    const resource *r = find_res(name);
+    return r ? r->origin : FILE_TYPED;
+}
+
+int RES_text_origin(const char *text, FILE_from *from)
+{
+    const resource *untyped = nullptr;
+    if (text && text[0]) {
+        for (const resource *r = st.first; r; r = r->next) {
+            if (!r->data || !strstr(r->data, text)) continue;
+            if (r->origin == FILE_TYPED) {
+                untyped = nullptr;
+                break;
+            }
+            if (!untyped) untyped = r;
+        }
+    }
+    const int origin = untyped ? untyped->origin : FILE_TYPED;
+    FILE_set_from(from, origin);
+    return origin;
 }
 
 const resource *RES_first() { return st.first; }

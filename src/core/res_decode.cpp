@@ -9,6 +9,7 @@
 #include "vykcdf.h"
 #include "vykscan.h"
 #include "vykmq.h"
+#include "vykfile.h"
 #include "vykresrc.h"
 
 #include <algorithm>
@@ -164,7 +165,7 @@ void read_loop_window(const char *item, RES_defobj *table, int rows)
             // The value ends in a line end, which is not part of it.
             const size_t len = strlen(text);
             if (text[len - 1] == '\n') text[len - 1] = '\0';
-            RES_new(i, row.def, text, row.cvt);
+            RES_new_from(i, row.def, text, row.cvt, FILE_LOOP_WINDOW);
             got = true;
         }
         if (!got) {
@@ -182,52 +183,56 @@ void read_loop_window(const char *item, RES_defobj *table, int rows)
     loop_win = c;
 }
 
-// A value that could open a command: a '|' anywhere in it.  The programs split values at
-// commas, colons, line ends or blanks before taking a piece as a file name (a device's name
-// follows a comma, a path lists directories), so only a value without '|' surely names none.
-bool may_name_command(const char *value) { return std::strchr(value, '|') != nullptr; }
-
-// Defaults file or directory (with owned_only, only a file of the user's own that others may
-// not write; it may have come with downloaded data, so no value of it that could open a
-// command is taken): every entry taken is stored for each row whose name its key matches, or
-// as a free-form resource when the key applies to this program.
-void read_defaults_file(const char *item, const RES_defobj *table, int rows, bool owned_only)
+// Defaults file or directory: every entry taken is stored for each row whose name its key
+// matches, or as a free-form resource when the key applies to this program.  A file found in
+// the current directory (from_folder) may have come with downloaded data: it is read only when
+// it is the user's own and others may not write it, and its values keep that origin, so that
+// none of them runs a command or names an output outside the current directory where it is
+// opened.
+void read_defaults_file(const char *item, const RES_defobj *table, int rows, bool from_folder)
 {
-    if (owned_only) DEF_open_owned(item);
+    if (from_folder) DEF_open_owned(item);
     else DEF_open(item);
+    const int origin = from_folder ? FILE_FOLDER : FILE_TYPED;
     char key[DEF_KEY_LEN];
     char value[DEF_VALUE_LEN];
     while (DEF_get(key, value) == 1) {
         key[DEF_KEY_LEN - 1] = '\0';
         value[DEF_VALUE_LEN - 1] = '\0';
-        if (owned_only && may_name_command(value)) {
-            MESS_print(M_WARN,
-                       "RES_decode: %s %s ignored: no command is run from the current "
-                       "directory's defaults file\n",
-                       key, value);
-            continue;
-        }
         bool matched = false;
         for (int i = 0; i < rows; i++) {
             if (!has_name(table[i]) || !DEF_cmp(table[i].def, key)) continue;
             MESS_print(M_DEBUG_D, "RESRC: %s=%s\n", key, value);
-            RES_new(i, table[i].def, value, table[i].cvt);
+            RES_new_from(i, table[i].def, value, table[i].cvt, origin);
             matched = true;
         }
         if (!matched && DEF_valid(key)) {
             char name[DEF_KEY_LEN] = "";
             DEF_parse_name(key, name);
             name[DEF_KEY_LEN - 1] = '\0';
-            if (name[0]) RES_new(VYK_MISS, name, value, CV_string);
+            if (name[0]) RES_new_from(VYK_MISS, name, value, CV_string, origin);
         }
     }
     DEF_close();
 }
 
+// Whether a relative item of the built-in defaults path names the home directory or a file in
+// it: the user's own defaults, read as typed.
+bool in_home(const std::string &item)
+{
+    std::string dir = item.empty() ? "." : item;
+    if (!FILE_is_dir(dir.c_str())) {
+        const size_t slash = dir.rfind('/');
+        dir = slash == std::string::npos ? "." : dir.substr(0, slash + 1);
+    }
+    return FILE_is_home_dir(dir.c_str()) != 0;
+}
+
 // Walks the defaults path item by item.  A path the user named is read as named; the built-in
-// one reads the current directory's file only when it is the user's own, so that starting a
-// program in a directory of downloaded data does not take that directory's settings (a device
-// that is a command, for one).
+// one reads the current directory's file (unless that is the home directory) as one that may
+// have come with downloaded data, so that starting a program in a directory of downloaded data
+// does not let that directory run a command or write outside it (a device that is a command or
+// a file elsewhere, for one).
 void read_defaults_path(RES_defobj *table, int rows)
 {
     const char *res = RES_get("default");
@@ -247,7 +252,7 @@ void read_defaults_path(RES_defobj *table, int rows)
             read_loop_window(item.c_str(), table, rows);
         } else {
             const bool relative = item.empty() || (item[0] != '/' && item[0] != '~');
-            read_defaults_file(item.c_str(), table, rows, !own_path && relative);
+            read_defaults_file(item.c_str(), table, rows, !own_path && relative && !in_home(item));
         }
         if (end == std::string::npos) break;
         start = end + 1;

@@ -283,9 +283,7 @@ void load_table(const char *dir)
 
     char name[FILE_NAME_MAX + 1];
     FILE_add_path(dir[0] ? dir : nullptr, UNITS_FILE, name);
-    // The name is built from the path setting, not typed as a command: never open a pipe.
-    std::string path = name[0] == '|' ? std::string("./") + name : std::string(name);
-    FILE *fp = FILE_open(path.c_str(), "r");
+    FILE *fp = FILE_open_lookup(name, "UNIT_cvt");
     if (fp == nullptr) {
         MESS_print(M_WARN, "Unable to open units file: %s\n", name);
         return;

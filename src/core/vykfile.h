@@ -71,6 +71,50 @@ int FILE_type(const char *name);
 int VYK_share(int mode);
 
 // ---------------------------------------------------------------------------------------------
+// Where names come from, and lookup files (file.cpp)
+// ---------------------------------------------------------------------------------------------
+
+/// Where a text that may become a file name came from.  What the user typed (the command line,
+/// the environment, the user's own defaults files, a prompt) and the program's own texts may
+/// name a command or an output anywhere; the other origins may come with downloaded data.
+enum FILE_origin {
+    FILE_TYPED = 0,        // typed by the user, or the program's own text
+    FILE_FOLDER = 1,       // a defaults file found in the current directory
+    FILE_LOOKUP = 2,       // a lookup or template file (name conventions and the others)
+    FILE_LOOP_WINDOW = 3,  // the loop window program
+    FILE_DATA = 4,         // a data file (the keys of a file name)
+};
+
+/// Longest description of where a text came from.
+constexpr int FILE_SOURCE_MAX = 199;
+
+/// A text's origin and, for messages, what gave it ("the name convention file ./conv").
+struct FILE_from {
+    int origin = FILE_TYPED;
+    char source[FILE_SOURCE_MAX + 1] = "";
+};
+
+/// Sets from to origin with source as the description (the usual description of the origin
+/// when source is NULL or empty).
+void FILE_set_from(FILE_from *from, int origin, const char *source = nullptr);
+/// Keeps in into the less trusted of into and other (into when both are, or neither is, typed).
+void FILE_worse_from(FILE_from *into, const FILE_from *other);
+/// The rule for every name that the user did not type (from not FILE_TYPED): it opens no
+/// command (a name beginning '|'), and an output (output set) lies, once '..' and symbolic
+/// links are followed, in the current directory or in a directory that the user typed as one
+/// of the data path resources (data_path, image_path, ...), and is not itself a symbolic link.
+/// 1 when name may be opened; 0 with the warning "WHO: NAME from SOURCE refused: ..." when not.
+/// A typed name, a standard stream and NULL from are always allowed.
+int FILE_name_allowed(const char *name, const FILE_from *from, int output, const char *who);
+/// Opens a lookup or defaults file for reading: never a command nor a standard stream, and
+/// without waiting, so that a FIFO cannot hold the program; anything but a regular file is
+/// refused with the warning "WHO: not a regular file, not read: NAME".  NULL when it cannot be
+/// opened (no message for a file that is not there); the stream is closed with FILE_close.
+FILE *FILE_open_lookup(const char *name, const char *who);
+/// 1 when dir is the user's own home directory (the password entry's, else $HOME), else 0.
+int FILE_is_home_dir(const char *dir);
+
+// ---------------------------------------------------------------------------------------------
 // Line readers (line_read.cpp)
 // ---------------------------------------------------------------------------------------------
 

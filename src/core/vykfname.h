@@ -30,6 +30,10 @@ constexpr int FILE_NAME_CONV_LEN = 2 * (FILE_CONV_MAX + 1) + 16;
 /// Selects the convention of a data type ("none": no template; "@text": text is the template;
 /// "type:c=value:..." also sets keys).  1 when a convention line matched or for "@", else 0.
 int FILE_set_name(const char *type);
+/// FILE_set_name for a type whose text came from `from` (a lookup file, say; NULL or typed: from
+/// wherever the resource values that hold it came).  A template read from the convention file
+/// comes from that file, and the names built with it are never commands (see FILE_name_allowed).
+int FILE_set_name_from(const char *type, const FILE_from *from);
 /// Builds the name for date (NULL: the file date) into out, which becomes the current file name.
 /// 0 when the template was applied, 1 when the name came from elsewhere (no template, standard
 /// stream, unknown year with a current name), -1 when the name would be too long.
@@ -78,6 +82,10 @@ const char *FILE_get_hconv();
 int FILE_get_header();
 /// The template in use: the header template in header mode, else the template.
 const char *FILE_get_template();
+/// Where the current template came from, and where the last name built came from (its
+/// template and the directories in it: the least trusted of them), into from; the origin.
+int FILE_get_template_from(FILE_from *from);
+int FILE_get_name_from(FILE_from *from);
 /// Origin of the current file name: 1 user-given (or given verbatim), 0 built or a standard stream.
 int FILE_set_filename_type(int type);
 int FILE_get_filename_type();

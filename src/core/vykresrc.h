@@ -9,6 +9,7 @@
 
 #include "vykbase.h"
 #include "vykdate.h"
+#include "vykfile.h"
 
 #include <cstddef>
 
@@ -66,6 +67,7 @@ struct resource {
     char *data;       // value; NULL for a resource given without one
     DEF_convert cvt;  // kind of the declaration that last set it (CV_string when free-form)
     resource *next;
+    int origin;       // where the value came from (FILE_origin): FILE_TYPED unless set otherwise
 };
 typedef resource res_obj;
 
@@ -74,7 +76,17 @@ int RES_put(const char *name, const char *value);
 int RES_list();
 int RES_new(int index, const char *name, const char *data, DEF_convert cvt);
 int RES_append(int index, const char *name, const char *data, DEF_convert cvt);
+/// RES_new for a value that came from origin (FILE_origin): the value keeps it, so that the
+/// places that open a file or run a command by it know whether the user typed it.
+int RES_new_from(int index, const char *name, const char *data, DEF_convert cvt, int origin);
 const char *RES_get(const char *name);
+/// Where the value of a resource came from (FILE_origin); FILE_TYPED for a resource not set.
+int RES_get_origin(const char *name);
+/// Where a text taken from resource values came from, into from (with a description for
+/// messages): FILE_TYPED when some value that the user typed holds it, or when no value holds
+/// it (the program's own text); otherwise the origin of the first value holding it.  Returns
+/// the origin.
+int RES_text_origin(const char *text, FILE_from *from);
 int RES_getvals(const char *name, int *paramc, char ***paramv);
 /// The first resource of the list, in order of creation (NULL when empty).
 const resource *RES_first();

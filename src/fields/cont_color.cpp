@@ -103,9 +103,8 @@ bool read_level_file(const char *item, bool user)
     // A command the user typed keeps its meaning; anything else is a file along file_path.
     if (user && item[0] == '|') strfcpy(path, item);
     else FILE_add_path(fpath, item, path);
-    FILE *fp = nullptr;
-    if (user) fp = FILE_open(path, "r");
-    else if (path[0] != '|' && FILE_is_file(path)) fp = std::fopen(path, "r");
+    FILE *fp = user && path[0] == '|' ? FILE_open(path, "r")
+                                      : FILE_open_lookup(path, "CONT_set_fill_colors");
     if (!fp) {
         MESS_print(M_WARN, "CONT_set_fill_colors: Unable to read contour level file: %s\n", path);
         return false;
@@ -116,8 +115,7 @@ bool read_level_file(const char *item, bool user)
         if (line[0] == '\0' || line[0] == '@' || line[0] == '#') continue;
         CONT_decode_fill_color(line);
     }
-    if (user) FILE_close(fp);
-    else std::fclose(fp);
+    FILE_close(fp);
     return true;
 }
 
@@ -230,7 +228,7 @@ int CONT_set_fill_colors(const char *string, int flag)
         const char *res = RES_get("color_fill");
         if (res && res[0] && stricmp(res, "miss") != 0 && strnicmp(res, "def", 3) != 0) {
             string = res;
-            user = true;
+            user = RES_get_origin("color_fill") == FILE_TYPED;
         }
     }
     int n = 0;

@@ -77,8 +77,7 @@ FILE *open_table(char *path)
 {
     FILE_add_path(RES_get("file_path"), TABLE_NAME, path);
     // A name built from the path is a file, never a command.
-    if (path[0] == '|') return std::fopen(path, "r");
-    return FILE_open(path, "r");
+    return FILE_open_lookup(path, "VAR_model");
 }
 
 }  // namespace

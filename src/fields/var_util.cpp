@@ -89,6 +89,5 @@ FILE *var_open_lookup(const char *name, char *path)
 {
     FILE_add_path(RES_get("file_path"), name, path);
     // Never a command and never a standard stream: a file of that name or nothing.
-    if (path[0] == '|' || FILE_is_stdio(path)) return path[0] ? std::fopen(path, "r") : nullptr;
-    return FILE_open(path, "r");
+    return FILE_open_lookup(path, "VAR_setup");
 }

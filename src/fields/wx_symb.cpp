@@ -304,12 +304,11 @@ int WX_symb_file(const char *file)
     const char *name = file ? file : DEFAULT_FILE;
     char path[FILE_NAME_MAX + 1];
     FILE_add_path(RES_get("file_path"), name, path);
-    if (state.fp) std::fclose(state.fp);
+    if (state.fp) FILE_close(state.fp);
     state.fp = nullptr;
     // A plain file only: never a command or a standard stream, whatever the name says.
-    if (name[0] != '|' && path[0] != '|' && FILE_is_file(path) &&
-        std::strlen(name) <= static_cast<size_t>(FILE_NAME_MAX))
-        state.fp = std::fopen(path, "r");
+    if (name[0] != '|' && std::strlen(name) <= static_cast<size_t>(FILE_NAME_MAX))
+        state.fp = FILE_open_lookup(path, "WX_symb_file");
     if (!state.fp) {
         // A symbol plot asks for the default file at every symbol: say it once in a row.
         if (state.failed != path)

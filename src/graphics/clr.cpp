@@ -178,7 +178,7 @@ int CLR_read_table(const char *filename)
         if (files[f][0] == '\0') continue;
         FILE_add_path(path, files[f], full);
         if (FILE_is_dir(full)) continue;
-        FILE *fp = FILE_open(full, "r");
+        FILE *fp = FILE_open_lookup(full, "CLR_read_table");
         if (fp == nullptr) continue;
 
         int position = 0, end = -1;

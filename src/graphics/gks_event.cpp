@@ -161,6 +161,13 @@ void dump(bool gif)
         else std::snprintf(name, sizeof name, "%.5s-%2.2d.%s", title, frame, ext);
         fill_string(name, ' ', '_');
         FILE_add_path(dir, name, full);
+        // The title and the image path may come from a defaults file of the current directory:
+        // such a name writes nowhere else.
+        FILE_from from, path;
+        RES_text_origin(title, &from);
+        FILE_set_from(&path, RES_get_origin("image_path"));
+        if (std::strcmp(full, name) != 0) FILE_worse_from(&from, &path);
+        if (!FILE_name_allowed(full, &from, 1, "gprocess_x11_event")) return false;
         return (gif ? GIF_dump(full) : XWD_dump(full)) != 0;
     };
     const int n = gget_num_images();

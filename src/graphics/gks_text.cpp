@@ -185,8 +185,7 @@ void read_list_file(FILE *fp)
 FILE *open_plain(const char *name, char (&path)[FILE_NAME_MAX + 1])
 {
     FILE_add_path(RES_get("file_path"), name, path);
-    if (path[0] == '|' || !FILE_is_file(path)) return nullptr;
-    return FILE_open(path, "r");
+    return FILE_open_lookup(path, "read_font");
 }
 
 // Server fonts live on the X display; the file workstations have none.
@@ -517,7 +516,7 @@ int gsetup_fonts()
     if (setting && setting[0] && strnicmp(setting, "fi:", 3) == 0) {
         // The list file is named by the user's setting.
         FILE_add_path(RES_get("file_path"), setting + 3, path);
-        if (FILE *fp = FILE_open(path, "r")) {
+        if (FILE *fp = FILE_open_lookup(path, "gsetup_fonts")) {
             read_list_file(fp);
             FILE_close(fp);
         } else {

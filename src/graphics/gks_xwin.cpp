@@ -319,14 +319,14 @@ bool window_description(int count, char **items, char (&desc)[80])
     FILE_add_path(path, name, full);
     std::free(path);
     // The loop window program writes this file: it is read as a plain file.
-    FILE *fp = std::fopen(full, "r");
+    FILE *fp = FILE_open_lookup(full, "gopen_ws");
     if (!fp) {
         MESS_print(M_WARN, "gopen_ws: unable to open window id file\n");
         return false;
     }
     char word[80];
     if (std::fscanf(fp, "%79s", word) != 1) word[0] = '\0';
-    std::fclose(fp);
+    FILE_close(fp);
     strfcpy(desc, word);
     return true;
 }

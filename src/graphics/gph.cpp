@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -35,6 +36,20 @@ void circle_points(float x, float y, float rad, Gpt *pts)
         pts[i].x = static_cast<float>(static_cast<double>(x) + static_cast<double>(rad) * std::cos(a));
         pts[i].y = static_cast<float>(static_cast<double>(y) + static_cast<double>(rad) * std::sin(a));
     }
+}
+
+// Whether the file that a page device (PostScript, HP-GL/2, metafile) would write, the first
+// item of the connection without the '+' that asks to append, may be written: a device value
+// that the user did not type names no command and no file outside the current directory.
+bool device_file_allowed(const char *conn, Gws_type type)
+{
+    if (!conn || (type != GWS_PS && type != GWS_HPGL && type != GWS_META)) return true;
+    FILE_from from;
+    FILE_set_from(&from, RES_get_origin("device"));
+    const char *comma = std::strchr(conn, ',');
+    std::string file(conn, comma ? static_cast<size_t>(comma - conn) : std::strlen(conn));
+    if (!file.empty() && file[0] == '+') file.erase(0, 1);
+    return file.empty() || FILE_name_allowed(file.c_str(), &from, 1, "GPH_setup");
 }
 
 void rect_points(float x1, float y1, float x2, float y2, Gpt *pts)
@@ -78,6 +93,10 @@ int GPH_setup(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset)
     const int flag = FLAG_get(FLAG_DEVICE);
     if (flag >= 1) *ws_type = flag;
     else *ws_type = FLAG_batch() ? GWS_X11 : GWS_ASK;
+    if (!device_file_allowed(conn, *ws_type)) {
+        MESS_print(M_ERROR, "GPH_setup: Error opening workstation\n");
+        VYK_exit(VYK_EXIT_GRAPHICS);
+    }
 
     GPH_set_win_title();
     CLR_read_table(nullptr);

@@ -24,6 +24,7 @@ struct State {
     std::array<GRD_piece, GRD_MAX_PIECES> pieces{};
     int num_piece = 0;  // pieces in use; 0: no mosaic
     int nx = 1, ny = 1;  // mosaic size in pieces
+    FILE_from pieces_from;  // where the pieces' convention names came from
     char model[GRD_MODEL_NAME_MAX + 1] = "ngm";
     int input = GRD_IN_ANY;  // input kind of in_file and input
     char selector[FILE_EXT_INFO_MAX + 1] = "";  // the default selector (grid_num)
@@ -82,8 +83,7 @@ FILE *open_model_file()
 {
     char path[FILE_NAME_MAX + 1];
     FILE_add_path(RES_get("file_path"), MODEL_FILE, path);
-    if (path[0] == '|' || FILE_is_stdio(path) || !FILE_is_file(path)) return nullptr;
-    return FILE_open(path, "r");
+    return FILE_open_lookup(path, "GRD_in_file");
 }
 
 /// "NXxNY" with both counts from 1 to the table's size.
@@ -165,6 +165,7 @@ bool find_mosaic(const char *model, int type)
                 list = size;
         }
         set_pieces(list, nx, ny, type);
+        FILE_set_from(&st.pieces_from, FILE_LOOKUP, "the model file");
         found = st.num_piece > 0;
     }
     FILE_close(fp);
@@ -217,6 +218,7 @@ void read_in_file_words()
             st.input = kind;
         } else {
             FILE_set_name(words[k]);
+            RES_text_origin(words[k], &st.pieces_from);
             if (strfcpy(st.pieces[0].name, words[k]) < std::strlen(words[k]))
                 MESS_print(M_WARN, "GRD_in_file: convention name cut to %d characters: %s\n",
                            GRD_PIECE_NAME_MAX, words[k]);
@@ -254,7 +256,7 @@ int GRD_in_file()
         st.num_piece = 0;
         st.nx = st.ny = 1;
         mosaic = find_mosaic(st.model, type);
-        if (mosaic) FILE_set_name(st.pieces[0].name);
+        if (mosaic) GRD_set_piece_conv(0);
     }
     if (!mosaic) set_known_model(st.model);
 
@@ -274,6 +276,12 @@ const GRD_piece *GRD_get_piece(int ind)
 {
     if (ind < 0 || ind >= GRD_MAX_PIECES) return nullptr;
     return &st.pieces[static_cast<size_t>(ind)];
+}
+
+int GRD_set_piece_conv(int ind)
+{
+    const GRD_piece *p = GRD_get_piece(ind);
+    return p ? FILE_set_name_from(p->name, &st.pieces_from) : 0;
 }
 
 int GRD_get_mosaic_size(int *nx, int *ny)

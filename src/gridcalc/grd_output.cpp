@@ -313,7 +313,7 @@ int GRD_search_file_date(const Date *date)
         GRD_close(fd);
     } else {
         for (int k = 0; k < pieces; k++) {
-            FILE_set_name(GRD_get_piece(k)->name);
+            GRD_set_piece_conv(k);
             FILE_set_date(&d, name);
             const int fd = open_input(name, &d);
             if (fd < 0) {

@@ -384,7 +384,7 @@ int GRD_get_file_date_domain(const Date *date, Domain *domain)
     const bool mosaic = GRD_get_num_piece() > 0;
     if (mosaic) {
         const GRD_piece *first = GRD_get_piece(0);
-        FILE_set_name(first->name);
+        GRD_set_piece_conv(0);
         if (type == VYK_MISS) type = first->type;
     }
     char name[FILE_NAME_MAX + 1], hdr[FILE_NAME_MAX + 1];

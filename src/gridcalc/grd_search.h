@@ -84,6 +84,10 @@ int GRD_in_file();
 int GRD_get_num_piece();
 /// Mosaic entry ind, or NULL outside 0 .. GRD_MAX_PIECES - 1.
 const GRD_piece *GRD_get_piece(int ind);
+/// Selects the naming convention of mosaic entry ind (FILE_set_name), its name keeping where it
+/// came from (the model file, a resource): a name of the model file never makes a command.
+/// FILE_set_name's result; 0 outside the table.
+int GRD_set_piece_conv(int ind);
 /// The mosaic's size in pieces.  0.
 int GRD_get_mosaic_size(int *nx, int *ny);
 /// The current model name.

@@ -584,7 +584,7 @@ void load_table(const char *path)
     if (table.path == path) return;
     table.path = path;
     table.rows.clear();
-    FILE *fp = FILE_open(path, "r");
+    FILE *fp = FILE_open_lookup(path, "GRIB_get_ver2_param");
     if (!fp) return;
     char line[TABLE_LINE_MAX + 1];
     int got;

@@ -202,7 +202,9 @@ int CTY_data_init(CTY_data *city)
 int CTY_open(const char *filename, int f_access, int f_type)
 {
     if (!filename || (f_access != 0 && f_access != 1)) return -1;
-    FILE *fp = FILE_open(filename, f_access == 0 ? "r" : "w");
+    // The database is read as a lookup file: never a command, and a FIFO does not hold the
+    // program.
+    FILE *fp = f_access == 0 ? FILE_open_lookup(filename, "CTY_open") : FILE_open(filename, "w");
     if (!fp) return -1;
     if (st.city_file) FILE_close(st.city_file);
     st.city_file = fp;

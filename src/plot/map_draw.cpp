@@ -61,7 +61,7 @@ std::string find_plain(const char *res, const char *name)
 
 FILE *open_plain(const std::string &full)
 {
-    return FILE_is_file(full.c_str()) ? std::fopen(full.c_str(), "r") : nullptr;
+    return FILE_open_lookup(full.c_str(), "MAP_process");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -206,6 +206,10 @@ int image_item(const char *rest, bool whole_display)
 int rawfile_item(const char *rest)
 {
     const std::string full = find_plain("file_path", rest);
+    // Map items come from lists as well as from settings: the name is a file, never a command.
+    FILE_from from;
+    FILE_set_from(&from, FILE_LOOKUP, "a map list");
+    if (!FILE_name_allowed(full.c_str(), &from, 0, "MAP_process")) return -1;
     PLT_mess("Map-rawfile: %s", full.c_str());
     RAW_plot_file(full.c_str(), 0);
     return 0;
@@ -288,7 +292,7 @@ int map_file_item(const char *item, const char *whole)
         return -1;
     }
     if (attr.color != CLR_NONE) MAP_map(fp);
-    std::fclose(fp);
+    FILE_close(fp);
     return 0;
 }
 
@@ -367,7 +371,7 @@ void draw_list_file(const char *name)
         }
     }
     flush();
-    std::fclose(fp);
+    FILE_close(fp);
 }
 
 }  // namespace

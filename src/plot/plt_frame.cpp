@@ -38,6 +38,7 @@ struct State {
     int bar = 0;                           // colour bar claims
     // Image dumps: the template of each kind asked for (empty: not asked for).
     std::string dump_file[PLT_DUMP_KINDS];
+    FILE_from dump_from[PLT_DUMP_KINDS];   // where each template came from
     bool output_failed = false;            // a dump of this plot could not be written
 };
 
@@ -143,7 +144,23 @@ void write_dump(int kind, const Date &date)
         st.output_failed = true;
         return;
     }
-    FILE_add_path(RES_get("image_path"), name, full);
+    // A name that the user did not type (a template of the convention file, an image path of a
+    // defaults file found in the current directory) writes nowhere but under the current
+    // directory or a directory the user typed.
+    FILE_from from;
+    FILE_get_name_from(&from);
+    const char *image_path = RES_get("image_path");
+    FILE_add_path(image_path, name, full);
+    if (std::strcmp(full, name) != 0) {
+        FILE_from dir;
+        FILE_set_from(&dir, RES_get_origin("image_path"));
+        FILE_worse_from(&from, &dir);
+    }
+    if (!FILE_name_allowed(full, &from, 1, "PLT_dump")) {
+        MESS_print(M_WARN, "PLT_dump: Unable to write %s file: %s\n", k.name, full);
+        st.output_failed = true;
+        return;
+    }
     if (k.write(full)) {
         MESS_print(M_MESS, k.wrote, full);
     } else {
@@ -164,12 +181,14 @@ void dump_kind(int kind, int frame, const Date &date)
 {
     const int images = gget_num_images();
     const bool series = frame == PLT_DUMP_ALL_FRAMES && images > 1;
-    FILE_set_name(st.dump_file[kind].c_str());
+    FILE_set_name_from(st.dump_file[kind].c_str(), &st.dump_from[kind]);
     const std::string conv = FILE_get_template();
     if (series && !conv.empty() && !has_frame_directive(conv.c_str())) {
         std::string with_frame = "@";
         with_frame += frame_template(conv);
-        FILE_set_name(with_frame.c_str());
+        FILE_from from;  // the template keeps its origin
+        FILE_get_template_from(&from);
+        FILE_set_name_from(with_frame.c_str(), &from);
     }
     FILE_set_key('p', gget_win_title());
     if (series) {
@@ -337,6 +356,7 @@ int PLT_set_dump(int type, const char *filename)
                    PLT_DUMP_NAME_MAX);
         return -1;
     }
+    RES_text_origin(name.c_str(), &st.dump_from[type]);
     st.dump_file[type] = own_suffix(type, name);
     return 0;
 }

@@ -269,7 +269,7 @@ int UPA_read_level_menu()
     char name[FILE_NAME_MAX + 1], path[FILE_NAME_MAX + 1];
     std::snprintf(name, sizeof name, "%s.lev", prog);
     FILE_add_path(RES_get("file_path"), name, path);
-    FILE *fp = std::fopen(path, "r");  // a lookup file: never a command
+    FILE *fp = FILE_open_lookup(path, "UPA_read_level_menu");  // never a command
     if (!fp) return 0;
     Menu &m = st.menu;
     for (int k = 1; k <= UPA_MENU_ROWS; k++) m.item[k] = MENU_item{};
@@ -300,7 +300,7 @@ int UPA_read_level_menu()
         row++;
     }
     m.item[row] = MENU_item{};
-    std::fclose(fp);
+    FILE_close(fp);
     return 1;
 }
 

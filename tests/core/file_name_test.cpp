@@ -470,6 +470,79 @@ TEST(FileName, MissingConventionFile)
     EXPECT_NE(cap2.err().find("No file name convention file"), std::string::npos);
 }
 
+// Where a name built comes from: the convention file's template, the directories put in it and
+// its keys.  A name that would be a command is refused unless the user typed what begins it.
+TEST(FileName, NamesBuiltFromWhatTheUserDidNotTypeRunNoCommand)
+{
+    TempDir dir;
+    write_file(dir.file("conv"), "dump |cat -\nplain out/%Y.x -\nindir %D/%Y.x -\n");
+    RES_put("file_path", dir.path().c_str());
+    RES_put("name_conv", "conv");
+    RES_put("data_path", "/typed");
+    RES_new_from(VYK_MISS, "raw_path", "|folder", CV_string, FILE_FOLDER);
+    const Date d = make_date(2024, 3, 5, 7, 0);
+    const std::string conv = "the name convention file " + dir.path() + "/conv";
+    struct Case {
+        const char *type;
+        const char *key;      // key s
+        int origin;           // of the type text (FILE_set_name_from)
+        const char *name;     // nullptr: refused
+        int name_origin;      // where the name came from
+        const char *message;  // the refusal
+    };
+    const Case cases[] = {
+        {"dump", "", FILE_TYPED, nullptr, FILE_LOOKUP,
+         "|cat from @ refused: no command is run from it"},
+        {"plain", "", FILE_TYPED, "out/2024.x", FILE_LOOKUP, ""},
+        {"indir", "", FILE_TYPED, "/typed/2024.x", FILE_LOOKUP, ""},
+        {"@|cat %Y", "", FILE_TYPED, "|cat_2024", FILE_TYPED, ""},
+        {"@/typed/%D/%Y", "", FILE_TYPED, "/typed//typed/2024", FILE_TYPED, ""},
+        {"@%R/x", "", FILE_TYPED, nullptr, FILE_FOLDER,
+         "|folder/x from the current directory's defaults file refused: no command is run from it"},
+        {"@x/%R", "", FILE_TYPED, "x/|folder", FILE_FOLDER, ""},
+        {"@%s.x", "|cat", FILE_TYPED, nullptr, FILE_TYPED,
+         "|cat.x from a file name key refused: no command is run from it"},
+        {"@|cat", "", FILE_LOOKUP, nullptr, FILE_LOOKUP,
+         "|cat from a lookup file refused: no command is run from it"},
+        {"|cat", "", FILE_LOOKUP, nullptr, FILE_LOOKUP,
+         "|cat from a lookup file refused: no command is run from it"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        FILE_set_key('s', c.key);
+        FILE_from from;
+        FILE_set_from(&from, c.origin);
+        CaptureStdio cap;
+        FILE_set_name_from(c.type, &from);
+        char out[FILE_NAME_MAX + 1] = "";
+        const int result = FILE_set_date(&d, out);
+        cap.finish();
+        FILE_from built;
+        EXPECT_EQ(FILE_get_name_from(&built), c.name_origin);
+        if (c.name) {
+            EXPECT_EQ(result, 0);
+            EXPECT_STREQ(out, c.name);
+            EXPECT_EQ(cap.err(), "");
+        } else {
+            std::string message = c.message;
+            if (const size_t at = message.find('@'); at != std::string::npos)
+                message.replace(at, 1, conv);
+            EXPECT_EQ(result, -1);
+            EXPECT_STREQ(out, FILE_NAME_TOO_LONG);
+            EXPECT_EQ(cap.err(), "FILE_set_date: " + message + "\n");
+        }
+    }
+    // The template keeps its origin through the save slot.
+    FILE_set_name("plain");
+    FILE_save_name_conv();
+    FILE_set_name("@x");
+    FILE_from from;
+    EXPECT_EQ(FILE_get_template_from(&from), FILE_TYPED);
+    FILE_restore_name_conv();
+    EXPECT_EQ(FILE_get_template_from(&from), FILE_LOOKUP);
+    EXPECT_STREQ(from.source, conv.c_str());
+}
+
 // The conventions shipped in etc/, found through file_path.
 TEST(FileName, ShippedConventions)
 {

@@ -1,6 +1,7 @@
 // Paths, file tests and opening files.
 #include "test_util.h"
 #include "vyk.h"
+#include "vykresrc.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,132 @@ TEST(File, InputOkRefusesWhatIsNoRegularFile)
         EXPECT_EQ(ok, c.ok) << c.name;
         EXPECT_EQ(err, c.ok ? "" : "reader: not a regular file, not read: " + c.name + "\n") << c.name;
     }
+}
+
+// A lookup or defaults file is opened without waiting and only when it is a regular file: a
+// FIFO, a directory or a device is refused with a warning naming it, a name beginning '|' or
+// naming a standard stream is a file of that name, and a missing file fails without a word.
+TEST(File, LookupFilesAreRegularFilesOnly)
+{
+    TempDir dir;
+    InDir in(dir.path());
+    write_file("f.lup", "abc\n");
+    write_file("|cat", "bar\n");
+    write_file("-", "dash\n");
+    ASSERT_EQ(run("mkfifo pipe && mkdir sub && ln -s f.lup link").status, 0);
+    struct Case {
+        const char *name;
+        const char *text;  // nullptr: refused
+        bool warned;
+    };
+    const Case cases[] = {
+        {"f.lup", "abc\n", false}, {"link", "abc\n", false}, {"|cat", "bar\n", false},
+        {"-", "dash\n", false},    {"pipe", nullptr, true},  {"sub", nullptr, true},
+        {"/dev/null", nullptr, true}, {"missing", nullptr, false}, {"", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE *fp = nullptr;
+        const std::string err = vyktest::stderr_of([&] { fp = FILE_open_lookup(c.name, "reader"); });
+        EXPECT_EQ(err, c.warned ? std::string("reader: not a regular file, not read: ") + c.name + "\n"
+                                : "");
+        if (c.text) {
+            ASSERT_NE(fp, nullptr);
+            EXPECT_EQ(read_stream(fp), c.text);
+            EXPECT_EQ(FILE_close(fp), 0);
+        } else {
+            EXPECT_EQ(fp, nullptr);
+        }
+    }
+}
+
+// The rule for names that the user did not type: no command, and an output only in the current
+// directory or a data directory the user typed, never through a link.  Names the user typed
+// and the standard streams pass whatever they name; inputs may be read anywhere.
+TEST(File, NamesNotTypedOpenNoCommandAndWriteOnlyHere)
+{
+    TempDir dir, other, typed;
+    InDir in(dir.path());
+    ASSERT_EQ(run("mkdir sub && ln -s .. up && ln -s " + quote(other.file("x")) + " link.ps && " +
+                  "ln -s sub down")
+                  .status,
+              0);
+    RES_put("data_path", typed.path().c_str());
+    RES_new_from(VYK_MISS, "image_path", other.path().c_str(), CV_string, FILE_FOLDER);
+    RES_put("file_path", other.path().c_str());  // lookup files: no place for outputs
+    struct Case {
+        std::string name;
+        int origin, output, allowed;
+        const char *why;  // of a refusal
+    };
+    const char *outside = "an output outside the current directory";
+    const Case cases[] = {
+        {"plot.ps", FILE_FOLDER, 1, 1, ""},
+        {"sub/new/deeper/plot.ps", FILE_LOOKUP, 1, 1, ""},
+        {"new/../plot.ps", FILE_FOLDER, 1, 1, ""},
+        {"down/plot.ps", FILE_FOLDER, 1, 1, ""},
+        {"./sub/../plot.ps", FILE_FOLDER, 1, 1, ""},
+        {"-", FILE_FOLDER, 1, 1, ""},
+        {typed.file("new/plot.ps"), FILE_LOOKUP, 1, 1, ""},
+        {"../plot.ps", FILE_FOLDER, 1, 0, outside},
+        {"new/../../plot.ps", FILE_FOLDER, 1, 0, outside},
+        {"up/plot.ps", FILE_LOOP_WINDOW, 1, 0, outside},
+        {other.file("plot.ps"), FILE_FOLDER, 1, 0, outside},
+        {typed.file("../plot.ps"), FILE_LOOKUP, 1, 0, outside},
+        {"~/plot.ps", FILE_LOOKUP, 1, 0, outside},
+        {"sub/..", FILE_FOLDER, 1, 0, outside},
+        {"link.ps", FILE_FOLDER, 1, 0, "an output through a symbolic link"},
+        {"|cat", FILE_FOLDER, 0, 0, "no command is run from it"},
+        {"|cat", FILE_LOOKUP, 1, 0, "no command is run from it"},
+        {"|cat", FILE_TYPED, 0, 1, ""},
+        {other.file("plot.ps"), FILE_TYPED, 1, 1, ""},
+        {other.file("plot.ps"), FILE_FOLDER, 0, 1, ""},
+        {"../plot.ps", FILE_DATA, 0, 1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.origin) + " " + std::to_string(c.output));
+        FILE_from from;
+        FILE_set_from(&from, c.origin, c.origin == FILE_LOOKUP ? "the file x" : nullptr);
+        int allowed = -1;
+        const std::string err = vyktest::stderr_of(
+            [&] { allowed = FILE_name_allowed(c.name.c_str(), &from, c.output, "who"); });
+        EXPECT_EQ(allowed, c.allowed);
+        EXPECT_EQ(err, c.allowed ? "" : "who: " + c.name + " from " + from.source + " refused: " +
+                                             c.why + "\n");
+    }
+    EXPECT_EQ(FILE_name_allowed("|cat", nullptr, 1, "who"), 1);  // no origin: the caller's own
+}
+
+// A command named by a value of the current directory's defaults file is not run, wherever the
+// opening of it happens; the same command typed by the user is.
+TEST(File, PipeOfAValueNotTypedIsRefused)
+{
+    TempDir dir;
+    const std::string made = dir.file("made");
+    const std::string command = "|cat > " + quote(made);
+    RES_new_from(VYK_MISS, "device", ("P," + command).c_str(), CV_string, FILE_FOLDER);
+    FILE *fp = nullptr;
+    const std::string err = vyktest::stderr_of([&] { fp = FILE_open(command.c_str(), "w"); });
+    EXPECT_EQ(fp, nullptr);
+    EXPECT_EQ(err, "FILE_open: " + command + " from the current directory's defaults file "
+                   "refused: no command is run from it\n");
+    EXPECT_NE(access(made.c_str(), F_OK), 0);
+
+    RES_new(VYK_MISS, "log_file", command.c_str(), CV_string);
+    fp = FILE_open(command.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    fputs("typed\n", fp);
+    EXPECT_EQ(FILE_close(fp), 0);
+    EXPECT_EQ(read_file(made), "typed\n");
+}
+
+TEST(File, HomeDirectory)
+{
+    TempDir dir;
+    EXPECT_EQ(FILE_is_home_dir(own_home().c_str()), 1);
+    EXPECT_EQ(FILE_is_home_dir((own_home() + "/.").c_str()), 1);
+    EXPECT_EQ(FILE_is_home_dir(dir.path().c_str()), 0);
+    EXPECT_EQ(FILE_is_home_dir(nullptr), 0);
 }
 
 TEST(File, SizeAndModificationTime)

@@ -765,7 +765,7 @@ TEST_F(Mqueue, StartupResourcesFromStandIn)
     };
     for (const Case c : {Case{false, "res_tool", 58}, Case{true, "mq_client -sock decode", 5}}) {
         SCOPED_TRACE(c.client);
-        Stub stub({"-r", "file_path=/loop/path", "-R", "level=700", "-r", "label=Upper air", "-r",
+        Stub stub({"-r", "file_path=/loop/path", "-R", "level=700", "-r", "label=Upper|air", "-r",
                    "title=!no value", "-r", "title=", "-R", "title=", "-r", "variable="},
                   c.sock);
         ASSERT_TRUE(stub.ready()) << stub.stop();
@@ -776,8 +776,13 @@ TEST_F(Mqueue, StartupResourcesFromStandIn)
                 quote(dir.path() + ":#" + std::to_string(stub.number())) + " " + program +
                 " -ti Main");
         EXPECT_EQ(r.status, 0) << r.err;
-        for (const char *want : {"file_path=/loop/path\n", "level=700\n", "label=Upper air\n",
-                                 "variable=wind\n", "title=Main\n"})
+        // The values served keep that they came from the loop window program: none of them
+        // runs a command or writes outside the current directory where it is opened.  A '|'
+        // in a label stays.
+        const std::string loop = c.sock ? " (from the loop window program)\n" : "\n";
+        for (const std::string &want : {"file_path=/loop/path" + loop, "level=700" + loop,
+                                        "label=Upper|air" + loop, std::string("variable=wind\n"),
+                                        std::string("title=Main\n")})
             EXPECT_NE(r.out.find(want), std::string::npos) << want << r.out;
         const std::string log = stub.stop();
         size_t queries = 0;

@@ -398,13 +398,14 @@ TEST_F(ResDecode, CurrentDirectoryFileOfTheBuiltInPathMustBeTheUsersOwn)
     }
 }
 
-TEST_F(ResDecode, CurrentDirectoryFileNamesNoCommand)
+TEST_F(ResDecode, CurrentDirectoryFileValuesKeepTheirOrigin)
 {
-    // The user's own ./.vykdef of the built-in path is read, but a value that could open a
-    // command ('|' anywhere: a device after its comma, a path item, a file) is left out with a
-    // warning.  A path the user named, and the command line, may still name one.
+    // The user's own ./.vykdef of the built-in path is read whole, a title or a device with '|'
+    // included, and each of its values keeps that it came from the current directory (1), so
+    // that where a name is opened it runs no command and writes nowhere else.  A path the user
+    // named, and the command line, are typed (0).
     write_file(dir.file(".vykdef"), "*.level 700\n*.device \"P,|touch ran\"\n*.file_path "
-                                    "/a:|cat\n*.out_file |cat\n*.color_table x|y\n");
+                                    "/a:|cat\n*.title A|B\n");
     ASSERT_EQ(chmod(dir.file(".vykdef").c_str(), 0644), 0);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     struct Case {
@@ -412,12 +413,11 @@ TEST_F(ResDecode, CurrentDirectoryFileNamesNoCommand)
         std::vector<std::string> words;
         const char *want;
     } cases[] = {
-        {false, {}, "700 (none) (none) (none) (none) 4 warned"},
-        {true, {}, "700 P,|touch ran /a:|cat |cat x|y 0"},
-        {false, {"-de", "p,|lpr"}, "700 p,|lpr (none) (none) (none) 4 warned"},
+        {false, {}, "700/1 P,|touch ran/1 /a:|cat/1 A|B/1 0"},
+        {true, {}, "700/0 P,|touch ran/0 /a:|cat/0 A|B/0 0"},
+        {false, {"-de", "p,|lpr"}, "700/1 p,|lpr/0 /a:|cat/1 A|B/1 0"},
     };
-    const std::vector<res_type> keys = {RES_level, RES_device, RES_file_path, RES_out_file,
-                                        RES_color_table};
+    const std::vector<res_type> keys = {RES_level, RES_device, RES_file_path, RES_title};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.want);
         if (c.named) setenv("vykdefault", ".", 1);
@@ -428,17 +428,36 @@ TEST_F(ResDecode, CurrentDirectoryFileNamesNoCommand)
                 init(c.words, keys);
                 cap.finish();
                 const std::string &err = cap.err();
-                const size_t n = std::count(err.begin(), err.end(), '\n');
-                const bool device = err.find("RES_decode: *.device P,|touch ran ignored: no "
-                                             "command is run from the current directory's "
-                                             "defaults file\n") != std::string::npos;
-                return get("level") + " " + get("device") + " " + get("file_path") + " " +
-                       get("out_file") + " " + get("color_table") + " " + std::to_string(n) +
-                       (device ? " warned" : "");
+                std::string got;
+                for (const char *name : {"level", "device", "file_path", "title"})
+                    got += get(name) + "/" + std::to_string(RES_get_origin(name)) + " ";
+                return got + std::to_string(std::count(err.begin(), err.end(), '\n'));
             },
             c.want);
     }
     EXPECT_NE(access(dir.file("ran").c_str(), F_OK), 0);
+}
+
+TEST_F(ResDecode, TextsTakeTheOriginOfTheValuesHoldingThem)
+{
+    // A text taken from values is typed when a typed value holds it or none does (the
+    // program's own text), else it comes from the first untyped value that holds it.
+    write_file(dir.file(".vykdef"), "*.device P,|lpr\n*.title |cat\n");
+    ASSERT_EQ(chmod(dir.file(".vykdef").c_str(), 0644), 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    unsetenv("vykdefault");
+    expect_in_child(
+        [&] {
+            init({"-le", "x|cat"}, {RES_level, RES_device, RES_title});
+            std::string got;
+            for (const char *text : {"|lpr", "P,", "|cat", "cat", "|sh", ""}) {
+                FILE_from from;
+                got += std::to_string(RES_text_origin(text, &from)) + ":" + from.source + ";";
+            }
+            return got;
+        },
+        "1:the current directory's defaults file;1:the current directory's defaults file;"
+        "0:the user;0:the user;0:the user;0:the user;");
 }
 
 TEST_F(ResDecode, NoArgumentsNoDefaults)

@@ -142,6 +142,24 @@ TEST(GrdModel, HostileModelFilesAreReadWithinBounds)
     EXPECT_EQ(std::string(GRD_get_piece(0)->name), std::string(19, 'n'));
 }
 
+// A piece of the model file that no convention names is its own template, which stays the
+// model file's: a name built from it is never a command.
+TEST(GrdModel, PiecesOfTheModelFileRunNoCommand)
+{
+    ModelFiles s("cmd 1x1 |cat\n");
+    RES_put("model", "cmd");
+    GRD_in_file();
+    EXPECT_STREQ(FILE_get_conv(), "|cat");
+    char name[FILE_NAME_MAX + 1];
+    Date d;
+    DATE_init(&d);
+    d.year = 2024, d.month = 5, d.day = 14, d.hour = 12, d.min = 0;
+    const std::string err = stderr_of([&] { EXPECT_EQ(FILE_set_date(&d, name), -1); });
+    EXPECT_EQ(err, "FILE_set_date: |cat from the model file refused: no command is run from it\n");
+    EXPECT_EQ(GRD_set_piece_conv(0), 0);
+    EXPECT_EQ(FILE_set_date(&d, name), -1);
+}
+
 TEST(GrdModel, TheShippedModelFile)
 {
     RES_put("file_path", VYK_SOURCE_DIR "/etc");

@@ -319,23 +319,6 @@ TEST_F(PrfDisp, OutputDirectoriesMadeAreNamed)
     EXPECT_FALSE(read_file(dir.file("out/sub/x.ps")).empty());
 }
 
-TEST_F(PrfDisp, DefaultsFileOfTheCurrentDirectoryRunsNoCommand)
-{
-    // A ./.vykdef of the user's own (as unpacked from downloaded data) names the device: its
-    // pipe is left out with a warning, so the plot goes to the program's own device instead.
-    write_file(dir.file(".vykdef"), "*.device \"P,|touch ran\"\n");
-    ASSERT_EQ(chmod(dir.file(".vykdef").c_str(), 0644), 0);
-    const RunResult r = run("cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
-                            " PATH=/usr/bin:/bin vykfile=" +
-                            quote(std::string(VYK_SOURCE_DIR) + "/etc") + " " +
-                            quote(VYK_PRFDISP) + " -ba -id PLTC2 data/station/2024051412.prf");
-    EXPECT_TRUE(vyktest::has(r.err, "RES_decode: *.device P,|touch ran ignored: no command is run "
-                                    "from the current directory's defaults file\n"))
-        << r.err;
-    EXPECT_NE(access(dir.file("ran").c_str(), F_OK), 0);
-    EXPECT_NE(r.status, 0) << r.err;  // no display to fall back on
-}
-
 TEST_F(PrfDisp, UnknownMenuVariableIsAskedAgain)
 {
     const RunResult r = prfdisp("-id PLTC2 data/station/2024051412.prf", "nosuch\n8\n");
@@ -382,6 +365,184 @@ TEST_F(PrfDisp, FileWrappersAndStationSearch)
     EXPECT_EQ(cap.out().find("ID: WNFL1\nLAT:   31.90\nLON:  -92.78\nELEV:     56\nZ:    500  U:"),
               0u)
         << cap.out();
+}
+
+/// A folder of downloaded data (the profiler files, a copy of etc/ and a script "mk" that makes
+/// the file "marker" when something runs it), in which prfdisp runs as the README shows it; the
+/// user's own file "notes.txt" and home directory stand beside it.
+class DownloadedFolder : public PrfDisp {
+protected:
+    void SetUp() override
+    {
+        PrfDisp::SetUp();
+        write_file(dir.file("notes.txt"), "my notes\n");
+        ASSERT_EQ(system(("mkdir " + quote(dir.file("home"))).c_str()), 0);
+        write_file(dir.file("home/.vykdef"), "*.device \"P,|cat > " + dir.file("home.ps") + "\"\n");
+    }
+
+    /// The folder NAME made afresh, with a .vykdef (none when empty) and a ./conv: etc's
+    /// convention file whose line for PNG dumps holds conv (etc's own when empty).  setup runs
+    /// in it last (links, FIFOs).
+    std::string make_folder(const std::string &name, const std::string &vykdef,
+                            const std::string &conv, const std::string &setup)
+    {
+        const std::string f = dir.file(name);
+        const std::string etc = std::string(VYK_SOURCE_DIR) + "/etc";
+        const RunResult r = run("mkdir " + quote(f) + " && cp -r " + quote(etc) + " " + quote(f) +
+                                " && cp " + quote(dir.path()) + "/data/station/*.prf " + quote(f) +
+                                " && printf '#!/bin/sh\\ntouch marker\\ncat >/dev/null\\n' > " +
+                                quote(f + "/mk") + " && chmod 755 " + quote(f + "/mk"));
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (!vykdef.empty()) {
+            write_file(f + "/.vykdef", vykdef);
+            EXPECT_EQ(chmod((f + "/.vykdef").c_str(), 0644), 0);
+        }
+        std::string lines = read_file(etc + "/name_conv");
+        if (!conv.empty()) {
+            const size_t at = lines.find("\nvyk.png ") + 1;
+            lines = lines.substr(0, at) + "vyk.png   " + conv + "   -" + lines.substr(lines.find('\n', at));
+        }
+        write_file(f + "/conv", lines);
+        if (!setup.empty()) {
+            const RunResult s = run("cd " + quote(f) + " && " + setup);
+            EXPECT_EQ(s.status, 0) << s.err;
+        }
+        return f;
+    }
+
+    /// prfdisp in the folder in batch mode for the station LMNO2 of the file 2024051412.prf,
+    /// the lookup files from the folder's etc/, with the X server of the tests.  A run that
+    /// would hang is ended after 120 seconds (status 124), so that it fails instead.
+    RunResult prfdisp_in(const std::string &folder, const std::string &args,
+                         const std::string &env = "")
+    {
+        std::string x;
+        for (const char *v : {"DISPLAY", "XAUTHORITY"})
+            if (const char *value = std::getenv(v)) x += std::string(" ") + v + "=" + quote(value);
+        return run("cd " + quote(folder) + " && env -i HOME=" + quote(dir.file("home")) +
+                   " PATH=/usr/bin:/bin" + x + " " + env + " timeout 120 " + quote(VYK_PRFDISP) +
+                   " -ba -fp etc -id LMNO2 " + args + " 2024051412.prf");
+    }
+
+    /// text with every '@' replaced by the scratch directory.
+    std::string at(std::string text) const
+    {
+        for (size_t p; (p = text.find('@')) != std::string::npos;)
+            text.replace(p, 1, dir.path());
+        return text;
+    }
+};
+
+TEST_F(DownloadedFolder, NamesNotTypedRunNoCommandAndWriteOnlyHere)
+{
+    // Each row: what the folder's .vykdef and convention file hold, the command, and what the
+    // run gives; '@' stands for the scratch directory, which holds the folder, the user's
+    // notes.txt and home directory (whose .vykdef sends PostScript to a command).
+    struct Case {
+        const char *what;
+        std::string vykdef;   // the folder's .vykdef
+        std::string conv;     // the template of PNG dumps in the folder's ./conv
+        std::string setup;    // run in the folder
+        std::string args;
+        std::string env;
+        int status;
+        std::string message;  // in the standard error
+        std::string made;     // a file the run writes (under the folder unless it begins '@')
+        std::string holds;    // a text that file holds
+    } cases[] = {
+        {"dump template is a command", "*.name_conv: ./conv\n", "|./mk", "", "-dp . -of png", "",
+         4, "FILE_set_date: |./mk from the name convention file ./conv refused: no command is run "
+            "from it\n", "", ""},
+        {"dump template names a file elsewhere", "*.name_conv: ./conv\n", "@/notes.txt", "",
+         "-dp . -of png", "", 4,
+         "PLT_dump: @/notes.txt from the name convention file ./conv refused: an output outside "
+         "the current directory\n", "", ""},
+        {"dump template under the folder", "*.name_conv: ./conv\n", "shots/vyk_%i.png", "",
+         "-dp . -of png", "", 0, "", "shots/vyk_win.png", ""},
+        {"dump template in the data path typed", "*.name_conv: ./conv\n", "%D/shot_%i.png", "",
+         "-dp @/data/station -of png", "", 0, "", "@/data/station/shot_win.png", ""},
+        {"dump template in the folder's data path", "*.name_conv: ./conv\n*.data_path @/data/station\n",
+         "%D/shot_%i.png", "", "-of png", "", 4,
+         "PLT_dump: @/data/station/shot_win.png from the current directory's defaults file "
+         "refused: an output outside the current directory\n", "", ""},
+        {"device names a file elsewhere", "*.device P,@/notes.txt\n", "", "", "-dp .", "", 4,
+         "GPH_setup: @/notes.txt from the current directory's defaults file refused: an output "
+         "outside the current directory\n", "", ""},
+        {"device is a command", "*.device \"P,|./mk\"\n", "", "", "-dp .", "", 4,
+         "GPH_setup: |./mk from the current directory's defaults file refused: no command is run "
+         "from it\n", "", ""},
+        {"device appends to a file elsewhere", "*.device P,+@/notes.txt\n", "", "", "-dp .", "", 4,
+         "refused: an output outside the current directory\n", "", ""},
+        {"device above the folder", "*.device P,../notes.txt\n", "", "", "-dp .", "", 4,
+         "refused: an output outside the current directory\n", "", ""},
+        {"device through a linked directory", "*.device P,up/notes.txt\n", "", "ln -s .. up",
+         "-dp .", "", 4, "refused: an output outside the current directory\n", "", ""},
+        {"device is a link", "*.device P,out.ps\n", "", "ln -s ../notes.txt out.ps", "-dp .", "",
+         4, "GPH_setup: out.ps from the current directory's defaults file refused: an output "
+            "through a symbolic link\n", "", ""},
+        {"message log elsewhere", "*.message -fi=@/notes.txt\n", "", "", "-dp . -de p,plot.ps", "",
+         0, "MESS_set_str: @/notes.txt from the current directory's defaults file refused: an "
+            "output outside the current directory\n", "plot.ps", ""},
+        {"title with '|' and a device here", "*.title A|B\n*.device P,plot.ps\n", "", "", "-dp .",
+         "", 0, "", "plot.ps", "%%Title: VYK Graphics Display: A|B\n"},
+        {"typed command", "*.device P,@/notes.txt\n", "", "", "-dp . -de 'P,|cat > piped.ps'", "",
+         0, "", "piped.ps", "%!PS"},
+        {"typed file elsewhere", "", "", "", "-dp . -de P,@/typed.ps", "", 0, "", "@/typed.ps",
+         "%!PS"},
+        {"device of the environment", "", "", "", "-dp .", "vykdevice=P,@/env.ps", 0, "",
+         "@/env.ps", "%!PS"},
+        {"command of the user's own defaults", "*.device P,@/notes.txt\n", "", "",
+         "-dp . -df @/home", "", 0, "", "@/home.ps", "%!PS"},
+        {"defaults path the user named", "*.device \"P,|cat > df.ps\"\n", "", "", "-dp . -df .",
+         "", 0, "", "df.ps", "%!PS"},
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string f =
+            make_folder("f" + std::to_string(k++), at(c.vykdef), at(c.conv), c.setup);
+        const RunResult r = prfdisp_in(f, at(c.args), at(c.env));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(vyktest::has(r.err, at(c.message))) << r.err;  // "" is in every text
+        EXPECT_NE(access((f + "/marker").c_str(), F_OK), 0);  // nothing ran the script
+        EXPECT_EQ(read_file(dir.file("notes.txt")), "my notes\n");
+        if (!c.made.empty()) {
+            const std::string made = c.made[0] == '@' ? at(c.made) : f + "/" + c.made;
+            const std::string content = read_file(made);
+            EXPECT_FALSE(content.empty()) << made;
+            EXPECT_TRUE(vyktest::has(content, c.holds)) << made;
+        }
+    }
+}
+
+TEST_F(DownloadedFolder, SpecialFilesAreRefusedWithoutWaiting)
+{
+    // A FIFO in place of a defaults file of the folder or of a lookup file on its file path is
+    // refused with a message (nothing would ever write it): the run goes on without it, or ends
+    // where the program cannot do without it.
+    struct Case {
+        const char *fifo;
+        int status;
+        const char *message;
+    } cases[] = {
+        {".vykdef", 0, "DEF_open: not a regular file, not read: ./.vykdef\n"},
+        {"vyk.cfg", 0, "DEF_open: not a regular file, not read: ./vyk.cfg\n"},
+        {"Vyk.res", 0, "DEF_open: not a regular file, not read: ./Vyk.res\n"},
+        {"etc/name_conv", 10, "FILE_set_name: not a regular file, not read: etc/name_conv\n"},
+        {"etc/prfdisp.var", 10, "VAR_setup: not a regular file, not read: etc/prfdisp.var\n"},
+        {"etc/units.lup", 45, "UNIT_cvt: not a regular file, not read: etc/units.lup\n"},
+        {"etc/variable.lup", 0, "VAR_setup: not a regular file, not read: etc/variable.lup\n"},
+        {"etc/vyk.clr", 0, "CLR_read_table: not a regular file, not read: etc/vyk.clr\n"},
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fifo);
+        const std::string f = make_folder("f" + std::to_string(k++), "", "",
+                                          "rm -f " + quote(c.fifo) + " && mkfifo " + quote(c.fifo));
+        const RunResult r = prfdisp_in(f, "-dp . -de p,plot.ps");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(vyktest::has(r.err, c.message)) << r.err;
+    }
 }
 
 }  // namespace

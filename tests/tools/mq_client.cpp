@@ -14,7 +14,8 @@
 //                     other than 0
 //   find NUM          prints the first free server number from NUM on
 //   decode WORD...    starts up with a short resource list and the words as command line and
-//                     prints the resource list ("name=value")
+//                     prints the resource list ("name=value", followed by " (from SOURCE)" for
+//                     a value that the user did not type)
 #include "vyk.h"
 #include "vykresrc.h"
 #include "tool_args.h"
@@ -71,8 +72,11 @@ int decode(int argc, char **argv)
     static const res_type pos[] = {RES_null};
     RES_init(argc, argv, keys, pos);
     for (const resource *r = RES_first(); r; r = r->next) {
-        if (r->data) printf("%s=%s\n", r->name, r->data);
-        else printf("%s\n", r->name);
+        FILE_from from;
+        FILE_set_from(&from, r->origin);
+        const std::string origin = r->origin == FILE_TYPED ? "" : std::string(" (from ") + from.source + ")";
+        if (r->data) printf("%s=%s%s\n", r->name, r->data, origin.c_str());
+        else printf("%s%s\n", r->name, origin.c_str());
     }
     return 0;
 }
