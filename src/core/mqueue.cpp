@@ -130,6 +130,55 @@ int lookup_queue(int num)
     return errno == ENOENT ? -1 : MQ_OPEN_FAILED;
 }
 
+// Whether a queue found by its key is the user's own server: owned and made by this user, and
+// neither the group nor others may use it (someone else could otherwise have made it first, or
+// listen and answer on it, and serve values or take what is sent).  A refusal is said.
+bool queue_is_own(int id, int num)
+{
+    msqid_ds ds{};
+    if (msgctl(id, IPC_STAT, &ds) != 0) return false;
+    const uid_t me = geteuid();
+    if (ds.msg_perm.uid == me && ds.msg_perm.cuid == me && (ds.msg_perm.mode & 077) == 0)
+        return true;
+    MESS_print(M_WARN, "MQ_open: the queue of server %d is not the user's own (owner %u, "
+                       "mode %03o): refused\n",
+               num, static_cast<unsigned>(ds.msg_perm.uid), ds.msg_perm.mode & 0777u);
+    return false;
+}
+
+// The owner of the server's end of a connection on the loopback address: the socket table of
+// the system (/proc/net/tcp) lists it with the user who made the listening socket.  Whether
+// that is this user; false when it cannot be told (a server on this host's port could be
+// anyone's).
+bool peer_is_own(int fd)
+{
+    sockaddr_in local{}, peer{};
+    socklen_t a = sizeof local, b = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &a) != 0 ||
+        getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &b) != 0)
+        return false;
+    FILE *fp = std::fopen("/proc/net/tcp", "re");
+    if (!fp) return false;
+    char line[256];
+    bool found = false, own = false;
+    while (!found && std::fgets(line, sizeof line, fp)) {
+        // "sl local_address rem_address st ... uid": addresses as the hex of the address as
+        // stored, ports in hex.
+        unsigned laddr, lport, raddr, rport, state;
+        unsigned long uid;
+        if (std::sscanf(line, " %*u: %8X:%4X %8X:%4X %2X %*X:%*X %*X:%*X %*X %lu", &laddr,
+                        &lport, &raddr, &rport, &state, &uid) != 6)
+            continue;
+        if (laddr == peer.sin_addr.s_addr && lport == ntohs(peer.sin_port) &&
+            raddr == local.sin_addr.s_addr && rport == ntohs(local.sin_port)) {
+            found = true;
+            own = uid == geteuid();
+        }
+    }
+    std::fclose(fp);
+    return own;
+}
+
 // Whether a blocking call interrupted by a signal may go on waiting: the time-out alarm has
 // not yet run out (another signal came), or no time-out is in force.
 bool may_wait_on()
@@ -369,6 +418,12 @@ int MQ_open(int num)
     if (use_socket()) {
         const int fd = connect_server(num);
         if (fd < 0) return -1;
+        if (!peer_is_own(fd)) {
+            MESS_print(M_WARN, "MQ_open: the server on port %d is not the user's own: refused\n",
+                       socket_port(num));
+            close(fd);
+            return MQ_OPEN_FAILED;
+        }
         if (st.sock1 >= 0) close(st.sock1);
         st.sock1 = fd;
         return 1;
@@ -379,6 +434,7 @@ int MQ_open(int num)
     sigemptyset(&sa.sa_mask);
     sigaction(SIGALRM, &sa, nullptr);
     const int id = lookup_queue(num);
+    if (id >= 0 && !queue_is_own(id, num)) return MQ_OPEN_FAILED;
     if (id >= 0) st.msgqid = id;
     return id;
 }

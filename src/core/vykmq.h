@@ -10,8 +10,9 @@
 // MQ_TEXT_MAX characters; a buffer that receives one (item) holds MQ_TEXT_MAX + 1 characters.
 
 constexpr int MQ_TEXT_MAX = 118;
-/// MQ_open on the queue: the server's queue exists but this user may not read and write it
-/// (never a queue id).
+/// MQ_open: the server's queue exists but this user may not read and write it, or it is not the
+/// user's own (another user owns or made it, or the group or others may use it); or the server
+/// on the socket's port is not the user's own (never a queue id).
 constexpr int MQ_OPEN_FAILED = -2;
 
 /// The message of the queue transport: 120 bytes of mtext travel with every message.
@@ -23,7 +24,9 @@ struct mqueuebuf {
 typedef void (*MQ_handler)(int);
 
 /// Opens server num: queue id (0 included), 1 on the socket; -1 no such server; MQ_OPEN_FAILED
-/// (queue) when the server's queue exists but this user may not read and write it.
+/// (with a warning when refused) when the server is not one this user may trust: the queue
+/// exists but this user may not read and write it, or it is not the user's own (see above), or
+/// another user listens on the port.
 int MQ_open(int num);
 int MQ_connect(int msgqid);
 int MQ_put(int msgqid, int conn_id, const char *format, ...) __attribute__((format(printf, 3, 4)));

@@ -442,6 +442,47 @@ TEST_F(Mqueue, UnreachableQueueIsNotAnId)
     EXPECT_EQ(r.err.find("not running"), std::string::npos) << r.err;
 }
 
+// A queue found by its key serves the client only when it is the user's own: owned and made by
+// this user, and closed to the group and others (who could otherwise have made it first, or
+// answer and listen on it).  Any other is refused at once, with a warning.
+TEST_F(Mqueue, QueueOfAnotherUserOrOpenToOthersIsRefused)
+{
+    struct Case {
+        int mode;
+        bool given_away;  // its owner is made another user
+        bool served;
+    } cases[] = {
+        {0600, false, true}, {0660, false, false}, {0606, false, false}, {0640, false, false},
+        {0600, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.given_away ? " given away" : ""));
+        const int num = MQ_find(own_number());
+        QueueGuard guard{msgget(num, IPC_CREAT | IPC_EXCL | c.mode)};
+        ASSERT_GE(guard.id, 0);
+        msqid_ds ds{};
+        ASSERT_EQ(msgctl(guard.id, IPC_STAT, &ds), 0);
+        if (c.given_away) {
+            ds.msg_perm.uid = 65534;
+            ASSERT_EQ(msgctl(guard.id, IPC_SET, &ds), 0);
+        }
+        int id = 0;
+        const std::string err = vyktest::stderr_of([&] { id = MQ_open(num); });
+        if (c.served) {
+            EXPECT_EQ(id, guard.id);
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        char text[160];
+        snprintf(text, sizeof text,
+                 "MQ_open: the queue of server %d is not the user's own (owner %u, mode %03o): "
+                 "refused\n",
+                 num, static_cast<unsigned>(c.given_away ? 65534 : geteuid()), c.mode);
+        EXPECT_EQ(id, MQ_OPEN_FAILED);
+        EXPECT_EQ(err, text);
+    }
+}
+
 // In a fresh IPC namespace the first queue gets the id 0, and start-up reads from it.
 TEST_F(Mqueue, QueueIdZeroServes)
 {
@@ -523,6 +564,45 @@ TEST_F(Mqueue, SocketClientFrames)
     close(listener);
     EXPECT_EQ(MQ_open(port), -1);  // refused
     for (int bad : {0, -5, 65536, 70000}) EXPECT_EQ(MQ_open(bad), -1) << bad;
+}
+
+// A server on the port that another user of the host listens on is refused: the socket table
+// of the system tells who owns the server's end.  The client's own listeners serve (above).
+TEST_F(Mqueue, SocketServerOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "cannot be made here: a listener of another user needs root";
+    int ready[2], hold[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        close(hold[1]);
+        int port = 0;
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        const int fd = raw_listener(&port);
+        if (fd < 0 || write(ready[1], &port, sizeof port) != sizeof port) _exit(1);
+        char c;
+        while (read(hold[0], &c, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(hold[0]);
+    int port = 0;
+    ASSERT_EQ(read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    MQ_settype(1);
+    int r = 0;
+    const std::string err = vyktest::stderr_of([&] { r = MQ_open(port); });
+    EXPECT_EQ(r, MQ_OPEN_FAILED);
+    EXPECT_EQ(err, "MQ_open: the server on port " + std::to_string(port) +
+                       " is not the user's own: refused\n");
+    close(hold[1]);
+    close(ready[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(Mqueue, SocketServerFrames)
