@@ -312,6 +312,33 @@ TEST(GksEvent, DumpKeysWriteTheirFiles)
     EXPECT_EQ(tool.status(), 0);
 }
 
+// An image path that the user did not type (from a defaults file of the current directory) does
+// not take the dumps of the keys elsewhere: they are refused before anything is captured.
+TEST(GksEvent, DumpKeysWriteNowhereElseForAnUntypedImagePath)
+{
+    EventX x;
+    ASSERT_FALSE(x.name().empty());
+    vyktest::TempDir dir;
+    HoldTool tool(x, {"-title", "Wind profiler", "-ipf", dir.path()});
+    ASSERT_NE(start_holding(x, tool), 0u) << tool.output();
+    ASSERT_EQ(x.xdo("key alt+g"), 0);
+    std::vector<std::string> lines;
+    for (std::string l; tool.line(l, 20000);) {
+        lines.push_back(l);
+        if (has(l, "[g-Alt]")) break;
+    }
+    ASSERT_EQ(x.xdo("key Return"), 0);
+    tool.rest();
+    const std::string file = dir.file("Wind_.gif");
+    EXPECT_TRUE(has(tool.output(), "gprocess_x11_event: " + file + " from the current directory's "
+                                   "defaults file refused: an output outside the current "
+                                   "directory\n"))
+        << tool.output();
+    struct stat st;
+    EXPECT_NE(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(tool.status(), 0);
+}
+
 TEST(GksEvent, PrintEventShowsEventsAsTheyArrive)
 {
     EventX x;

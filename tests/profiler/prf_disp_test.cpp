@@ -505,7 +505,7 @@ TEST_F(DownloadedFolder, NamesNotTypedRunNoCommandAndWriteOnlyHere)
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_TRUE(vyktest::has(r.err, at(c.message))) << r.err;  // "" is in every text
         EXPECT_NE(access((f + "/marker").c_str(), F_OK), 0);  // nothing ran the script
-        EXPECT_EQ(read_file(dir.file("notes.txt")), "my notes\n");
+        EXPECT_TRUE(read_file(dir.file("notes.txt")) == "my notes\n") << "notes.txt written";
         if (!c.made.empty()) {
             const std::string made = c.made[0] == '@' ? at(c.made) : f + "/" + c.made;
             const std::string content = read_file(made);

@@ -8,6 +8,7 @@
 // Options:
 //   -title TEXT     window title          -extra TEXT  text after the title during the hold
 //   -refresh SEC    refresh interval      -ip DIR      the image_path resource
+//   -ipf DIR        the image_path resource as a defaults file of the current directory gives it
 //   -band MODE      arm this rubber band when the callback gets "B1-P-Shft"
 //   -print          print the events without end instead of holding
 // It ends by itself after 60 seconds.
@@ -15,6 +16,7 @@
 #include "gks_x11_internal.h"
 #include "vyk.h"
 #include "tool_args.h"
+#include "vykresrc.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +45,7 @@ void on_refresh() { std::printf("refresh\n"); }
 
 }  // namespace
 
-constexpr const char *USAGE = "gks_hold_tool [-title TEXT] [-extra TEXT] [-refresh SEC] [-ip DIR] [-band MODE] [-print]";
+constexpr const char *USAGE = "gks_hold_tool [-title TEXT] [-extra TEXT] [-refresh SEC] [-ip DIR] [-ipf DIR] [-band MODE] [-print]";
 
 int main(int argc, char **argv)
 {
@@ -66,6 +68,7 @@ int main(int argc, char **argv)
         else if (opt == "-extra") extra = value;
         else if (opt == "-refresh") refresh = std::atoi(value);
         else if (opt == "-ip") RES_put("image_path", value);
+        else if (opt == "-ipf") RES_new_from(VYK_MISS, "image_path", value, CV_string, FILE_FOLDER);
         else if (opt == "-band") band_mode = std::atoi(value);
         else return bad_usage(USAGE);
     }
