@@ -428,6 +428,12 @@ int FILE_get_file(const char *prompt, char *out)
             FILE_list_file();
             continue;
         }
+        // No answer (or the end of the input) names no file: the end, as in batch mode when no
+        // file is found.
+        if (answer[0] == '\0') {
+            MESS_print(M_ERROR, "FILE_get_file: no file named\n");
+            VYK_exit(VYK_EXIT_NO_FILE);
+        }
         if (answer_file(answer, out)) return 1;
     }
     VYK_exit(VYK_EXIT_NO_FILE);

@@ -1,5 +1,7 @@
 // Console prompts: a word, a menu answer, a float or an int read from standard input, with the
-// built-in answers "set" (store or list resources) and "exit" (end the program).
+// built-in answers "set" (store or list resources) and "exit" (end the program).  The end of the
+// input is an empty answer, and it is remembered: a caller that would ask again asks no more and
+// goes on as in batch mode.
 #include "vykmess.h"
 #include "vykstr.h"
 #include "vykresrc.h"
@@ -23,8 +25,14 @@ constexpr int MENU_BUFFER = 81;
 // Outcome of scanning one answer.
 enum class Scan { empty, no_match, value };
 
+// The prompts' state.
+struct State {
+    bool input_ended = false;  // a prompt met the end of its input
+} st;
+
 // Prints the prompt and reads one answer of at most 79 characters into line (80 bytes); a
-// longer line is consumed in pieces of 79 characters.  End of input gives an empty answer.
+// longer line is consumed in pieces of 79 characters.  End of input gives an empty answer, and
+// ends the prompt's line so that what follows starts a line of its own.
 void ask(const char *prompt, char *line)
 {
     MESS_print(M_PRINT, "%s", prompt ? prompt : "");
@@ -33,6 +41,10 @@ void ask(const char *prompt, char *line)
     int c = 0;
     while (n < LINE_MAX_CHARS && (c = getchar()) != EOF && c != '\n')
         line[n++] = static_cast<char>(c);
+    if (c == EOF && n == 0) {
+        st.input_ended = true;
+        MESS_print(M_PRINT, "\n");
+    }
     if (n == LINE_MAX_CHARS) {
         // A line of exactly 79 characters is one answer: its line end is not a second one.
         c = getchar();
@@ -140,6 +152,8 @@ char *VYK_promptl(const char *prompt, char *str)
 float VYK_promptf(const char *prompt) { return prompt_number<float, scan_float>(prompt); }
 
 int VYK_promptd(const char *prompt) { return prompt_number<int, scan_int>(prompt); }
+
+int VYK_prompt_ended() { return st.input_ended ? 1 : 0; }
 
 int VYK_set_command(const char *string)
 {

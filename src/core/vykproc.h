@@ -53,6 +53,9 @@ char *VYK_promptl(const char *prompt, char *str);
 float VYK_promptf(const char *prompt);
 int VYK_promptd(const char *prompt);
 int VYK_set_command(const char *string);
+/// 1 once a prompt has met the end of its input (every later prompt gets an empty answer), else
+/// 0: a caller that would ask again stops asking and goes on as in batch mode.
+int VYK_prompt_ended();
 
 int VYK_sleep(float secs);
 int VYK_init_time();

@@ -120,6 +120,25 @@ bool shown(const string &disp)
     }
 }
 
+/// The entries the menu shows.
+int shown_entries()
+{
+    int n = 0;
+    for (int i = 1; i < VAR_MENU_SIZE && state.menu[i].name; i++)
+        if (state.menu[i].disp[0] == 1) n++;
+    return n;
+}
+
+/// Whether an answer is a number as the menu reads one: an optional '-' and digits only.
+bool menu_number(const char *answer)
+{
+    if (*answer == '-') answer++;
+    if (!*answer) return false;
+    for (; *answer; answer++)
+        if (*answer < '0' || *answer > '9') return false;
+    return true;
+}
+
 void clear_entry(int i)
 {
     state.menu[i].name = nullptr;
@@ -245,11 +264,21 @@ int VAR_menu(const char *title, const char *prompt, char *string, int flag)
         strfcpy(string, VAR_MENU_ABBR_LEN, first.name && first.abbr ? first.abbr : "def");
         return 1;
     }
+    // The answer of a bare Return (and of the end of the input) is the caller's text, also
+    // after a listing or a number that chose nothing.
+    const std::string preset = stricmp(string, "list") == 0 ? std::string() : std::string(string);
     for (;;) {
         const int result = MENU_process(title, state.menu, 0, prompt, string, flag);
-        if (stricmp(string, "list") != 0) return result;
-        VAR_print_file();
-        string[0] = '\0';  // the end of the input then ends the menu
+        if (stricmp(string, "list") == 0) {
+            VAR_print_file();
+        } else if (result == VYK_MISS && menu_number(string)) {
+            // The menu's numbers choose its entries: a number past them names no variable.
+            MESS_print(M_WARN, "VAR_menu: %s is not a number of the menu (1 to %d)\n", string,
+                       shown_entries());
+        } else {
+            return result;
+        }
+        std::memcpy(string, preset.c_str(), preset.size() + 1);
     }
 }
 

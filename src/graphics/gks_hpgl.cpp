@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr int GRAY_SIZE = 257;  // colour indices 0 to 255 and 256, the backgrou
 FILE *out_file = nullptr;  // the open output
 int append = 0;            // 1 when opened for appending
 long out_start = -1;       // where the output began (FILE_output_start)
+std::string out_name;      // the output as named (a file, or '|' and a command)
 
 // The page: its framing and what was last written; every page starts afresh.
 struct Page {
@@ -74,6 +76,7 @@ FILE *ghpgl_open_file(const char *name)
         out_file = nullptr;
     }
     append = 0;
+    out_name = name[0] == '+' ? name + 1 : name;
     if (name[0] == '|') {
         // A print command the user typed.
         MESS_print(M_MESS, "Spooling to: %s\n", name + 1);
@@ -147,7 +150,7 @@ int ghpgl_close_file()
         MESS_print(M_WARN, "ghpgl_close_file: unable to write the HPGL file\n");
         return -1;
     }
-    MESS_print(M_MESS, "Created HPGL file\n");
+    MESS_print(M_MESS, "Created HPGL file: %s\n", out_name.c_str());
     return 0;
 }
 

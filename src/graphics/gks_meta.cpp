@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <vector>
+#include <string>
 
 namespace {
 
@@ -33,6 +34,7 @@ constexpr int POINTS_PER_LINE = 4;  // points per record line
 FILE *out_file = nullptr;  // the metafile being written
 int append = 0;            // 1 when the file was opened for appending
 long out_start = -1;       // where the output began (FILE_output_start)
+std::string out_name;      // the output as named (a file, or '|' and a command)
 int meta_type = 0;         // 0 text, 1 CGM
 unsigned char buf[20];     // work buffer for binary output
 int line_type = 0;         // the last line type given to the CGM form
@@ -482,6 +484,7 @@ FILE *gmeta_open_file(const char *filename)
         out_file = nullptr;
     }
     append = 0;
+    out_name = filename[0] == '+' ? filename + 1 : filename;
     if (filename[0] == '+') {
         out_file = FILE_open(filename + 1, "a");
         append = 1;
@@ -523,7 +526,7 @@ int gmeta_close_file()
         MESS_print(M_WARN, "gmeta_close_file: unable to write the metafile\n");
         return -1;
     }
-    MESS_print(M_MESS, "Created metafile\n");
+    MESS_print(M_MESS, "Created metafile: %s\n", out_name.c_str());
     return 0;
 }
 

@@ -37,6 +37,7 @@ struct Output {
     size_t buf_len = 0;         // bytes waiting in buf
     bool write_failed = false;  // a write, flush or close failed
     bool prolog_due = false;    // the prolog waits for the first drawing
+    std::string name;           // the output as named (a file, or '|' and a command)
 } out_st;
 
 // What was last written to the page; every page starts with the prolog's pen.
@@ -390,6 +391,7 @@ FILE *gps_open_file(const char *name)
     if (out_st.file) gps_close_file();  // one output at a time: finish the previous one
     out_st = Output{};
     if (!name) return nullptr;
+    out_st.name = name[0] == '+' ? name + 1 : name;
     FILE *fp;
     if (name[0] == '|') {
         MESS_print(M_MESS, "Spooling to: %s\n", name + 1);
@@ -492,7 +494,7 @@ int gps_close_file()
         MESS_print(M_WARN, "gps_close_file: unable to write postscript file\n");
         return -1;
     }
-    MESS_print(M_MESS, "Created Postscript file\n");
+    MESS_print(M_MESS, "Created Postscript file: %s\n", out_st.name.c_str());
     return 0;
 }
 

@@ -437,19 +437,31 @@ void ask_station(const char *file)
     VYK_exit(VYK_EXIT_NO_STATION);
 }
 
-/// The names of the plotted variables that the program does not compute, ", "-separated.
+/// What keeps the variables set up from being plotted, ", "-separated: the names of the plotted
+/// variables that the program does not compute, or the text when it names no plotted variable.
 std::string unknown_variables()
 {
     std::string names;
-    for (int k = 0; k < VAR_get_num(); k++)
-        if (VAR_is_type_PLOT(k) && !PRF_is_variable(VAR_get_var(k)))
+    bool plotted = false;
+    for (int k = 0; k < VAR_get_num(); k++) {
+        if (!VAR_is_type_PLOT(k))
+            continue;
+        plotted = true;
+        if (!PRF_is_variable(VAR_get_var(k)))
             names += (names.empty() ? "" : ", ") + std::string(VAR_get_var(k)->name);
-    return names;
+    }
+    if (plotted)
+        return names;
+    std::string text(1, '"');
+    text.append(state.var_str).push_back('"');
+    return text;
 }
 
 /// The plot variable: from the resource, the batch default or the menu.  A variable file that
 /// cannot be found ends the program (status 10); a variable that the program does not compute
-/// ends it when it was given (status 44) and is asked for again when it came from the menu.
+/// ends it when it was given (status 44) and is asked for again when it came from the menu,
+/// unless the input has ended (as in batch mode, status 44).  The menu's "back" is asked again
+/// too: no menu comes before it.
 void obtain_variable()
 {
     for (;;) {
@@ -459,14 +471,19 @@ void obtain_variable()
                                 "%s (set it with -fp)\n", file_path_text());
             VYK_exit(VYK_EXIT_NO_FILE);
         }
-        const std::string unknown = answer == 0 ? "" : unknown_variables();
+        if (answer == 0) {
+            MESS_print(M_WARN, "PRF_main: the variable menu is the first: no menu to return to "
+                               "(-1 ends the program)\n");
+            continue;
+        }
+        const std::string unknown = unknown_variables();
         if (unknown.empty())
             return;
         char known[PRF_VAR_STR_LEN * 2];
         PRF_variable_names(known, sizeof known);
         MESS_print(M_ERROR, "PRF_main: unknown variable: %s (the program plots %s)\n",
                    unknown.c_str(), known);
-        if (state.variable_prompt == 0)
+        if (state.variable_prompt == 0 || VYK_prompt_ended())
             VYK_exit(VYK_EXIT_BAD_REQUEST);
     }
 }
@@ -588,6 +605,8 @@ int PRF_prompt_variable()
         state.variable_prompt = 0;
         answer = 1;
     } else {
+        // A bare Return (and the end of the input) takes the batch-mode variable.
+        strfcpy(state.var_str, BATCH_VARIABLE);
         answer = VAR_menu("\n        Variable Menu\n", "Enter the variable: ", state.var_str, 3);
     }
     if (answer == 0)

@@ -435,6 +435,9 @@ TEST_F(FileInput, InputFileFromPrompt)
         {"#2024010110\n", -1, "2024010110.prf"},
         {"a\nb\nc\nd\n2024010110\n", 10, nullptr},
         {"exit\n", 0, nullptr},
+        // No answer, or the end of the input, names no file: the end at once.
+        {"\n2024010110\n", 10, nullptr},
+        {"", 10, nullptr},
     };
     for (const auto &k : cases) {
         const std::string answers = dir.file("answers");
@@ -449,7 +452,9 @@ TEST_F(FileInput, InputFileFromPrompt)
                     std::freopen(answers.c_str(), "r", stdin);
                     FILE_get_file("Enter the profiler filename: ", out);
                 },
-                testing::ExitedWithCode(k.status), "")
+                testing::ExitedWithCode(k.status),
+                k.answers[0] == '\n' || k.answers[0] == '\0' ? "FILE_get_file: no file named\n"
+                                                              : "")
                 << k.answers;
         }
     }

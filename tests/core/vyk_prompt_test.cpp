@@ -87,6 +87,26 @@ TEST(Prompt, Answers)
     }
 }
 
+TEST(Prompt, EndOfTheInputIsRemembered)
+{
+    // The end of the input is an empty answer that ends the prompt's line; it is remembered, so
+    // that a caller stops asking.  An answer without a line end is still an answer.
+    const struct {
+        const char *args, *input, *out;
+    } cases[] = {
+        {"s 10 keep", "", "Word: \n\nresult [keep] same 1\nended 1\n"},
+        {"s 10 keep", "\n", "Word: \nresult [keep] same 1\nended 0\n"},
+        {"s 10 keep", "last", "Word: \nresult [last] same 1\nended 0\n"},
+        {"d", "abc\n", "Number: Number: \n\nresult [0]\nended 1\n"},
+        {"l keep", "set a b\n", "Menu: Menu: \n\nresult [keep]\nended 1\n"},
+    };
+    for (const auto &c : cases) {
+        const auto r = run(quote(tool("prompt_tool")) + " " + c.args, c.input);
+        EXPECT_EQ(r.status, 0) << c.args << " <<" << c.input;
+        EXPECT_EQ(r.out, c.out) << c.args << " <<" << c.input;
+    }
+}
+
 TEST(Prompt, SetAnswersReachTheResourceList)
 {
     auto r = run(quote(tool("prompt_tool")) + " d",

@@ -37,7 +37,8 @@ TEST(VarFile, DisplayPatterns)
 
 /// Runs the menu with answers on standard input; returns its result, the answer in answer and
 /// what it printed in out.
-int run_menu(const std::string &input, std::string &answer, std::string &out, int flag = 3)
+int run_menu(const std::string &input, std::string &answer, std::string &out, int flag = 3,
+             std::string *err = nullptr)
 {
     vyktest::TempDir dir;
     vyktest::write_file(dir.file("in"), input);
@@ -48,6 +49,7 @@ int run_menu(const std::string &input, std::string &answer, std::string &out, in
     cap.finish();
     answer = buf;
     out = cap.out();
+    if (err) *err = cap.err();
     return r;
 }
 
@@ -103,6 +105,15 @@ TEST(VarFile, MenuAnswers)
     EXPECT_NE(out.find("hid      Hidden"), std::string::npos);
     // "list" at the end of the input ends the menu.
     EXPECT_EQ(run_menu("list\n", answer, out), -9999);
+    EXPECT_EQ(answer, "");
+    // A number past the menu's entries chooses nothing and is asked again (by the end of the
+    // input: the bare Return's answer).
+    std::string err;
+    EXPECT_EQ(run_menu("99\n-2\nfmt\n", answer, out, 3, &err), 1);
+    EXPECT_EQ(answer, "fmt");
+    EXPECT_EQ(err, "VAR_menu: 99 is not a number of the menu (1 to 7)\n"
+                   "VAR_menu: -2 is not a number of the menu (1 to 7)\n");
+    EXPECT_EQ(run_menu("99\n", answer, out), -9999);
     EXPECT_EQ(answer, "");
     EXPECT_EQ(run_menu("exit\n", answer, out, 1), 0);
 }

@@ -79,7 +79,7 @@ TEST(GksHpgl, DefaultFramingAndDrawingArea)
     EXPECT_EQ(read_file(file),
               PCL_START + "IN;SP1;PA;\nPW0.2;SV;LT;\n" + FIRST_IW + "SP;PG;" + PCL_END);
     EXPECT_NE(cap.out().find("Creating: " + file + "\n"), std::string::npos);
-    EXPECT_NE(cap.out().find("Created HPGL file\n"), std::string::npos);
+    EXPECT_NE(cap.out().find("Created HPGL file: " + file + "\n"), std::string::npos);
 }
 
 TEST(GksHpgl, OptionsFromEnvironmentAndConnection)

@@ -451,6 +451,9 @@ TEST(GksMeta, OutputIntoACommand)
     const std::string text = read_file(file);
     check_header(text);
     EXPECT_EQ(body_of(text), "PL_TYPE 2\n");
+    // The output is named as it was given.
+    EXPECT_TRUE(vyktest::has(cap.out(), "Created metafile: |cat > " + vyktest::quote(file) + "\n"))
+        << cap.out();
 }
 
 TEST(GksMeta, FileOperationsWithoutAFile)

@@ -494,7 +494,9 @@ TEST(GksPS, OutputNameFromConnectionOrEnvironment)
         EXPECT_NE(report.find("Creating: " + dir.file(c.written)), std::string::npos) << report;
         draw_frame();
         ASSERT_EQ(close_ps(&report), 0);
-        EXPECT_NE(report.find("Created Postscript file\n"), std::string::npos);
+        EXPECT_NE(report.find("Created Postscript file: " + dir.file(c.written) + "\n"),
+                  std::string::npos)
+            << report;
         EXPECT_TRUE(renders(dir.file(c.written), dir.file("out.png"), 10));
         std::remove(dir.file(c.written).c_str());
     }
@@ -627,7 +629,8 @@ TEST(GksPS, OpeningAgainFinishesThePreviousOutput)
     start_page();
     EXPECT_EQ(gps_close_file(), 0);
     cap.finish();
-    EXPECT_NE(cap.out().find("Created Postscript file\nCreating: " + dir.file("b.ps")),
+    EXPECT_NE(cap.out().find("Created Postscript file: " + dir.file("a.ps") + "\nCreating: " +
+                             dir.file("b.ps")),
               std::string::npos)
         << cap.out();
     EXPECT_EQ(after_prolog(vyktest::read_file(dir.file("a.ps"))),

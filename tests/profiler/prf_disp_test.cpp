@@ -48,6 +48,15 @@ std::string stations_cdl(int n)
     return cdl + "}\n";
 }
 
+/// A metafile without the line of its creation date.
+std::string undated(std::string meta)
+{
+    const size_t date = meta.find("\n#CreationDate:");
+    if (date != std::string::npos)
+        meta.erase(date, meta.find('\n', date + 1) - date);
+    return meta;
+}
+
 class PrfDisp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,10 +71,16 @@ protected:
     RunResult prfdisp(const std::string &args, const std::string &input = "",
                       const std::string &env = "")
     {
+        return prfdisp_asking(" -de p," + quote(dir.file("plot.ps")) + " " + args, input, env);
+    }
+
+    /// The same without a device: the program asks for one.
+    RunResult prfdisp_asking(const std::string &args, const std::string &input,
+                             const std::string &env = "")
+    {
         return run("cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
                        " PATH=/usr/bin:/bin vykfile=" + quote(std::string(VYK_SOURCE_DIR) + "/etc") +
-                       " " + env + " " + quote(VYK_PRFDISP) + " -de p," +
-                       quote(dir.file("plot.ps")) + " " + args,
+                       " " + env + " " + quote(VYK_PRFDISP) + " " + args,
                    input);
     }
 
@@ -325,6 +340,72 @@ TEST_F(PrfDisp, UnknownMenuVariableIsAskedAgain)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(vyktest::count(r.err, "PRF_main: unknown variable: nosuch"), 1) << r.err;
     EXPECT_EQ(vyktest::count(r.out, "Enter the variable: "), 2) << r.out;
+}
+
+TEST_F(PrfDisp, PromptAnswersAndTheEndOfTheInput)
+{
+    // Each prompt of the program with scripted answers; the end of the input (a script or a
+    // cron job that forgot -ba) ends every prompt as batch mode would: the variable is wind
+    // barbs, no station or no file is the end.  What is drawn goes to a metafile, compared with
+    // the wind barbs asked for by name.
+    const std::string station = "-id PLTC2 data/station/2024051412.prf";
+    const std::string meta = dir.file("plot.meta");
+    const RunResult named = prfdisp("-de M," + quote(meta) + " -va wbrb " + station);
+    ASSERT_EQ(named.status, 0) << named.err;
+    const std::string barbs = undated(read_file(meta));
+    ASSERT_TRUE(vyktest::has(barbs, "Wind barbs")) << barbs.substr(0, 400);
+    const struct {
+        std::string args, input;
+        int status;
+        const char *prompt;  // and how often it is asked
+        int asked;
+        std::string message;  // in the standard error ("" none)
+        bool drawn;           // the wind barbs are drawn
+    } rows[] = {
+        // The variable menu: a bare Return or the end of the input is the default; a number
+        // past the menu's end or its "back" (there is no menu before it) is asked again.
+        {station, "\n", 0, "Enter the variable: ", 1, "", true},
+        {station, "", 0, "Enter the variable: ", 1, "", true},
+        {station, "99\n", 0, "Enter the variable: ", 2,
+         "VAR_menu: 99 is not a number of the menu (1 to 14)\n", true},
+        {station, "0\n", 0, "Enter the variable: ", 2,
+         "PRF_main: the variable menu is the first: no menu to return to (-1 ends the "
+         "program)\n", true},
+        {station, "nosuch\n", 0, "Enter the variable: ", 2, "PRF_main: unknown variable: nosuch",
+         true},
+        // The station and the file: nothing named is the end, at once.
+        {"data/station/2024051412.prf", "", 31, "Enter the stations: ", 1,
+         "No station specified!\n", false},
+        {"-dp data/station", "\n", 10, "Enter the profiler filename: ", 1,
+         "FILE_get_file: no file named\n", false},
+        {"-dp data/station", "", 10, "Enter the profiler filename: ", 1,
+         "FILE_get_file: no file named\n", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.args + " <<" + row.input);
+        std::remove(meta.c_str());
+        const RunResult r = prfdisp("-de M," + quote(meta) + " " + row.args, row.input);
+        EXPECT_EQ(r.status, row.status) << r.err;
+        EXPECT_EQ(vyktest::count(r.out, row.prompt), row.asked) << r.out;
+        EXPECT_TRUE(vyktest::has(r.err, row.message)) << r.err;
+        if (row.message.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+        EXPECT_EQ(vyktest::has(r.out, "Enter the stations: "),
+                  std::string(row.prompt) == "Enter the stations: ");
+        EXPECT_FALSE(vyktest::has(r.err, "Snow melt")) << r.err;
+        if (row.drawn) {
+            EXPECT_TRUE(undated(read_file(meta)) == barbs);
+        } else {
+            EXPECT_NE(access(meta.c_str(), F_OK), 0);
+        }
+    }
+    // The device prompt: PostScript to the default file, named when it is done.
+    const RunResult ps = prfdisp_asking("-va wbrb " + station, "P\n");
+    EXPECT_EQ(ps.status, 0) << ps.err;
+    EXPECT_EQ(vyktest::count(ps.out, "Display (D) or Postscript (P): "), 1);
+    EXPECT_TRUE(vyktest::has(ps.out, "Created Postscript file: vyk.ps\n")) << ps.out;
+    EXPECT_FALSE(read_file(dir.file("vyk.ps")).empty());
 }
 
 TEST_F(PrfDisp, LongVariableIsCutWithAWarning)

@@ -4,6 +4,7 @@
 //   prompt_tool l <initial>            menu-answer prompt
 //   prompt_tool f                      float prompt
 //   prompt_tool d                      int prompt
+// and then whether the input has ended ("ended 1").
 #include "vyk.h"
 #include "tool_args.h"
 
@@ -40,5 +41,6 @@ int main(int argc, char **argv)
     } else {
         return bad_usage(USAGE, 99);
     }
+    printf("ended %d\n", VYK_prompt_ended());
     return 0;
 }
