@@ -35,6 +35,10 @@ struct State {
     int64_t def_hours = 0;  // span without the `num_hour` resource
     std::vector<std::string> files;  // the listed names of a series over a list
     size_t file_ind = 0;             // the next of them
+    // The last latest-file search that found no file: how many names it tried, from which
+    // time (seconds since 1970) in which steps; no names when the search found one.
+    int latest_tries = 0;
+    int64_t latest_from = 0, latest_step = 0;
 };
 State st;
 
@@ -199,17 +203,43 @@ std::vector<std::string> filename_items()
     return items;
 }
 
+// What a latest-file search that found nothing looked through: the naming convention, the
+// directory of its names and the time it went back (or on) from.
+void report_latest_missed(const char *last_name)
+{
+    const std::string name = last_name;
+    const size_t slash = name.rfind('/');
+    const std::string dir = slash == std::string::npos ? "the current directory"
+                                                       : name.substr(0, slash + 1);
+    const int64_t step = st.latest_step < 0 ? -st.latest_step : st.latest_step;
+    const int64_t span = step * st.latest_tries;
+    char how_far[64];
+    if (span % 3600 == 0)
+        std::snprintf(how_far, sizeof how_far, "%lld hours", static_cast<long long>(span / 3600));
+    else
+        std::snprintf(how_far, sizeof how_far, "%lld minutes", static_cast<long long>(span / 60));
+    const Date from = gmdate(st.latest_from);
+    char label[DATE_LABEL_LEN];
+    DATE_make_label(&from, label);
+    MESS_print(M_WARN, "File not found: no file of the naming convention %s in %s within the %s "
+                       "%s %s\n", FILE_get_conv(), dir.c_str(), how_far,
+               st.latest_step < 0 ? "back from" : "on from", label);
+}
+
 // The current file name as the text of the `current` resource or of batch mode gives it.
 bool current_file(const char *desc, char *out, bool quiet)
 {
     char *cur = FILE_get_filename(nullptr);
+    st.latest_tries = 0;
     FILE_set_current(desc, cur);
     strfcpy(out, FILE_NAME_MAX + 1, cur);
     if (FILE_exist(cur)) {
         MESS_print(M_MESS, "Current filename: %s\n", cur);
         return true;
     }
-    if (!quiet) MESS_print(M_WARN, "File not found: %s\n", cur);
+    if (quiet) return false;
+    if (st.latest_tries > 0) report_latest_missed(cur);
+    else MESS_print(M_WARN, "File not found: %s\n", cur);
     return false;
 }
 
@@ -352,14 +382,18 @@ int64_t latest(const char *&p, int64_t b, int64_t step, char *name)
     }
     long min_size = FILE_get_min_size();
     if (min_size < 0) min_size = 0;
+    const int64_t from = b;
     for (int i = 0; i < limit; i++) {
         const Date d = gmdate(b);
         FILE_set_date(&d, name);
         MESS_print(M_DEBUG_C, "LATE:%d %d %d %d %d\n", d.year, d.month, d.day, d.hour, d.min);
         MESS_print(M_DEBUG_C, "LATE: %s\n", name);
-        if (FILE_size(name) > min_size) break;
+        if (FILE_size(name) > min_size) return b;
         b += step;
     }
+    st.latest_tries = limit;
+    st.latest_from = from;
+    st.latest_step = step;
     return b;
 }
 

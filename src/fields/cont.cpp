@@ -130,39 +130,66 @@ void decode_word(char *item, int *type)
     }
 }
 
+/// The text after the first '=' of a word, NULL when it has none.
+const char *after_equals(const char *w)
+{
+    const char *eq = std::strchr(w, '=');
+    return eq ? eq + 1 : nullptr;
+}
+
+/// The words of plot_param the contours take, in this order, the first match taking a word: a
+/// word equal to a whole keyword, or beginning with a prefix keyword.
+struct ParamWord {
+    const char *word;
+    bool whole;
+    void (*apply)(const char *w);
+};
+const ParamWord PARAM_WORDS[] = {
+    {"fill", false,
+     [](const char *w) {
+         if (const char *v = after_equals(w)) st.fill_pat = ATTR_parse_fill_pat(v);
+     }},
+    {"rlab", false, [](const char *) { st.rot_label = 1; }},
+    {"hlab", false, [](const char *) { st.rot_label = 0; }},
+    {"lab", false,
+     [](const char *w) {
+         const char *v = after_equals(w);
+         if (!v) return;
+         int n4[4] = {0, 0, 0, 0};
+         int n = std::sscanf(v, "%d:%d:%d:%d", &n4[0], &n4[1], &n4[2], &n4[3]);
+         if (n == 1) n = std::sscanf(v, "%d.%d.%d.%d", &n4[0], &n4[1], &n4[2], &n4[3]);
+         apply_lab(n, n4);
+     }},
+    {"maxl", false,
+     [](const char *w) {
+         if (const char *v = after_equals(w)) st.max_line_fact = std::atoi(v);
+     }},
+    {"conmin", false,
+     [](const char *w) {
+         if (const char *v = after_equals(w)) st.min_cut = std::strtof(v, nullptr);
+     }},
+    {"conmax", false,
+     [](const char *w) {
+         if (const char *v = after_equals(w)) st.max_cut = std::strtof(v, nullptr);
+     }},
+    {"grid", true, [](const char *) { st.draw_grid = 1; }},
+    {"mapcon", true, [](const char *) { st.mapcon = 1; }},
+    {"conmap", true, [](const char *) { st.mapcon = 0; }},
+};
+
+const ParamWord *param_word_of(const char *w)
+{
+    for (const ParamWord &p : PARAM_WORDS)
+        if (p.whole ? stricmp(w, p.word) == 0
+                    : strnicmp(w, p.word, static_cast<int>(std::strlen(p.word))) == 0)
+            return &p;
+    return nullptr;
+}
+
 /// One word of plot_param.
 void param_word(const char *w)
 {
-    if (strnicmp(w, "fill", 4) == 0) {
-        const char *eq = std::strchr(w, '=');
-        if (eq) st.fill_pat = ATTR_parse_fill_pat(eq + 1);
-    } else if (strnicmp(w, "rlab", 4) == 0) {
-        st.rot_label = 1;
-    } else if (strnicmp(w, "hlab", 4) == 0) {
-        st.rot_label = 0;
-    } else if (strnicmp(w, "lab", 3) == 0) {
-        const char *eq = std::strchr(w, '=');
-        if (!eq) return;
-        int v[4] = {0, 0, 0, 0};
-        int n = std::sscanf(eq + 1, "%d:%d:%d:%d", &v[0], &v[1], &v[2], &v[3]);
-        if (n == 1) n = std::sscanf(eq + 1, "%d.%d.%d.%d", &v[0], &v[1], &v[2], &v[3]);
-        apply_lab(n, v);
-    } else if (strnicmp(w, "maxl", 4) == 0) {
-        const char *eq = std::strchr(w, '=');
-        if (eq) st.max_line_fact = std::atoi(eq + 1);
-    } else if (strnicmp(w, "conmin", 6) == 0) {
-        const char *eq = std::strchr(w, '=');
-        if (eq) st.min_cut = std::strtof(eq + 1, nullptr);
-    } else if (strnicmp(w, "conmax", 6) == 0) {
-        const char *eq = std::strchr(w, '=');
-        if (eq) st.max_cut = std::strtof(eq + 1, nullptr);
-    } else if (stricmp(w, "grid") == 0) {
-        st.draw_grid = 1;
-    } else if (stricmp(w, "mapcon") == 0) {
-        st.mapcon = 1;
-    } else if (stricmp(w, "conmap") == 0) {
-        st.mapcon = 0;
-    }
+    if (const ParamWord *p = param_word_of(w)) p->apply(w);
 }
 
 }  // namespace
@@ -437,6 +464,8 @@ int CONT_format_decode_attrib(Gattribs *attr)
 {
     return CONT_format_attrib_items(st.format, attr, true);
 }
+
+int CONT_param_known(const char *word) { return word && param_word_of(word) ? 1 : 0; }
 
 int CONT_param_decode()
 {

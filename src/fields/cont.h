@@ -72,6 +72,8 @@ int CONT_format_decode_attrib(Gattribs *attr);
 int CONT_format_attrib_items(const char *format, Gattribs *attr, bool fill_pattern);
 /// Applies the contour words of the plot_param resource.  0.
 int CONT_param_decode();
+/// 1 when a word of `plot_param` is one that the contours take (CONT_param_decode), else 0.
+int CONT_param_known(const char *word);
 /// Hands each item of the con_base resource, in order, to item: kind '>' with a lower cut-off,
 /// '<' with an upper cut-off, '=' with a base (blanks before an item are skipped, an empty item
 /// is passed over, and a value that is not a number reads as 0).

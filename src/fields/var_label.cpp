@@ -313,21 +313,36 @@ int VAR_print_info(M_type lev, const VAR_data *data)
     return 0;
 }
 
+namespace {
+
+/// The label-type words of plot_param, each a prefix of four characters.
+struct LabelWord {
+    const char *word;
+    int type;
+};
+constexpr LabelWord LABEL_WORDS[] = {{"labm", PLT_LABEL_MIN},
+                                     {"labs", PLT_LABEL_SIMPLE},
+                                     {"labn", PLT_LABEL_NORMAL},
+                                     {"labc", PLT_LABEL_COMPLETE}};
+
+const LabelWord *label_word(const char *word)
+{
+    for (const LabelWord &t : LABEL_WORDS)
+        if (strnicmp(word, t.word, 4) == 0) return &t;
+    return nullptr;
+}
+
+}  // namespace
+
+int VAR_param_known(const char *word) { return word && label_word(word) ? 1 : 0; }
+
 int VAR_param_decode()
 {
     int count = 0;
     char **words = nullptr;
     RES_getvals("plot_param", &count, &words);
-    static const struct {
-        const char *word;
-        int type;
-    } types[] = {{"labm", PLT_LABEL_MIN},
-                 {"labs", PLT_LABEL_SIMPLE},
-                 {"labn", PLT_LABEL_NORMAL},
-                 {"labc", PLT_LABEL_COMPLETE}};
     for (int i = 0; i < count; i++)
-        for (const auto &t : types)
-            if (strnicmp(words[i], t.word, 4) == 0) PLT_set_label_type(t.type);
+        if (const LabelWord *t = label_word(words[i])) PLT_set_label_type(t->type);
     free_parsed_array(count, words);
     return 0;
 }

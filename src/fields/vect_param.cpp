@@ -46,32 +46,51 @@ void format_item(const char *it, int *type)
     else if (strnicmp(it, "mx=", 3) == 0) st.max_cut = item_float(it);
 }
 
+/// The words of plot_param the vector plots take, in this order, the first match taking a
+/// word: a word equal to a whole keyword, or beginning with a prefix keyword.
+struct ParamWord {
+    const char *word;
+    bool whole;
+    void (*apply)(const char *w);
+};
+const ParamWord PARAM_WORDS[] = {
+    {"vect", true, [](const char *) { VECT_set_vect(1); }},
+    {"vbar", true, [](const char *) { VECT_set_vect(1); }},
+    {"uvgrid", true, [](const char *) { st.uvgrid = 1; }},
+    {"uvew", true, [](const char *) { st.uvgrid = 0; }},
+    {"strm_sc", false,
+     [](const char *w) {
+         if (const char *eq = std::strchr(w, '=')) st.arrow_scale = std::strtof(eq + 1, nullptr);
+         if (!(st.arrow_scale > 0)) st.arrow_scale = 1;
+     }},
+    {"wv_skip", false,
+     [](const char *w) {
+         const char *eq = std::strchr(w, '=');
+         if (!eq) return;
+         int x = 1, y = 1;
+         const int n = std::sscanf(eq + 1, "%d:%d", &x, &y);
+         if (n < 1) return;
+         if (n == 1) y = x;
+         st.xskip = skip_of(x);
+         st.yskip = skip_of(y);
+     }},
+    {"bar", true, [](const char *) { CONT_set_bar(1); }},
+    {"nobar", true, [](const char *) { CONT_set_bar(-1); }},
+};
+
+const ParamWord *param_word_of(const char *w)
+{
+    for (const ParamWord &p : PARAM_WORDS)
+        if (p.whole ? stricmp(w, p.word) == 0
+                    : strnicmp(w, p.word, static_cast<int>(std::strlen(p.word))) == 0)
+            return &p;
+    return nullptr;
+}
+
 /// One word of plot_param.
 void param_word(const char *w)
 {
-    const char *eq = std::strchr(w, '=');
-    if (stricmp(w, "vect") == 0 || stricmp(w, "vbar") == 0) {
-        VECT_set_vect(1);
-    } else if (stricmp(w, "uvgrid") == 0) {
-        st.uvgrid = 1;
-    } else if (stricmp(w, "uvew") == 0) {
-        st.uvgrid = 0;
-    } else if (strnicmp(w, "strm_sc", 7) == 0) {
-        if (eq) st.arrow_scale = std::strtof(eq + 1, nullptr);
-        if (!(st.arrow_scale > 0)) st.arrow_scale = 1;
-    } else if (strnicmp(w, "wv_skip", 7) == 0) {
-        if (!eq) return;
-        int x = 1, y = 1;
-        const int n = std::sscanf(eq + 1, "%d:%d", &x, &y);
-        if (n < 1) return;
-        if (n == 1) y = x;
-        st.xskip = skip_of(x);
-        st.yskip = skip_of(y);
-    } else if (stricmp(w, "bar") == 0) {
-        CONT_set_bar(1);
-    } else if (stricmp(w, "nobar") == 0) {
-        CONT_set_bar(-1);
-    }
+    if (const ParamWord *p = param_word_of(w)) p->apply(w);
 }
 
 }  // namespace
@@ -157,6 +176,8 @@ int VECT_format_decode_attrib(Gattribs *attr)
 {
     return CONT_format_attrib_items(st.format, attr, false);
 }
+
+int VECT_param_known(const char *word) { return word && param_word_of(word) ? 1 : 0; }
 
 int VECT_param_decode()
 {

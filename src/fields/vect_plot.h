@@ -43,6 +43,8 @@ int VECT_format_decode_type();
 int VECT_format_decode_attrib(Gattribs *attr);
 /// Applies the vector words of the plot_param resource.  0.
 int VECT_param_decode();
+/// 1 when a word of `plot_param` is one that the vector plots take (VECT_param_decode), else 0.
+int VECT_param_known(const char *word);
 /// The vector type, from the type set, the plot type or the console ("Vectors (V) or
 /// Streamlines (S): ").
 int VECT_prompt_type();

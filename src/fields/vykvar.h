@@ -219,6 +219,8 @@ int VAR_make_devtype(int time, int ltype, int level, const char *variable, const
                      char *str, size_t size);
 int VAR_print_info(M_type lev, const VAR_data *data);
 int VAR_param_decode();
+/// 1 when a word of `plot_param` is one of the label types that VAR_param_decode takes, else 0.
+int VAR_param_known(const char *word);
 
 template <size_t N> char *VAR_str(char (&str)[N], int variable, const char *units)
 {

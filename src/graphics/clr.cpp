@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -35,6 +36,9 @@ constexpr int BASE_SLOTS = 16;
 RGB colors[CLR_MAX];
 int num_colors = 0;
 int num_fill = 0;
+/// The last colour-table list named by the user whose missing files were reported (a list is
+/// loaded for every plot: its files are named once).
+std::string reported_list;
 
 struct Word {
     const char *word;
@@ -171,15 +175,23 @@ int CLR_read_table(const char *filename)
     for (int i = BASE_SLOTS; i < CLR_MAX; i++) colors[i].name[0] = '\0';
 
     const char *path = RES_get("file_path");
+    // A table the user named that cannot be read is reported (the colours it would have given
+    // keep their names and values from before); the default table is looked for in silence.
+    const bool report = (given || by_resource) && reported_list != list_text;
+    if (given || by_resource) reported_list = list_text;
     int highest = 0, offset = 0;
     for (int f = 0; f < count; f++) {
         char full[FILE_NAME_MAX + 1];
         // An empty name would complete to the directory itself, which is no table.
         if (files[f][0] == '\0') continue;
         FILE_add_path(path, files[f], full);
-        if (FILE_is_dir(full)) continue;
-        FILE *fp = FILE_open_lookup(full, "CLR_read_table");
-        if (fp == nullptr) continue;
+        FILE *fp = FILE_is_dir(full) ? nullptr : FILE_open_lookup(full, "CLR_read_table");
+        if (fp == nullptr) {
+            if (report)
+                MESS_print(M_WARN, "CLR_read_table: unable to read the colour table %s; its "
+                                   "colours are not loaded\n", full);
+            continue;
+        }
 
         int position = 0, end = -1;
         char line[LINE_MAX_LEN + 1];

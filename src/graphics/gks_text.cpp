@@ -180,6 +180,9 @@ void read_list_file(FILE *fp)
     }
 }
 
+/// The extension of the stroke-font files.
+constexpr const char *FONT_EXTENSION = ".fnt";
+
 // Opens a font or list file found along file_path: a plain file only, never a pipe or a
 // standard stream (the names come from lookup files).
 FILE *open_plain(const char *name, char (&path)[FILE_NAME_MAX + 1])
@@ -561,6 +564,14 @@ int read_font(const char *name)
     if (name[0] == '#') return load_server_font(name + 1);
     char path[FILE_NAME_MAX + 1];
     FILE *fp = open_plain(name, path);
+    // A font named without its extension is the stroke-font file of that name.
+    const char *base = std::strrchr(name, '/');
+    if (!fp && name[0] != '\0' && !std::strchr(base ? base + 1 : name, '.')) {
+        char with_ext[FILE_NAME_MAX + 1];
+        std::snprintf(with_ext, sizeof with_ext, "%s%s", name, FONT_EXTENSION);
+        char found[FILE_NAME_MAX + 1];
+        if ((fp = open_plain(with_ext, found))) std::memcpy(path, found, sizeof path);
+    }
     const int status = fp ? gread_font_data(fp) : -1;
     if (fp) FILE_close(fp);
     if (status != 0) {

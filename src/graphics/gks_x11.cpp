@@ -8,6 +8,7 @@
 #include "vyk.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -181,12 +182,32 @@ int XerrorIO_handler(Display *)
 // The workstation
 // ---------------------------------------------------------------------------------------------
 
+// Names the display a connection tried (the device's own, else the DISPLAY variable's) and
+// the outputs that need none.
+void report_no_display(const char *named)
+{
+    const char *env = std::getenv("DISPLAY");
+    if (named != nullptr && named[0] != '\0')
+        MESS_print(M_WARN, "gopen_ws: unable to connect to display %s (named by the device)\n",
+                   named);
+    else if (env != nullptr && env[0] != '\0')
+        MESS_print(M_WARN, "gopen_ws: unable to connect to display %s (the DISPLAY variable)\n",
+                   env);
+    else
+        MESS_print(M_WARN, "gopen_ws: unable to connect to display: the DISPLAY variable is not "
+                           "set\n");
+    MESS_print(M_WARN, "gopen_ws: -de P,file.ps draws PostScript without a window; the window "
+                       "and its image dumps (-of png=file.png) need an X server (xvfb-run runs "
+                       "one)\n");
+}
+
 // The display, then the own window or the loop window.
 int open_display(int count, char **items)
 {
     ginstall_x_handlers();
-    if (gx_open_display(count > 0 ? items[0] : nullptr) != 0) {
-        MESS_print(M_WARN, "gopen_ws: unable to connect to display\n");
+    const char *named = count > 0 ? items[0] : nullptr;
+    if (gx_open_display(named) != 0) {
+        report_no_display(named);
         return -1;
     }
     gset_def_cmap(DefaultColormap(gget_display(), gget_screen()));

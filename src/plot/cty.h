@@ -146,6 +146,8 @@ TAB_table *CTY_get_table();
 /// Reads the station-plot words of the plot_param resource (mark=, wmo, num, id, nzero); what
 /// they set stays set for later plots.  0.
 int CTY_plot_param();
+/// 1 when a word of `plot_param` is one that the station plot takes (CTY_plot_param), else 0.
+int CTY_param_known(const char *word);
 /// Plots the stations of the default database over the current map: those of the plot's
 /// station priority that the `identifier` entries select (all without entries).  0, also when
 /// there is no database.

@@ -98,13 +98,16 @@ constexpr ParamWord PARAM_WORDS[] = {
     {"mark", set_marker}, {"wmo", set_wmo}, {"num", set_num}, {"id", set_id}, {"nzero", set_nzero},
 };
 
-void apply_word(const char *word)
+const ParamWord *param_word_of(const char *word)
 {
     for (const ParamWord &w : PARAM_WORDS)
-        if (strnicmp(word, w.prefix, static_cast<int>(std::strlen(w.prefix))) == 0) {
-            w.apply(word);
-            return;
-        }
+        if (strnicmp(word, w.prefix, static_cast<int>(std::strlen(w.prefix))) == 0) return &w;
+    return nullptr;
+}
+
+void apply_word(const char *word)
+{
+    if (const ParamWord *w = param_word_of(word)) w->apply(word);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,6 +297,8 @@ void plot_extra_points(const Plot &p)
 }
 
 }  // namespace
+
+int CTY_param_known(const char *word) { return word && param_word_of(word) ? 1 : 0; }
 
 int CTY_plot_param()
 {

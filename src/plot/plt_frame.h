@@ -160,5 +160,12 @@ int PLT_run(float aspect, const PLT_routine &routine);
 
 /// Applies the keywords of `plot_param` in order, then the image entries of `out_file`.  0.
 int PLT_param_decode();
+/// 1 when a word of `plot_param` is one of the plot frame's keywords, else 0.
+int PLT_param_known(const char *word);
+/// The image dump an entry of `out_file` asks for: an entry that begins with an image type
+/// (PLT_image_types); PLT_DUMP_NONE for any other entry.
+int PLT_out_file_dump(const char *entry);
+/// The image types of `out_file` entries, ", "-separated ("gif, png, xwd, img").
+const char *PLT_image_types();
 
 #endif

@@ -25,6 +25,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -320,42 +321,80 @@ const Keyword keywords[] = {
     {"xwd", PREFIX, xwd},
 };
 
-void apply_keyword(const char *item)
+const Keyword *keyword_of(const char *item)
 {
     for (const Keyword &k : keywords) {
         const size_t len = std::strlen(k.word);
         const bool hit = k.match == WHOLE ? stricmp(item, k.word) == 0
                                           : strnicmp(item, k.word, static_cast<int>(len)) == 0;
-        if (!hit) continue;
-        const char *value = std::strlen(item) > len + 1 ? item + len + 1 : nullptr;
-        k.action(item, value);
-        return;
+        if (hit) return &k;
     }
+    return nullptr;
+}
+
+void apply_keyword(const char *item)
+{
+    if (const Keyword *k = keyword_of(item)) {
+        const size_t len = std::strlen(k->word);
+        const char *value = std::strlen(item) > len + 1 ? item + len + 1 : nullptr;
+        k->action(item, value);
+    }
+}
+
+// The image entries of out_file: an item that begins with the type's three letters.
+struct ImageEntry {
+    const char *type;
+    int kind;
+};
+constexpr ImageEntry IMAGE_ENTRIES[] = {
+    {"png", PLT_DUMP_PNG}, {"gif", PLT_DUMP_GIF}, {"xwd", PLT_DUMP_XWD}, {"img", PLT_DUMP_IMG}};
+
+const ImageEntry *image_entry(const char *item)
+{
+    for (const ImageEntry &e : IMAGE_ENTRIES)
+        if (strnicmp(item, e.type, 3) == 0) return &e;
+    return nullptr;
 }
 
 // The image entries of out_file replace the dumps that plot_param asked for.
 void apply_out_file()
 {
-    static const Keyword images[] = {
-        {"gif", PREFIX, gif}, {"png", PREFIX, png}, {"xwd", PREFIX, xwd}, {"img", PREFIX, img}};
     int count = 0;
     char **list = nullptr;
     RES_getvals("out_file", &count, &list);
     bool replaced = false;
     for (int i = 0; i < count; i++) {
-        if (!list[i]) continue;
-        for (const Keyword &k : images) {
-            if (strnicmp(list[i], k.word, 3) != 0) continue;
-            if (!replaced) PLT_set_dump(PLT_DUMP_NONE, nullptr);
-            replaced = true;
-            k.action(list[i], nullptr);
-            break;
-        }
+        const ImageEntry *e = list[i] ? image_entry(list[i]) : nullptr;
+        if (!e) continue;
+        if (!replaced) PLT_set_dump(PLT_DUMP_NONE, nullptr);
+        replaced = true;
+        dump_word(e->kind, list[i]);
     }
     free_parsed_array(count, list);
 }
 
 }  // namespace
+
+int PLT_param_known(const char *word) { return word && keyword_of(word) ? 1 : 0; }
+
+int PLT_out_file_dump(const char *entry)
+{
+    const ImageEntry *e = entry ? image_entry(entry) : nullptr;
+    return e ? e->kind : PLT_DUMP_NONE;
+}
+
+const char *PLT_image_types()
+{
+    static const std::string types = [] {
+        std::string list;
+        for (const ImageEntry &e : IMAGE_ENTRIES) {
+            if (!list.empty()) list += ", ";
+            list += e.type;
+        }
+        return list;
+    }();
+    return types.c_str();
+}
 
 int PLT_param_decode()
 {

@@ -174,6 +174,8 @@ struct RAW_attribs {
 int RAW_init_attrib(RAW_attribs *set);
 /// Applies the `plot_param` words to the base set.  0.
 int RAW_plot_param();
+/// 1 when a word of `plot_param` is one that the point plotter takes (RAW_plot_param), else 0.
+int RAW_param_known(const char *word);
 /// Applies a ':'-separated plot format to set; the plot type it names (the last one; a value
 /// format names 2), 0 when none.
 int RAW_parse_format(RAW_attribs *set, const char *format);

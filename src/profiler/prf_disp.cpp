@@ -3,13 +3,17 @@
 // with its domain, the station and the plot variable; then the plot.  Also the program's one
 // open profiler file (the file wrappers), the station listing and the variable prompt.
 //
-// What the user asks for is checked before anything is drawn: an unknown option is named, and
-// a naming convention or variable file that cannot be found, a level or a variable that the
-// program does not know, and a region or plot domain that cannot carry the level map end it
-// with a message and a status of their own (vykproc.h).  The section's time axis is laid out
+// What the user asks for is checked before anything is drawn: an unknown option or plot_param
+// word is named, and a naming convention or variable file that cannot be found, a level, a
+// variable or an image type that the program does not know, and a region or plot domain that
+// cannot carry the level map end it with a message and a status of their own (vykproc.h).  The section's time axis is laid out
 // here too: a span of the series in its steps, or the times of the files named.  The program
 // state lives here; the plot (prf_plot.cpp) shares it through prf_disp.h.
 #include "prf_disp.h"
+#include "cont.h"
+#include "cty.h"
+#include "dadodu.h"
+#include "vect_plot.h"
 #include "vykcdf.h"
 #include "vykplot.h"
 #include "vykresrc.h"
@@ -57,6 +61,8 @@ constexpr float SECTION_VIEW[4] = {0.065f, 0.05f, 0.05f, 0.035f};
 constexpr const char *BATCH_VARIABLE = "wbrb";
 /// The naming convention of profiler files.
 constexpr const char *PROFILER_CONVENTION = "prf_dat";
+/// The plot_param word of the section's lower form.
+constexpr const char *LOWER_WORD = "lower";
 
 const res_type res_key[] = {
     RES_help, RES_batch, RES_message, RES_file_path, RES_data_path, RES_con_path,
@@ -124,6 +130,40 @@ void warn_unknown_options()
         MESS_print(M_WARN, "PRF_main: unknown option %s (see -h for the options)\n", option);
 }
 
+/// Whether a word of plot_param is one that the program or a layer it draws with takes.
+bool plot_param_known(const std::string &word)
+{
+    const char *w = word.c_str();
+    return stricmp(w, LOWER_WORD) == 0 || PLT_param_known(w) || VAR_param_known(w) ||
+           CONT_param_known(w) || VECT_param_known(w) || RAW_param_known(w) ||
+           CTY_param_known(w);
+}
+
+/// Names the plot_param words that nothing takes (they would be passed over in silence).
+void warn_unknown_plot_param()
+{
+    for (const std::string &word : resource_words("plot_param"))
+        if (!word.empty() && !plot_param_known(word))
+            MESS_print(M_WARN, "PRF_main: unknown plot_param (-pp) word %s; ignored\n",
+                       word.c_str());
+}
+
+/// Every out_file entry asks for an image dump of the plot ("none" for none): an entry of
+/// another type ends the program (status 44) before anything is drawn, so that a run asked for
+/// a dump never holds a window instead.
+void check_out_file()
+{
+    for (const std::string &entry : resource_words("out_file")) {
+        if (entry.empty() || stricmp(entry.c_str(), "none") == 0 ||
+            PLT_out_file_dump(entry.c_str()) != PLT_DUMP_NONE)
+            continue;
+        const size_t type_end = entry.find_first_of("=:.,");
+        MESS_print(M_ERROR, "PRF_main: unknown image type %s (%s)\n",
+                   entry.substr(0, type_end).c_str(), PLT_image_types());
+        VYK_exit(VYK_EXIT_BAD_REQUEST);
+    }
+}
+
 /// The file path searched for the lookup files, for messages.
 const char *file_path_text()
 {
@@ -166,9 +206,22 @@ void select_conventions()
         state.convention = type;
     }
     if (found == 0 && types.empty()) {
-        MESS_print(M_ERROR, "PRF_main: the naming convention %s of profiler files is not "
-                            "known: no name_conv in the file path %s (set it with -fp)\n",
-                   PROFILER_CONVENTION, file_path_text());
+        // The convention file is the one -nc names, else name_conv, on the file path.
+        const char *named = RES_get("name_conv");
+        const char *conv_file = named != nullptr ? named : "name_conv";
+        char path[FILE_NAME_MAX + 1];
+        FILE_add_path(RES_get("file_path"), conv_file, path);
+        if (FILE_is_file(path))
+            MESS_print(M_ERROR, "PRF_main: the naming convention %s of profiler files is not "
+                                "in the convention file %s\n", PROFILER_CONVENTION, path);
+        else if (named != nullptr)
+            MESS_print(M_ERROR, "PRF_main: the naming convention %s of profiler files is not "
+                                "known: the convention file %s (-nc %s) does not exist\n",
+                       PROFILER_CONVENTION, path, named);
+        else
+            MESS_print(M_ERROR, "PRF_main: the naming convention %s of profiler files is not "
+                                "known: no name_conv in the file path %s (set it with -fp)\n",
+                       PROFILER_CONVENTION, file_path_text());
         VYK_exit(VYK_EXIT_NO_FILE);
     }
 }
@@ -177,7 +230,7 @@ void select_conventions()
 bool lower_asked()
 {
     for (const std::string &word : resource_words("plot_param"))
-        if (stricmp(word.c_str(), "lower") == 0)
+        if (stricmp(word.c_str(), LOWER_WORD) == 0)
             return true;
     return false;
 }
@@ -556,6 +609,8 @@ int PRF_main(int argc, char **argv)
     MESS_print_prog("PROFILER DISPLAY PROGRAM");
     warn_unknown_options();
     default_file_path();
+    warn_unknown_plot_param();
+    check_out_file();
     select_conventions();
     const bool lower = lower_asked();
 

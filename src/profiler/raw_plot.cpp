@@ -345,28 +345,62 @@ const char *keyed_value(const char *word, const char *key)
     return word + n + 1;
 }
 
+/// The words of plot_param the point plotter takes, in this order, the first match taking a
+/// word: a keyed word (the key, one more character and a value), a whole word, or a prefix;
+/// then a position code.
+enum class WordForm { keyed, whole, prefix };
+struct ParamWord {
+    const char *word;
+    WordForm form;
+    void (*apply)(RAW_attribs &set, const char *word, const char *value);
+};
+const ParamWord PARAM_WORDS[] = {
+    {"skip", WordForm::keyed,
+     [](RAW_attribs &set, const char *, const char *v) {
+         int n;
+         if (read_int(v, n)) set.skip = n;
+     }},
+    {"text", WordForm::keyed,
+     [](RAW_attribs &set, const char *, const char *v) { strfcpy(set.text, v); }},
+    {"mark", WordForm::keyed,
+     [](RAW_attribs &set, const char *, const char *v) {
+         set.marker = stricmp(v, "cld") == 0 ? RAW_MARK_CLOUD : ATTR_parse_marker(v);
+     }},
+    {"line", WordForm::whole, [](RAW_attribs &set, const char *, const char *) { set.line = 1; }},
+    {"ybar", WordForm::whole, [](RAW_attribs &set, const char *, const char *) { set.bar = 0; }},
+    {"ybar", WordForm::keyed,
+     [](RAW_attribs &set, const char *, const char *v) { read_int(v, set.bar); }},
+    {"xy=", WordForm::prefix,
+     [](RAW_attribs &set, const char *word, const char *) {
+         float a, b;
+         if (read_xy(word + 3, ':', a, b)) apply_xy(set, a, b);
+     }},
+};
+
+/// The row that takes a word (NULL when none) and, for a keyed word, its value.
+const ParamWord *param_word_of(const char *word, const char *&value)
+{
+    value = nullptr;
+    for (const ParamWord &p : PARAM_WORDS) {
+        if (p.form == WordForm::keyed) {
+            if ((value = keyed_value(word, p.word))) return &p;
+        } else if (p.form == WordForm::whole ? stricmp(word, p.word) == 0
+                                             : strnicmp(word, p.word,
+                                                        static_cast<int>(std::strlen(p.word))) == 0) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
 void apply_param_word(RAW_attribs &set, const char *word)
 {
-    const char *v;
-    if ((v = keyed_value(word, "skip"))) {
-        int n;
-        if (read_int(v, n)) set.skip = n;
-    } else if ((v = keyed_value(word, "text"))) {
-        strfcpy(set.text, v);
-    } else if ((v = keyed_value(word, "mark"))) {
-        set.marker = stricmp(v, "cld") == 0 ? RAW_MARK_CLOUD : ATTR_parse_marker(v);
-    } else if (stricmp(word, "line") == 0) {
-        set.line = 1;
-    } else if (stricmp(word, "ybar") == 0) {
-        set.bar = 0;
-    } else if ((v = keyed_value(word, "ybar"))) {
-        read_int(v, set.bar);
-    } else if (strnicmp(word, "xy=", 3) == 0) {
-        float a, b;
-        if (read_xy(word + 3, ':', a, b)) apply_xy(set, a, b);
-    } else if (const Position *p = position_of(word)) {
-        set.x = p->px;
-        set.y = p->py;
+    const char *value = nullptr;
+    if (const ParamWord *p = param_word_of(word, value)) {
+        p->apply(set, word, value);
+    } else if (const Position *pos = position_of(word)) {
+        set.x = pos->px;
+        set.y = pos->py;
     }
 }
 
@@ -562,6 +596,12 @@ int RAW_plot_init(const Gattribs *attrib, float scale)
     GPH_text_align(st.base.hor, st.base.vert);
     st.cur = st.base;
     return 0;
+}
+
+int RAW_param_known(const char *word)
+{
+    const char *value = nullptr;
+    return word && (param_word_of(word, value) || position_of(word)) ? 1 : 0;
 }
 
 int RAW_plot_param()

@@ -352,6 +352,12 @@ TEST(GksText, FontListAndIndex)
     const Gfontprec script{5, GSTROKE_PREC};
     EXPECT_EQ(gset_fontprec(&script), 0);
     EXPECT_NE(gtext_length("Script"), modern);
+    // A font named without its extension is the stroke-font file of that name.
+    const int scripted = gtext_length("Script");
+    EXPECT_EQ(read_font("modern"), 0);
+    EXPECT_EQ(gtext_length("Script"), modern);
+    EXPECT_EQ(read_font("script"), 0);
+    EXPECT_EQ(gtext_length("Script"), scripted);
     {
         CaptureStdio cap;
         const Gfontprec bad{9, GSTROKE_PREC};

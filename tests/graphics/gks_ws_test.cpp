@@ -145,7 +145,10 @@ TEST(Gks, FailedOpensReportAndLeaveTheKernelClosed)
         {2, "", nullptr, nullptr, "gopen_ws: invalid workstation type: 2\n\n"},
         {GWS_PIX, "", nullptr, nullptr, "gopen_ws: window parameters not specified\n"},
         {GWS_PIX, ",,x", nullptr, nullptr, "gopen_ws: window id not specified\n"},
-        {GWS_X11, ":97", nullptr, nullptr, "gopen_ws: unable to connect to display\n"},
+        {GWS_X11, ":97", nullptr, nullptr,
+         "gopen_ws: unable to connect to display :97 (named by the device)\ngopen_ws: -de "
+         "P,file.ps draws PostScript without a window; the window and its image dumps (-of "
+         "png=file.png) need an X server (xvfb-run runs one)\n"},
     };
     unsetenv("vykwindow");
     unsetenv("WINDOW");

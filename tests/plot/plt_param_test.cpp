@@ -198,4 +198,27 @@ TEST_P(PltParam, KeywordsSetTheirComponents)
 INSTANTIATE_TEST_SUITE_P(Rows, PltParam, testing::ValuesIn(rows),
                          [](const testing::TestParamInfo<Row> &info) { return info.param.name; });
 
+// What a program asks before it draws: whether a word is a keyword of the frame, and which
+// dump an out_file entry asks for (none for the entries of other writers or of no type).
+TEST(PltParamWords, KeywordsAndImageEntriesAreKnownByName)
+{
+    for (const char *word : {"full", "FULLAB", "tz=EST:-5", "lalo=5", "gif", "png=a.png",
+                             "grdfmt_x", "xwdfile"})
+        EXPECT_EQ(PLT_param_known(word), 1) << word;
+    for (const char *word : {"lowwer", "ful", "fullabx", "", "gi"})
+        EXPECT_EQ(PLT_param_known(word), 0) << word;
+    EXPECT_EQ(PLT_param_known(nullptr), 0);
+    const struct {
+        const char *entry;
+        int kind;
+    } entries[] = {
+        {"png=x.png", PLT_DUMP_PNG}, {"GIF", PLT_DUMP_GIF}, {"xwd:x", PLT_DUMP_XWD},
+        {"img", PLT_DUMP_IMG},       {"jpg=x.jpg", PLT_DUMP_NONE}, {"cdf", PLT_DUMP_NONE},
+        {"pn", PLT_DUMP_NONE},       {"", PLT_DUMP_NONE},
+    };
+    for (const auto &e : entries) EXPECT_EQ(PLT_out_file_dump(e.entry), e.kind) << e.entry;
+    EXPECT_EQ(PLT_out_file_dump(nullptr), PLT_DUMP_NONE);
+    EXPECT_STREQ(PLT_image_types(), "png, gif, xwd, img");
+}
+
 }  // namespace

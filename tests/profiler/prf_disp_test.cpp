@@ -264,10 +264,15 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
     write_file(dir.file("lookup/name_conv"),
                read_file(std::string(VYK_SOURCE_DIR) + "/etc/name_conv"));
     const std::string station = "data/station/2024051412.prf";
+    const std::string etc = std::string(VYK_SOURCE_DIR) + "/etc";
+    const std::string no_window =
+        "gopen_ws: -de P,file.ps draws PostScript without a window; the window and its image "
+        "dumps (-of png=file.png) need an X server (xvfb-run runs one)\n";
     const struct {
         std::string args;
         int status;
         std::string message;  // in the standard error
+        std::string env = "";  // the environment beside the file path
     } rows[] = {
         // The named file is read for its column; the other hours are named once.
         {"-id PLTC2 -dp nc 2024051412.nc", 0,
@@ -311,19 +316,59 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "plot domain: projection gnom is not a map projection that the program draws"},
         {"-le 3000m_ag -pd none " + station, 43, "PRF_main: -pd none is not a valid plot domain: "
          "no centre"},
+        // A dump of a type that does not exist is refused before anything is drawn (a run
+        // asked for a dump never holds a window instead).
+        {"-id PLTC2 -of jpg=x.jpg " + station, 44,
+         "PRF_main: unknown image type jpg (png, gif, xwd, img)\n"},
+        {"-id PLTC2 -of png=x.png,JPEG " + station, 44,
+         "PRF_main: unknown image type JPEG (png, gif, xwd, img)\n"},
+        // Without an X server the window cannot open: the display tried is named, and the way
+        // to draw without one.
+        {"-id PLTC2 -de D " + station, 4,
+         "gopen_ws: unable to connect to display: the DISPLAY variable is not set\n" + no_window},
+        {"-id PLTC2 -de D " + station, 4,
+         "gopen_ws: unable to connect to display :4095 (the DISPLAY variable)\n" + no_window,
+         "DISPLAY=:4095"},
+        // Lookup names: the convention file named by -nc, a colour table and a font that are
+        // not there, a plot_param word that nothing takes.
+        {"-nc nosuchfile -id PLTC2 " + station, 10, "PRF_main: the naming convention prf_dat "
+         "of profiler files is not known: the convention file " + etc + "/nosuchfile (-nc "
+         "nosuchfile) does not exist\n"},
+        {"-ct nosuch.clr -id PLTC2 " + station, 0, "CLR_read_table: unable to read the colour "
+         "table " + etc + "/nosuch.clr; its colours are not loaded\n"},
+        {"-fl nosuch -id PLTC2 " + station, 0,
+         "read_font: unable to load font file: " + etc + "/nosuch\n"},
+        {"-pp lowwer -id PLTC2 " + station, 0,
+         "PRF_main: unknown plot_param (-pp) word lowwer; ignored\n"},
+        // No file of the convention within the hours the latest-file search looks back.
+        {"-id PLTC2 -dp empty -cu la", 10, "File not found: no file of the naming convention "
+         "%D/%Y%m%d%h.prf in empty/ within the 500 hours back from 1200Z 14 MAY 24\n",
+         "vykcurtime=2024051412"},
     };
     for (const auto &row : rows) {
         for (const char *mode : {"-ba ", ""}) {
             SCOPED_TRACE(mode + row.args);
             // Interactive runs name a variable where the row does not, so that no menu asks.
             const bool var = vyktest::has(row.args, "-va") || vyktest::has(row.args, "-le");
-            const RunResult r = prfdisp(mode + row.args + (*mode || var ? "" : " -va wbrb"));
+            const RunResult r =
+                prfdisp(mode + row.args + (*mode || var ? "" : " -va wbrb"), "", row.env);
             EXPECT_EQ(r.status, row.status) << r.err;
             EXPECT_TRUE(vyktest::has(r.err, row.message)) << r.err;
             EXPECT_EQ(vyktest::count(r.err, "not found"), vyktest::count(row.message, "not found"))
                 << r.err;
         }
     }
+}
+
+TEST_F(PrfDisp, PlotParamWordsOfEveryLayerAreKnown)
+{
+    // A word of each component the program draws with (the program's own, the frame's, the
+    // labels', the contours', the vectors', the point plotter's and the station plot's) is
+    // taken without a word; only the word that nothing takes is named.
+    const RunResult r = prfdisp("-ba -id PLTC2 -pp LOWER,full,labs,mapcon,uvgrid,line,nzero,"
+                                "lowwer,xy=1:2 data/station/2024051412.prf");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "PRF_main: unknown plot_param (-pp) word lowwer; ignored\n");
 }
 
 TEST_F(PrfDisp, OutputDirectoriesMadeAreNamed)
