@@ -147,7 +147,8 @@ int ghpgl_close_file()
     const bool failed = FILE_close_output(out_file, out_start, 0) != 0;
     out_file = nullptr;
     if (failed) {
-        MESS_print(M_WARN, "ghpgl_close_file: unable to write the HPGL file\n");
+        MESS_print(M_WARN, "ghpgl_close_file: unable to write the HPGL file: %s\n",
+                   out_name.c_str());
         return -1;
     }
     MESS_print(M_MESS, "Created HPGL file: %s\n", out_name.c_str());

@@ -24,8 +24,8 @@
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -523,7 +523,8 @@ int gmeta_close_file()
     const bool failed = FILE_close_output(out_file, out_start, 0) != 0;
     out_file = nullptr;
     if (failed) {
-        MESS_print(M_WARN, "gmeta_close_file: unable to write the metafile\n");
+        MESS_print(M_WARN, "gmeta_close_file: unable to write the metafile: %s\n",
+                   out_name.c_str());
         return -1;
     }
     MESS_print(M_MESS, "Created metafile: %s\n", out_name.c_str());

@@ -31,13 +31,13 @@ constexpr int NUM_GRAY = 257;  // colour indices 0 to 255 and 256, the backgroun
 // The output: the open file or pipe and how it was opened; a new output starts afresh.
 struct Output {
     FILE *file = nullptr;       // the open output (file or pipe)
+    std::string name;           // its file (or command), for messages
     bool pipe = false;          // the output is a print command's pipe
     int append = 0;             // 1 when the output was opened for appending
     long start = -1;            // where the output began (FILE_output_start)
     size_t buf_len = 0;         // bytes waiting in buf
     bool write_failed = false;  // a write, flush or close failed
     bool prolog_due = false;    // the prolog waits for the first drawing
-    std::string name;           // the output as named (a file, or '|' and a command)
 } out_st;
 
 // What was last written to the page; every page starts with the prolog's pen.
@@ -391,20 +391,22 @@ FILE *gps_open_file(const char *name)
     if (out_st.file) gps_close_file();  // one output at a time: finish the previous one
     out_st = Output{};
     if (!name) return nullptr;
-    out_st.name = name[0] == '+' ? name + 1 : name;
     FILE *fp;
     if (name[0] == '|') {
         MESS_print(M_MESS, "Spooling to: %s\n", name + 1);
         fp = FILE_open(name, "w");
+        out_st.name = name + 1;
         out_st.pipe = true;
     } else if (name[0] == '+') {
         MESS_print(M_MESS, "Appending to: %s\n", name + 1);
         fp = FILE_open(name + 1, "a");
+        out_st.name = name + 1;
         out_st.pipe = name[1] == '|';
         out_st.append = 1;
     } else {
         MESS_print(M_MESS, "Creating: %s\n", name);
         fp = FILE_open(name, "w");
+        out_st.name = name;
         out_st.pipe = false;
     }
     // Colour output is on a light page, as the "color" item's is: inverse video.
@@ -491,7 +493,8 @@ int gps_close_file()
     out_st.file = nullptr;
     out_st.pipe = false;
     if (out_st.write_failed) {
-        MESS_print(M_WARN, "gps_close_file: unable to write postscript file\n");
+        MESS_print(M_WARN, "gps_close_file: unable to write postscript file: %s\n",
+                   out_st.name.c_str());
         return -1;
     }
     MESS_print(M_MESS, "Created Postscript file: %s\n", out_st.name.c_str());

@@ -231,11 +231,11 @@ TEST(Gks, FileOutputsOnAFullDiskFailAndLeaveNoCutFile)
         const char *message;
     };
     const Case cases[] = {
-        {"PostScript", GWS_PS, "out.ps", ",land", "gps_close_file: unable to write postscript file\n"},
-        {"EPS", GWS_PS, "out.eps", ",eps", "gps_close_file: unable to write postscript file\n"},
-        {"metafile", GWS_META, "out.meta", "", "gmeta_close_file: unable to write the metafile\n"},
-        {"CGM", GWS_META, "out.cgm", ",cgm", "gmeta_close_file: unable to write the metafile\n"},
-        {"HP-GL/2", GWS_HPGL, "out.hp", nullptr, "ghpgl_close_file: unable to write the HPGL file\n"},
+        {"PostScript", GWS_PS, "out.ps", ",land", "gps_close_file: unable to write postscript file: "},
+        {"EPS", GWS_PS, "out.eps", ",eps", "gps_close_file: unable to write postscript file: "},
+        {"metafile", GWS_META, "out.meta", "", "gmeta_close_file: unable to write the metafile: "},
+        {"CGM", GWS_META, "out.cgm", ",cgm", "gmeta_close_file: unable to write the metafile: "},
+        {"HP-GL/2", GWS_HPGL, "out.hp", nullptr, "ghpgl_close_file: unable to write the HPGL file: "},
     };
     for (const char *name : {"vykprint", "vykhp_out", "vykhp_param", "vykmeta_out", "METAOUT",
                              "vykps_param", "PSGEOMETRY", "vykps_geometry"})
@@ -256,7 +256,7 @@ TEST(Gks, FileOutputsOnAFullDiskFailAndLeaveNoCutFile)
             const int closed = gclose_ws(1);
             gclose_gks();
             cap.finish();
-            const bool told = cap.err().find(c.message) != std::string::npos &&
+            const bool told = cap.err().find(c.message + path + "\n") != std::string::npos &&
                               cap.out().find("Created") == std::string::npos;
             const std::string left =
                 dir.empty() ? "device" : access(path.c_str(), F_OK) == 0 ? "left" : "gone";
