@@ -228,11 +228,12 @@ bool write_bufr(const std::string &path, int t, const Time &time)
             return fail(("cannot encode " + std::string(stations[s].id) + " (" + error + ")").c_str(),
                         path);
     }
-    FILE *fp = std::fopen(path.c_str(), "wb");
+    // Through the library's output: a bulletin that cannot be written whole leaves no file.
+    FILE *fp = FILE_open_file(path.c_str(), "wb");
     if (fp == nullptr)
         return fail("cannot create", path);
     const bool written = std::fwrite(file.data(), 1, file.size(), fp) == file.size();
-    return (std::fclose(fp) == 0 && written) || fail("cannot write", path);
+    return FILE_close_output(fp, -1, !written) == 0 || fail("cannot write", path);
 }
 
 }  // namespace prfgen

@@ -17,9 +17,11 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -63,13 +65,11 @@ constexpr off_t IMAGE_LIMIT = off_t{16} << 20;
 /// series of files read one after the other would be paid at every file.
 unsigned char empty_classic[32] = {'C', 'D', 'F', 1};
 
-/// A file made by CDF_create_output: its name and the file it named then, so that an output
-/// that failed is removed only while the name still leads to that file.
+/// A file written through this layer: the library keeps it in memory, and the close hands its
+/// bytes to the stream, which puts them in the file's place only when they all reach it (the
+/// library's own writes, the last of them at its close, would fail unseen on a full disk).
 struct Output {
-    std::string name;
-    bool known = false;  // dev and ino were taken
-    dev_t dev = 0;
-    ino_t ino = 0;
+    FILE *file = nullptr;
 };
 
 // The component's state; the member initialisers are the start values.
@@ -88,7 +88,8 @@ struct State {
     std::string counted;
     /// The layouts of the classic files open for reading, by netCDF id.
     std::map<int, FileLayout> layouts;
-    /// The files made by CDF_create_output and not closed yet, by netCDF id.
+    /// The files written through CDF_create_output or CDF_update_output and not closed yet,
+    /// by netCDF id.
     std::map<int, Output> outputs;
 };
 State st;
@@ -812,15 +813,37 @@ int open_for_reading(const char *filename, int fd, FileLayout *layout,
 /// Opens filename for writing when its header (if classic) is sound; -1 on failure.
 int open_for_writing(const char *filename)
 {
-    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd != -1) {
-        FileLayout unused;
-        const int r = checked_header(filename, fd, nullptr, &unused);
-        close(fd);
-        if (r == 0)
-            return -1;
+    return CDF_update_output(filename);
+}
+
+/// The whole of the regular file open on fd, in memory from malloc (the library takes it);
+/// NULL when it cannot be read.
+void *read_whole(int fd, size_t *size)
+{
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size <= 0)
+        return nullptr;
+    const size_t n = static_cast<size_t>(sb.st_size);
+    auto *bytes = static_cast<unsigned char *>(std::malloc(n));
+    size_t got = 0;
+    while (bytes != nullptr && got < n) {
+        const ssize_t r = pread(fd, bytes + got, n - got, static_cast<off_t>(got));
+        if (r <= 0) {
+            std::free(bytes);
+            return nullptr;
+        }
+        got += static_cast<size_t>(r);
     }
-    return ncopen(filename, NC_WRITE);
+    *size = n;
+    return bytes;
+}
+
+/// Enters the output id, written to fp at its close.
+int adopt_output(int id, FILE *fp)
+{
+    st.layouts.erase(id);
+    st.outputs[id] = Output{fp};
+    return id;
 }
 
 /// The byte after the last one that reading the block at start and count (nd entries; count
@@ -1019,27 +1042,70 @@ int CDF_create_output(const char *filename)
     if (filename == nullptr)
         return -1;
     start_library();
-    // The library removes the path when a creation fails: a device, a FIFO or a directory
-    // under the name is never handed to it.
+    // A device, a FIFO or a directory under the name is never replaced.
     struct stat sb;
     if (stat(filename, &sb) == 0 && !S_ISREG(sb.st_mode)) {
         MESS_print(M_WARN, "CDF_create_output: not a regular file, left as it is: %s\n",
                    filename);
         return -1;
     }
-    const int id = nccreate(filename, NC_CLOBBER);
-    if (id < 0)
+    FILE *fp = FILE_open_file(filename, "wb");
+    if (fp == nullptr) {
+        if (ncopts & NC_VERBOSE)
+            MESS_print(M_WARN, "CDF_create_output: cannot create %s: %s\n", filename,
+                       std::strerror(errno));
         return -1;
-    Output out;
-    out.name = filename;
-    if (stat(filename, &sb) == 0 && S_ISREG(sb.st_mode)) {
-        out.known = true;
-        out.dev = sb.st_dev;
-        out.ino = sb.st_ino;
     }
-    st.layouts.erase(id);
-    st.outputs[id] = std::move(out);
-    return id;
+    int id = -1;
+    if (nc_create_mem(filename, NC_CLOBBER, 0, &id) != NC_NOERR) {
+        FILE_close_output(fp, -1, 1);
+        return -1;
+    }
+    return adopt_output(id, fp);
+}
+
+int CDF_update_output(const char *filename)
+{
+    if (filename == nullptr)
+        return -1;
+    start_library();
+    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1) {
+        if (ncopts & NC_VERBOSE)
+            MESS_print(M_WARN, "CDF_update_output: cannot open %s: %s\n", filename,
+                       std::strerror(errno));
+        return -1;
+    }
+    // Only a netCDF file is handed over: the library keeps the memory of one it recognises.
+    const int form = CDF_file_form(fd);
+    FileLayout unused;
+    size_t size = 0;
+    void *bytes = form != CDF_FORM_NONE && checked_header(filename, fd, nullptr, &unused) != 0
+                      ? read_whole(fd, &size)
+                      : nullptr;
+    close(fd);
+    if (bytes == nullptr) {
+        if (form == CDF_FORM_NONE && (ncopts & NC_VERBOSE))
+            MESS_print(M_WARN, "CDF_update_output: not a netCDF file: %s\n", filename);
+        return -1;
+    }
+    FILE *fp = FILE_open_file(filename, "wb");
+    if (fp == nullptr) {
+        if (ncopts & NC_VERBOSE)
+            MESS_print(M_WARN, "CDF_update_output: cannot write %s: %s\n", filename,
+                       std::strerror(errno));
+        std::free(bytes);
+        return -1;
+    }
+    // The library takes the memory (it grows it as records are added) and gives it back at
+    // the close.
+    NC_memio memio = {size, bytes, 0};
+    int id = -1;
+    if (nc_open_memio(filename, NC_WRITE, &memio, &id) != NC_NOERR) {
+        FILE_close_output(fp, -1, 1);
+        return -1;
+    }
+    return adopt_output(id, fp);
 }
 
 int CDF_close_output(int id, int failed)
@@ -1047,22 +1113,25 @@ int CDF_close_output(int id, int failed)
     if (id < 0)
         return -1;
     start_library();
-    const bool closed = ncclose(id) != -1;
-    st.layouts.erase(id);
+    const auto it = st.outputs.find(id);
+    if (it == st.outputs.end()) {
+        const bool closed = ncclose(id) != -1;
+        st.layouts.erase(id);
+        if (st.fd == id)
+            st.fd = -1;
+        return closed && failed == 0 ? 0 : -1;
+    }
+    FILE *fp = it->second.file;
+    st.outputs.erase(it);
     if (st.fd == id)
         st.fd = -1;
-    const auto it = st.outputs.find(id);
-    if (it == st.outputs.end())
-        return closed && failed == 0 ? 0 : -1;
-    const Output out = std::move(it->second);
-    st.outputs.erase(it);
-    if (closed && failed == 0)
-        return 0;
-    struct stat sb;
-    if (out.known && stat(out.name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) &&
-        sb.st_dev == out.dev && sb.st_ino == out.ino)
-        unlink(out.name.c_str());
-    return -1;
+    NC_memio memio = {0, nullptr, 0};
+    const bool closed = nc_close_memio(id, &memio) == NC_NOERR;
+    const bool written = closed && failed == 0 && memio.memory != nullptr &&
+                         std::fwrite(memio.memory, 1, memio.size, fp) == memio.size;
+    if (closed)
+        std::free(memio.memory);
+    return FILE_close_output(fp, -1, !written) == 0 ? 0 : -1;
 }
 
 int CDF_get_dim(const char *name)

@@ -69,7 +69,7 @@ bool log_allowed(const char *name)
 void open_log(const char *item, size_t from, const char *access)
 {
     const char *name = option_file(item, from);
-    set_pfile(name && log_allowed(name) ? FILE_open(name, access) : nullptr);
+    set_pfile(name && log_allowed(name) ? FILE_open_log(name, access) : nullptr);
 }
 
 // The class mask named by a word without its sign; 0 for none and unknown words.
@@ -246,7 +246,7 @@ int MESS_check_set() { return st.mess_set; }
 int MESS_file(const char *name, const char *access)
 {
     MESS_file_close();
-    st.ofile = FILE_open(name, access);
+    st.ofile = FILE_open_log(name, access);
     return 0;
 }
 

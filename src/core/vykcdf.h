@@ -63,11 +63,12 @@ private:
 };
 
 /// access 0: read an existing file; 1: create (replacing a regular file of that name, through
-/// CDF_create_output); 2: write an existing file.  The new id becomes current and is returned,
-/// -1 on failure.  Any other access opens nothing and returns the current id.  A classic file
-/// whose header counts more records than begin within it is named with both counts: read, it
-/// counts only the records it holds (a file larger than the layer reads whole is refused);
-/// written, it is refused (records would go after the ones it lacks).
+/// CDF_create_output); 2: write an existing file (through CDF_update_output).  The new id
+/// becomes current and is returned, -1 on failure.  Any other access opens nothing and returns
+/// the current id.  A classic file whose header counts more records than begin within it is
+/// named with both counts: read, it counts only the records it holds (a file larger than the
+/// layer reads whole is refused); written, it is refused (records would go after the ones it
+/// lacks).
 int CDF_open(const char *filename, int access);
 /// Opens filename for reading, as CDF_open with access 0, through fd, a descriptor the caller
 /// already has open on it (and keeps: it may be closed once this returns).  A classic file of
@@ -102,21 +103,30 @@ int CDF_file_form(int fd);
 int CDF_def_dim(const char *name, int size);
 int CDF_end_def();
 /// Closes the current file; afterwards no file is current.  0, or -1 when the close failed (a
-/// file made by CDF_open with access 1 is then removed, as CDF_close_output does).
+/// file written by CDF_open with access 1 or 2 then leaves nothing behind, as CDF_close_output
+/// does).
 int CDF_close();
 
-// Output files.  A netCDF output ends like every other output of the system: a write or close
-// that failed leaves no cut file behind, and a name that is not a regular file is never
-// replaced (the library removes the path when a creation fails).
+// Output files.  A netCDF output ends like every other output of the system: the library
+// builds the file in memory, and the close writes it through the file layer's output (FILE_open
+// and FILE_close_output), so that a write that fails anywhere, the library's last ones
+// included, fails the close; the file then takes the name's place only when it was written
+// whole, and a file that was there stays as it was when it was not.  A name that is not a
+// regular file is never replaced.
 
-/// Creates filename for writing, replacing a regular file of that name; a name that exists and
-/// is not a regular file (a device, a FIFO, a directory) is refused with a message before
-/// anything is created.  The id (not made current), or -1.  The file ends with
+/// Creates filename for writing, to replace a regular file of that name at the close; a name
+/// that exists and is not a regular file (a device, a FIFO, a directory) is refused with a
+/// message before anything is created.  The id (not made current), or -1.  The file ends with
 /// CDF_close_output.
 int CDF_create_output(const char *filename);
+/// Opens the existing file filename (its header screened as for reading) for changing: the
+/// changes are made in memory and replace the file at CDF_close_output, which leaves the file
+/// as it was when they cannot be written whole.  The id (not made current), or -1.
+int CDF_update_output(const char *filename);
 /// Closes the file id.  0 when the close succeeded and the writer reports no failure of its own
-/// (failed 0); otherwise -1, and a file made by CDF_create_output is removed while its name
-/// still leads to it.  Nothing is printed: the writer names the file in its message.
+/// (failed 0); otherwise -1, and the output of CDF_create_output or CDF_update_output leaves
+/// nothing behind (the file it was to replace stays).  Nothing is printed: the writer names
+/// the file in its message.
 int CDF_close_output(int id, int failed);
 int CDF_get_dim(const char *name);
 int CDF_get_var(const char *name);

@@ -1,9 +1,10 @@
 // vykfile.h: paths, file tests and opening files (file.cpp), line readers (line_read.cpp) and
 // byte order (swap.cpp).
 //
-// Results: FILE_open a stream or NULL; FILE_close, FILE_close_output and the name copies 0, or -1
-// for failure, printing nothing unless a call says so; the tests (FILE_exist, FILE_is_dir, ...) 1
-// or 0; the line readers the length read, or -1 at the end of the file.
+// Results: FILE_open (FILE_open_file, FILE_open_log) a stream or NULL; FILE_close,
+// FILE_close_output and the name copies 0, or -1 for failure, printing nothing unless a call
+// says so; the tests (FILE_exist, FILE_is_dir, ...) 1 or 0; the line readers the length read,
+// or -1 at the end of the file.
 #ifndef VYKFILE_H
 #define VYKFILE_H
 
@@ -53,19 +54,36 @@ int64_t FILE_modtime(const char *name);
 int FILE_delete(const char *name);
 int FILE_make_dir(char *path, int flag);
 int FILE_overwrite(const char *name, int kind);
+/// Opens a stream with an fopen mode.  "w" of a regular file or of a new name writes under a
+/// temporary name in the same directory (".NAME.part-XXXXXX", with the permissions of the file
+/// it replaces, or of a file created under the name); the file takes the name's place (a
+/// symbolic link's target's) only when the output ends well (FILE_close_output, FILE_close),
+/// and is removed when it fails or when the program exits before it ends, so that the file
+/// that was there stays as it was.  Where no file can be made beside it, and for devices and
+/// FIFOs, the name is written in place.
 FILE *FILE_open(const char *name, const char *mode);
+/// Opens the file of that name as the system names it (no '~' expanded, no directory made),
+/// "w" as FILE_open writes a regular file; NULL for the names of the standard streams and
+/// names beginning '|': for names built from data or lookup files, never a command.
+FILE *FILE_open_file(const char *name, const char *mode);
+/// FILE_open with "w" writing the file in place, truncated at once: for logs, which are read
+/// while the program runs and keep what was written when it ends early.
+FILE *FILE_open_log(const char *name, const char *mode);
 /// Closes what FILE_open returned: pclose for a pipe (the command's wait status), nothing for the
-/// standard streams (0), fclose otherwise (0 or -1).
+/// standard streams (0), fclose otherwise (0 or -1; an output under a temporary name takes its
+/// place when written whole, else is removed).
 int FILE_close(FILE *fp);
 /// Where an output stream of FILE_open begins, for FILE_close_output: with append the size of
 /// the regular file it appends to, else -1 (the file is made for this output).
 long FILE_output_start(FILE *fp, int append);
 /// Finishes an output stream of FILE_open: flushes it, closes it and checks both.  0 when every
-/// byte reached its file (and the writer did not report a failure of its own in failed).
-/// Otherwise -1, and a regular file is not left cut, so that nobody takes it for a whole one: a
-/// file made for this output (start -1) is removed, a file appended to is cut back to its
-/// start.  Pipes, devices and the standard streams are only closed; the status of a pipe's
-/// command is not a write failure.
+/// byte reached its file (and the writer did not report a failure of its own in failed); an
+/// output written under a temporary name then takes the place of the file it replaces.
+/// Otherwise -1, and a regular file is not left cut, so that nobody takes it for a whole one:
+/// a temporary file is removed (the replaced file stays as it was), a file made for this
+/// output (start -1) is removed, a file appended to is cut back to its start.  Pipes, devices
+/// and the standard streams are only closed; the status of a pipe's command is not a write
+/// failure.
 int FILE_close_output(FILE *fp, long start, int failed);
 int FILE_type(const char *name);
 int VYK_share(int mode);

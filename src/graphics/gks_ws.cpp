@@ -153,7 +153,7 @@ Gint gopen_gks(const Gchar *err_f, long)
         state.err_file = stderr;
         return 0;
     }
-    FILE *fp = FILE_open(err_f, "w");
+    FILE *fp = FILE_open_log(err_f, "w");
     if (!fp) return 1;
     if (state.err_file && state.err_file != stderr) FILE_close(state.err_file);
     state.err_file = fp;

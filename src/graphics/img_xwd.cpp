@@ -197,7 +197,7 @@ int XWD_write(const char *filename, IMG_report *image)
         MESS_print(M_WARN, "XWD_write: No image to write\n");
         return 0;
     }
-    FILE *fp = filename ? std::fopen(filename, "wb") : nullptr;
+    FILE *fp = filename ? FILE_open_file(filename, "wb") : nullptr;
     if (fp == nullptr) return fail(nullptr, "Unable to open dump file");
 
     const size_t name_len = strnlen(image->info, sizeof image->info - 1);

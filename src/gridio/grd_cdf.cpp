@@ -177,13 +177,12 @@ bool own_layout(const GRD_file *f)
 int cdf_close(GRD_file *f)
 {
     int result = 0;
-    if (f->fd >= 0 && f->output && !f->appending) {
-        // A file made for the output is removed when it could not be written whole.
+    if (f->fd >= 0 && f->output) {
+        // An output that could not be written whole leaves nothing behind: a new file is not
+        // made, a file appended to stays as it was.
         result = CDF_close_output(f->fd, f->out_failed);
     } else if (f->fd >= 0) {
-        // Records appended to an existing file cannot be taken back: the failure is reported.
-        const bool closed = (f->output ? ncclose(f->fd) : CDF_close_input(f->fd)) >= 0;
-        if (f->output && (!closed || f->out_failed)) result = -1;
+        CDF_close_input(f->fd);
     }
     f->fd = -1;
     return result;
@@ -192,13 +191,14 @@ int cdf_close(GRD_file *f)
 /// Appending: the existing file must be of the own layout; records go after its last one.
 int open_append(GRD_file *f, const char *name)
 {
-    f->fd = CDF_header_ok(name, "GRD_open") ? ncopen(name, NC_WRITE) : -1;
+    f->fd = CDF_header_ok(name, "GRD_open") ? CDF_update_output(name) : -1;
     long records = 0;
     const int recdim = f->fd < 0 ? -1 : record_dim(f, records);
     short grid_type = 0;
     if (f->fd < 0 || !own_layout(f) || recdim < 0) {
         MESS_print(M_WARN, "GRD_open: %s is not a netCDF grid file of this system's layout; "
                            "nothing appended\n", name);
+        f->out_failed = GRD_OUT_ABANDONED;  // the file stays as it was
         cdf_close(f);
         return -1;
     }

@@ -174,7 +174,7 @@ int THERM_out_raw()
     char name[FILE_NAME_MAX + 1] = "";
     FILE_set_date(&date, name);
     // The name carries the station: a plain file, never a command.
-    FILE *fp = name[0] ? std::fopen(name, "w") : nullptr;
+    FILE *fp = name[0] ? FILE_open_file(name, "w") : nullptr;
     if (!fp) {
         MESS_print(M_WARN, "THERM_out_raw: Unable to open output file: %s\n", name);
         return 0;

@@ -1,5 +1,6 @@
 #include "test_util.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,16 @@ void write_file(const std::string &path, const std::string &content)
 {
     std::ofstream out(path, std::ios::binary);
     out << content;
+}
+
+std::vector<std::string> names_in(const std::string &dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(dir, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 RunResult run(const std::string &command, const std::string &input)
@@ -349,6 +360,9 @@ size_t AllocationWatch::largest() const { return largest_allocation.load(); }
 
 namespace {
 
+/// The file that fills a full disk.
+constexpr const char *FILLER = "filler";
+
 bool write_proc(const char *file, const std::string &text)
 {
     const int fd = open(file, O_WRONLY);
@@ -359,8 +373,9 @@ bool write_proc(const char *file, const std::string &text)
 }
 
 // In the child: a private mount namespace with a full tmpfs on dir, room bytes (whole pages)
-// left; false when none can be made.
-bool make_full_disk(const std::string &dir, size_t room)
+// left, setup's files on it; false when none can be made.
+bool make_full_disk(const std::string &dir, size_t room,
+                    const std::function<void(const std::string &dir)> &setup)
 {
     const uid_t uid = getuid();
     const gid_t gid = getgid();
@@ -374,8 +389,9 @@ bool make_full_disk(const std::string &dir, size_t room)
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
         return false;
+    if (setup) setup(dir);
     // Every block taken by a file of filler.
-    const int fd = open((dir + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    const int fd = open((dir + "/" + FILLER).c_str(), O_WRONLY | O_CREAT, 0600);
     if (fd < 0) return false;
     const std::string block(4096, 'f');
     off_t size = 0;
@@ -392,7 +408,7 @@ bool make_full_disk(const std::string &dir, size_t room)
 namespace vyktest {
 
 std::string on_full_disk(const std::function<std::string(const std::string &dir)> &body,
-                         size_t room)
+                         size_t room, const std::function<void(const std::string &dir)> &setup)
 {
     TempDir top;
     const std::string dir = top.file("full");
@@ -404,7 +420,7 @@ std::string on_full_disk(const std::function<std::string(const std::string &dir)
     if (pid < 0) return "no fork";
     if (pid == 0) {
         close(fds[0]);
-        const std::string text = body(make_full_disk(dir, room) ? dir : "");
+        const std::string text = body(make_full_disk(dir, room, setup) ? dir : "");
         const bool sent =
             write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         _exit(sent ? 0 : 1);
@@ -425,13 +441,15 @@ const char *fault_name(OutputFault fault)
     switch (fault) {
     case OutputFault::full_disk: return "full disk";
     case OutputFault::short_disk: return "short disk";
+    case OutputFault::late_disk: return "late disk";
     case OutputFault::full_device: return "full device";
     }
     return "";
 }
 
 std::string run_on_output_fault(OutputFault fault, const std::string &name,
-                                const std::function<std::string(const std::string &path)> &command)
+                                const std::function<std::string(const std::string &path)> &command,
+                                const std::string *old)
 {
     auto outcome = [](const RunResult &r, const std::string &path) {
         return std::string(r.status == 0 ? "status 0" : "failed") +
@@ -448,19 +466,30 @@ std::string run_on_output_fault(OutputFault fault, const std::string &name,
                           sb.st_rdev == makedev(1, 7);
         return outcome(r, path) + (kept ? " kept" : " lost");
     }
-    const size_t room = fault == OutputFault::short_disk ? SHORT_DISK_ROOM : 0;
+    const size_t room = fault == OutputFault::short_disk  ? SHORT_DISK_ROOM
+                        : fault == OutputFault::late_disk ? LATE_DISK_ROOM
+                                                          : 0;
     const std::string text = on_full_disk(
         [&](const std::string &dir) {
             if (dir.empty()) return std::string("no disk");
             const std::string path = dir + "/" + name;
             const RunResult r = run(command(path));
             struct stat sb;
-            const std::string left = lstat(path.c_str(), &sb) != 0
-                                         ? " gone"
-                                         : " left " + std::to_string(sb.st_size) + " bytes";
+            std::string left;
+            if (lstat(path.c_str(), &sb) != 0)
+                left = " gone";
+            else if (old)
+                left = read_file(path) == *old ? " kept" : " changed";
+            else
+                left = " left " + std::to_string(sb.st_size) + " bytes";
+            for (const std::string &other : names_in(dir))
+                if (other != name && other != FILLER) left += " stray " + other;
             return outcome(r, path) + left;
         },
-        room);
+        room,
+        [&](const std::string &dir) {
+            if (old) write_file(dir + "/" + name, *old);
+        });
     return text == "no disk" ? "" : text;
 }
 

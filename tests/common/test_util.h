@@ -41,6 +41,8 @@ std::string data(const std::string &name);
 
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &content);
+/// The names in a directory (hidden ones too, not "." and ".."), sorted.
+std::vector<std::string> names_in(const std::string &dir);
 
 /// Quotes a text for the shell.
 std::string quote(const std::string &text);
@@ -150,33 +152,42 @@ private:
 /// Runs body in a child process with a full file system: a tiny tmpfs mounted over a directory
 /// in a private mount namespace (unshare, with a user namespace when not root) and filled to
 /// its last byte, or to room bytes before it (whole pages); body gets that directory and
-/// returns a text, which comes back here.  Where no mount namespace can be made, body gets ""
-/// and writes to /dev/full instead (its files cannot be looked at then).  A body that crashes
-/// gives "crashed".
+/// returns a text, which comes back here.  setup, when given, puts files on the file system
+/// before it is filled.  Where no mount namespace can be made, body gets "" and writes to
+/// /dev/full instead (its files cannot be looked at then).  A body that crashes gives
+/// "crashed".
 std::string on_full_disk(const std::function<std::string(const std::string &dir)> &body,
-                         size_t room = 0);
+                         size_t room = 0,
+                         const std::function<void(const std::string &dir)> &setup = nullptr);
 
-/// What an output can meet: a file system with no space left, one with a little space left (the
-/// output begins and is cut), both a tmpfs of its own in a private mount namespace; and a
-/// device that takes no byte, a node of the full device (1, 7) made with mknod in a scratch
-/// directory of its own.
-enum class OutputFault { full_disk, short_disk, full_device };
+/// What an output can meet: a file system with no space left; one with a little space left (the
+/// output begins and is cut); one with room for the first pages of an output (its header and
+/// what the writer writes before its close fit, the rest does not), each a tmpfs of its own in
+/// a private mount namespace; and a device that takes no byte, a node of the full device
+/// (1, 7) made with mknod in a scratch directory of its own.
+enum class OutputFault { full_disk, short_disk, late_disk, full_device };
 constexpr OutputFault OUTPUT_FAULTS[] = {OutputFault::full_disk, OutputFault::short_disk,
-                                         OutputFault::full_device};
-/// The fault's name, for traces.
+                                         OutputFault::late_disk, OutputFault::full_device};
+/// The fault's name, for traces ("full disk", ...).
 const char *fault_name(OutputFault fault);
 /// Bytes the short disk has left.
 constexpr size_t SHORT_DISK_ROOM = 4096;
+/// Bytes the late disk has left: the first four pages of an output.
+constexpr size_t LATE_DISK_ROOM = 16384;
 
 /// Runs the shell line that command(path) gives, which writes an output file at path, with
 /// path on the fault, and tells what became of the run: "failed" (a non-zero status; else
 /// "status 0"), "named" when its messages name path (else "silent"), then for a disk "gone"
 /// when no file is left at path (else "left N bytes"), for the device "kept" while path is
-/// still that device node (else "lost").  So a writer that does what it should gives
-/// "failed named gone" or "failed named kept".  Empty when the fault cannot be made here (no
-/// mount namespace, mknod refused): the caller skips.
+/// still that device node (else "lost").  With old given, a file of that content stands at
+/// path before the run (on a disk; the device is the device): the last word is then "kept"
+/// when path holds it byte for byte afterwards (else "changed", or "gone").  On a disk, any
+/// other file the run leaves beside path adds " stray NAME".  So a writer that does what it
+/// should gives "failed named gone" or "failed named kept".  Empty when the fault cannot be
+/// made here (no mount namespace, mknod refused).
 std::string run_on_output_fault(OutputFault fault, const std::string &name,
-                                const std::function<std::string(const std::string &path)> &command);
+                                const std::function<std::string(const std::string &path)> &command,
+                                const std::string *old = nullptr);
 
 /// Watches the allocations of this process while it lives: the size of the largest single
 /// one.  It sees them through the address sanitizer's allocation hooks (the test builds use

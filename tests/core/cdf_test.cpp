@@ -772,6 +772,60 @@ TEST_F(Cdf, OutputsRefuseOtherFilesAndLeaveNoFailedOne)
     EXPECT_EQ(vyktest::read_file(moved), "someone else's");
 }
 
+// A file changed (access 2) is changed in memory and replaces the file at the close: records
+// added reach it.  On a disk that takes the first pages only, the close fails and the file
+// stays as it was, byte for byte; a new file there (the library's own last writes, made at its
+// close, are the ones that fail) leaves nothing.  No other file is left beside either.
+TEST_F(Cdf, AnOutputThatCannotBeWrittenWholeLeavesTheFileAsItWas)
+{
+    constexpr int M = 2000;
+    std::string cdl = "netcdf rec {\ndimensions:\n\tn = UNLIMITED ;\n\tm = " + std::to_string(M) +
+                      " ;\nvariables:\n\tfloat v(n, m) ;\ndata:\n v = 0";
+    for (int k = 1; k < M; k++) cdl += ", " + std::to_string(k);
+    cdl += " ;\n}\n";
+    const std::string bytes = vyktest::read_file(make_nc(dir, "rec", cdl));
+    const std::vector<float> values(3 * M, 7.5f);
+    // Adds three records to the file (access 2) or writes four to a new one (access 1).
+    auto write = [&](const std::string &path, int access) {
+        if (CDF_open(path.c_str(), access) < 0) return -2;
+        if (access == 1) {
+            const int n = CDF_def_dim("n", 0), m = CDF_def_dim("m", M);
+            CDF_def_var("v", CDF_FLOAT, 2, n, m);
+            CDF_end_def();
+        }
+        CDF_set_range(2, access == 1 ? 0 : 1, 3, 0, M);
+        CDF_put_float_array(CDF_get_var("v"), values.data());
+        return CDF_close();
+    };
+    const std::string grown = dir.file("grown.nc");
+    vyktest::write_file(grown, bytes);
+    EXPECT_EQ(write(grown, 2), 0);
+    EXPECT_NE(ncdump("-h", grown).find("n = UNLIMITED ; // (4 currently)"), std::string::npos);
+    EXPECT_EQ(dumped_values(ncdump("-v v", grown), "v").substr(0, 6), "0,1,2,");
+
+    for (const int access : {2, 1}) {
+        SCOPED_TRACE(access);
+        const std::string result = vyktest::on_full_disk(
+            [&](const std::string &full) {
+                if (full.empty()) return std::string("no disk");
+                const std::string path = full + "/rec.nc";
+                std::string left = std::to_string(write(path, access));
+                left += ::access(path.c_str(), F_OK) != 0      ? " gone"
+                        : vyktest::read_file(path) == bytes ? " kept"
+                                                            : " changed";
+                for (const std::string &name : vyktest::names_in(full))
+                    if (name != "rec.nc" && name != "filler") left += " stray " + name;
+                return left;
+            },
+            vyktest::LATE_DISK_ROOM,
+            [&](const std::string &full) {
+                if (access == 2) vyktest::write_file(full + "/rec.nc", bytes);
+            });
+        if (result == "no disk") GTEST_SKIP() << "cannot be made here: late disk";
+        EXPECT_EQ(result, access == 2 ? "-1 kept" : "-1 gone");
+    }
+}
+
 // A FIFO or a directory is no file to read or write in place: refused with a message naming
 // it, never waited on (the alarm ends a wait as a failure).
 TEST_F(Cdf, InputsThatAreNotRegularFilesAreRefused)

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -726,13 +727,14 @@ TEST(File, Share)
 }
 
 // An output that could not be written whole leaves no cut file: a file made for it goes, a
-// file appended to is cut back to what it held; a whole output stays; pipes and devices are
-// only closed.
+// file it was to replace stays as it was, a file appended to is cut back to what it held; a
+// whole output stays; pipes and devices are only closed.
 TEST(File, CloseOutputUndoesAFailedOutput)
 {
     TempDir dir;
     struct Case {
         const char *what;
+        const char *before;  // the file's content before; nullptr: no file
         const char *mode;
         bool writer_failed;
         const char *device;  // written instead of a file of dir
@@ -740,31 +742,36 @@ TEST(File, CloseOutputUndoesAFailedOutput)
         const char *left;  // the file's content afterwards; nullptr: removed
     };
     const Case cases[] = {
-        {"whole new file", "w", false, nullptr, 0, "before+new"},
-        {"failed new file", "w", true, nullptr, -1, nullptr},
-        {"whole append", "a", false, nullptr, 0, "before+new"},
-        {"failed append", "a", true, nullptr, -1, "before"},
-        {"full device", "w", false, "/dev/full", -1, nullptr},
-        {"null device", "w", true, "/dev/null", -1, nullptr},
+        {"whole new file", nullptr, "w", false, nullptr, 0, "+new"},
+        {"failed new file", nullptr, "w", true, nullptr, -1, nullptr},
+        {"whole replacement", "before", "w", false, nullptr, 0, "+new"},
+        {"failed replacement", "before", "w", true, nullptr, -1, "before"},
+        {"whole append", "before", "a", false, nullptr, 0, "before+new"},
+        {"failed append", "before", "a", true, nullptr, -1, "before"},
+        {"full device", nullptr, "w", false, "/dev/full", -1, nullptr},
+        {"null device", nullptr, "w", true, "/dev/null", -1, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = c.device ? c.device : dir.file("out");
-        if (!c.device) write_file(path, "before");
+        if (!c.device) unlink(path.c_str());
+        if (c.before) write_file(path, c.before);
         FILE *fp = FILE_open(path.c_str(), c.mode);
         ASSERT_NE(fp, nullptr);
         const long start = FILE_output_start(fp, c.mode[0] == 'a');
         EXPECT_EQ(start, c.mode[0] == 'a' && !c.device ? 6 : -1);
-        std::fputs(c.mode[0] == 'w' && !c.device ? "before+new" : "+new", fp);
+        std::fputs("+new", fp);
         EXPECT_EQ(FILE_close_output(fp, start, c.writer_failed), c.result);
         if (c.device) {
             struct stat sb;
             EXPECT_EQ(stat(c.device, &sb), 0);
             EXPECT_TRUE(S_ISCHR(sb.st_mode));
-        } else if (c.left) {
-            EXPECT_EQ(read_file(path), c.left);
         } else {
-            EXPECT_NE(access(path.c_str(), F_OK), 0);
+            if (c.left) {
+                EXPECT_EQ(read_file(path), c.left);
+            }
+            EXPECT_EQ(vyktest::names_in(dir.path()), c.left ? std::vector<std::string>{"out"}
+                                                            : std::vector<std::string>{});
         }
     }
     // A pipe is only closed: the command's status is its own, a failed write is reported.
@@ -777,4 +784,108 @@ TEST(File, CloseOutputUndoesAFailedOutput)
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(FILE_close_output(fp, -1, 0), 0);
     EXPECT_EQ(FILE_close_output(nullptr, -1, 0), -1);
+}
+
+// A file opened for writing is written beside its name and takes the name's place at the close:
+// until then the name holds the old file; the new one has the old one's permissions (a new
+// name those of a plain creation); a symbolic link's target is replaced and the link stays; a
+// file of two names is written in place.
+// An output the program leaves unfinished at its exit is removed; one killed leaves its
+// temporary file, named after the output.  Logs are written in place; the plain-file opening
+// refuses the standard streams and commands.
+TEST(File, AnOutputTakesItsFilesPlaceWhenItEnds)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    auto mode_of = [](const std::string &path) {
+        struct stat sb;
+        return lstat(path.c_str(), &sb) == 0 ? static_cast<int>(sb.st_mode & 07777) : -1;
+    };
+    auto temp_of = [&](const std::string &d) {
+        for (const std::string &name : vyktest::names_in(d))
+            if (name.rfind(".out.part-", 0) == 0) return name;
+        return std::string();
+    };
+
+    write_file(out, "old");
+    chmod(out.c_str(), 0640);
+    FILE *fp = FILE_open(out.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("new", fp);
+    std::fflush(fp);
+    EXPECT_EQ(read_file(out), "old");
+    EXPECT_EQ(read_file(dir.file(temp_of(dir.path()))), "new");
+    EXPECT_EQ(FILE_close(fp), 0);
+    EXPECT_EQ(read_file(out), "new");
+    EXPECT_EQ(mode_of(out), 0640);
+    EXPECT_EQ(vyktest::names_in(dir.path()), std::vector<std::string>{"out"});
+
+    const mode_t mask = umask(027);
+    fp = FILE_open(dir.file("fresh").c_str(), "w");
+    umask(mask);
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(FILE_close_output(fp, -1, 0), 0);
+    EXPECT_EQ(mode_of(dir.file("fresh")), 0640);
+    unlink(dir.file("fresh").c_str());
+
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    write_file(dir.file("sub/out"), "target");
+    const std::string link = dir.file("link");
+    ASSERT_EQ(symlink("sub/out", link.c_str()), 0);
+    fp = FILE_open(link.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("through", fp);
+    EXPECT_EQ(FILE_close_output(fp, -1, 0), 0);
+    EXPECT_EQ(read_file(dir.file("sub/out")), "through");
+    struct stat sb;
+    ASSERT_EQ(lstat(link.c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISLNK(sb.st_mode));
+    EXPECT_EQ(vyktest::names_in(dir.file("sub")), std::vector<std::string>{"out"});
+    unlink(link.c_str());
+
+    // A file of two names (hard links) is written in place, so that both keep showing it.
+    write_file(dir.file("one"), "old");
+    ASSERT_EQ(::link(dir.file("one").c_str(), dir.file("two").c_str()), 0);
+    fp = FILE_open(dir.file("one").c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("both", fp);
+    EXPECT_EQ(FILE_close_output(fp, -1, 0), 0);
+    EXPECT_EQ(read_file(dir.file("two")), "both");
+    unlink(dir.file("one").c_str());
+    unlink(dir.file("two").c_str());
+
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "exit");
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FILE *f = FILE_open(out.c_str(), "w");
+            std::fputs("unfinished", f);
+            std::fflush(f);
+            if (killed) raise(SIGKILL);
+            std::exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(read_file(out), "new");
+        const std::string temp = temp_of(dir.path());
+        if (killed) {
+            EXPECT_EQ(read_file(dir.file(temp)), "unfinished");
+            unlink(dir.file(temp).c_str());
+        } else {
+            EXPECT_EQ(temp, "");
+        }
+    }
+
+    fp = FILE_open_log(out.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("logged", fp);
+    std::fflush(fp);
+    EXPECT_EQ(read_file(out), "logged");
+    EXPECT_EQ(FILE_close(fp), 0);
+    EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"out", "sub"}));
+
+    for (const char *name : {"-", "std", "|cat"})
+        EXPECT_EQ(FILE_open_file(name, "w"), nullptr) << name;
 }

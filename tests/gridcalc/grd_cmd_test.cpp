@@ -310,21 +310,25 @@ TEST(GrdCmd, GridFormat)
 }
 
 // A result that cannot be written whole, in each output form, fails the command and leaves no
-// file (the calculator never replaces an existing file in batch use, so the device is only
-// refused).
-TEST(GrdCmd, OutputsThatCannotBeWrittenFailAndLeaveNoFile)
+// file (the calculator never replaces an existing file in batch use, so a file that was there
+// and the device are only refused).
+class GrdCmdOutputs : public vyktest::OutputFaults {};
+
+TEST_P(GrdCmdOutputs, ThatCannotBeWrittenFailAndLeaveNoFile)
 {
     Files f;
-    f.put("large.grd", std::vector<float>(40 * 40, 1.0f), 40, 40);
+    f.put("large.grd", std::vector<float>(81 * 61, 1.0f), 81, 61);
     const std::string calc =
         vyktest::tool("grid_calc") + " -fp " VYK_SOURCE_DIR "/etc -ba -me print,error,warn ";
     const std::string words = " " + f.path("large.grd") + " add '#5' = {}";
-    vyktest::expect_outputs_fail_cleanly({
+    vyktest::expect_outputs_fail_cleanly(GetParam(), {
         {"netCDF", calc + "-of cdf" + words},
         {"text", calc + "-of vyk" + words},
         {"binary", calc + "-of vykb" + words},
     });
 }
+
+OUTPUT_FAULT_TESTS(GrdCmd, GrdCmdOutputs);
 
 // A library caller's loop: every form of the command language run again and again in one
 // process keeps nothing of the commands before (the leak sanitizer checks it at the end of the

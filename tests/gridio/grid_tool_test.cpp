@@ -186,19 +186,23 @@ TEST(GridTool, ListsDumpsIndexesAndCopiesGrib2Products)
 }
 
 // Every writer of the tool on a full file system, on one with a little room left (the output
-// begins and is cut) and on a full device: the run fails, a message names the output, no cut
-// file is left and the device node stays.  The grid of 40 by 40 points is more than the room
-// in every form; the index of a GRIB file is less, so it meets only the full disk and device.
-TEST(GridTool, OutputsThatCannotBeWrittenFailAndLeaveNoFile)
+// begins and is cut), on one that takes the first pages (the netCDF library's own last writes
+// at its close fail) and on a full device: the run fails, a message names the output, no cut
+// file is left, a file that was there stays as it was, and the device node stays.  The grid of
+// 81 by 61 points is more than the disks' room in every form, and so is the GRIB file copied;
+// the index of a GRIB file is less, so it meets only the full disk and device.
+class GridToolOutputs : public vyktest::OutputFaults {};
+
+TEST_P(GridToolOutputs, ThatCannotBeWrittenFailAndLeaveNoFile)
 {
     vyktest::TempDir dir;
     const std::string grid = dir.file("in.grd");
-    ASSERT_TRUE(gfiletest::write(grid, GRD_TEXT, {gfiletest::Prod(40, 40)},
-                                 gfiletest::header(40, 40)));
-    const std::string grib = vyktest::data(
-        "grib2/Z__C_RJTD_20160822020000_NOWC_GPV_Ggis10km_Pphw10_FH0000-0100_grib2.bin");
+    ASSERT_TRUE(gfiletest::write(grid, GRD_TEXT, {gfiletest::Prod(81, 61)},
+                                 gfiletest::header(81, 61)));
+    const std::string grib =
+        vyktest::data("grib2/CMC_glb_TMP_ISBL_1_latlon.24x.24_2021051800_P000.grib2");
     const std::string t = vyktest::tool("grid_tool") + " ";
-    vyktest::expect_outputs_fail_cleanly({
+    vyktest::expect_outputs_fail_cleanly(GetParam(), {
         {"text", t + "copy " + grid + " text {}"},
         {"binary", t + "copy " + grid + " binary {}"},
         {"netCDF", t + "copy " + grid + " cdf {}"},
@@ -206,6 +210,8 @@ TEST(GridTool, OutputsThatCannotBeWrittenFailAndLeaveNoFile)
         {"GRIB index", t + "index " + grib + " {}", false},
     });
 }
+
+OUTPUT_FAULT_TESTS(GridTool, GridToolOutputs);
 
 // A copy the GRIB writer refuses (decoded values are no GRIB product) leaves no empty file.
 TEST(GridTool, RefusedCopyLeavesNoFile)

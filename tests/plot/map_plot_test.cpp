@@ -447,20 +447,25 @@ TEST(MapPlot, StandAlonePointDataPlotGridsEachFile)
 }
 
 // A plot whose PostScript file or metafile cannot be written whole (a full file system, one
-// with a little room left, a full device) fails the program with a message naming it, and
-// leaves no cut file; so does the stand-alone point-data plot.
-TEST(MapPlot, OutputsThatCannotBeWrittenFailTheProgram)
+// with a little room left, one that takes the first pages, a full device) fails the program
+// with a message naming it, leaves no cut file and leaves a file that was there as it was; so
+// does the stand-alone point-data plot.
+class MapPlotOutputs : public vyktest::OutputFaults {};
+
+TEST_P(MapPlotOutputs, ThatCannotBeWrittenFailTheProgram)
 {
     const std::string map = quote(vyktest::tool("map_plot_tool")) + " -ba -fp " +
                             quote(VYK_SOURCE_DIR "/etc") + " -pd " + quote(DOMAIN) + " -de ";
     const std::string raw = quote(vyktest::tool("map_plot_tool")) + " --raw -ba -fp " +
                             quote(VYK_SOURCE_DIR "/etc") + " -pd " + quote(DOMAIN) + " -de ";
-    vyktest::expect_outputs_fail_cleanly({
+    vyktest::expect_outputs_fail_cleanly(GetParam(), {
         {"PostScript", map + "p,{} ul:Title mark:40:-105:tri map"},
         {"metafile", map + "m,{} ul:Title map"},
         {"point-data plot", raw + "p,{} map"},
     });
 }
+
+OUTPUT_FAULT_TESTS(MapPlot, MapPlotOutputs);
 
 // On a time-height diagram the n-th line of a point-data file is plotted at x = n with y its
 // first value, and the identifiers of every ceil(dx / 10)-th line are written under the plot.

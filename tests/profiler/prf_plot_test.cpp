@@ -3,8 +3,10 @@
 // the columns and heights the diagram gives them) and as a PNG dump of the window, its hour
 // labels, the lower form and two variables; the map of every station at one level, its speeds
 // in knots against ncdump, a map file that cannot be opened, the two netCDF layouts, and the
-// window held, zoomed and ended on an X server of its own.
+// window held, zoomed and ended on an X server of its own; every output on a disk or device
+// that cannot take it.
 #include "image_util.h"
+#include "output_fault.h"
 #include "test_util.h"
 #include "vykprf.h"
 
@@ -326,6 +328,43 @@ TEST_F(PrfPlot, SurfaceVariableOnTheGroundRow)
     for (float y : drawn)
         EXPECT_NEAR(y, ground, 0.01);
 }
+
+// Every output of the program (the plot devices and the image dumps of the window, each more
+// than the disks' room: two variables on the section) on a full file system, on one with a
+// little room left, on one that takes the first pages and on a full device: the program fails
+// with a message naming the file, no cut file is left, yesterday's file of that name stays as
+// it was, and the device node stays.
+class PrfDispOutputs : public vyktest::OutputFaults {};
+
+TEST_P(PrfDispOutputs, ThatCannotBeWrittenFailTheProgram)
+{
+    const char *display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "the tests run with an X server";
+    std::string env = "DISPLAY=" + quote(display);
+    if (const char *auth = std::getenv("XAUTHORITY"))
+        env += " XAUTHORITY=" + quote(auth);
+    TempDir dir;
+    const RunResult gen = run(quote(VYK_PRFGEN) + " -l station " + quote(dir.file("data")));
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    const std::string prfdisp = "cd " + quote(dir.path()) + " && env -i HOME=" +
+                                quote(dir.path()) + " PATH=/usr/bin:/bin vykfile=" +
+                                quote(std::string(VYK_SOURCE_DIR) + "/etc") + " " + env + " " +
+                                quote(VYK_PRFDISP) +
+                                " -ba -id LMNO2 -va wspd,wbrb -dp data/station ";
+    vyktest::expect_outputs_fail_cleanly(GetParam(), {
+        {"PostScript", prfdisp + "-de P,{} 2024051412.prf"},
+        {"EPS", prfdisp + "-de P,{},eps 2024051412.prf"},
+        {"HP-GL/2", prfdisp + "-de H,{} 2024051412.prf"},
+        {"metafile", prfdisp + "-de M,{} 2024051412.prf"},
+        {"CGM", prfdisp + "-de M,{},cgm 2024051412.prf"},
+        {"PNG dump", prfdisp + "-of png={} 2024051412.prf"},
+        {"GIF dump", prfdisp + "-of gif={} 2024051412.prf"},
+        {"XWD dump", prfdisp + "-of xwd={} 2024051412.prf"},
+        {"image dump", prfdisp + "-of img={} 2024051412.prf"},
+    });
+}
+
+OUTPUT_FAULT_TESTS(PrfDisp, PrfDispOutputs);
 
 TEST_F(PrfPlot, SectionAsPngDump)
 {

@@ -135,6 +135,37 @@ TEST(Prfgen, OptionsAndRefusals)
         EXPECT_EQ(run(quote(VYK_PRFGEN) + " " + args).status, 2) << args;
 }
 
+// A file of any kind that cannot be written whole (a full disk) fails the run with a message
+// naming it and leaves no file, and yesterday's file of that name stays as it was.
+TEST(Prfgen, AFullDiskFailsTheRunAndLeavesNoFile)
+{
+    const std::string old = "yesterday's bulletins\n";
+    for (const char *kind : {"station", "record", "bufr"})
+        for (const bool replacing : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (replacing ? ", replacing a file" : ""));
+            const std::string file = std::string("/out/") + kind + "/2024051400.prf";
+            const std::string result = vyktest::on_full_disk(
+                [&](const std::string &full) {
+                    if (full.empty()) return std::string("no disk");
+                    const auto r = run(quote(VYK_PRFGEN) + " -n 1 -l " + kind + " " +
+                                       quote(full + "/out"));
+                    const auto left = run("cd " + quote(full) + " && find out -type f");
+                    return std::to_string(r.status) +
+                           (r.err.find(full + file) != std::string::npos ? " named" : " silent") +
+                           (replacing && read_file(full + file) != old ? " changed" : "") + "\n" +
+                           left.out;
+                },
+                0,
+                [&](const std::string &full) {
+                    if (!replacing) return;
+                    run("mkdir -p " + quote(full + "/out/" + kind));
+                    vyktest::write_file(full + file, old);
+                });
+            if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
+            EXPECT_EQ(result, replacing ? "1 named\n" + file.substr(1) + "\n" : "1 named\n");
+        }
+}
+
 TEST(Prfgen, PlausibleWindsInBothLayouts)
 {
     TempDir dir;

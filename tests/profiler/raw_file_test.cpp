@@ -408,12 +408,16 @@ TEST_F(RawFile, HostileFiles)
 }
 
 // The point-data writers run as users run them (raw_tool write, and the arithmetic's "="
-// output in each form) on a full file system, on one with a little room left and on a full
-// device: the run fails, a message names the file, no cut file is left, the device stays.
-TEST_F(RawFile, OutputsThatCannotBeWrittenFailAndLeaveNoFile)
+// output in each form) on a full file system, on one with a little room left, on one that
+// takes the first pages and on a full device: the run fails, a message names the file, no cut
+// file is left, a file that was there stays as it was, the device stays.
+class RawFileOutputs : public vyktest::OutputFaults {};
+
+TEST_P(RawFileOutputs, ThatCannotBeWrittenFailAndLeaveNoFile)
 {
+    vyktest::TempDir dir;
     std::string lines, data = "DADODU\n" + label_2026() + "\nStations\n";
-    for (int k = 0; k < 200; k++) {
+    for (int k = 0; k < 800; k++) {
         const std::string line = "S" + std::to_string(1000 + k) + " 39.75 -104.87 " +
                                  std::to_string(k) + ".5\n";
         lines += line;
@@ -424,7 +428,7 @@ TEST_F(RawFile, OutputsThatCannotBeWrittenFailAndLeaveNoFile)
     write_file(dir.file("a2"), data);
     const std::string tool = vyktest::tool("raw_tool") + " -me print,error,warn ";
     const std::string a1 = " " + dir.file("a1"), a2 = " " + dir.file("a2");
-    vyktest::expect_outputs_fail_cleanly({
+    vyktest::expect_outputs_fail_cleanly(GetParam(), {
         {"write", tool + "write {} Stations 12Z <" + dir.file("lines")},
         {"constant", tool + "math" + a1 + " add '#1' = {}"},
         {"two files", tool + "math" + a1 + " sub" + a2 + " = {}"},
@@ -433,5 +437,7 @@ TEST_F(RawFile, OutputsThatCannotBeWrittenFailAndLeaveNoFile)
         {"series", tool + "math series" + a1 + a2 + " = {}"},
     });
 }
+
+OUTPUT_FAULT_TESTS(RawFile, RawFileOutputs);
 
 }  // namespace

@@ -144,5 +144,23 @@ TEST(ThermRaw, FilesThatCannotBeOpened)
     TempDir dir;
     sample_loaded(dir.file("absent/snd.txt"));
     EXPECT_EQ(THERM_out_raw(), 0);
+    // A file that cannot be written whole (a full disk) is not left; yesterday's stays.
+    for (const bool replacing : {false, true}) {
+        const std::string result = vyktest::on_full_disk(
+            [](const std::string &full) {
+                if (full.empty()) return std::string("no disk");
+                sample_loaded(full + "/snd.txt");
+                std::string left = std::to_string(THERM_out_raw());
+                for (const std::string &name : vyktest::names_in(full))
+                    if (name != "filler") left += " " + name + ":" + read_file(full + "/" + name);
+                return left;
+            },
+            0,
+            [&](const std::string &full) {
+                if (replacing) write_file(full + "/snd.txt", "yesterday");
+            });
+        if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
+        EXPECT_EQ(result, replacing ? "0 snd.txt:yesterday" : "0") << replacing;
+    }
     EXPECT_EXIT(THERM_read_raw(dir.file("absent.txt").c_str()), testing::ExitedWithCode(VYK_EXIT_NO_FILE), "");
 }

@@ -1,6 +1,7 @@
 // The upper-air file layer's outputs as a user makes them (upa_tool convert): every written kind
-// on a full file system, on one with a little room left and on a full device fails the run with
-// a message naming the file, leaves no cut file and never removes the device.
+// on a full file system, on one with a little room left, on one that takes the first pages and
+// on a full device fails the run with a message naming the file, leaves no cut file, leaves a
+// file that was there as it was and never removes the device.
 #include "output_fault.h"
 #include "upa_file_fixture.h"
 
@@ -14,17 +15,19 @@ using namespace upatest;
 
 namespace {
 
-TEST(UpaFile, OutputsThatCannotBeWrittenFailAndLeaveNoFile)
+class UpaFileOutputs : public vyktest::OutputFaults {};
+
+TEST_P(UpaFileOutputs, ThatCannotBeWrittenFailAndLeaveNoFile)
 {
     vyktest::TempDir dir;
-    // Enough stations that every kind writes more than the short disk's room (the binary
-    // summary holds 78 bytes of each).
+    // Enough stations that every kind writes more than the disks' room (the binary summary
+    // holds 78 bytes of each).
     std::vector<UPA_report> reports;
-    for (int k = 0; k < 100; k++) reports.push_back(sample_report("PIT", 72520, 8, 20));
+    for (int k = 0; k < 250; k++) reports.push_back(sample_report("PIT", 72520, 8, 20));
     const std::string in = dir.file("in.upa");
     ASSERT_EQ(write_reports(in, UPA_FILE_TEXT, reports), 0);
     const std::string convert = vyktest::tool("upa_tool") + " -ba convert " + in + " {} ";
-    vyktest::expect_outputs_fail_cleanly({
+    vyktest::expect_outputs_fail_cleanly(GetParam(), {
         {"text", convert + "3"},
         {"text x", convert + "5"},
         {"netCDF by station", convert + "11"},
@@ -33,6 +36,8 @@ TEST(UpaFile, OutputsThatCannotBeWrittenFailAndLeaveNoFile)
         {"XML", convert + "51"},
     });
 }
+
+OUTPUT_FAULT_TESTS(UpaFile, UpaFileOutputs);
 
 // A FIFO or a directory named as the upper-air file is refused with a message naming it,
 // never waited on: the tool fails.  (The timeout turns a wait into a failure, not a stuck test.)
