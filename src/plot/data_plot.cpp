@@ -48,6 +48,7 @@ struct State {
     float scale = 1;  // size factor of point plots
     int plt_site = 0;     // mark every plotted station with a plus sign
     float plt_dist = 0;   // range-ring radius, nautical miles
+    bool out_failed = false;  // a point-data output of the plot could not be written whole
 };
 
 State st;
@@ -82,15 +83,15 @@ int group_end(int ind)
     return k - 1;
 }
 
-// Opens the point-data output of the group when the program asks for it: false when it was
-// asked for and could not be opened.
-bool open_output(const DATA_info *data)
+// Opens the point-data output of the group when the program asks for it: -1 when it was asked
+// for and could not be opened, 1 when it is open, 0 when none is asked for.
+int open_output(const DATA_info *data)
 {
     FILE_save_name_conv();
     const bool wanted = data->out_raw && data->out_raw() != 0;
-    const bool ok = !wanted || RAW_date_open(&data->date) > 0;
+    const int result = !wanted ? 0 : RAW_date_open(&data->date) > 0 ? 1 : -1;
     FILE_restore_name_conv();
-    return ok;
+    return result;
 }
 
 // Gives the group's slots their default units before any value is taken, so that values are
@@ -185,6 +186,7 @@ int DATA_plot_start()
     DATA_new_frame();
     DATA_map_underlay();
     st.panel = 0;
+    st.out_failed = false;
     return 0;
 }
 
@@ -206,7 +208,7 @@ int DATA_plot_end()
 {
     DATA_map_overlay();
     PLT_labels();
-    return 0;
+    return st.out_failed ? -1 : 0;
 }
 
 int DATA_map_underlay()
@@ -337,7 +339,8 @@ int DATA_plot_raw(int ind, DATA_info *data)
     }
     const int first = ind, last = group_end(ind);
     MESS_print(M_TRACE, "PLOT--BEG: %d END: %d\n", first, last);
-    if (!open_output(data)) return last;
+    const int output = open_output(data);
+    if (output < 0) return last;
     default_units(first, last, data);
     RAW_plot_init(&attr_of(VAR_get_type(first)), st.scale);
     MAP_plot_grid_init();
@@ -347,7 +350,8 @@ int DATA_plot_raw(int ind, DATA_info *data)
     gset_fill_print_solid(0);
     DATA_plot_raw_label(first, last, data);
     DATA_plot_bar();
-    RAW_close_file();
+    // The output's file is removed when it could not be written whole; the plot then fails.
+    if (RAW_close_file() != 0 && output > 0) st.out_failed = true;
     return last;
 }
 

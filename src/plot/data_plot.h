@@ -50,7 +50,8 @@ int DATA_plot_init();
 int DATA_plot_start();
 /// Starts a later panel: a new frame and the map underlay.  0.
 int DATA_plot_begin();
-/// Ends the plot (or the last panel): the map overlay and the plot labels.  0.
+/// Ends the plot (or the last panel): the map overlay and the plot labels.  0, or -1 when a
+/// point-data output of the plot (since DATA_plot_start) could not be written whole.
 int DATA_plot_end();
 /// Labels go to overlay line 0 again; the colour bar and vector key may be drawn again.  0.
 int DATA_new_frame();
@@ -63,7 +64,8 @@ int DATA_plot_vect_bar();
 int DATA_plot_grid(int ind, DATA_info *data);
 int DATA_plot_vect(int ind, DATA_info *data, char *units, const char *form);
 int DATA_plot_cont(int ind, DATA_info *data, const char *form);
-/// The point loop over the group of point slots from ind: the group's last slot index.
+/// The point loop over the group of point slots from ind: the group's last slot index.  A
+/// point-data output that cannot be written whole makes DATA_plot_end fail.
 int DATA_plot_raw(int ind, DATA_info *data);
 int DATA_plot_raw_label(int beg, int end, DATA_info *data);
 /// A map element slot: its map items.  0, or -1 when ind is not a slot.

@@ -139,6 +139,9 @@ bool open_plot(Domain *dom)
     return true;
 }
 
+/// What DATA_plot_end gave in the last run_plot.
+int plot_end = 0;
+
 /// Runs one plot of the variable text over a domain of the Rockies into a metafile:
 /// what the metafile holds.
 std::string run_plot(const TempDir &dir, const char *var_text, DATA_info info,
@@ -157,7 +160,7 @@ std::string run_plot(const TempDir &dir, const char *var_text, DATA_info info,
         if (VAR_is_type_MAP(i)) DATA_plot_map(i);
         else i = DATA_plot_raw(i, &info);
     }
-    DATA_plot_end();
+    plot_end = DATA_plot_end();
     PLT_close();
     return read_file(meta);
 }
@@ -264,6 +267,41 @@ TEST_F(DataPlot, DeclutteringSkipsStationsAndTheirOutput)
     EXPECT_TRUE(has(out, "AAAA")) << out;
     EXPECT_FALSE(has(out, "BBBB")) << out;
     EXPECT_TRUE(has(out, "CCCC")) << out;
+}
+
+// A point-data output that cannot be written whole (a full disk) fails the plot: its file is
+// removed, or the file it was to replace stays as it was; one written whole ends the plot well.
+TEST_F(DataPlot, APointDataOutputThatCannotBeWrittenFailsThePlot)
+{
+    prog.out_raw = 1;
+    FLAG_set(FLAG_FILE_PARAM, FILE_WRITE);
+    const std::string old = "yesterday's values\n";
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "new file");
+        const std::string result = vyktest::on_full_disk(
+            [&](const std::string &full) {
+                if (full.empty()) return std::string("no disk");
+                RES_put("raw_path", full.c_str());
+                FILE_set_name(("@" + full + "/out_%v.dat").c_str());
+                run_plot(dir, "temp::value:%3.1f", full_info());
+                const std::string out = full + "/out_temp.dat";
+                const std::string left = access(out.c_str(), F_OK) != 0 ? "gone"
+                                         : read_file(out) == old       ? "kept"
+                                                                       : "changed";
+                return std::to_string(plot_end) + " " + left;
+            },
+            0,
+            [&](const std::string &full) {
+                if (replacing) write_file(full + "/out_temp.dat", old);
+            });
+        if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
+        EXPECT_EQ(result, replacing ? "-1 kept" : "-1 gone");
+    }
+    RES_put("raw_path", dir.path().c_str());
+    FILE_set_name(("@" + dir.file("out_%v.dat")).c_str());
+    run_plot(dir, "temp::value:%3.1f", full_info());
+    EXPECT_EQ(plot_end, 0);
+    EXPECT_TRUE(has(read_file(dir.file("out_temp.dat")), "KDEN"));
 }
 
 TEST_F(DataPlot, SkippedStationsAndSiteMarks)
