@@ -3,6 +3,7 @@
 // The module's one state (cont_internal.h) lives here; the contour plot, the colour table, the
 // drawing gate, the cell contouring and the labels reach it through cont_state().
 #include "cont_internal.h"
+#include "param_word_internal.h"
 
 #include "vyk.h"
 #include "vykgext.h"
@@ -139,11 +140,6 @@ const char *after_equals(const char *w)
 
 /// The words of plot_param the contours take, in this order, the first match taking a word: a
 /// word equal to a whole keyword, or beginning with a prefix keyword.
-struct ParamWord {
-    const char *word;
-    bool whole;
-    void (*apply)(const char *w);
-};
 const ParamWord PARAM_WORDS[] = {
     {"fill", false,
      [](const char *w) {
@@ -177,19 +173,10 @@ const ParamWord PARAM_WORDS[] = {
     {"conmap", true, [](const char *) { st.mapcon = 0; }},
 };
 
-const ParamWord *param_word_of(const char *w)
-{
-    for (const ParamWord &p : PARAM_WORDS)
-        if (p.whole ? stricmp(w, p.word) == 0
-                    : strnicmp(w, p.word, static_cast<int>(std::strlen(p.word))) == 0)
-            return &p;
-    return nullptr;
-}
-
 /// One word of plot_param.
 void param_word(const char *w)
 {
-    if (const ParamWord *p = param_word_of(w)) p->apply(w);
+    if (const ParamWord *p = param_word_of(PARAM_WORDS, w)) p->apply(w);
 }
 
 }  // namespace
@@ -465,7 +452,7 @@ int CONT_format_decode_attrib(Gattribs *attr)
     return CONT_format_attrib_items(st.format, attr, true);
 }
 
-int CONT_param_known(const char *word) { return word && param_word_of(word) ? 1 : 0; }
+int CONT_param_known(const char *word) { return word && param_word_of(PARAM_WORDS, word) ? 1 : 0; }
 
 int CONT_param_decode()
 {

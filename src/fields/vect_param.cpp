@@ -4,6 +4,7 @@
 // The module's one state (vect_internal.h) lives here; the streamlines and the plot routine
 // reach it through vect_state().
 #include "vect_internal.h"
+#include "param_word_internal.h"
 
 #include "vyk.h"
 #include "cont.h"
@@ -48,11 +49,6 @@ void format_item(const char *it, int *type)
 
 /// The words of plot_param the vector plots take, in this order, the first match taking a
 /// word: a word equal to a whole keyword, or beginning with a prefix keyword.
-struct ParamWord {
-    const char *word;
-    bool whole;
-    void (*apply)(const char *w);
-};
 const ParamWord PARAM_WORDS[] = {
     {"vect", true, [](const char *) { VECT_set_vect(1); }},
     {"vbar", true, [](const char *) { VECT_set_vect(1); }},
@@ -78,19 +74,10 @@ const ParamWord PARAM_WORDS[] = {
     {"nobar", true, [](const char *) { CONT_set_bar(-1); }},
 };
 
-const ParamWord *param_word_of(const char *w)
-{
-    for (const ParamWord &p : PARAM_WORDS)
-        if (p.whole ? stricmp(w, p.word) == 0
-                    : strnicmp(w, p.word, static_cast<int>(std::strlen(p.word))) == 0)
-            return &p;
-    return nullptr;
-}
-
 /// One word of plot_param.
 void param_word(const char *w)
 {
-    if (const ParamWord *p = param_word_of(w)) p->apply(w);
+    if (const ParamWord *p = param_word_of(PARAM_WORDS, w)) p->apply(w);
 }
 
 }  // namespace
@@ -177,7 +164,7 @@ int VECT_format_decode_attrib(Gattribs *attr)
     return CONT_format_attrib_items(st.format, attr, false);
 }
 
-int VECT_param_known(const char *word) { return word && param_word_of(word) ? 1 : 0; }
+int VECT_param_known(const char *word) { return word && param_word_of(PARAM_WORDS, word) ? 1 : 0; }
 
 int VECT_param_decode()
 {

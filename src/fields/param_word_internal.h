@@ -1,0 +1,28 @@
+// param_word_internal.h: the plot_param words of the contour and vector layers, each with the
+// setting it makes; a word matches whole or as a prefix (a word that carries a value).
+#ifndef PARAM_WORD_INTERNAL_H
+#define PARAM_WORD_INTERNAL_H
+
+#include "vykstr.h"
+
+#include <cstring>
+#include <iterator>
+
+struct ParamWord {
+    const char *word;
+    bool whole;  // the word matches whole, else it begins the typed word
+    void (*apply)(const char *w);
+};
+
+/// The row of table for the typed word w, or NULL when it is none of the table's.
+template <size_t N>
+const ParamWord *param_word_of(const ParamWord (&table)[N], const char *w)
+{
+    for (const ParamWord &p : table)
+        if (p.whole ? stricmp(w, p.word) == 0
+                    : strnicmp(w, p.word, static_cast<int>(std::strlen(p.word))) == 0)
+            return &p;
+    return nullptr;
+}
+
+#endif
