@@ -383,14 +383,14 @@ void fit_forced_date()
     if (!date_forced() || VYK_is_miss(state.named_date.year))
         return;
     const Date &n = state.named_date;
-    char spec[64];
-    std::snprintf(spec, sizeof spec, "#%04d%02d%02d%02d%02d", n.year, n.month, n.day,
+    char forced[64];
+    std::snprintf(forced, sizeof forced, "#%04d%02d%02d%02d%02d", n.year, n.month, n.day,
                   VYK_is_miss(n.hour) ? 0 : n.hour, VYK_is_miss(n.min) ? 0 : n.min);
     // The file layer's fitting builds a name as the current one: the name given stays current.
     char given[FILE_NAME_MAX + 1], built[FILE_NAME_MAX + 1];
     FILE_get_filename(given);
     const int given_type = FILE_get_filename_type();
-    FILE_set_current(spec, built);
+    FILE_set_current(forced, built);
     Date end;
     FILE_get_date(&end);
     FILE_set_filename(given);
