@@ -1114,13 +1114,8 @@ int CDF_close_output(int id, int failed)
         return -1;
     start_library();
     const auto it = st.outputs.find(id);
-    if (it == st.outputs.end()) {
-        const bool closed = ncclose(id) != -1;
-        st.layouts.erase(id);
-        if (st.fd == id)
-            st.fd = -1;
-        return closed && failed == 0 ? 0 : -1;
-    }
+    if (it == st.outputs.end())
+        return CDF_close_input(id) == 0 && failed == 0 ? 0 : -1;
     FILE *fp = it->second.file;
     st.outputs.erase(it);
     if (st.fd == id)
