@@ -838,9 +838,24 @@ void *read_whole(int fd, size_t *size)
     return bytes;
 }
 
-/// Enters the output id, written to fp at its close.
-int adopt_output(int id, FILE *fp)
+/// The stream that an output of filename is written through at its close; NULL, with "WHO:
+/// cannot WHAT NAME: cause" while errors are printed, when it cannot be opened.
+FILE *output_stream(const char *filename, const char *who, const char *what)
 {
+    FILE *fp = FILE_open_file(filename, "wb");
+    if (fp == nullptr && (ncopts & NC_VERBOSE))
+        MESS_print(M_WARN, "%s: cannot %s %s: %s\n", who, what, filename, std::strerror(errno));
+    return fp;
+}
+
+/// Enters the output id that the library made in memory (status: its result), written to fp at
+/// its close; -1, with fp closed leaving nothing, when the library could not make it.
+int adopt_output(int status, int id, FILE *fp)
+{
+    if (status != NC_NOERR) {
+        FILE_close_output(fp, -1, 1);
+        return -1;
+    }
     st.layouts.erase(id);
     st.outputs[id] = Output{fp};
     return id;
@@ -1049,19 +1064,12 @@ int CDF_create_output(const char *filename)
                    filename);
         return -1;
     }
-    FILE *fp = FILE_open_file(filename, "wb");
-    if (fp == nullptr) {
-        if (ncopts & NC_VERBOSE)
-            MESS_print(M_WARN, "CDF_create_output: cannot create %s: %s\n", filename,
-                       std::strerror(errno));
+    FILE *fp = output_stream(filename, "CDF_create_output", "create");
+    if (fp == nullptr)
         return -1;
-    }
     int id = -1;
-    if (nc_create_mem(filename, NC_CLOBBER, 0, &id) != NC_NOERR) {
-        FILE_close_output(fp, -1, 1);
-        return -1;
-    }
-    return adopt_output(id, fp);
+    const int status = nc_create_mem(filename, NC_CLOBBER, 0, &id);
+    return adopt_output(status, id, fp);
 }
 
 int CDF_update_output(const char *filename)
@@ -1089,11 +1097,8 @@ int CDF_update_output(const char *filename)
             MESS_print(M_WARN, "CDF_update_output: not a netCDF file: %s\n", filename);
         return -1;
     }
-    FILE *fp = FILE_open_file(filename, "wb");
+    FILE *fp = output_stream(filename, "CDF_update_output", "write");
     if (fp == nullptr) {
-        if (ncopts & NC_VERBOSE)
-            MESS_print(M_WARN, "CDF_update_output: cannot write %s: %s\n", filename,
-                       std::strerror(errno));
         std::free(bytes);
         return -1;
     }
@@ -1101,11 +1106,8 @@ int CDF_update_output(const char *filename)
     // the close.
     NC_memio memio = {size, bytes, 0};
     int id = -1;
-    if (nc_open_memio(filename, NC_WRITE, &memio, &id) != NC_NOERR) {
-        FILE_close_output(fp, -1, 1);
-        return -1;
-    }
-    return adopt_output(id, fp);
+    const int status = nc_open_memio(filename, NC_WRITE, &memio, &id);
+    return adopt_output(status, id, fp);
 }
 
 int CDF_close_output(int id, int failed)
