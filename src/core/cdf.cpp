@@ -675,13 +675,8 @@ constexpr size_t IMAGE_PAD = 4096;
 std::vector<unsigned char> read_image(int fd, size_t size)
 {
     std::vector<unsigned char> image(size + IMAGE_PAD);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = pread(fd, image.data() + got, size - got, static_cast<off_t>(got));
-        if (n <= 0)
-            return {};
-        got += static_cast<size_t>(n);
-    }
+    if (!read_at(fd, 0, image.data(), size))
+        return {};
     return image;
 }
 
@@ -824,15 +819,10 @@ void *read_whole(int fd, size_t *size)
     if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size <= 0)
         return nullptr;
     const size_t n = static_cast<size_t>(sb.st_size);
-    auto *bytes = static_cast<unsigned char *>(std::malloc(n));
-    size_t got = 0;
-    while (bytes != nullptr && got < n) {
-        const ssize_t r = pread(fd, bytes + got, n - got, static_cast<off_t>(got));
-        if (r <= 0) {
-            std::free(bytes);
-            return nullptr;
-        }
-        got += static_cast<size_t>(r);
+    void *bytes = std::malloc(n);
+    if (bytes == nullptr || !read_at(fd, 0, bytes, n)) {
+        std::free(bytes);
+        return nullptr;
     }
     *size = n;
     return bytes;
