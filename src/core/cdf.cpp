@@ -805,10 +805,16 @@ int open_for_reading(const char *filename, int fd, FileLayout *layout,
     return ncopen(filename, NC_NOWRITE);
 }
 
-/// Opens filename for writing when its header (if classic) is sound; -1 on failure.
-int open_for_writing(const char *filename)
+/// Opens filename by name for reading as open_for_reading does (a name that cannot be opened
+/// is the library's to report); -1 on failure.
+int open_named_input(const char *filename, FileLayout *layout, const char *who)
 {
-    return CDF_update_output(filename);
+    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1)
+        return ncopen(filename, NC_NOWRITE);
+    const int id = open_for_reading(filename, fd, layout, who);
+    close(fd);
+    return id;
 }
 
 /// The whole of the regular file open on fd, in memory from malloc (the library takes it);
@@ -948,12 +954,9 @@ int CDF_open(const char *filename, int access)
     } else if (!FILE_input_ok(filename, "CDF_open")) {  // a FIFO would hold the opening
         id = -1;
     } else if (access == 2) {
-        id = open_for_writing(filename);
+        id = CDF_update_output(filename);
     } else {
-        const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        id = fd == -1 ? ncopen(filename, NC_NOWRITE) : open_for_reading(filename, fd, &layout);
-        if (fd != -1)
-            close(fd);
+        id = open_named_input(filename, &layout, "CDF_open");
     }
     return become_current(id, &layout);
 }
@@ -972,15 +975,12 @@ int CDF_open_fd(const char *filename, int fd)
 int CDF_open_input(const char *filename, const char *who)
 {
     start_library();
-    if (filename == nullptr || !FILE_input_ok(filename, who != nullptr ? who : "CDF_open_input"))
+    if (who == nullptr)
+        who = "CDF_open_input";
+    if (filename == nullptr || !FILE_input_ok(filename, who))
         return -1;
-    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd == -1)
-        return ncopen(filename, NC_NOWRITE);  // the library reports it
     FileLayout layout;
-    const int id = open_for_reading(filename, fd, &layout, who != nullptr ? who : "CDF_open_input");
-    close(fd);
-    return keep_layout(id, &layout);
+    return keep_layout(open_named_input(filename, &layout, who), &layout);
 }
 
 int CDF_close_input(int id)
