@@ -362,6 +362,28 @@ int end_replacement(FILE *fp, bool failed)
 }
 
 /// Opens the file that the system calls full; "w" writes a replacement when replace is set.
+/// An output that is a FIFO: opened only when a reader holds its other end (a process
+/// substitution, a viewer waiting on it), never waiting for one.  NULL with errno ENXIO when no
+/// reader is there; NULL with errno 0 when full is no FIFO, for the plain open.
+FILE *open_fifo_for_writing(const std::string &full, const char *mode)
+{
+    struct stat sb;
+    errno = 0;
+    if (stat(full.c_str(), &sb) != 0 || !S_ISFIFO(sb.st_mode)) {
+        errno = 0;
+        return nullptr;
+    }
+    const int fd = open(full.c_str(), O_WRONLY | O_NONBLOCK | (mode[0] == 'a' ? O_APPEND : 0));
+    if (fd < 0)
+        return nullptr;
+    // Written as any stream once open: a full pipe waits for its reader.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *fp = fdopen(fd, mode[0] == 'a' ? "a" : "w");
+    if (fp == nullptr)
+        close(fd);
+    return fp;
+}
+
 FILE *open_system_file(const std::string &full, const char *mode, bool replace)
 {
     if (replace && mode[0] == 'w') {
@@ -370,7 +392,9 @@ FILE *open_system_file(const std::string &full, const char *mode, bool replace)
         if (fp != nullptr || tried)
             return fp;
     }
-    FILE *fp = std::fopen(full.c_str(), mode);
+    FILE *fp = mode[0] == 'r' ? nullptr : open_fifo_for_writing(full, mode);
+    if (fp == nullptr && errno != ENXIO)
+        fp = std::fopen(full.c_str(), mode);
     if (fp != nullptr)
         forget_pipe(fp);  // a stream address left over from a pipe closed elsewhere
     return fp;

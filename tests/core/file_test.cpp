@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,6 +238,32 @@ TEST(File, InputOkRefusesWhatIsNoRegularFile)
         EXPECT_EQ(ok, c.ok) << c.name;
         EXPECT_EQ(err, c.ok ? "" : "reader: not a regular file, not read: " + c.name + "\n") << c.name;
     }
+}
+
+// An output that is a FIFO is written only when a reader holds its other end: without one the
+// open fails at once instead of waiting for ever (a FIFO left in a data folder under the name of
+// an output); with one, what is written reaches the reader.
+TEST(File, AFifoOutputOpensOnlyWithAReader)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("vyk.ps");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char *mode : {"w", "a"}) {
+        errno = 0;
+        EXPECT_EQ(FILE_open(fifo.c_str(), mode), nullptr) << mode;
+        EXPECT_EQ(errno, ENXIO) << mode;
+    }
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    FILE *fp = FILE_open(fifo.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("%!PS", fp);
+    EXPECT_EQ(FILE_close_output(fp, -1, 0), 0);
+    char got[8] = "";
+    EXPECT_EQ(read(reader, got, sizeof got), 4);
+    EXPECT_EQ(std::string(got, 4), "%!PS");
+    close(reader);
+    EXPECT_EQ(FILE_is_fifo(fifo.c_str()), 1);  // the FIFO stays a FIFO
 }
 
 // A lookup or defaults file is opened without waiting and only when it is a regular file: a
