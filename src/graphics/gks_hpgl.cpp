@@ -312,8 +312,9 @@ int hpgl_open(int count, char **items)
 {
     gx_set_depth(10);
     const char *name = count > 0 && items[0][0] ? items[0] : std::getenv("vykhp_out");
-    if (!ghpgl_open_file(name ? name : "vyk.hpgl")) {
-        gerr_printf("gopen_ws", "unable to open HPGL file\n");
+    if (!name) name = "vyk.hpgl";
+    if (!ghpgl_open_file(name)) {
+        gerr_printf("gopen_ws", "unable to open HPGL file: %s\n", name);
         return -1;
     }
     float width = 10.5f, height = 8;

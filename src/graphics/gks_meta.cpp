@@ -629,7 +629,7 @@ int meta_open(int count, char **items)
     strfcpy(name, out ? out : is_cgm() ? "vyk.cgm" : "vyk.meta");
     gx_set_depth(10);
     if (!gmeta_open_file(name)) {
-        gerr_printf("gopen_ws", "unable to open metafile\n");
+        gerr_printf("gopen_ws", "unable to open metafile: %s\n", name);
         return -1;
     }
     gmeta_init_file();

@@ -768,8 +768,9 @@ void apply_option(const char *item, float &width, float &height)
 int ps_open(int count, char **items)
 {
     gx_set_depth(10);
-    if (!gps_open_file(output_name(count > 0 ? items[0] : nullptr))) {
-        gerr_printf("gopen_ws", "unable to open postscript file\n");
+    const char *name = output_name(count > 0 ? items[0] : nullptr);
+    if (!gps_open_file(name)) {
+        gerr_printf("gopen_ws", "unable to open postscript file: %s\n", name ? name : "");
         return -1;
     }
     float width = 11, height = 8.5f;

@@ -194,7 +194,7 @@ TEST(GksHpgl, OutputNames)
         CaptureStdio cap;
         EXPECT_EQ(gopen_ws(1, "/dev/null/x.hpgl", GWS_HPGL), -1);
         cap.finish();
-        EXPECT_NE(cap.err().find("gopen_ws: unable to open HPGL file\n"), std::string::npos);
+        EXPECT_NE(cap.err().find("gopen_ws: unable to open HPGL file: "), std::string::npos);
     }
     EXPECT_EQ(ghpgl_close_file(), -1);
 }

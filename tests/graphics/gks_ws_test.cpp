@@ -137,11 +137,12 @@ TEST(Gks, FailedOpensReportAndLeaveTheKernelClosed)
     };
     const Case cases[] = {
         {GWS_PS, "/dev/null/out.ps,land", nullptr, nullptr,
-         "gopen_ws: unable to open postscript file\n\n"},
-        {GWS_PS, "/dev/null/out.hp", "HpGl", nullptr, "gopen_ws: unable to open HPGL file\n\n"},
-        {GWS_HPGL, "", nullptr, "/dev/null/x", "gopen_ws: unable to open HPGL file\n\n"},
+         "gopen_ws: unable to open postscript file: /dev/null/out.ps\n\n"},
+        {GWS_PS, "/dev/null/out.hp", "HpGl", nullptr,
+         "gopen_ws: unable to open HPGL file: /dev/null/out.hp\n\n"},
+        {GWS_HPGL, "", nullptr, "/dev/null/x", "gopen_ws: unable to open HPGL file: /dev/null/x\n\n"},
         {GWS_META, "/dev/null/pic.cgm,cgm", nullptr, nullptr,
-         "gopen_ws: unable to open metafile\n\n"},
+         "gopen_ws: unable to open metafile: /dev/null/pic.cgm\n\n"},
         {2, "", nullptr, nullptr, "gopen_ws: invalid workstation type: 2\n\n"},
         {GWS_PIX, "", nullptr, nullptr, "gopen_ws: window parameters not specified\n"},
         {GWS_PIX, ",,x", nullptr, nullptr, "gopen_ws: window id not specified\n"},
