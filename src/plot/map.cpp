@@ -210,6 +210,8 @@ int MAP_proj_coord(const float *value)
 
 int MAP_get_proj() { return cur.state.domain.proj; }
 
+int MAP_proj_drawn(int proj) { return map_proj_kind(proj) != nullptr ? 1 : 0; }
+
 float MAP_get_clat() { return cur.state.domain.clat; }
 
 float MAP_get_clon() { return cur.state.domain.clon; }

@@ -61,6 +61,9 @@ int MAP_coord(float rlat, float rlon);
 /// On a Lambert conformal domain: the two true latitudes value[0] and value[1]; returns 0.
 int MAP_proj_coord(const float *value);
 int MAP_get_proj();
+/// 1 when proj is a map projection that the plot can draw (one with transform formulas; the
+/// gnomonic is named only), else 0.
+int MAP_proj_drawn(int proj);
 float MAP_get_clat();
 float MAP_get_clon();
 int MAP_set_limits();

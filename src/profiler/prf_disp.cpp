@@ -295,7 +295,7 @@ std::string map_domain_problem(int decoded, const Domain &d)
         return "not a region or a domain string";
     if (decoded <= 0)
         return "no region in the region file vyk.reg of the file path";
-    if (d.proj < DOM_PSTEREO || d.proj > DOM_SAT || d.proj == DOM_GNOM) {
+    if (!MAP_proj_drawn(d.proj)) {
         const std::string name = DOM_proj_name(d.proj);
         return "projection " + (name.empty() ? std::to_string(d.proj) : name) +
                " is not a map projection that the program draws";

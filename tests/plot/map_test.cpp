@@ -152,6 +152,7 @@ TEST(Map, WhatCannotBePlacedIsMissing)
     for (const char *text : maps) {
         SCOPED_TRACE(text);
         Domain d = decoded(text);
+        EXPECT_EQ(MAP_proj_drawn(d.proj), 1);
         MAP_domain(&d);
         float x = 1, y = 1, lat = 1, lon = 1;
         for (float bad : {NAN, inf, -inf}) {
@@ -183,6 +184,7 @@ TEST(Map, WhatCannotBePlacedIsMissing)
     // The gnomonic projection and the named kinds without formulas: -9999, one warning.
     for (int kind : {6, 21, 30, 50, 51}) {
         SCOPED_TRACE(kind);
+        EXPECT_EQ(MAP_proj_drawn(kind), 0);
         Domain d = decoded("ps,60,-100,25,17,1,1");
         d.proj = kind;
         CaptureStdio cap;
@@ -200,6 +202,9 @@ TEST(Map, WhatCannotBePlacedIsMissing)
         EXPECT_NE(at, std::string::npos) << cap.err();
         EXPECT_EQ(cap.err().find(msg, at + 1), std::string::npos) << "warned once";
     }
+    // Diagram spaces, with formulas or not, and no domain are no map projection to draw.
+    for (int kind : {DOM_NONE, DOM_UNKNOWN, DOM_XY, DOM_CAT, DOM_SKEWT, DOM_PIXEL})
+        EXPECT_EQ(MAP_proj_drawn(kind), 0) << kind;
 
     // A cone that true latitudes of 90 cannot make.
     Domain bad = decoded("lc:40:-100:90:90,40,-100,25,17,1,1");
