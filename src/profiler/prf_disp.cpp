@@ -171,6 +171,13 @@ const char *file_path_text()
     return path != nullptr ? path : "(not set)";
 }
 
+/// The naming-convention file: the one -nc names, else name_conv (on the file path).
+const char *convention_file()
+{
+    const char *named = RES_get("name_conv");
+    return named != nullptr ? named : "name_conv";
+}
+
 /// Without a file path, the lookup files are those of the working directory; where it holds no
 /// naming-convention file, those installed with the program (share/vyk/etc of its install, found
 /// from the program's own folder) when they are there.
@@ -178,7 +185,7 @@ void default_file_path()
 {
     if (RES_get("file_path") != nullptr)
         return;
-    const char *conv = RES_get("name_conv") != nullptr ? RES_get("name_conv") : "name_conv";
+    const char *conv = convention_file();
     if (FILE_exist(conv))
         return;
     char program[FILE_NAME_MAX + 1];
@@ -206,11 +213,9 @@ void select_conventions()
         state.convention = type;
     }
     if (found == 0 && types.empty()) {
-        // The convention file is the one -nc names, else name_conv, on the file path.
         const char *named = RES_get("name_conv");
-        const char *conv_file = named != nullptr ? named : "name_conv";
         char path[FILE_NAME_MAX + 1];
-        FILE_add_path(RES_get("file_path"), conv_file, path);
+        FILE_add_path(RES_get("file_path"), convention_file(), path);
         if (FILE_is_file(path))
             MESS_print(M_ERROR, "PRF_main: the naming convention %s of profiler files is not "
                                 "in the convention file %s\n", PROFILER_CONVENTION, path);
