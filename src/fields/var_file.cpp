@@ -265,13 +265,14 @@ int VAR_menu(const char *title, const char *prompt, char *string, int flag)
         return 1;
     }
     // The answer of a bare Return (and of the end of the input) is the caller's text, also
-    // after a listing or a number that chose nothing.
+    // after a listing or a number that chose nothing; that text is given back as it is, so
+    // that the end of the input always ends the menu.
     const std::string preset = stricmp(string, "list") == 0 ? std::string() : std::string(string);
     for (;;) {
         const int result = MENU_process(title, state.menu, 0, prompt, string, flag);
         if (stricmp(string, "list") == 0) {
             VAR_print_file();
-        } else if (result == VYK_MISS && menu_number(string)) {
+        } else if (result == VYK_MISS && menu_number(string) && preset != string) {
             // The menu's numbers choose its entries: a number past them names no variable.
             MESS_print(M_WARN, "VAR_menu: %s is not a number of the menu (1 to %d)\n", string,
                        shown_entries());

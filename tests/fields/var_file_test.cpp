@@ -38,12 +38,13 @@ TEST(VarFile, DisplayPatterns)
 /// Runs the menu with answers on standard input; returns its result, the answer in answer and
 /// what it printed in out.
 int run_menu(const std::string &input, std::string &answer, std::string &out, int flag = 3,
-             std::string *err = nullptr)
+             std::string *err = nullptr, const char *preset = "")
 {
     vyktest::TempDir dir;
     vyktest::write_file(dir.file("in"), input);
     EXPECT_NE(std::freopen(dir.file("in").c_str(), "r", stdin), nullptr);
     char buf[81] = "";
+    std::snprintf(buf, sizeof buf, "%s", preset);
     CaptureStdio cap;
     const int r = VAR_menu("Variable Menu\n", "Enter the variable: ", buf, flag);
     cap.finish();
@@ -115,6 +116,19 @@ TEST(VarFile, MenuAnswers)
                    "VAR_menu: -2 is not a number of the menu (1 to 7)\n");
     EXPECT_EQ(run_menu("99\n", answer, out), -9999);
     EXPECT_EQ(answer, "");
+    // The caller's own text is the answer of a bare Return and of the end of the input, also
+    // when it is a number that chooses nothing: it is given back, not asked about again.
+    for (const char *preset : {"99", "-5"}) {
+        SCOPED_TRACE(preset);
+        EXPECT_EQ(run_menu("", answer, out, 3, &err, preset), -9999);
+        EXPECT_EQ(answer, preset);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(run_menu("\n12\nfmt\n", answer, out, 3, &err, preset), -9999);
+        EXPECT_EQ(answer, preset);
+    }
+    EXPECT_EQ(run_menu("12\n\n", answer, out, 3, &err, "pong"), 1);
+    EXPECT_EQ(answer, "pong");
+    EXPECT_EQ(err, "VAR_menu: 12 is not a number of the menu (1 to 7)\n");
     EXPECT_EQ(run_menu("exit\n", answer, out, 1), 0);
 }
 
