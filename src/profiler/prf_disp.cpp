@@ -6,9 +6,10 @@
 // What the user asks for is checked before anything is drawn: an unknown option or plot_param
 // word is named, and a naming convention or variable file that cannot be found, a level, a
 // variable or an image type that the program does not know, and a region or plot domain that
-// cannot carry the level map end it with a message and a status of their own (vykproc.h).  The section's time axis is laid out
-// here too: a span of the series in its steps, or the times of the files named.  The program
-// state lives here; the plot (prf_plot.cpp) shares it through prf_disp.h.
+// cannot carry the level map end it with a message and a status of their own (vykproc.h).
+// The section's time axis is laid out here too: a span of the series in its steps, or the
+// times of the files named.  The program state lives here; the plot (prf_plot.cpp) shares it
+// through prf_disp.h.
 #include "prf_disp.h"
 #include "cont.h"
 #include "cty.h"

@@ -1,8 +1,8 @@
 // The profiler display's plot: the time-height section of one station over a series of files
-// (each file in the column of its time, heights above the ground up the diagram) or the map of every station of
-// one file at one level.  Each plotted value comes from PRF_get_data and is drawn by the point
-// plotter.  PRF_plot is also the zoom and resize function of the open plot: called again, it
-// resets the frame and draws everything anew from the files.
+// (each file in the column of its time, heights above the ground up the diagram) or the map of
+// every station of one file at one level.  Each plotted value comes from PRF_get_data and is
+// drawn by the point plotter.  PRF_plot is also the zoom and resize function of the open plot:
+// called again, it resets the frame and draws everything anew from the files.
 //
 // The first pass tells what it could not read, once: the files of the series that are missing
 // (with the naming convention that made their names), files that are not profiler files, and
