@@ -36,6 +36,12 @@ constexpr int EDITION_2 = 2, EDITION_3 = 3;
 /// Longest heading line traced.
 constexpr int HEADING_LINE = 79;
 
+/// The total length that section 0 (its 8 octets from the mark) states.
+size_t total_length(const unsigned char *s0)
+{
+    return (size_t{s0[4]} << 16) | (size_t{s0[5]} << 8) | s0[6];
+}
+
 struct State {
     FILE *fp = nullptr;
     std::vector<unsigned char> octets;  // the current message after section 0
@@ -96,11 +102,8 @@ bool PRF_bufr_starts(const unsigned char *head, size_t n)
     // Heading text (a WMO frame, or nothing before bare messages) up to a mark that a section 0
     // follows: its total length and an edition.
     for (size_t i = 0; i + SECTION0 <= n; i++) {
-        if (std::memcmp(head + i, MAGIC, MARK_LEN) == 0) {
-            const size_t length =
-                (size_t{head[i + 4]} << 16) | (size_t{head[i + 5]} << 8) | head[i + 6];
-            return length >= SECTION0 && head[i + 7] <= LAST_EDITION;
-        }
+        if (std::memcmp(head + i, MAGIC, MARK_LEN) == 0)
+            return total_length(head + i) >= SECTION0 && head[i + 7] <= LAST_EDITION;
         if (!heading_octet(head[i]))
             return false;
     }
@@ -174,7 +177,7 @@ int frame_message(FILE *fp, long long mark)
         MESS_print(M_WARN, "PRF_read: message at offset %lld truncated in section 0\n", mark);
         return -1;
     }
-    const size_t length = (size_t{s0[4]} << 16) | (size_t{s0[5]} << 8) | s0[6];
+    const size_t length = total_length(s0);
     const int edition = s0[7];
     PRF_bufr_message &msg = state.msg;
     msg.offset = mark;
