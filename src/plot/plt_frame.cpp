@@ -294,9 +294,12 @@ int PLT_close()
     return failed ? -1 : 0;
 }
 
+// A plot that ends in a failure is no picture of what was asked for: its output file is left
+// unfinished, so that the core removes it at the exit and a file it would replace stays as it
+// was.  A plot that ends well is closed first.
 void PLT_exit(int val)
 {
-    if (gchk_graphics()) GPH_end(st.work_id);
+    if (val == VYK_EXIT_OK && gchk_graphics()) GPH_end(st.work_id);
     VYK_exit(val);
 }
 

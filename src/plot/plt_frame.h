@@ -54,7 +54,8 @@ int PLT_panel(float aspect);
 /// the label store.  0; -1 for plot type 99 or when nothing was open, and when the plot's
 /// output (the device file or an image dump) could not be written.
 int PLT_close();
-/// Closes the workstation and ends the program with status val.
+/// Ends the program with status val: a status of 0 closes the workstation first; a failure
+/// leaves its output file unfinished, removed at the exit (a file it would replace is kept).
 [[noreturn]] void PLT_exit(int val);
 /// Records a message of at most PLT_MESS_MAX characters in the display list (a comment of
 /// metafile and PostScript output).  0.
