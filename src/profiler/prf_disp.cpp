@@ -623,6 +623,7 @@ int PRF_main(int argc, char **argv)
     char file[FILE_NAME_MAX + 1] = "";
     FILE_get_file("Enter the profiler filename: ", file);
     state.file = file;
+    state.file_typed = FILE_get_filename_type() == 1;
     FILE_get_date(&state.file_date);
     state.named_date = state.file_date;
     if (VYK_is_miss(state.file_date.year))

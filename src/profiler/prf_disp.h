@@ -42,6 +42,7 @@ struct PrfState {
     char var_str[PRF_VAR_STR_LEN] = "";  // the variable text
     std::string convention;            // the naming convention of the file series
     std::string file;                  // the profiler file named (or found) at the start
+    bool file_typed = false;           // file is a name the user gave (command line, prompt)
     Date named_date = {};              // its date (year -9999 when it is not known)
     Date file_date = {};               // date of the profiler file in use
     PRF_info info = {};                // header of the last profiler file opened

@@ -61,7 +61,9 @@ struct Series_result {
     int read = 0;                       // files read as profiler files
     std::vector<std::string> missing;   // files of the series that do not exist
     std::vector<std::string> without;   // files read that lack the station
+    std::vector<std::string> unreadable;  // files there that are no readable profiler file
     std::string newest;                 // the last file read
+    bool named_read = false;            // the file the user named was read
 };
 
 /// The attribute sets of plotted values and of winds.
@@ -312,12 +314,13 @@ std::string series_file(const char *name)
 bool read_column(const std::string &file, const char *id, Series_result &res, bool report)
 {
     res.files++;
+    const bool named = file == prf_state().file;
     if (PRF_read_station(file.c_str(), id, &st.report)) {
         res.read++;
         res.newest = file;
+        res.named_read = res.named_read || named;
         return true;
     }
-    const bool named = file == prf_state().file;
     if (!named && !FILE_exist(file.c_str())) {
         res.missing.push_back(file);
         return false;
@@ -327,8 +330,11 @@ bool read_column(const std::string &file, const char *id, Series_result &res, bo
         res.read++;
         res.newest = file;
         res.without.push_back(file);
-    } else if (report) {
-        MESS_print(M_WARN, "PRF_plot: %s\n", problem.c_str());
+        res.named_read = res.named_read || named;
+    } else {
+        res.unreadable.push_back(file);
+        if (report)
+            MESS_print(M_WARN, "PRF_plot: %s\n", problem.c_str());
     }
     return false;
 }
@@ -366,6 +372,32 @@ std::string files_read(int n, const char *some)
                   : some + std::string("the ") + std::to_string(n) + " files read";
 }
 
+/// A file the user named that gave nothing is no section of what was asked for (status 10),
+/// where a file of the convention's series may be missing (its column stays empty): the files
+/// named as a list, and the one file named that ends a series.
+void named_files_end(const Series_result &res)
+{
+    const PrfState &ps = prf_state();
+    if (ps.list) {
+        if (res.missing.empty() && res.unreadable.empty())
+            return;
+        MESS_print(M_ERROR, "PRF_plot: %zu of the %d files named could not be read\n",
+                   res.missing.size() + res.unreadable.size(), res.files);
+        PLT_exit(VYK_EXIT_NO_FILE);
+    }
+    if (!ps.file_typed || ps.file.empty() || res.named_read)
+        return;
+    const std::string problem = prf_file_problem(ps.file.c_str());
+    if (problem.empty())
+        MESS_print(M_ERROR, "PRF_plot: %s, the file named, is no time of the series drawn\n",
+                   ps.file.c_str());
+    else if (std::find(res.unreadable.begin(), res.unreadable.end(), ps.file) ==
+             res.unreadable.end())
+        MESS_print(M_ERROR, "PRF_plot: %s\n", problem.c_str());
+    MESS_print(M_ERROR, "PRF_plot: the file named could not be read\n");
+    PLT_exit(VYK_EXIT_NO_FILE);
+}
+
 /// The messages at the end of a section's first pass, and its end when there is nothing to
 /// draw: no file read (status 10), the station in none of the files read (31), no value (45).
 void section_end(const Series_result &res, const char *id)
@@ -385,6 +417,7 @@ void section_end(const Series_result &res, const char *id)
         MESS_print(M_ERROR, "PRF_plot: no file of the series could be read\n");
         PLT_exit(VYK_EXIT_NO_FILE);
     }
+    named_files_end(res);
     if (found == 0) {
         MESS_print(M_ERROR, "%s not found in %s; %s has the stations:\n%s", id,
                    files_read(res.read, "any of ").c_str(), res.newest.c_str(),

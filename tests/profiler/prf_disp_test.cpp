@@ -284,6 +284,15 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "PRF_plot: 12 of the 13 files of the series not found: nc/2024051400.prf ... "
          "nc/2024051411.prf\n"},
         {"-id PLTC2 data/none.prf", 10, "PRF_plot: cannot open ./data/none.prf: no such file\n"},
+        // A file named that gives nothing is no section of what was asked for, though the
+        // other files of its series are there (a mistyped hour), and so is one of a list.
+        {"-id PLTC2 -dp data/station 2024051413.prf", 10, "PRF_plot: cannot open "
+         "data/station/2024051413.prf: no such file\nPRF_plot: the file named could not be "
+         "read\n"},
+        {"-id PLTC2 -dp data/station 2024051410.prf 2024051477.prf 2024051412.prf", 10,
+         "PRF_plot: 1 of the 3 files of the series not found: data/station/2024051477.prf\n"
+         "PRF_plot: the names follow the naming convention prf_dat (%D/%Y%m%d%h.prf); in_file "
+         "(-if) selects another\nPRF_plot: 1 of the 3 files named could not be read\n"},
         {"-id PLTC2 empty", 10, "PRF_plot: cannot open ./empty: a directory\n"},
         {"-id PLTC2 nothing.prf", 10, "PRF_plot: not a profiler file: ./nothing.prf (empty)\n"},
         {"-id PLTC2 picture.prf", 10,
@@ -350,9 +359,18 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
             SCOPED_TRACE(mode + row.args);
             // Interactive runs name a variable where the row does not, so that no menu asks.
             const bool var = vyktest::has(row.args, "-va") || vyktest::has(row.args, "-le");
+            // Yesterday's picture at the output's name is replaced only by a picture of what
+            // was asked for; a run that fails leaves it as it was, and nothing beside it.
+            write_file(dir.file("plot.ps"), "yesterday\n");
             const RunResult r =
                 prfdisp(mode + row.args + (*mode || var ? "" : " -va wbrb"), "", row.env);
             EXPECT_EQ(r.status, row.status) << r.err;
+            const std::string ps = read_file(dir.file("plot.ps"));
+            if (row.status == 0)
+                EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
+            else
+                EXPECT_TRUE(ps == "yesterday\n") << ps.substr(0, 40);
+            EXPECT_EQ(run("ls -A " + quote(dir.path()) + " | grep -c part").out, "0\n");
             EXPECT_TRUE(vyktest::has(r.err, row.message)) << r.err;
             EXPECT_EQ(vyktest::count(r.err, "not found"), vyktest::count(row.message, "not found"))
                 << r.err;
