@@ -1,0 +1,265 @@
+// The files of the netCDF access layer: files opened for reading (screened by their form,
+// classic ones of a size that memory holds easily served to the library from memory) and the
+// outputs the library builds in memory, written through the file layer's output at their close.
+#include "vykbase.h"
+#include "vykfile.h"
+#include "vykmess.h"
+#include "vykcdf.h"
+#include "cdf_internal.h"
+
+#include <netcdf.h>
+#include <netcdf_mem.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+/// Classic files up to this size are read whole through the caller's descriptor and handed to
+/// the library from memory; larger ones the library opens by name and reads as it needs.
+constexpr off_t IMAGE_LIMIT = off_t{16} << 20;
+
+/// The smallest classic file (no records, dimensions, attributes or variables).  One stays open
+/// from memory for the life of the process: the library frees its table of open files (half a
+/// megabyte) when the last one closes and clears a fresh one at the next open, which in a
+/// series of files read one after the other would be paid at every file.
+unsigned char empty_classic[32] = {'C', 'D', 'F', 1};
+
+/// A file written through this layer: the library keeps it in memory, and the close hands its
+/// bytes to the stream, which puts them in the file's place only when they all reach it (the
+/// library's own writes, the last of them at its close, would fail unseen on a full disk).
+struct Output {
+    FILE *file = nullptr;
+};
+
+// The component's state; the member initialisers are the start values.
+struct State {
+    /// The files written through CDF_create_output or CDF_update_output and not closed yet,
+    /// by netCDF id.
+    std::map<int, Output> outputs;
+};
+State st;
+
+/// Keeps the library's table of open files from being freed between files (see empty_classic).
+void hold_file_table()
+{
+    static const bool held = [] {
+        int id = -1;
+        return nc_open_mem("empty", NC_NOWRITE, sizeof empty_classic, empty_classic, &id) ==
+               NC_NOERR;
+    }();
+    (void)held;
+}
+
+/// Zero bytes after a file served from memory: the library reads the header in blocks of up
+/// to 4096 bytes and refuses a block that passes the end of the memory, where a file on disk
+/// reads short.  What lies past the file's own end is never read as data (see cdf_within_file).
+constexpr size_t IMAGE_PAD = 4096;
+
+/// The whole of a file of size bytes open on fd, read from its start, with IMAGE_PAD zero
+/// bytes after it; empty when it cannot be read whole.
+std::vector<unsigned char> read_image(int fd, size_t size)
+{
+    std::vector<unsigned char> image(size + IMAGE_PAD);
+    if (!cdf_read_at(fd, 0, image.data(), size))
+        return {};
+    return image;
+}
+
+/// The whole of the regular file open on fd, in memory from malloc (the library takes it);
+/// NULL when it cannot be read.
+void *read_whole(int fd, size_t *size)
+{
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size <= 0)
+        return nullptr;
+    const size_t n = static_cast<size_t>(sb.st_size);
+    void *bytes = std::malloc(n);
+    if (bytes == nullptr || !cdf_read_at(fd, 0, bytes, n)) {
+        std::free(bytes);
+        return nullptr;
+    }
+    *size = n;
+    return bytes;
+}
+
+/// The stream that an output of filename is written through at its close; NULL, with "WHO:
+/// cannot WHAT NAME: cause" while errors are printed, when it cannot be opened.
+FILE *output_stream(const char *filename, const char *who, const char *what)
+{
+    FILE *fp = FILE_open_file(filename, "wb");
+    if (fp == nullptr && (ncopts & NC_VERBOSE))
+        MESS_print(M_WARN, "%s: cannot %s %s: %s\n", who, what, filename, std::strerror(errno));
+    return fp;
+}
+
+/// Enters the output id that the library made in memory (status: its result), written to fp at
+/// its close; -1, with fp closed leaving nothing, when the library could not make it.
+int adopt_output(int status, int id, FILE *fp)
+{
+    if (status != NC_NOERR) {
+        FILE_close_output(fp, -1, 1);
+        return -1;
+    }
+    cdf_drop_layout(id);
+    st.outputs[id] = Output{fp};
+    return id;
+}
+
+}  // namespace
+
+bool cdf_read_at(int fd, uint64_t at, void *buf, size_t n)
+{
+    auto *p = static_cast<unsigned char *>(buf);
+    while (n > 0) {
+        const ssize_t got = pread(fd, p, n, static_cast<off_t>(at));
+        if (got <= 0)
+            return false;
+        p += got;
+        at += static_cast<uint64_t>(got);
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+int cdf_checked_header(const char *filename, int fd, std::vector<unsigned char> *image,
+                       CdfFileLayout *layout, const char *who)
+{
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode))
+        return -1;
+    const auto size = static_cast<size_t>(sb.st_size);
+    // A netCDF-4 file: its superblock is screened and the rest is left to the library.
+    if (!cdf_classic_magic(fd))
+        if (const uint64_t at = cdf_hdf5_offset(fd, size); at != CDF_NO_OFFSET)
+            return cdf_hdf5_header(filename, fd, at, size, who);
+    if (image != nullptr && sb.st_size <= IMAGE_LIMIT)
+        *image = read_image(fd, size);
+    const bool whole = image != nullptr && !image->empty();
+    const int r = whole ? cdf_check_classic(*image, size, layout)
+                        : cdf_check_classic(fd, static_cast<uint64_t>(size), layout);
+    if (r == 0 && (ncopts & NC_VERBOSE))
+        MESS_print(M_WARN, "%s: %s: damaged netCDF header\n", who, filename);
+    if (r == 1 && !cdf_records_fit(filename, whole ? image : nullptr, *layout, who))
+        return 0;
+    return r;
+}
+
+int cdf_open_for_reading(const char *filename, int fd, CdfFileLayout *layout,
+                         const char *who)
+{
+    std::vector<unsigned char> image;
+    const int r = cdf_checked_header(filename, fd, &image, layout, who);
+    if (r == 0)
+        return -1;
+    hold_file_table();
+    int id = -1;
+    if (r == 1 && !image.empty() &&
+        nc_open_mem(filename, NC_NOWRITE, image.size(), image.data(), &id) == NC_NOERR) {
+        layout->image = std::move(image);  // the buffer moves with it: the library's view stays
+        return id;
+    }
+    if (layout->recounted)
+        return -1;  // the file itself still counts the records it lacks
+    if (r == 1)
+        layout->name = filename;  // measured again when a read needs more than it had
+    return ncopen(filename, NC_NOWRITE);
+}
+
+int cdf_open_named_input(const char *filename, CdfFileLayout *layout, const char *who)
+{
+    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1)
+        return ncopen(filename, NC_NOWRITE);
+    const int id = cdf_open_for_reading(filename, fd, layout, who);
+    close(fd);
+    return id;
+}
+
+int CDF_create_output(const char *filename)
+{
+    if (filename == nullptr)
+        return -1;
+    cdf_start_library();
+    // A device, a FIFO or a directory under the name is never replaced.
+    struct stat sb;
+    if (stat(filename, &sb) == 0 && !S_ISREG(sb.st_mode)) {
+        MESS_print(M_WARN, "CDF_create_output: not a regular file, left as it is: %s\n",
+                   filename);
+        return -1;
+    }
+    FILE *fp = output_stream(filename, "CDF_create_output", "create");
+    if (fp == nullptr)
+        return -1;
+    int id = -1;
+    const int status = nc_create_mem(filename, NC_CLOBBER, 0, &id);
+    return adopt_output(status, id, fp);
+}
+
+int CDF_update_output(const char *filename)
+{
+    if (filename == nullptr)
+        return -1;
+    cdf_start_library();
+    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1) {
+        if (ncopts & NC_VERBOSE)
+            MESS_print(M_WARN, "CDF_update_output: cannot open %s: %s\n", filename,
+                       std::strerror(errno));
+        return -1;
+    }
+    // Only a netCDF file is handed over: the library keeps the memory of one it recognises.
+    const int form = CDF_file_form(fd);
+    CdfFileLayout unused;
+    size_t size = 0;
+    void *bytes = form != CDF_FORM_NONE &&
+                          cdf_checked_header(filename, fd, nullptr, &unused) != 0
+                      ? read_whole(fd, &size)
+                      : nullptr;
+    close(fd);
+    if (bytes == nullptr) {
+        if (form == CDF_FORM_NONE && (ncopts & NC_VERBOSE))
+            MESS_print(M_WARN, "CDF_update_output: not a netCDF file: %s\n", filename);
+        return -1;
+    }
+    FILE *fp = output_stream(filename, "CDF_update_output", "write");
+    if (fp == nullptr) {
+        std::free(bytes);
+        return -1;
+    }
+    // The library takes the memory (it grows it as records are added) and gives it back at
+    // the close.
+    NC_memio memio = {size, bytes, 0};
+    int id = -1;
+    const int status = nc_open_memio(filename, NC_WRITE, &memio, &id);
+    return adopt_output(status, id, fp);
+}
+
+bool cdf_is_output(int id)
+{
+    return st.outputs.count(id) != 0;
+}
+
+int cdf_finish_output(int id, int failed)
+{
+    const auto it = st.outputs.find(id);
+    if (it == st.outputs.end())
+        return -1;
+    FILE *fp = it->second.file;
+    st.outputs.erase(it);
+    NC_memio memio = {0, nullptr, 0};
+    const bool closed = nc_close_memio(id, &memio) == NC_NOERR;
+    const bool written = closed && failed == 0 && memio.memory != nullptr &&
+                         std::fwrite(memio.memory, 1, memio.size, fp) == memio.size;
+    if (closed)
+        std::free(memio.memory);
+    return FILE_close_output(fp, -1, !written) == 0 ? 0 : -1;
+}

@@ -1,0 +1,114 @@
+// cdf_internal.h: what the files of the netCDF access layer share.  The public calls on the
+// current file stand in cdf.cpp; the files opened for reading (screened, served from memory)
+// and the outputs built in memory in cdf_file.cpp; the classic header reader and the data
+// layout of classic files in cdf_classic.cpp; the netCDF-4 (HDF5) path in cdf_hdf5.cpp.
+#ifndef CDF_INTERNAL_H
+#define CDF_INTERNAL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// cdf.cpp: the library's options
+// ---------------------------------------------------------------------------------------------
+
+/// Makes library errors non-fatal before the first library call; the library's verbosity stays.
+void cdf_start_library();
+/// Messages of this layer follow the library's error option.
+void cdf_complain(const char *func, const char *what, int var);
+
+// ---------------------------------------------------------------------------------------------
+// cdf_classic.cpp: the data layout of classic files opened for reading
+// ---------------------------------------------------------------------------------------------
+
+/// Where a variable of a classic file keeps its values.
+struct CdfVarLayout {
+    std::vector<uint64_t> shape;  // dimension lengths (the record dimension's is not used)
+    bool record = false;          // the first dimension is the record dimension
+    uint64_t value_size = 0;      // bytes per value
+    uint64_t begin = 0;           // offset of the first value (of the first record)
+};
+
+/// The data layout of a classic file opened for reading, from its header, and its size: a read
+/// that needs bytes past the end of a file cut short fails instead of giving zeros.
+struct CdfFileLayout {
+    std::string name;             // empty for a file served from memory (it cannot grow)
+    uint64_t size = 0;
+    uint64_t record_size = 0;
+    uint64_t claimed = 0;         // records the header counts
+    uint64_t records = 0;         // records that begin within the file
+    unsigned count_bytes = 4;     // bytes of the header's record count (after the magic)
+    bool recounted = false;       // the image's record count was set to the records held
+    std::vector<CdfVarLayout> vars;
+    std::vector<unsigned char> image;  // the whole file, when the library reads it from here
+};
+
+/// Whether the file open on fd begins with the magic number of a classic file.
+bool cdf_classic_magic(int fd);
+/// The header check of a classic file open on fd (of size bytes), from its start: 1 a sound
+/// header (its layout into *layout), 0 a damaged one, -1 not a classic file (left to the
+/// library).
+int cdf_check_classic(int fd, uint64_t size, CdfFileLayout *layout);
+/// The same check on a whole file of size bytes in memory.
+int cdf_check_classic(std::vector<unsigned char> &image, size_t size, CdfFileLayout *layout);
+/// A classic file whose header counts more records than begin within the file (a file cut
+/// short, or a count that would walk a reader through millions of records that are not there):
+/// a file served from memory (a non-empty image) gets the count of the records it holds, with
+/// a warning naming both counts; any other is refused with the warning, as the library would
+/// read the header's count.  True when the file may be read.
+bool cdf_records_fit(const char *filename, std::vector<unsigned char> *image,
+                     CdfFileLayout &layout, const char *who);
+
+/// Keeps the layout of id (a file just opened, or -1), a file opened for reading (a file open
+/// for writing grows by its own writes: only a read-only one is measured).  Returns id.
+int cdf_keep_layout(int id, CdfFileLayout *layout);
+/// Forgets the layout of id (closed, or opened for writing).
+void cdf_drop_layout(int id);
+/// Whether the file id holds every byte that reading the block at start and count (count null:
+/// one value) of var needs; a file read by name that is still being written is measured again
+/// before the read is refused.  Files other than classic ones opened for reading are left to
+/// the library.
+bool cdf_within_file(int id, const char *func, int var, const long *start, const long *count);
+
+// ---------------------------------------------------------------------------------------------
+// cdf_hdf5.cpp: netCDF-4 files
+// ---------------------------------------------------------------------------------------------
+
+/// No HDF5 signature in the file.
+constexpr uint64_t CDF_NO_OFFSET = UINT64_MAX;
+/// The offset of the HDF5 signature in the file open on fd (of size bytes), or CDF_NO_OFFSET.
+uint64_t cdf_hdf5_offset(int fd, uint64_t size);
+/// The screening of a file that holds the HDF5 signature at offset at: -1 a superblock that may
+/// be handed to the library, 0 a damaged one (with a message while errors are printed).
+int cdf_hdf5_header(const char *filename, int fd, uint64_t at, uint64_t size, const char *who);
+
+// ---------------------------------------------------------------------------------------------
+// cdf_file.cpp: files opened for reading and outputs built in memory
+// ---------------------------------------------------------------------------------------------
+
+/// Reads n bytes at offset at of the file open on fd: false when the file holds fewer.
+bool cdf_read_at(int fd, uint64_t at, void *buf, size_t n);
+/// The header check of a file open on fd: 1 a sound classic header (its layout in *layout,
+/// and the whole file in *image when it was read so), 0 a damaged one (with a message while
+/// errors are printed), -1 another kind of file or one that is not regular, left to the library
+/// (a netCDF-4 file whose superblock passed its screening among them).  A sound header that
+/// counts more records than the file holds is taken as cdf_records_fit says.
+int cdf_checked_header(const char *filename, int fd, std::vector<unsigned char> *image,
+                       CdfFileLayout *layout, const char *who = "CDF_open");
+/// Opens filename for reading through fd (see CDF_open_fd): the library's id, -1 on failure.
+/// A classic file with a damaged header is refused; other files are left to the library.  The
+/// layout of a sound classic file goes to *layout (else its variables stay empty), with the
+/// memory the library reads it from.
+int cdf_open_for_reading(const char *filename, int fd, CdfFileLayout *layout,
+                         const char *who = "CDF_open");
+/// Opens filename by name for reading as cdf_open_for_reading does (a name that cannot be
+/// opened is the library's to report); -1 on failure.
+int cdf_open_named_input(const char *filename, CdfFileLayout *layout, const char *who);
+/// Whether id is an output of CDF_create_output or CDF_update_output not closed yet.
+bool cdf_is_output(int id);
+/// Closes the output id and writes it (see CDF_close_output).
+int cdf_finish_output(int id, int failed);
+
+#endif
