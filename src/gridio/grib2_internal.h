@@ -1,14 +1,19 @@
-// grib2_internal.h: what the edition-2 section readers (grib2.cpp) and the edition-2 unpackers
-// (grib2_unpack.cpp) share; not for callers of the grid files.
+// grib2_internal.h: what the edition-2 section readers (grib2.cpp), templates
+// (grib2_template.cpp), unpackers (grib2_unpack.cpp) and field copier (grib2_copy.cpp) share;
+// not for callers of the grid files.
 #ifndef GRIB2_INTERNAL_H
 #define GRIB2_INTERNAL_H
 
 #include "grib_internal.h"
+#include "vykdate.h"
 #include "vykdom.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+/// Octets of a section header: its length (4) and number (1).
+constexpr long G2_SECTION_HEAD = 5;
 
 /// One section as read: octet n (counted from 1, as in the standard) is o[n - 1]; octets beyond
 /// the section read as 0.
@@ -46,6 +51,24 @@ struct G2_grid {
 /// The grid in force in the message being read from the slot's file (each open file keeps its
 /// own, so reading another file between two fields of a message changes nothing).
 const G2_grid &g2_grid(int grd_fd);
+
+/// What the fields of a message take from its indicator and identification sections.
+struct G2_origin {
+    int discipline = 0;  // octet 7 of the indicator section
+    int source = 0;      // section 1: originating centre
+    Date date{};         // section 1: reference time
+};
+
+// The templates of sections 3 and 4 (grib2_template.cpp).
+/// Section 3 from its octets into grid (reset by the caller): 1 read, or a template this decoder
+/// does not place (a warning; grid.known stays false); 0 a section too short, or a grid whose
+/// size is not known or too large (a warning).
+int g2_grid_template(const G2_section &s, G2_grid &grid);
+/// Section 4 from its octets into grd (the fields it inherits already set): model, time, level,
+/// variable and the ensemble codes, then the product's name and date label.  1; 0 a section too
+/// short to name a parameter.  A template this decoder does not read is warned of and leaves
+/// the inherited fields.
+int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd);
 
 /// Value of a 4-octet big-endian IEEE single-precision number.
 float GRIB_ieee_float_conv(const unsigned char *pc);

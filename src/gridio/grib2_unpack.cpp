@@ -65,6 +65,28 @@ struct BitCursor {
     uint64_t left() const { return uint64_t(end - q) * 8 + uint64_t(held); }
 };
 
+/// Octets of section 5 (data representation).
+namespace drs_at {
+constexpr size_t POINTS = 6, TEMPLATE = 10;  // 4 and 2 octets
+constexpr size_t SHORTEST = 11;
+// Simple, complex and image packings: R (IEEE), E and D (2 octets each), bits per value.
+constexpr size_t REF = 12, BINARY_SCALE = 16, DECIMAL_SCALE = 18, BITS = 20, TYPE = 21;
+// Complex packing.
+constexpr size_t SPLIT = 22, MISSING_MANAGEMENT = 23, MISSING_1 = 24, MISSING_2 = 28;
+constexpr size_t GROUPS = 32, WIDTH_REF = 36, WIDTH_BITS = 37, LENGTH_REF = 38;
+constexpr size_t LENGTH_INC = 42, LAST_LENGTH = 43, LENGTH_BITS = 47;
+constexpr size_t ORDER = 48, EXTRA_OCTETS = 49;  // spatial differencing
+// IEEE values.
+constexpr size_t PRECISION = 12;
+// Run length with level values.
+constexpr size_t RL_BITS = 12, MAX_LEVEL = 13, LEVELS = 15, RL_DECIMAL = 17, LEVEL_VALUES = 18;
+}  // namespace drs_at
+/// Octets of section 6: the bit-map indicator, then the bit map.
+namespace bms_at {
+constexpr size_t INDICATOR = 6, MAP = 7;
+}  // namespace bms_at
+constexpr int BITMAP_EARLIER = 254, BITMAP_NONE = 255;
+
 /// The parameters of section 5.
 struct Drs {
     int temp = -1;          // template number
@@ -131,9 +153,9 @@ constexpr const char *SHORT = "a data section shorter than the values it declare
 /// R, E and D of the templates that share octets 12 to 19.
 void scale_of(const G2_section &s, Drs &d)
 {
-    d.ref = GRIB_ieee_float_conv(s.o.data() + 11);
-    d.sfac = std::ldexp(1.0, s.s(16, 2));
-    d.dscale = std::pow(10.0, -s.s(18, 2));
+    d.ref = GRIB_ieee_float_conv(s.o.data() + drs_at::REF - 1);
+    d.sfac = std::ldexp(1.0, s.s(drs_at::BINARY_SCALE, 2));
+    d.dscale = std::pow(10.0, -s.s(drs_at::DECIMAL_SCALE, 2));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -143,36 +165,36 @@ void scale_of(const G2_section &s, Drs &d)
 /// Simple packing, and the image packings that share its octets.
 bool drs_simple(const G2_section &s, Drs &d)
 {
-    if (s.size() < 21) return false;
+    if (s.size() < drs_at::TYPE) return false;
     MESS_print(M_TRACE, d.temp == 0 ? "Grid point - simple packing\n"
                                     : "JPEG2000 data compression\n");
     scale_of(s, d);
-    d.num_bits = s(20);
-    d.data_type = s(21);
+    d.num_bits = s(drs_at::BITS);
+    d.data_type = s(drs_at::TYPE);
     return true;
 }
 
 bool drs_complex(const G2_section &s, Drs &d)
 {
-    if (s.size() < (d.temp == 3 ? 49u : 47u)) return false;
+    if (s.size() < (d.temp == 3 ? drs_at::EXTRA_OCTETS : drs_at::LENGTH_BITS)) return false;
     MESS_print(M_TRACE, d.temp == 3 ? "Grid point - complex packing and spatial differencing\n"
                                     : "Grid point - complex packing\n");
     scale_of(s, d);
-    d.num_bits_gref = s(20);
-    d.data_type = s(21);
-    d.split_method = s(22);
-    d.miss_type = s(23);
-    d.miss1 = d.miss_type != 0 ? GRIB_ieee_float_conv(s.o.data() + 23) : 0.0f;
-    d.miss2 = d.miss_type > 1 ? GRIB_ieee_float_conv(s.o.data() + 27) : 0.0f;
-    d.num_group = s.u(32, 4);
-    d.ref_gwidth = s(36);
-    d.num_bits_gwidth = s(37);
-    d.ref_glen = s.u(38, 4);
-    d.inc_glen = s(42);
-    d.last_glen = s.u(43, 4);
-    d.num_bits_glen = s(47);
-    d.order = d.temp == 3 ? s(48) : -1;
-    d.spat_bytes = d.temp == 3 ? s(49) : -1;
+    d.num_bits_gref = s(drs_at::BITS);
+    d.data_type = s(drs_at::TYPE);
+    d.split_method = s(drs_at::SPLIT);
+    d.miss_type = s(drs_at::MISSING_MANAGEMENT);
+    d.miss1 = d.miss_type != 0 ? GRIB_ieee_float_conv(s.o.data() + drs_at::MISSING_1 - 1) : 0.0f;
+    d.miss2 = d.miss_type > 1 ? GRIB_ieee_float_conv(s.o.data() + drs_at::MISSING_2 - 1) : 0.0f;
+    d.num_group = s.u(drs_at::GROUPS, 4);
+    d.ref_gwidth = s(drs_at::WIDTH_REF);
+    d.num_bits_gwidth = s(drs_at::WIDTH_BITS);
+    d.ref_glen = s.u(drs_at::LENGTH_REF, 4);
+    d.inc_glen = s(drs_at::LENGTH_INC);
+    d.last_glen = s.u(drs_at::LAST_LENGTH, 4);
+    d.num_bits_glen = s(drs_at::LENGTH_BITS);
+    d.order = d.temp == 3 ? s(drs_at::ORDER) : -1;
+    d.spat_bytes = d.temp == 3 ? s(drs_at::EXTRA_OCTETS) : -1;
     MESS_print(M_TRACE, "DRS-PTS: %d REF: %f SFAC: %f DSCL: %f NGREF: %d DTYPE: %d\n",
                int(d.data_pnts), d.ref, d.sfac, d.dscale, d.num_bits_gref, d.data_type);
     MESS_print(M_TRACE, "SPLIT: %d NGRP: %d - MTYPE: %d MISS: %f\n", d.split_method,
@@ -184,26 +206,26 @@ bool drs_complex(const G2_section &s, Drs &d)
 
 bool drs_ieee(const G2_section &s, Drs &d)
 {
-    if (s.size() < 12) return false;
+    if (s.size() < drs_at::PRECISION) return false;
     MESS_print(M_TRACE, "Grid point - IEEE floating point data\n");
-    d.precision = s(12);
+    d.precision = s(drs_at::PRECISION);
     return true;
 }
 
 bool drs_run_length(const G2_section &s, Drs &d)
 {
-    if (s.size() < 17) return false;
-    d.num_bits = s(12);
+    if (s.size() < drs_at::RL_DECIMAL) return false;
+    d.num_bits = s(drs_at::RL_BITS);
     MESS_print(M_TRACE, "Bits: %d\n", d.num_bits);
-    const int dec = s(17);
+    const int dec = s(drs_at::RL_DECIMAL);
     d.dscale = std::pow(10.0, -dec);
     MESS_print(M_TRACE, "Scale: %d %f\n", dec, d.dscale);
-    d.max_val = int(s.u(13, 2));
-    d.num_map = int(s.u(15, 2));
-    if (s.size() < 17 + 2 * size_t(d.num_map)) return false;
+    d.max_val = int(s.u(drs_at::MAX_LEVEL, 2));
+    d.num_map = int(s.u(drs_at::LEVELS, 2));
+    if (s.size() < drs_at::RL_DECIMAL + 2 * size_t(d.num_map)) return false;
     d.map.resize(size_t(d.num_map));
     for (size_t i = 0; i < d.map.size(); i++) {
-        d.map[i] = float(d.dscale * double(s.u(18 + 2 * i, 2)));
+        d.map[i] = float(d.dscale * double(s.u(drs_at::LEVEL_VALUES + 2 * i, 2)));
         MESS_print(M_TRACE, "  Level: %f\n", double(d.map[i]));
     }
     return true;
@@ -570,12 +592,12 @@ float GRIB_ieee_float_conv(const unsigned char *pc)
 int g2_drs(int grd_fd, const G2_section &s)
 {
     Drs d;
-    if (s.size() < 11) {
+    if (s.size() < drs_at::SHORTEST) {
         MESS_print(M_WARN, "GRIB_DRS: a data representation section of %zu octets\n", s.size());
         return 0;
     }
-    d.data_pnts = s.u(6, 4);
-    d.temp = int(s.u(10, 2));
+    d.data_pnts = s.u(drs_at::POINTS, 4);
+    d.temp = int(s.u(drs_at::TEMPLATE, 2));
     const Packing *p = packing_of(d.temp);
     if (p && p->drs && !p->drs(s, d)) {
         MESS_print(M_WARN, "GRIB_DRS: a section too short for template 5.%d\n", d.temp);
@@ -588,15 +610,15 @@ int g2_drs(int grd_fd, const G2_section &s)
 int g2_bms(int grd_fd, const G2_section &s)
 {
     Unpack &u = unpack(grd_fd);
-    const int ind = s(6);
-    if (ind == 254) {
+    const int ind = s(bms_at::INDICATOR);
+    if (ind == BITMAP_EARLIER) {
         MESS_print(M_TRACE, "BMS reuse: %d %d %d\n", ind, int(u.bmb.size()), int(u.has_bmb));
         return u.has_bmb ? 1 : 0;
     }
     u.bmb.clear();
     u.has_bmb = false;
-    if (ind == 255 || s.size() <= 6) return 0;
-    u.bmb.assign(s.o.begin() + 6, s.o.end());
+    if (ind == BITMAP_NONE || s.size() < bms_at::MAP) return 0;
+    u.bmb.assign(s.o.begin() + long(bms_at::MAP - 1), s.o.end());
     u.has_bmb = true;
     MESS_print(M_TRACE, "BMS: %d %d %d\n", ind, int(u.bmb.size()), 1);
     return 1;
@@ -629,7 +651,7 @@ int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
     // Without a bit map the values of a regular grid are unpacked in place.
     const bool direct = !u.has_bmb && !g.thin;
     std::vector<float> vals(direct ? 0 : want);
-    Data f{u.drs, s.o.data() + 5, s.size() - 5, direct ? grd->grid : vals.data(), want, total};
+    Data f{u.drs, s.o.data() + G2_SECTION_HEAD, s.size() - G2_SECTION_HEAD, direct ? grd->grid : vals.data(), want, total};
     const long n = p->ds(f);
     if (n < 0) {
         grd_drop_values(grd);

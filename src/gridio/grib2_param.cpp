@@ -1,0 +1,123 @@
+// The GRIB edition 2 parameter table "grib2_var.lup": rows of centre, discipline, category and
+// parameter with the system's variable abbreviation, units and long name, read once per path
+// and looked up for every product; a parameter the table does not name keeps its own numbers.
+#include "grib2.h"
+#include "vykfile.h"
+#include "vykmess.h"
+#include "vykresrc.h"
+#include "vykstr.h"
+#include "vykvar.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr M_type M_TRACE = M_DEBUG_C;
+
+struct ParamTable {
+    std::string path;
+    std::vector<GribParam> rows;
+};
+ParamTable table;
+
+/// The number of a parameter the table does not name: discipline*1000000 + category*1000 +
+/// parameter, each an octet of the message; -9999 for numbers no octet holds.
+int coded_param(int disc, int cat, int param)
+{
+    const auto octet = [](int v) { return v >= 0 && v < 256; };
+    return octet(disc) && octet(cat) && octet(param) ? disc * 1000000 + cat * 1000 + param
+                                                     : VYK_MISS;
+}
+
+/// Longest line of the parameter table.
+constexpr int TABLE_LINE_MAX = 200;
+
+/// A whole number of a table line at p (blanks before it skipped), p moved past it: false when
+/// there is none or it lies beyond an int.
+bool table_number(const char *&p, int &v)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long x = std::strtol(p, &end, 10);
+    if (end == p || errno == ERANGE || x < -2147483647L || x > 2147483647L) return false;
+    if (*end != '\0' && *end != ' ' && *end != '\t' && *end != '\r') return false;
+    v = int(x);
+    p = end;
+    return true;
+}
+
+/// One row of the table from a line: centre, discipline, category and parameter, the name, the
+/// units and the long name (optional).  false for a line that is not a row.
+bool table_row(const char *line, GribParam &r)
+{
+    GribParam_init(&r);
+    const char *p = line;
+    if (!table_number(p, r.src) || !table_number(p, r.disc) || !table_number(p, r.cat) ||
+        !table_number(p, r.param))
+        return false;
+    return std::sscanf(p, "%19s %29s %79[^\n]", r.name, r.units, r.lname) >= 2;
+}
+
+void load_table(const char *path)
+{
+    if (table.path == path) return;
+    table.path = path;
+    table.rows.clear();
+    FILE *fp = FILE_open_lookup(path, "GRIB_get_ver2_param");
+    if (!fp) return;
+    char line[TABLE_LINE_MAX + 1];
+    int got;
+    while ((got = fgetnline(fp, line, TABLE_LINE_MAX)) >= 0) {
+        if (got == TABLE_LINE_MAX) {
+            // A longer line would come in pieces, each read as a line: it is left out.
+            const int c = std::getc(fp);
+            if (c != EOF) std::ungetc(c, fp);
+            if (c != EOF && c != '\n') {
+                fskipline(fp);
+                MESS_print(M_WARN, "GRIB_get_ver2_param: a line longer than %d characters in "
+                                   "%s is left out\n", TABLE_LINE_MAX, path);
+                continue;
+            }
+        }
+        if (got == 0 || line[0] == '#') continue;
+        GribParam r;
+        if (table_row(line, r)) table.rows.push_back(r);
+    }
+    FILE_close(fp);
+}
+
+}  // namespace
+
+int GribParam_init(GribParam *param)
+{
+    *param = GribParam{};
+    param->ind = param->src = param->disc = param->cat = param->param = VYK_MISS;
+    param->ver = 0;
+    return 1;
+}
+
+GribParam GRIB_get_ver2_param(int src, int disc, int cat, int param)
+{
+    GribParam r;
+    GribParam_init(&r);
+    char path[FILE_NAME_MAX + 1];
+    FILE_add_path(RES_get("file_path"), GRIB2_VAR_FILE, path);
+    load_table(path);
+    MESS_print(M_TRACE, "get_ver2_param %d %d %d %d\n", src, disc, cat, param);
+    for (const GribParam &row : table.rows) {
+        if ((row.src == 0 || row.src == src) && row.disc == disc && row.cat == cat &&
+            row.param == param) {
+            r = row;
+            r.ind = VAR_search_var_num(row.name);
+            if (r.ind <= 0) r.ind = coded_param(disc, cat, param);
+            return r;
+        }
+    }
+    // Parameters the table lacks keep their numbers.
+    r.ind = coded_param(disc, cat, param);
+    return r;
+}
