@@ -8,8 +8,11 @@
 #include "vykcdf.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,13 +36,63 @@ constexpr int NETCDF_MAGIC = 'C';
 /// The dimension that only the station layout has.
 constexpr const char *STATION_DIM = "station";
 
+/// How a place is named before a warning's text, and in the count of later warnings of its
+/// kind: "N more <one or many> like <the first place>"; NULL: every warning is printed.
+struct Place_row {
+    PRF_place where;
+    const char *prefix;
+    const char *one, *many;
+    const char *like;
+};
+const Place_row places[] = {
+    {PRF_AT_FILE, "", nullptr, nullptr, nullptr},
+    {PRF_AT_MESSAGE, "message at offset %lld: ", "message", "messages", "the one at offset %lld"},
+    {PRF_AT_OCTETS, "", "run of octets", "runs of octets", "the one at offset %lld"},
+    {PRF_AT_RECORD, "record %lld: ", "record", "records", "record %lld"},
+};
+
+/// The warnings of one kind about the open file.
+struct Warned {
+    const char *format;     // the kind
+    const char *func;
+    PRF_place where;
+    long long first = 0;    // place of the one printed
+    long long last = 0;     // the furthest place counted
+    long long more = 0;     // counted after the first
+};
+
 struct State {
     int kind = PRF_NONE;                 // kind of the open file
     const PRF_backend *backend = nullptr;
     int handle = -1;                     // what the open returned
     int access = 0;
+    std::string name;                    // as the caller named the file
+    std::vector<Warned> warned;          // in the order first met
 };
 State state;
+
+const Place_row &place_row(PRF_place where)
+{
+    for (const Place_row &row : places)
+        if (row.where == where)
+            return row;
+    return places[0];
+}
+
+/// Prints the count of the warnings of each kind beyond the first.
+void print_counts()
+{
+    for (const Warned &w : state.warned) {
+        const Place_row &row = place_row(w.where);
+        if (w.more == 0 || row.like == nullptr)
+            continue;
+        char like[64];
+        std::snprintf(like, sizeof like, row.like, w.first);
+        MESS_print(M_WARN, "%s: %s: %lld more %s like %s\n", w.func, state.name.c_str(), w.more,
+                   w.more == 1 ? row.one : row.many, like);
+    }
+    state.warned.clear();
+}
 
 const PRF_backend *backend_of(int kind)
 {
@@ -104,6 +157,37 @@ int detect(const char *filename, int *keep)
 
 }  // namespace
 
+void PRF_warn(const char *func, PRF_place where, long long place, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    PRF_vwarn(func, where, place, format, ap);
+    va_end(ap);
+}
+
+void PRF_vwarn(const char *func, PRF_place where, long long place, const char *format,
+               va_list ap)
+{
+    if (!MESS_check(M_WARN))
+        return;
+    if (where != PRF_AT_FILE) {
+        auto w = std::find_if(state.warned.begin(), state.warned.end(),
+                              [format](const Warned &k) { return k.format == format; });
+        if (w != state.warned.end()) {
+            if (place > w->last) {
+                w->last = place;
+                w->more++;
+            }
+            return;
+        }
+        state.warned.push_back({format, func, where, place, place, 0});
+    }
+    char prefix[64], text[256];
+    std::snprintf(prefix, sizeof prefix, place_row(where).prefix, place);
+    std::vsnprintf(text, sizeof text, format, ap);
+    MESS_print(M_WARN, "%s: %s: %s%s\n", func, state.name.c_str(), prefix, text);
+}
+
 PRF_quiet_cdf::PRF_quiet_cdf()
 {
     CDF_print_errors(0);
@@ -143,10 +227,13 @@ int PRF_open(const char *filename, int access, int *type)
     // One file at a time: a file still open is closed, not dropped.
     if (state.kind != PRF_NONE)
         PRF_close(state.handle);
+    state.name = filename;
     const int handle =
         detected != -1 ? backend->adopt(detected) : backend->open(filename, access);
-    if (handle == -1)
+    if (handle == -1) {
+        state = State();
         return -1;
+    }
     state.kind = *type;
     state.backend = backend;
     state.handle = handle;
@@ -180,6 +267,7 @@ int PRF_close(int)
     if (state.kind == PRF_NONE)
         return -1;
     state.backend->close();
+    print_counts();
     state = State();
     return 0;
 }

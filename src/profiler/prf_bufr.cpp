@@ -6,11 +6,16 @@
 // mark, frames it in its buffer and hands it to the message decoder (prf_bufr_decode.cpp), one
 // data subset per report.
 //
+// A "BUFR" mark begins a message only when an edition follows it: the mark in a heading line
+// ("IUPA51 BUFR KWBC 141200") is heading text, and the detection of bulletin files takes marks
+// by the same rule.
+//
 // Framing trusts nothing in the file: octets before a message that are not heading text are
 // skipped with a warning; a message whose total length is too small, larger than the buffer,
 // or not ending in "7777" where its length says is skipped with a warning (by its length when
 // "7777" stands there, else by looking for the next "BUFR" after its mark), and so is a
-// truncated one.  Opening and rewinding both start the file again at its first octet.
+// truncated one.  The warnings name the file and are counted by kind (PRF_warn).  Opening and
+// rewinding both start the file again at its first octet.
 #include "prf_internal.h"
 
 #include <cstdio>
@@ -40,6 +45,18 @@ constexpr int HEADING_LINE = 79;
 size_t total_length(const unsigned char *s0)
 {
     return (size_t{s0[4]} << 16) | (size_t{s0[5]} << 8) | s0[6];
+}
+
+/// The newest edition a message may have to be taken for one (editions the decoder does not
+/// read are then skipped with a message naming them).
+constexpr int LAST_EDITION = 15;
+
+/// Whether the mark of section 0 (its 8 octets from the mark) begins a message: its edition
+/// octet is one of an edition, not text ("BUFR" in a heading line, "IUPA51 BUFR KWBC 141200",
+/// is followed by text).
+bool begins_message(const unsigned char *s0)
+{
+    return s0[7] <= LAST_EDITION;
 }
 
 struct State {
@@ -86,9 +103,6 @@ void pass_octet(Passed &p, int c, bool trace)
 /// First octets of the bulletin forms read by their first octet alone: a line of asterisks, an
 /// empty line, a heading beginning with 'G'.
 constexpr unsigned char FIRST_OCTETS[] = {'*', '\n', 'G'};
-/// The newest edition a file may begin with to be taken for bulletins (editions the decoder
-/// does not read are then skipped with a message naming them).
-constexpr int LAST_EDITION = 15;
 
 }  // namespace
 
@@ -99,11 +113,11 @@ bool PRF_bufr_starts(const unsigned char *head, size_t n)
     for (unsigned char c : FIRST_OCTETS)
         if (head[0] == c)
             return true;
-    // Heading text (a WMO frame, or nothing before bare messages) up to a mark that a section 0
-    // follows: its total length and an edition.
+    // Heading text (a WMO frame, or nothing before bare messages) up to a mark that begins a
+    // message, as the framing takes marks: a mark in the heading text is heading text.
     for (size_t i = 0; i + SECTION0 <= n; i++) {
-        if (std::memcmp(head + i, MAGIC, MARK_LEN) == 0)
-            return total_length(head + i) >= SECTION0 && head[i + 7] <= LAST_EDITION;
+        if (std::memcmp(head + i, MAGIC, MARK_LEN) == 0 && begins_message(head + i))
+            return total_length(head + i) >= SECTION0;
         if (!heading_octet(head[i]))
             return false;
     }
@@ -112,8 +126,20 @@ bool PRF_bufr_starts(const unsigned char *head, size_t n)
 
 namespace {
 
-/// Moves the stream to the next "BUFR" mark (left in the stream): its offset, or -1 at the
-/// end of the file.  What is passed over is warned about unless it may be a heading.
+/// Whether the mark just read (the stream after it) begins a message; the stream stays where
+/// it was.  A mark that the end of the file cuts short is taken for one (and named truncated).
+bool mark_begins_message(FILE *fp)
+{
+    unsigned char s0[SECTION0];
+    const off_t after = ftello(fp);
+    const size_t got = std::fread(s0 + MARK_LEN, 1, SECTION0 - MARK_LEN, fp);
+    fseeko(fp, after, SEEK_SET);
+    return got < SECTION0 - MARK_LEN || begins_message(s0);
+}
+
+/// Moves the stream to the next "BUFR" mark that begins a message (left in the stream): its
+/// offset, or -1 at the end of the file.  What is passed over is warned about unless it may be
+/// a heading.
 long long find_mark(FILE *fp)
 {
     const bool trace = MESS_check(M_DEBUG) != 0;
@@ -123,8 +149,14 @@ long long find_mark(FILE *fp)
     int c;
     while ((c = getc_unlocked(fp)) != EOF) {
         if (c == MAGIC[matched]) {
-            if (++matched == MARK_LEN)
+            if (++matched < MARK_LEN)
+                continue;
+            if (mark_begins_message(fp))
                 break;
+            // A mark within heading text: passed over as the text it is.
+            for (size_t k = 0; k < MARK_LEN; k++)
+                pass_octet(passed, MAGIC[k], trace);
+            matched = 0;
             continue;
         }
         // Octets of a partial match are passed over (none of them starts a mark again).
@@ -140,8 +172,9 @@ long long find_mark(FILE *fp)
     if (passed.line_len > 0 && trace)
         MESS_print(M_DEBUG, "Heading: %s\n", passed.line);
     if (passed.junk > 0)
-        MESS_print(M_WARN, "PRF_read: %lld octets at offset %lld that are not a bulletin "
-                           "heading skipped\n", passed.count, start);
+        PRF_warn("PRF_read", PRF_AT_OCTETS, start,
+                 "%lld octets at offset %lld that are not a bulletin heading skipped",
+                 passed.count, start);
     if (c == EOF)
         return -1;
     const long long mark = start + passed.count;
@@ -174,7 +207,7 @@ int frame_message(FILE *fp, long long mark)
 {
     unsigned char s0[SECTION0];
     if (std::fread(s0 + MARK_LEN, 1, SECTION0 - MARK_LEN, fp) != SECTION0 - MARK_LEN) {
-        MESS_print(M_WARN, "PRF_read: message at offset %lld truncated in section 0\n", mark);
+        PRF_warn("PRF_read", PRF_AT_MESSAGE, mark, "truncated in section 0");
         return -1;
     }
     const size_t length = total_length(s0);
@@ -184,21 +217,16 @@ int frame_message(FILE *fp, long long mark)
     msg.edition = edition;
     if (MESS_check(M_DEBUG))
         MESS_print(M_DEBUG, "Length %zu  edition %d\n", length, edition);
-    const char *refusal = nullptr;
-    char text[80];
-    if (edition != EDITION_2 && edition != EDITION_3) {
-        std::snprintf(text, sizeof text, "edition %d is not read", edition);
-        refusal = text;
-    } else if (length < MIN_MESSAGE) {
-        std::snprintf(text, sizeof text, "total length %zu is too small", length);
-        refusal = text;
-    } else if (length > MAX_MESSAGE) {
-        std::snprintf(text, sizeof text, "total length %zu is beyond the %zu octets read",
-                      length, MAX_MESSAGE);
-        refusal = text;
-    }
-    if (refusal != nullptr) {
-        MESS_print(M_WARN, "PRF_read: message at offset %lld: %s; skipped\n", mark, refusal);
+    const bool edition_read = edition == EDITION_2 || edition == EDITION_3;
+    if (!edition_read)
+        PRF_warn("PRF_read", PRF_AT_MESSAGE, mark, "edition %d is not read; skipped", edition);
+    else if (length < MIN_MESSAGE)
+        PRF_warn("PRF_read", PRF_AT_MESSAGE, mark, "total length %zu is too small; skipped",
+                 length);
+    else if (length > MAX_MESSAGE)
+        PRF_warn("PRF_read", PRF_AT_MESSAGE, mark,
+                 "total length %zu is beyond the %zu octets read; skipped", length, MAX_MESSAGE);
+    if (!edition_read || length < MIN_MESSAGE || length > MAX_MESSAGE) {
         skip_message(fp, mark, length);
         return 0;
     }
@@ -207,11 +235,11 @@ int frame_message(FILE *fp, long long mark)
     if (got != state.octets.size() ||
         std::memcmp(state.octets.data() + got - MARK_LEN, END_MARK, MARK_LEN) != 0) {
         if (got != state.octets.size())
-            MESS_print(M_WARN, "PRF_read: message at offset %lld truncated: %zu of %zu octets; "
-                               "skipped\n", mark, got + SECTION0, length);
+            PRF_warn("PRF_read", PRF_AT_MESSAGE, mark, "truncated: %zu of %zu octets; skipped",
+                     got + SECTION0, length);
         else
-            MESS_print(M_WARN, "PRF_read: message at offset %lld does not end in \"7777\" at "
-                               "its total length %zu; skipped\n", mark, length);
+            PRF_warn("PRF_read", PRF_AT_MESSAGE, mark,
+                     "does not end in \"7777\" at its total length %zu; skipped", length);
         fseeko(fp, static_cast<off_t>(mark + MARK_LEN), SEEK_SET);
         return 0;
     }

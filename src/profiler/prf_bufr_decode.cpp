@@ -1,13 +1,16 @@
 // Decoding of WMO BUFR messages of wind-profiler reports (FM 94, editions 2 and 3): sections 1
 // to 4 of one message, its list of descriptors, and one data subset per call into a report.
 //
-// The decoder does not use WMO's master tables.  It knows the elements of profiler messages
-// from a small table of its own, replication by a fixed count, and the two operators that
-// change the width of data (2-01 for the following elements, 2-06 for the next one).  A
-// message it cannot decode correctly is refused with one warning instead of being read as
-// garbage: compressed data, sequence descriptors (F = 3), other operators, elements it does not
-// know, delayed or nested replication.  Every read stays within the data section; data that
-// end before a subset does abandon the message.
+// The decoder knows the elements of profiler messages from a small table, replication by a
+// fixed count, and the two operators that change the width of data (2-01 for the following
+// elements, 2-06 for the next one).  The table holds each element's width, reference and scale
+// twice over: as WMO Table B gives them, for messages that declare the WMO master tables alone,
+// and as the system's own encoder writes them, for messages that declare its local table (local
+// table version 1 of centre 59).  A message that declares other tables is refused naming them,
+// and so is a message the decoder cannot decode correctly, with one warning instead of being
+// read as garbage: compressed data, sequence descriptors (F = 3), other operators, elements the
+// tables lack, delayed or nested replication.  Every read stays within the data section; data
+// that end before a subset does abandon the message.
 #include "prf_internal.h"
 
 #include <algorithm>
@@ -26,58 +29,60 @@ namespace {
 
 enum Element_kind { NUMERIC = 1, CODE_TABLE = 2 };
 
+/// The scale of an element that WMO Table B lacks (a local element).
+constexpr int LOCAL_ONLY = -99;
+
 /// An element: X and Y as in WMO Table B, the name and unit of traces, the kind, the width in
-/// bits, and value = scale * (raw + reference) (the scale is a multiplier, not a power of ten).
+/// bits and the reference; value = (raw + reference) / 10^scale, with the scale of the tables
+/// the message declares: the system's own or WMO Table B's.
 struct Element {
     int x, y;
     const char *name;
     const char *unit;
     int kind;
     int bits;
-    float scale;
     int reference;
+    int own_scale;
+    int wmo_scale;
 };
 
-// This table is the decoder's own and is kept as it stands, since stored bulletins were written
-// with it.  It agrees with today's WMO Table B for every element the plots use (station,
-// position, time, wind speed and direction, u, v, pressure, temperature, relative humidity).
-// For four elements its scale or reference differs from today's Table B, so bulletins written
-// with the WMO table decode to other values there:
-//   0 11 006 w:             here 0.1 m/s,    WMO 0.01 m/s  (both reference -4096, 13 bits)
-//   0 11 050 spread of u,v: here 1 m/s,      WMO 0.1 m/s   (12 bits)
-//   0 11 051 spread of w:   here 1 m/s,      WMO 0.1 m/s   (8 bits)
-//   0 13 014 rain rate:     here 1e-7,       WMO 1e-4 kg m-2 s-1  (12 bits)
-// 0 21 192 is a local element (signal power of the spectral peak).
+// The system's own table is kept as it stands, since stored bulletins were written with it.  It
+// agrees with WMO Table B (every version from 2 on) for every element but four, whose scales
+// differ, and the local element 0 21 192 (signal power of the spectral peak):
+//   0 11 006 w:             own 0.1 m/s,    WMO 0.01 m/s  (both reference -4096, 13 bits)
+//   0 11 050 spread of u,v: own 1 m/s,      WMO 0.1 m/s   (12 bits)
+//   0 11 051 spread of w:   own 1 m/s,      WMO 0.1 m/s   (8 bits)
+//   0 13 014 rain rate:     own 1e-7,       WMO 1e-4 kg m-2 s-1  (12 bits)
 constexpr Element elements[] = {
-    {1, 1, "WMO block", "", NUMERIC, 7, 1, 0},
-    {1, 2, "WMO stat", "", NUMERIC, 10, 1, 0},
-    {5, 2, "Lat", "", NUMERIC, 15, 0.01f, -9000},
-    {6, 2, "Lon", "", NUMERIC, 16, 0.01f, -18000},
-    {7, 1, "Elev", "", NUMERIC, 15, 1, -400},
-    {4, 1, "Year", "", NUMERIC, 12, 1, 0},
-    {4, 2, "Month", "", NUMERIC, 4, 1, 0},
-    {4, 3, "Day", "", NUMERIC, 6, 1, 0},
-    {4, 4, "Hour", "", NUMERIC, 5, 1, 0},
-    {4, 5, "Min", "", NUMERIC, 6, 1, 0},
-    {8, 21, "Time Sig", "", CODE_TABLE, 5, 1, 0},
-    {4, 25, "Time Disp", "min", NUMERIC, 12, 1, -2048},
-    {11, 2, "Wind Spd", "m/s", NUMERIC, 12, 0.1f, 0},
-    {11, 1, "Wind Dir", "deg", NUMERIC, 9, 1, 0},
-    {10, 51, "SL Press", "Pas", NUMERIC, 14, 10, 0},
-    {12, 1, "Temp", "K", NUMERIC, 12, 0.1f, 0},
-    {13, 14, "Rain Rate", "kg/m2/s", NUMERIC, 12, 0.0000001f, 0},
-    {13, 3, "Rel Hum", "%", NUMERIC, 7, 1, 0},
-    {7, 5, "Hght incr", "m", NUMERIC, 12, 1, -400},
-    {25, 33, "Prof Submode", "", CODE_TABLE, 2, 1, 0},
-    {25, 32, "Prof H/L mode", "", CODE_TABLE, 2, 1, 0},
-    {25, 34, "Prof QC test", "", CODE_TABLE, 4, 1, 0},
-    {8, 22, "Total Number", "", NUMERIC, 16, 1, 0},
-    {11, 3, "U wind", "m/s", NUMERIC, 13, 0.1f, -4096},
-    {11, 4, "V wind", "m/s", NUMERIC, 13, 0.1f, -4096},
-    {11, 50, "Std dev Hor Wnd", "m/s", NUMERIC, 12, 1, 0},
-    {21, 192, "Spectral Pk 0 Mom", "Db", NUMERIC, 7, 1, 0},
-    {11, 6, "W wind", "m/s", NUMERIC, 13, 0.1f, -4096},
-    {11, 51, "Std dev Ver Wnd", "m/s", NUMERIC, 8, 1, 0},
+    {1, 1, "WMO block", "", NUMERIC, 7, 0, 0, 0},
+    {1, 2, "WMO stat", "", NUMERIC, 10, 0, 0, 0},
+    {5, 2, "Lat", "", NUMERIC, 15, -9000, 2, 2},
+    {6, 2, "Lon", "", NUMERIC, 16, -18000, 2, 2},
+    {7, 1, "Elev", "", NUMERIC, 15, -400, 0, 0},
+    {4, 1, "Year", "", NUMERIC, 12, 0, 0, 0},
+    {4, 2, "Month", "", NUMERIC, 4, 0, 0, 0},
+    {4, 3, "Day", "", NUMERIC, 6, 0, 0, 0},
+    {4, 4, "Hour", "", NUMERIC, 5, 0, 0, 0},
+    {4, 5, "Min", "", NUMERIC, 6, 0, 0, 0},
+    {8, 21, "Time Sig", "", CODE_TABLE, 5, 0, 0, 0},
+    {4, 25, "Time Disp", "min", NUMERIC, 12, -2048, 0, 0},
+    {11, 2, "Wind Spd", "m/s", NUMERIC, 12, 0, 1, 1},
+    {11, 1, "Wind Dir", "deg", NUMERIC, 9, 0, 0, 0},
+    {10, 51, "SL Press", "Pas", NUMERIC, 14, 0, -1, -1},
+    {12, 1, "Temp", "K", NUMERIC, 12, 0, 1, 1},
+    {13, 14, "Rain Rate", "kg/m2/s", NUMERIC, 12, 0, 7, 4},
+    {13, 3, "Rel Hum", "%", NUMERIC, 7, 0, 0, 0},
+    {7, 5, "Hght incr", "m", NUMERIC, 12, -400, 0, 0},
+    {25, 33, "Prof Submode", "", CODE_TABLE, 2, 0, 0, 0},
+    {25, 32, "Prof H/L mode", "", CODE_TABLE, 2, 0, 0, 0},
+    {25, 34, "Prof QC test", "", CODE_TABLE, 4, 0, 0, 0},
+    {8, 22, "Total Number", "", NUMERIC, 16, 0, 0, 0},
+    {11, 3, "U wind", "m/s", NUMERIC, 13, -4096, 1, 1},
+    {11, 4, "V wind", "m/s", NUMERIC, 13, -4096, 1, 1},
+    {11, 50, "Std dev Hor Wnd", "m/s", NUMERIC, 12, 0, 0, 1},
+    {21, 192, "Spectral Pk 0 Mom", "Db", NUMERIC, 7, 0, 0, LOCAL_ONLY},
+    {11, 6, "W wind", "m/s", NUMERIC, 13, -4096, 1, 2},
+    {11, 51, "Std dev Ver Wnd", "m/s", NUMERIC, 8, 0, 0, 1},
 };
 constexpr int NUM_ELEMENTS = static_cast<int>(std::size(elements));
 
@@ -120,8 +125,14 @@ constexpr int MAX_WIDTH = 32;
 /// The levels whose quality is 0 before a subset sets it (the levels of the netCDF files).
 constexpr int QUALITY_LEVELS = 72;
 
-/// Section 1 and section 3 octets.
-constexpr int S1_FLAG = 8, S1_LAST = 17;
+/// Section 1 and section 3 octets.  Section 1 of edition 2 has the centre in octets 5-6, of
+/// edition 3 in octet 6 (after the sub-centre).
+constexpr int S1_MASTER = 4, S1_CENTRE = 6, S1_FLAG = 8, S1_MASTER_VERSION = 11,
+              S1_LOCAL_VERSION = 12, S1_LAST = 17;
+/// WMO's master tables of meteorology; a version of them: 0 and 255 (missing) name none.
+constexpr int WMO_MASTER = 0, NO_VERSION = 0, MISSING_VERSION = 255;
+/// The local table the system's own encoder declares.
+constexpr int OWN_CENTRE = 59, OWN_LOCAL_VERSION = 1;
 constexpr int S3_SUBSETS = 5, S3_FLAGS = 7, S3_DESC = 8;
 constexpr unsigned S3_COMPRESSED = 0x40;
 constexpr int S4_DATA = 5;
@@ -131,12 +142,27 @@ constexpr size_t MIN_SECTION[5] = {0, S1_LAST, 4, 7, 4};
 constexpr int OP_WIDTH_CHANGE = 1, OP_WIDTH_OVERRIDE = 6;
 constexpr int F_ELEMENT = 0, F_REPLICATION = 1, F_OPERATOR = 2, F_SEQUENCE = 3;
 
-int find_element(int x, int y)
+/// The scale of row in the tables, LOCAL_ONLY when they lack it.
+int scale_of(PRF_bufr_tables tables, int row)
+{
+    return tables == PRF_BUFR_WMO ? elements[row].wmo_scale : elements[row].own_scale;
+}
+
+/// The row of element 0 X Y in the tables, -1 when they lack it.
+int find_element(PRF_bufr_tables tables, int x, int y)
 {
     for (int i = 0; i < NUM_ELEMENTS; i++)
         if (elements[i].x == x && elements[i].y == y)
-            return i;
+            return scale_of(tables, i) == LOCAL_ONLY ? -1 : i;
     return -1;
+}
+
+/// 10^-scale in single precision, for the scales of the table (-1 to 7).
+float multiplier(int scale)
+{
+    static constexpr float powers[] = {10.0f, 1.0f, 0.1f, 0.01f, 0.001f, 0.0001f,
+                                       0.00001f, 0.000001f, 0.0000001f};
+    return powers[scale + 1];
 }
 
 unsigned u24(const unsigned char *p)
@@ -149,19 +175,16 @@ bool tracing()
     return MESS_check(M_DEBUG) != 0;
 }
 
-/// One warning for a message that is not decoded (or not further): "PRF_read: message at
-/// offset N: <what>; skipped".  Returns 0.
+/// One warning for a message that is not decoded (or not further): "PRF_read: NAME: message at
+/// offset N: <what>; skipped", counted with the others of its kind.  Returns 0.
 int refuse(const PRF_bufr_message &msg, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 int refuse(const PRF_bufr_message &msg, const char *format, ...)
 {
-    if (!MESS_check(M_WARN)) return 0;
-    char what[160];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(what, sizeof what, format, ap);
+    PRF_vwarn("PRF_read", PRF_AT_MESSAGE, msg.offset, format, ap);
     va_end(ap);
-    MESS_print(M_WARN, "PRF_read: message at offset %lld: %s; skipped\n", msg.offset, what);
     return 0;
 }
 
@@ -206,11 +229,11 @@ bool find_sections(const unsigned char *o, size_t size, Sections *s, const PRF_b
         if (k == 2 && !s->has_section2)
             continue;
         if (pos + 3 > body)
-            return refuse(msg, "section %d missing", k);
+            return refuse(msg, "section %d missing; skipped", k);
         const size_t len = u24(o + pos);
         if (len < MIN_SECTION[k] || len > body - pos)
-            return refuse(msg, "section %d length %zu does not fit the total length %zu", k,
-                          len, size + 8);
+            return refuse(msg, "section %d length %zu does not fit the total length %zu; "
+                               "skipped", k, len, size + 8);
         s->start[k] = pos;
         s->length[k] = len;
         if (k == 1)
@@ -218,8 +241,32 @@ bool find_sections(const unsigned char *o, size_t size, Sections *s, const PRF_b
         pos += len;
     }
     if (pos != body)
-        return refuse(msg, "section lengths add up to %zu octets, the total length is %zu",
+        return refuse(msg, "section lengths add up to %zu octets, the total length is %zu; skipped",
                       pos + 12, size + 8);
+    return true;
+}
+
+/// The tables that section 1 declares, into msg: false (with the warning naming them) when the
+/// decoder does not hold them.  A local table other than the system's own is not held, even for
+/// standard elements: a centre's local table may give them other scales, as the system's does.
+bool choose_tables(const unsigned char *s1, PRF_bufr_message *msg)
+{
+    auto octet = [s1](int n) { return static_cast<int>(s1[n - 1]); };
+    const int centre = msg->edition >= 3 ? octet(S1_CENTRE) : octet(5) * 256 + octet(6);
+    const int master = octet(S1_MASTER), version = octet(S1_MASTER_VERSION),
+              local = octet(S1_LOCAL_VERSION);
+    if (master != WMO_MASTER)
+        return refuse(*msg, "tables not held: master table %d; skipped", master);
+    if (local == OWN_LOCAL_VERSION && centre == OWN_CENTRE) {
+        msg->tables = PRF_BUFR_OWN;
+        return true;
+    }
+    if (local != NO_VERSION)
+        return refuse(*msg, "tables not held: local table version %d of centre %d; skipped",
+                      local, centre);
+    if (version == NO_VERSION || version == MISSING_VERSION)
+        return refuse(*msg, "tables not held: master table version %d; skipped", version);
+    msg->tables = PRF_BUFR_WMO;
     return true;
 }
 
@@ -238,9 +285,9 @@ bool read_descriptors(const unsigned char *s3, size_t length, PRF_bufr_message *
 {
     const size_t n = (length - (S3_DESC - 1)) / 2;  // without or with a pad octet
     if (n == 0)
-        return refuse(*msg, "no descriptors");
+        return refuse(*msg, "no descriptors; skipped");
     if (n > PRF_BUFR_MAX_DESC)
-        return refuse(*msg, "%zu descriptors, at most %d are read", n, PRF_BUFR_MAX_DESC);
+        return refuse(*msg, "%zu descriptors, at most %d are read; skipped", n, PRF_BUFR_MAX_DESC);
     msg->num_desc = static_cast<int>(n);
     const unsigned char *p = s3 + S3_DESC - 1;
     for (size_t i = 0; i < n; i++, p += 2) {
@@ -248,7 +295,7 @@ bool read_descriptors(const unsigned char *s3, size_t length, PRF_bufr_message *
         d.f = p[0] >> 6;
         d.x = p[0] & 0x3f;
         d.y = p[1];
-        d.row = d.f == F_ELEMENT ? find_element(d.x, d.y) : -1;
+        d.row = d.f == F_ELEMENT ? find_element(msg->tables, d.x, d.y) : -1;
     }
     return true;
 }
@@ -265,27 +312,28 @@ bool check_descriptors(const PRF_bufr_message &msg)
         switch (d.f) {
         case F_ELEMENT:
             if (d.row == -1 && !after_override)
-                return refuse(msg, "element 0 %02d %03d is not known", d.x, d.y);
+                return refuse(msg, "element 0 %02d %03d is not known; skipped", d.x, d.y);
             break;
         case F_REPLICATION:
             if (d.y == 0)
-                return refuse(msg, "delayed replication 1 %02d 000 is not read", d.x);
+                return refuse(msg, "delayed replication 1 %02d 000 is not read; skipped", d.x);
             if (d.x == 0 || i + d.x >= msg.num_desc)
-                return refuse(msg, "replication 1 %02d %03d does not fit the descriptors", d.x,
-                              d.y);
+                return refuse(msg, "replication 1 %02d %03d does not fit the descriptors; "
+                                   "skipped", d.x, d.y);
             if (i <= block_end)
-                return refuse(msg, "nested replication 1 %02d %03d is not read", d.x, d.y);
+                return refuse(msg, "nested replication 1 %02d %03d is not read; skipped", d.x, d.y);
             block_end = i + d.x;
             break;
         case F_OPERATOR:
             if (d.x != OP_WIDTH_CHANGE && d.x != OP_WIDTH_OVERRIDE)
-                return refuse(msg, "operator 2 %02d %03d is not read", d.x, d.y);
+                return refuse(msg, "operator 2 %02d %03d is not read; skipped", d.x, d.y);
             if (d.x == OP_WIDTH_OVERRIDE &&
                 (i + 1 >= msg.num_desc || msg.desc[i + 1].f != F_ELEMENT))
-                return refuse(msg, "operator 2 06 %03d is not followed by an element", d.y);
+                return refuse(msg, "operator 2 06 %03d is not followed by an element; skipped",
+                              d.y);
             break;
         case F_SEQUENCE:
-            return refuse(msg, "sequence descriptor 3 %02d %03d is not read", d.x, d.y);
+            return refuse(msg, "sequence descriptor 3 %02d %03d is not read; skipped", d.x, d.y);
         }
     }
     return true;
@@ -331,7 +379,8 @@ float get_value(Walk &w, int row, int width)
     if (raw == all_ones)
         return VYK_MISS;
     const Element &e = elements[row];
-    return e.scale * static_cast<float>(static_cast<int64_t>(raw) + e.reference);
+    return multiplier(scale_of(w.msg->tables, row)) *
+           static_cast<float>(static_cast<int64_t>(raw) + e.reference);
 }
 
 /// A wind value worth storing: present and below the limit.
@@ -470,9 +519,9 @@ void finish_report(const Walk &w)
     if (w.block >= 0 && w.station >= 0)
         std::snprintf(r->id, sizeof r->id, "%2.2d%3.3d", w.block, w.station);
     if (w.level > PRF_MAX_LEVELS)
-        MESS_print(M_WARN, "PRF_read: message at offset %lld, subset %d: %d levels; those "
-                           "beyond %d dropped\n", w.msg->offset, w.msg->subset + 1, w.level,
-                   PRF_MAX_LEVELS);
+        PRF_warn("PRF_read", PRF_AT_MESSAGE, w.msg->offset,
+                 "subset %d: %d levels; those beyond %d dropped", w.msg->subset + 1, w.level,
+                 PRF_MAX_LEVELS);
     const int levels = std::min(w.level, PRF_MAX_LEVELS);
     // Winds met after the last pass fill no level of the report: the levels beyond its count
     // go back to how the set-up left them.
@@ -485,6 +534,18 @@ void finish_report(const Walk &w)
 }
 
 }  // namespace
+
+bool PRF_bufr_element(PRF_bufr_tables tables, int x, int y, int *bits, int *reference,
+                      int *scale)
+{
+    const int row = find_element(tables, x, y);
+    if (row == -1)
+        return false;
+    *bits = elements[row].bits;
+    *reference = elements[row].reference;
+    *scale = scale_of(tables, row);
+    return true;
+}
 
 int PRF_bufr_parse(const unsigned char *octets, size_t size, PRF_bufr_message *msg)
 {
@@ -500,11 +561,13 @@ int PRF_bufr_parse(const unsigned char *octets, size_t size, PRF_bufr_message *m
                    s.length[3], s.length[4]);
         trace_section1(s1, msg->edition);
     }
+    if (!choose_tables(s1, msg))
+        return 0;
     if (s3[S3_FLAGS - 1] & S3_COMPRESSED)
-        return refuse(*msg, "compressed data are not read");
+        return refuse(*msg, "compressed data are not read; skipped");
     msg->num_subsets = (s3[S3_SUBSETS - 1] << 8) | s3[S3_SUBSETS];
     if (msg->num_subsets == 0)
-        return refuse(*msg, "no data subsets");
+        return refuse(*msg, "no data subsets; skipped");
     if (!read_descriptors(s3, s.length[3], msg) || !check_descriptors(*msg))
         return 0;
     if (trace) {
@@ -531,10 +594,11 @@ int PRF_bufr_subset(PRF_bufr_message *msg, PRF_report *report)
     Walk w{msg, report, tracing()};
     if (!walk_subset(w)) {
         if (w.bad_width)
-            refuse(*msg, "subset %d: a data width beyond 1 to %d bits", msg->subset + 1,
+            refuse(*msg, "subset %d: a data width beyond 1 to %d bits; skipped", msg->subset + 1,
                    MAX_WIDTH);
         else
-            refuse(*msg, "subset %d runs past the end of the data section", msg->subset + 1);
+            refuse(*msg, "subset %d runs past the end of the data section; skipped",
+                   msg->subset + 1);
         PRF_initialize(report);
         msg->subset = msg->num_subsets;
         return 0;

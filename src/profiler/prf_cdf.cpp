@@ -227,10 +227,10 @@ bool check_variable(int role, int var, const char *name)
         ok = number && nd >= 0;
     }
     if (!ok && nd < 0)
-        MESS_print(M_WARN, "PRF_getinfo: variable %s is not readable\n", name);
+        PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s is not readable", name);
     else if (!ok)
-        MESS_print(M_WARN, "PRF_getinfo: variable %s is not usable (type %d, %d dimensions)\n",
-                   name, type, nd);
+        PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s is not usable (type %d, %d "
+                 "dimensions)", name, type, nd);
     return ok;
 }
 
@@ -257,7 +257,7 @@ int count_records()
         n = dim >= 0 ? CDF_get_dim_size(dim) : -1;
     }
     if (n < 0) {
-        MESS_print(M_WARN, "PRF_getinfo: no usable record dimension\n");
+        PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "no usable record dimension");
         n = 0;
     }
     return n;
@@ -314,8 +314,8 @@ int read_id(int rec, char *id)
     if (text[0] == '\0')
         return -1;
     if (!usable_id(text)) {
-        MESS_print(M_WARN, "PRF_read: record %d: station identifier with characters that are "
-                           "not printable; skipped\n", rec);
+        PRF_warn("PRF_read", PRF_AT_RECORD, rec, "station identifier with characters that "
+                 "are not printable; skipped");
         return 0;
     }
     strfcpy(id, PRF_ID_LEN, text);

@@ -6,6 +6,7 @@
 
 #include "vykprf.h"
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 
@@ -34,6 +35,21 @@ extern const PRF_backend PRF_cdf_station;
 extern const PRF_backend PRF_cdf_record;
 extern const PRF_backend PRF_bufr;
 
+/// Where a warning about the open file stands: the file as a whole, a BUFR message (by the
+/// offset of its mark), a run of octets between messages (by its offset), a netCDF record.
+enum PRF_place { PRF_AT_FILE, PRF_AT_MESSAGE, PRF_AT_OCTETS, PRF_AT_RECORD };
+
+/// Warns about the open file: "FUNC: NAME: ", where it stands ("message at offset N: ",
+/// "record N: ") and the text.  The warnings of one kind (one format) are printed once: the
+/// first is printed as it comes, later ones at places further on are counted, and the count is
+/// one line at the file's close ("FUNC: NAME: 29999 more messages like the one at offset 19");
+/// one met again at a place already passed (the file read again after a rewind) is not counted
+/// again.  Warnings about the file as a whole are printed each time.
+void PRF_warn(const char *func, PRF_place where, long long place, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
+void PRF_vwarn(const char *func, PRF_place where, long long place, const char *format,
+               va_list ap) __attribute__((format(printf, 4, 0)));
+
 /// The octets at the start of a file that tell whether it holds bulletins.
 constexpr size_t PRF_BUFR_HEAD = 1024;
 /// Whether a file whose first n octets (up to PRF_BUFR_HEAD) are head holds BUFR bulletins.
@@ -49,6 +65,15 @@ int PRF_drop_levels_without_height(PRF_level *lev, int n);
 // bulletin file and hands its octets after section 0 to PRF_bufr_parse; PRF_bufr_subset then
 // decodes one data subset per call.
 // ---------------------------------------------------------------------------------------------
+
+/// The element tables a message is decoded with: the system's own (the local table 1 of centre
+/// 59, which its encoder names) or WMO Table B (a message of the WMO master tables alone).
+enum PRF_bufr_tables { PRF_BUFR_OWN, PRF_BUFR_WMO };
+
+/// The width, reference and scale (value = (raw + reference) / 10^scale) of element 0 X Y in the
+/// tables: false when they lack it.
+bool PRF_bufr_element(PRF_bufr_tables tables, int x, int y, int *bits, int *reference,
+                      int *scale);
 
 /// Descriptors a message may list.
 constexpr int PRF_BUFR_MAX_DESC = 100;
@@ -74,6 +99,7 @@ struct PRF_bufr_bits {
 struct PRF_bufr_message {
     long long offset = 0;          // of "BUFR" in the file, for messages
     int edition = 0;
+    PRF_bufr_tables tables = PRF_BUFR_OWN;  // as section 1 declares them
     int num_desc = 0;
     PRF_bufr_desc desc[PRF_BUFR_MAX_DESC] = {};
     int num_subsets = 0;
@@ -85,9 +111,9 @@ struct PRF_bufr_message {
 
 /// Checks the sections of a message (the size octets after section 0, ending with "7777") and
 /// prepares its decoding into msg: 1, or 0 with one warning when the message cannot be decoded
-/// correctly (section lengths that disagree with the total length, compressed data, sequence
-/// descriptors, operators other than 2-01 and 2-06, elements the table lacks, delayed or
-/// nested replication, too many descriptors).
+/// correctly (section lengths that disagree with the total length, tables the decoder does not
+/// hold, compressed data, sequence descriptors, operators other than 2-01 and 2-06, elements
+/// the tables lack, delayed or nested replication, too many descriptors).
 int PRF_bufr_parse(const unsigned char *octets, size_t size, PRF_bufr_message *msg);
 /// Decodes the next data subset of msg into report: 1, or 0 when the message has no more (or
 /// its data end before the subset does, with a warning).

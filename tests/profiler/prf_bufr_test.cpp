@@ -2,6 +2,7 @@
 // table (the edge cases as a table of expected reports, the heading forms, hostile bulletins as
 // a table of files and warnings), and the sample series written by prfgen with eccodes, decoded
 // both by the reader and by eccodes' bufr_dump and compared with the netCDF layouts.
+#include "prf_internal.h"
 #include "test_util.h"
 #include "vykprf.h"
 
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 using vyktest::CaptureStdio;
@@ -122,14 +124,16 @@ struct Message {
     std::string data;          // section 4's data
     long total_length = -1;    // the length written in section 0 (-1: the true length)
     int section1_extra = 0;    // added to section 1's stated length
+    // The tables section 1 declares: the system's own local table unless changed.
+    int master_table = 0, centre = 59, master_version = 13, local_version = 1;
 
     std::string build() const
     {
-        std::string s1 = u24(18 + section1_extra) + std::string(1, 0) + std::string(1, 0) +
-                         std::string(1, 59) + std::string(1, 0) +
-                         std::string(1, section2.empty() ? 0 : static_cast<char>(0x80)) +
-                         std::string(1, 2) + std::string(1, 0) + std::string(1, 13) +
-                         std::string(1, 1) + std::string("\x18\x05\x0e\x0c\x00", 5) + std::string(1, 0);
+        const auto octet = [](int v) { return std::string(1, static_cast<char>(v)); };
+        std::string s1 = u24(18 + section1_extra) + octet(master_table) + octet(0) +
+                         octet(centre) + octet(0) + octet(section2.empty() ? 0 : 0x80) +
+                         octet(2) + octet(0) + octet(master_version) + octet(local_version) +
+                         std::string("\x18\x05\x0e\x0c\x00", 5) + octet(0);
         std::string s2;
         if (!section2.empty())
             s2 = u24(4 + section2.size()) + std::string(1, 0) + section2;
@@ -657,9 +661,30 @@ const Hostile_row hostile_rows[] = {
      {"74002"}, "a data width beyond 1 to 32 bits"},
     {"NoSubsets", [] { return with([](Message &m) { m.subsets = 0; }) + good(2); }, {"74002"}, "no data subsets"},
     {"Edition4", [] { return with([](Message &m) { m.edition = 4; }) + good(2); }, {"74002"}, "edition 4 is not read"},
+    // Tables the decoder does not hold are named.
+    {"MasterTable10", [] { return with([](Message &m) { m.master_table = 10; }) + good(2); },
+     {"74002"}, ": tables not held: master table 10; skipped"},
+    {"LocalTableOfAnotherCentre", [] { return with([](Message &m) { m.centre = 7; }) + good(2); },
+     {"74002"}, ": tables not held: local table version 1 of centre 7; skipped"},
+    {"AnotherLocalTableOfTheCentre", [] { return with([](Message &m) { m.local_version = 2; }) + good(2); },
+     {"74002"}, ": tables not held: local table version 2 of centre 59; skipped"},
+    {"MasterTablesOfNoVersion",
+     [] { return with([](Message &m) { m.local_version = 0; m.master_version = 255; }) + good(2); },
+     {"74002"}, ": tables not held: master table version 255; skipped"},
+    {"LocalElementInAMessageOfTheWmoTables",
+     [] {
+         return with([](Message &m) {
+                    m.local_version = 0;
+                    m.desc.push_back({0, 21, 192});
+                }) + good(2);
+     },
+     {"74002"}, "element 0 21 192 is not known"},
     {"JunkBetweenMessages", [] { return good(1) + std::string("\x00\xff\x80junk\x07", 8) + good(2); },
      {"74001", "74002"}, "27 octets at offset"},
-    {"MarkInJunk", [] { return good(1) + "BUFRBUFR****" + good(2); }, {"74001", "74002"}, "edition 82 is not read"},
+    // Marks within text are text: only a mark whose edition octet is one begins a message.
+    {"MarksInText", [] { return good(1) + "BUFRBUFR****" + good(2); }, {"74001", "74002"}, ""},
+    {"MarkInJunk", [] { return good(1) + std::string("\xee\x05" "BUFR\0\0\x20\x05", 10) + good(2); },
+     {"74001", "74002"}, "edition 5 is not read"},
     {"JunkOnly", [] { return "****\n" + std::string(5000, '\xee'); }, {}, "5005 octets at offset 0 that are not a bulletin heading"},
     {"HeadingWithoutMessage", [] { return std::string("****0000000100****\n"); }, {}, ""},
 };
@@ -689,6 +714,52 @@ TEST_P(PrfBufrHostile, SkippedWithAWarning)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrfBufrHostile, ::testing::ValuesIn(hostile_rows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A file of 30,000 broken messages among good ones: each kind of fault is named once, with the
+// file, and the others of its kind are counted in one line when the file is closed; the good
+// messages are read, by the reader and by the program.
+TEST_F(PrfBufr, ManyBrokenMessagesAreCountedNotListed)
+{
+    const std::string broken[] = {
+        with([](Message &m) { m.edition = 4; }),
+        with([](Message &m) { m.desc[4] = {0, 12, 101}; }),
+        with([](Message &m) { m.section1_extra = 2; }),
+        with([](Message &m) { m.local_version = 2; }),
+    };
+    std::string content = good(1);
+    constexpr int BROKEN = 30000;
+    for (int k = 0; k < BROKEN; k++)
+        content += broken[k % 4];
+    content += good(2);
+    ASSERT_EQ(run("mkdir " + quote(dir.file("many"))).status, 0);
+    const std::string path = dir.file("many/2024051412.prf");
+    write_file(path, content);
+    const Read_result res = read_reports(path);
+    EXPECT_EQ(ids(res), (std::vector<std::string>{"74001", "74002"}));
+    const std::string named = "PRF_read: " + path + ": ";
+    const std::string first = std::to_string(good(1).size() + 19);  // after the heading line
+    const std::string want = named + "message at offset " + first +
+                             ": edition 4 is not read; skipped\n" +
+                             named + "message at offset " +
+                             std::to_string(good(1).size() + broken[0].size() + 19) +
+                             ": element 0 12 101 is not known; skipped\n";
+    EXPECT_EQ(res.warnings.substr(0, want.size()), want) << res.warnings.substr(0, 2000);
+    EXPECT_EQ(vyktest::count(res.warnings, "\n"), 8) << res.warnings.substr(0, 2000);
+    EXPECT_EQ(vyktest::count(res.warnings, ": 7499 more messages like the one at offset "), 4)
+        << res.warnings;
+    EXPECT_TRUE(vyktest::has(res.warnings, named + "7499 more messages like the one at offset " +
+                                               first + "\n"));
+
+    const auto r = run("cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
+                       " PATH=/usr/bin:/bin vykfile=" +
+                       quote(std::string(VYK_SOURCE_DIR) + "/etc") + " " + quote(VYK_PRFDISP) +
+                       " -ba -le 1000m_ag -de P,map.ps -dp many 2024051412.prf");
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    EXPECT_EQ(vyktest::count(r.err, "\n"), 8) << r.err.substr(0, 2000);
+    EXPECT_TRUE(vyktest::has(r.err, "PRF_read: many/2024051412.prf: 7499 more messages like the "
+                                    "one at offset " + first + "\n"))
+        << r.err.substr(0, 2000);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The sample series against eccodes and against the netCDF layouts
@@ -912,6 +983,215 @@ TEST(PrfBufrSeries, SameWindsAsTheNetcdfLayouts)
     }
     EXPECT_EQ(out_of_range, FILES);          // station 2, 1750 m, every hour
     EXPECT_EQ(merged_from_high, FILES * 3);  // the even stations' 9250 m
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages of other producers: written by eccodes' encoder (bufr_filter) with the tables they
+// declare, read at the scales of those tables or refused naming them
+// ---------------------------------------------------------------------------------------------
+
+/// The levels the peer writes (m/s; quality flags), 250 m apart from 500 m.
+struct Peer_level {
+    double u, v, w, hdev, vdev;
+    int q;
+};
+const Peer_level peer_levels[] = {
+    {1.5, -2.3, 0.05, 0.7, 0.15, 0},
+    {3.1, 4.2, -0.12, 1.3, 0.25, 8},
+    {-7.7, 0.4, 0.37, 2.1, 0.05, 0},
+    {12.3, -10.9, -1.01, 0.9, 0.35, 0},
+};
+
+/// "{a,b,...}" of one field of the peer's levels.
+template <class T> std::string peer_list(T Peer_level::*field)
+{
+    std::ostringstream out;
+    const char *sep = "{";
+    for (const Peer_level &l : peer_levels) {
+        out << sep << l.*field;
+        sep = ",";
+    }
+    return out.str() + "}";
+}
+
+/// Rules for bufr_filter writing one message of station 74531 with the peer's levels; header:
+/// the keys that declare the tables.
+std::string peer_rules(const std::string &header, const std::string &out)
+{
+    return header +
+           "set dataCategory=2;\n"
+           "set numberOfSubsets=1;\n"
+           "set compressedData=0;\n"
+           "set unexpandedDescriptors={1001,1002,5002,6002,7001,4001,4002,4003,4004,4005,"
+           "7005,7005,106004,25034,11003,11004,11006,11050,11051};\n"
+           "set blockNumber=74; set stationNumber=531;\n"
+           "set latitude=40.18; set longitude=-104.73; set heightOfStation=1503;\n"
+           "set year=2024; set month=5; set day=14; set hour=12; set minute=0;\n"
+           "set heightIncrement={250,250};\n"
+           "set windProfilerQualityControlTestResults=" + peer_list(&Peer_level::q) + ";\n"
+           "set u=" + peer_list(&Peer_level::u) + ";\n"
+           "set v=" + peer_list(&Peer_level::v) + ";\n"
+           "set w=" + peer_list(&Peer_level::w) + ";\n"
+           "set standardDeviationOfHorizontalWindSpeed=" + peer_list(&Peer_level::hdev) + ";\n"
+           "set standardDeviationOfVerticalWindSpeed=" + peer_list(&Peer_level::vdev) + ";\n"
+           "set pack=1;\n"
+           "write \"" + out + "\";\n";
+}
+
+struct Peer_row {
+    const char *name;
+    const char *sample;  // eccodes' sample the message starts from
+    const char *header;  // keys of section 1
+    bool local_tables;   // the system's local table on eccodes' definitions path
+    double w_step, spread_step;  // resolution of w and of the spreads, 0: refused
+    const char *refusal;         // what the warning says of a refused message
+};
+
+const Peer_row peer_rows[] = {
+    {"WmoTablesOfVersion13", "BUFR3",
+     "set bufrHeaderCentre=7;\nset masterTablesVersionNumber=13;\nset localTablesVersionNumber=0;\n",
+     false, 0.01, 0.1, ""},
+    {"WmoTablesOfVersion38", "BUFR3",
+     "set bufrHeaderCentre=98;\nset masterTablesVersionNumber=38;\nset localTablesVersionNumber=0;\n",
+     false, 0.01, 0.1, ""},
+    {"WmoTablesFromTheOwnCentre", "BUFR3",
+     "set bufrHeaderCentre=59;\nset masterTablesVersionNumber=13;\nset localTablesVersionNumber=0;\n",
+     false, 0.01, 0.1, ""},
+    {"OwnLocalTable", "BUFR3",
+     "set bufrHeaderCentre=59;\nset masterTablesVersionNumber=13;\nset localTablesVersionNumber=1;\n",
+     true, 0.1, 1, ""},
+    {"LocalTableOfAnotherCentre", "BUFR3",
+     "set bufrHeaderCentre=7;\nset masterTablesVersionNumber=24;\nset localTablesVersionNumber=1;\n",
+     false, 0, 0, "tables not held: local table version 1 of centre 7; skipped"},
+    {"Edition4", "BUFR4",
+     "set bufrHeaderCentre=7;\nset masterTablesVersionNumber=13;\nset localTablesVersionNumber=0;\n",
+     false, 0, 0, "edition 4 is not read; skipped"},
+};
+
+void PrintTo(const Peer_row &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PrfBufrPeer : public PrfBufr, public ::testing::WithParamInterface<Peer_row> {};
+
+TEST_P(PrfBufrPeer, ReadAtTheDeclaredTablesOrRefusedNamingThem)
+{
+    const Peer_row &row = GetParam();
+    ASSERT_EQ(run("mkdir -p " + quote(dir.file("peer"))).status, 0);
+    const std::string path = dir.file("peer/2024051412.prf"), rules = dir.file("rules");
+    write_file(rules, peer_rules(row.header, path));
+    const std::string extra =
+        row.local_tables ? "ECCODES_EXTRA_DEFINITION_PATH=" +
+                               quote(std::string(VYK_SOURCE_DIR) + "/tools/eccodes") + " "
+                         : "";
+    const auto w = run(extra + "bufr_filter " + quote(rules) + " /usr/share/eccodes/samples/" +
+                       row.sample + ".tmpl");
+    ASSERT_EQ(w.status, 0) << "bufr_filter (libeccodes-tools) must be installed: " << w.err;
+
+    const Read_result res = read_reports(path, true);
+    EXPECT_EQ(res.kind, PRF_BUFR);
+    if (row.w_step == 0) {
+        EXPECT_TRUE(res.reports.empty());
+        EXPECT_EQ(res.warnings, "PRF_read: " + path + ": message at offset 0: " + row.refusal + "\n");
+    } else {
+        EXPECT_EQ(res.warnings, "");
+        ASSERT_EQ(res.reports.size(), 1u);
+        const PRF_report &r = res.reports[0];
+        EXPECT_STREQ(r.id, "74531");
+        EXPECT_NEAR(r.lat, 40.18, 0.005);
+        EXPECT_NEAR(r.lon, -104.73, 0.005);
+        EXPECT_FLOAT_EQ(r.elev, 1503);
+        ASSERT_EQ(r.num_levels, static_cast<int>(std::size(peer_levels)));
+        for (int i = 0; i < r.num_levels; i++) {
+            SCOPED_TRACE(i);
+            const PRF_level &l = r.lev[i];
+            const Peer_level &p = peer_levels[i];
+            EXPECT_FLOAT_EQ(l.h, 500 + 250 * i);
+            EXPECT_NEAR(l.u, p.u, 0.05 + 1e-5);
+            EXPECT_NEAR(l.v, p.v, 0.05 + 1e-5);
+            // Within half a step of the tables declared: a tenth of the WMO step is not half of it.
+            EXPECT_NEAR(l.w, p.w, row.w_step / 2 + 1e-5);
+            EXPECT_NEAR(l.hdev, p.hdev, row.spread_step / 2 + 1e-5);
+            EXPECT_NEAR(l.vdev, p.vdev, row.spread_step / 2 + 1e-5);
+            EXPECT_EQ(l.q, p.q);
+        }
+    }
+    // Through the program: the map of the hour, or a message naming the file and a failure.
+    const auto r = run("cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
+                       " PATH=/usr/bin:/bin vykfile=" +
+                       quote(std::string(VYK_SOURCE_DIR) + "/etc") + " " + quote(VYK_PRFDISP) +
+                       " -ba -le 1000m_ag -de P,map.ps -dp peer 2024051412.prf");
+    if (row.w_step == 0) {
+        EXPECT_EQ(r.status, 31) << r.err;
+        EXPECT_TRUE(vyktest::has(r.err, "PRF_read: peer/2024051412.prf: message at offset 0: " +
+                                            std::string(row.refusal) + "\n"))
+            << r.err;
+    } else {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrfBufrPeer, ::testing::ValuesIn(peer_rows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+/// The element table of a version of eccodes' definitions: X * 1000 + Y to width, reference
+/// and scale.
+std::map<int, std::tuple<int, int, int>> eccodes_table(const std::string &path)
+{
+    std::map<int, std::tuple<int, int, int>> out;
+    std::istringstream lines(read_file(path));
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '|');)
+            f.push_back(cell);
+        if (f.size() < 8 || f[0].empty() || f[0][0] == '#')
+            continue;
+        const int code = std::stoi(f[0]);
+        out[code % 100000] = {std::stoi(f[7]), std::stoi(f[6]), std::stoi(f[5])};
+    }
+    return out;
+}
+
+// Every element the decoder holds carries, in the WMO tables, the width, reference and scale of
+// every version of WMO Table B that eccodes ships, and in the system's own tables those of the
+// local table the sample generator hands eccodes (the WMO ones where it defines none).
+TEST(PrfBufrTables, ElementsAgreeWithEccodesTables)
+{
+    const std::string wmo = "/usr/share/eccodes/definitions/bufr/tables/0/wmo/";
+    const auto local = eccodes_table(std::string(VYK_SOURCE_DIR) +
+                                     "/tools/eccodes/bufr/tables/0/local/1/59/0/element.table");
+    ASSERT_EQ(local.size(), 5u);
+    int versions = 0;
+    for (int version = 1; version < 255; version++) {
+        const std::string path = wmo + std::to_string(version) + "/element.table";
+        if (access(path.c_str(), R_OK) != 0)
+            continue;
+        versions++;
+        SCOPED_TRACE(version);
+        const auto table = eccodes_table(path);
+        int held = 0, own_held = 0;
+        for (int x = 0; x < 64; x++)
+            for (int y = 0; y < 256; y++) {
+                int bits, reference, scale;
+                const int code = x * 1000 + y;
+                if (PRF_bufr_element(PRF_BUFR_WMO, x, y, &bits, &reference, &scale)) {
+                    held++;
+                    ASSERT_EQ(table.count(code), 1u) << code;
+                    EXPECT_EQ(std::make_tuple(bits, reference, scale), table.at(code)) << code;
+                }
+                if (PRF_bufr_element(PRF_BUFR_OWN, x, y, &bits, &reference, &scale)) {
+                    own_held++;
+                    const auto &want = local.count(code) ? local.at(code) : table.at(code);
+                    EXPECT_EQ(std::make_tuple(bits, reference, scale), want) << code;
+                }
+            }
+        EXPECT_EQ(held, 28);
+        EXPECT_EQ(own_held, 29);
+    }
+    EXPECT_GE(versions, 30) << "eccodes' definitions (libeccodes-data) must be installed";
 }
 
 }  // namespace

@@ -236,8 +236,8 @@ TEST_F(Prf, RefusedIdentifierMovesTheCallersCounterOn)
     cap.finish();
     EXPECT_STREQ(r.id, "ST4");
     EXPECT_EQ(counter, 3);
-    EXPECT_EQ(cap.err(), "PRF_read: record 2: station identifier with characters that are not "
-                         "printable; skipped\n");
+    EXPECT_EQ(cap.err(), "PRF_read: " + path + ": record 2: station identifier with characters "
+                         "that are not printable; skipped\n");
     counter = 4;
     EXPECT_EQ(PRF_read(fd, &r, 0, &counter), -1);
     counter = -5;
@@ -325,6 +325,9 @@ TEST_F(Prf, KindOfAFile)
     write_file(dir.file("heading"), "GZUS55 KWBC 141200\r\r\nBUFR");
     write_file(dir.file("wmo"), "\x01\r\r\n001\r\r\nIUPB41 KBOU 141200\r\r\n" + section0);
     write_file(dir.file("wmo_edition4"), "\x01\r\r\n001\r\r\nIUPB41 KBOU 141200\r\r\n" + edition4);
+    write_file(dir.file("wmo_bufr_heading"),
+               "\x01\r\r\n001\r\r\nIUPA51 BUFR KWBC 141200\r\r\n" + section0);
+    write_file(dir.file("bufr_heading_text"), "IUPA51 BUFR KWBC 141200\r\r\nno message\n");
     write_file(dir.file("wmo_length"),
                "0000000123\x01\r\r\n00001\r\r\nIUPB41 KBOU 141200\r\r\n" + section0);
     write_file(dir.file("bare"), section0 + "...");
@@ -344,6 +347,7 @@ TEST_F(Prf, KindOfAFile)
         {dir.file("stars"), PRF_BUFR},     {dir.file("newline"), PRF_BUFR},
         {dir.file("heading"), PRF_BUFR},   {dir.file("wmo"), PRF_BUFR},
         {dir.file("wmo_edition4"), PRF_BUFR}, {dir.file("wmo_length"), PRF_BUFR},
+        {dir.file("wmo_bufr_heading"), PRF_BUFR}, {dir.file("bufr_heading_text"), -1},
         {dir.file("bare"), PRF_BUFR},      {dir.file("junk_mark"), -1},
         {dir.file("text_mark"), -1},       {station(), PRF_STATION},
         {record(), PRF_RECORD},            {station4, PRF_STATION},
@@ -400,7 +404,11 @@ TEST_F(Prf, NetCdf4CopiesReadAsTheClassicFile)
             CaptureStdio cap;
             const File_reports got = read_all(copy);
             cap.finish();
-            EXPECT_EQ(cap.out() + cap.err(), classic_cap.out() + classic_cap.err());
+            // The same warnings, each naming the file read.
+            std::string said = cap.out() + cap.err();
+            for (size_t at; (at = said.find(copy)) != std::string::npos;)
+                said.replace(at, copy.size(), classic);
+            EXPECT_EQ(said, classic_cap.out() + classic_cap.err());
             EXPECT_EQ(got.kind, want.kind);
             EXPECT_EQ(got.info.num_stat, want.info.num_stat);
             EXPECT_STREQ(got.info.datim, want.info.datim);
@@ -529,21 +537,25 @@ TEST_F(Prf, DetectedFilesAreOpenedOnceAndClosedWithTheReader)
 
 TEST_F(Prf, BulletinFilesOpenAndTheirReadsEnd)
 {
-    write_file(dir.file("bulletin"), "****\nBUFR....7777\n");
+    write_file(dir.file("bulletin"), std::string("****\nBUFR\0\0\x10\x04" "7777\n", 18));
     int kind = 0;
     EXPECT_EQ(PRF_open(dir.file("bulletin").c_str(), 0, &kind), 1);
     EXPECT_EQ(kind, PRF_BUFR);
     PRF_info info = {};
     info.num_stat = 77;
+    CaptureStdio cap;
     EXPECT_EQ(PRF_getinfo(1, &info), 0);
     EXPECT_EQ(info.num_stat, 77);  // nothing to read for bulletins
+    // The message refused while the header was looked for is named once, though read again.
     PRF_report r;
-    CaptureStdio cap;
     EXPECT_EQ(PRF_read(1, &r, 0, nullptr), -1);
-    cap.finish();
-    EXPECT_EQ(cap.err(), "PRF_read: message at offset 5: edition 46 is not read; skipped\n");
     EXPECT_EQ(PRF_rewind(1), 0);
+    EXPECT_EQ(PRF_read(1, &r, 0, nullptr), -1);
     EXPECT_EQ(PRF_close(1), 0);
+    cap.finish();
+    const std::string named = "PRF_read: " + dir.file("bulletin") + ": ";
+    EXPECT_EQ(cap.err(), named + "message at offset 5: edition 4 is not read; skipped\n" + named +
+                             "9 octets at offset 9 that are not a bulletin heading skipped\n");
     kind = PRF_BUFR;
     EXPECT_EQ(PRF_open(dir.file("bulletin").c_str(), 2, &kind), -1);  // read only
 }
@@ -597,14 +609,14 @@ TEST_F(Prf, HostileFiles)
         {"identifier of numbers",
          make_nc(dir, "numid", replaced(replaced(st, "char id(station, string_len)", "int id(station)"),
                                         "\"ST1\", \"ST2\", \"S\\001T3\", \"ST4\"", "1, 2, 3, 4")),
-         PRF_STATION, 0, "PRF_getinfo: variable id is not usable (type 4, 1 dimensions)"},
+         PRF_STATION, 0, "numid.nc: variable id is not usable (type 4, 1 dimensions)"},
         {"heights over two dimensions",
          make_nc(dir, "heights2",
                  replaced(replaced(st, "float low_level(low_level)", "float low_level(station, low_level)"),
                           "low_level = 500, 1000, 1500, 2000 ;",
                           "low_level = 500, 1000, 1500, 2000, 500, 1000, 1500, 2000, 500, 1000, "
                           "1500, 2000, 500, 1000, 1500, 2000 ;")),
-         PRF_STATION, 3, "PRF_getinfo: variable low_level is not usable (type 5, 2 dimensions)"},
+         PRF_STATION, 3, "heights2.nc: variable low_level is not usable (type 5, 2 dimensions)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -634,7 +646,8 @@ TEST_F(Prf, ValuesOfOtherTypesAreConverted)
     CaptureStdio cap;
     const File_reports f = read_all(path);
     cap.finish();
-    EXPECT_EQ(cap.err().find("PRF_getinfo: variable sfc_t is not usable (type 2, 1 dimensions)\n"),
+    EXPECT_EQ(cap.err().find("PRF_getinfo: " + path +
+                             ": variable sfc_t is not usable (type 2, 1 dimensions)\n"),
               0u) << cap.err();
     EXPECT_EQ(cap.err().find("PRF_getinfo", 1), std::string::npos);  // the only one refused
     ASSERT_EQ(f.reports.size(), 3u);
@@ -711,16 +724,23 @@ std::vector<std::string> messages_of(const std::string &bulletins)
 
 /// Messages in the WMO framing, each a bulletin of its own: start of heading, sequence number,
 /// abbreviated heading, the message, end of text.
-std::string wmo_framed(const std::vector<std::string> &messages)
+std::string wmo_framed(const std::vector<std::string> &messages,
+                       const std::string &heading = "IUPC41 KBOU 141200")
 {
     std::string out;
     for (size_t k = 0; k < messages.size(); k++) {
         char number[24];
         std::snprintf(number, sizeof number, "%03zu", k + 1);
-        out += "\x01\r\r\n" + std::string(number) + "\r\r\nIUPC41 KBOU 141200\r\r\n" + messages[k] +
+        out += "\x01\r\r\n" + std::string(number) + "\r\r\n" + heading + "\r\r\n" + messages[k] +
                "\r\r\n\x03";
     }
     return out;
+}
+
+/// The same with "BUFR" in the abbreviated heading, as some centres send it.
+std::string wmo_framed_bufr_heading(const std::vector<std::string> &messages)
+{
+    return wmo_framed(messages, "IUPA51 BUFR KWBC 141200");
 }
 
 std::string concatenated(const std::vector<std::string> &messages)
@@ -823,10 +843,11 @@ TEST_F(PrfForms, WmoFramedAndBareBulletinsDrawTheAsteriskFramingPictures)
     const std::string section = picture("bufr", "-id 74533"), map = picture("bufr", "-le 3000m_ag");
     ASSERT_GT(section.size(), 10000u);
     ASSERT_GT(map.size(), 10000u);
-    reframe_series("wmo", wmo_framed);
+    reframe_series("wmo", [](std::vector<std::string> m) { return wmo_framed(m); });
+    reframe_series("wmo_bufr", wmo_framed_bufr_heading);
     reframe_series("bare", concatenated);
     ASSERT_EQ(vyktest::count(read_file(dir.file("data/wmo/2024051412.prf")), "\x03\x01\r\r\n"), 5);
-    for (const char *series : {"wmo", "bare"}) {
+    for (const char *series : {"wmo", "wmo_bufr", "bare"}) {
         SCOPED_TRACE(series);
         std::string err;
         EXPECT_TRUE(picture(series, "-id 74533", &err) == section);
@@ -852,7 +873,8 @@ TEST_F(PrfForms, MessageOfAnotherEditionIsNamedAndTheOthersRead)
     std::string err;
     const std::string map = picture("edition4", "-le 3000m_ag", &err);
     EXPECT_TRUE(map == picture("without", "-le 3000m_ag"));
-    EXPECT_TRUE(vyktest::has(err, "PRF_read: message at offset ")) << err;
+    EXPECT_TRUE(vyktest::has(err, "PRF_read: data/edition4/2024051412.prf: message at offset "))
+        << err;
     EXPECT_TRUE(vyktest::has(err, ": edition 4 is not read; skipped\n")) << err;
     // The last station's report follows the refused message in every file.
     EXPECT_TRUE(picture("edition4", "-id 74536", &err) == picture("bufr", "-id 74536"));
