@@ -2,7 +2,11 @@
 // consumes, the system's own image format "VYKIMG", and the GIF, PNG and XWD files.
 //
 // Readers return 1 on success and 0 on failure (after a message, mask 192); they check every
-// size they read before allocating.  A record owns its pixel area and its colour table: both
+// size they read before allocating.  Every reader of a file name (IMG_read, IMG_read_vyk,
+// GIF_read, PNG_read, XWD_read) opens it alike: "-" is the standard input and a name beginning
+// '|' the command the user typed; a name that is no regular file is refused ("FUNC: not a
+// regular file, not read: NAME") and one that cannot be opened is named ("FUNC: Unable to open
+// image file: NAME").  A record owns its pixel area and its colour table: both
 // are allocated with malloc and released by IMG_free.
 #ifndef IMG_H
 #define IMG_H
@@ -11,7 +15,8 @@
 #include "vykdom.h"
 
 // ---------------------------------------------------------------------------------------------
-// The image record and the own format (img.cpp)
+// The image record (img.cpp), reading any image file (img_read.cpp), the own format
+// (img_vyk.cpp) and the pixel slots and palettes of the writers (img_pixel.cpp)
 // ---------------------------------------------------------------------------------------------
 
 /// One colour-table entry, each component 0 to 1.

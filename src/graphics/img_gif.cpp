@@ -588,16 +588,7 @@ int GIF_read_stream(FILE *fp, IMG_report *image, int type)
 
 int GIF_read(const char *filename, IMG_report *image, int type)
 {
-    image->data = nullptr;
-    image->colors = nullptr;
-    FILE *fp = filename ? FILE_open(filename, "rb") : nullptr;
-    if (fp == nullptr) {
-        MESS_print(M_WARN, "GIF_read: Unable to open file\n");
-        return 0;
-    }
-    const int result = GIF_read_stream(fp, image, type);
-    FILE_close(fp);
-    return result;
+    return IMG_read_named("GIF_read", filename, image, type, GIF_read_stream);
 }
 
 int GIF_write(const char *filename, IMG_report *image)

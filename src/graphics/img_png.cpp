@@ -321,12 +321,5 @@ int PNG_read_stream(FILE *fp, IMG_report *image, int type)
 
 int PNG_read(const char *filename, IMG_report *image, int type)
 {
-    FILE *fp = filename ? FILE_open(filename, "rb") : nullptr;
-    if (fp == nullptr) {
-        MESS_print(M_WARN, "PNG_read: Unable to open file: %s\n", filename ? filename : "");
-        return 0;
-    }
-    const int result = PNG_read_stream(fp, image, type);
-    FILE_close(fp);
-    return result;
+    return IMG_read_named("PNG_read", filename, image, type, PNG_read_stream);
 }

@@ -180,14 +180,7 @@ int XWD_read_stream(FILE *fp, IMG_report *image, int)
 
 int XWD_read(const char *filename, IMG_report *image, int type)
 {
-    FILE *fp = filename ? std::fopen(filename, "rb") : nullptr;
-    if (fp == nullptr) {
-        image->data = nullptr;
-        return fail(nullptr, "Unable to open dump file");
-    }
-    const int result = XWD_read_stream(fp, image, type);
-    std::fclose(fp);
-    return result;
+    return IMG_read_named("XWD_read", filename, image, type, XWD_read_stream);
 }
 
 int XWD_write(const char *filename, IMG_report *image)

@@ -162,6 +162,27 @@ void make_truecolor(IMG_report *im, int w, int h, const std::vector<Rgb> &px)
     }
 }
 
+std::string grey_bytes(int w, int h)
+{
+    std::string s(static_cast<size_t>(w) * h, '\0');
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            s[static_cast<size_t>(y) * w + x] = static_cast<char>((x * 7 + y * 13) % 256);
+    return s;
+}
+
+void make_grey(IMG_report *im, int w, int h)
+{
+    const std::string grey = grey_bytes(w, h);
+    set_pixels(im, w, h, 8, 8, w, std::vector<unsigned char>(grey.begin(), grey.end()));
+}
+
+std::string pixels_of(const IMG_report &im)
+{
+    return std::string(reinterpret_cast<const char *>(im.data),
+                       static_cast<size_t>(im.bytes_line) * im.height);
+}
+
 void set_pixels(IMG_report *im, int w, int h, int depth, int bits, int bytes_line,
                 const std::vector<unsigned char> &data)
 {

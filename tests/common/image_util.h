@@ -63,6 +63,16 @@ std::string be32(uint32_t v);
 /// 0x77) with the colours px, rows from the top.
 void make_truecolor(IMG_report *im, int w, int h, const std::vector<Rgb> &px);
 
+/// The pixels of an 8-bit grey test picture of w x h pixels, rows from the top: pixel (x, y) is
+/// (x * 7 + y * 13) % 256.
+std::string grey_bytes(int w, int h);
+
+/// Gives a record that grey picture: 8 bits a pixel, rows of w bytes, no colour table.
+void make_grey(IMG_report *im, int w, int h);
+
+/// A record's whole pixel area, bytes_line x height bytes.
+std::string pixels_of(const IMG_report &im);
+
 /// Gives a record w x h pixels of depth bits, each taking bits bits of rows of bytes_line bytes,
 /// the pixel area a copy of data; the other fields stay as they are.
 void set_pixels(IMG_report *im, int w, int h, int depth, int bits, int bytes_line,
