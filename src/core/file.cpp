@@ -168,6 +168,7 @@ const char *usual_source(int origin)
     case FILE_LOOKUP: return "a lookup file";
     case FILE_LOOP_WINDOW: return "the loop window program";
     case FILE_DATA: return "a data file";
+    case FILE_DEFAULT: return "the program's default names";
     default: return "the user";
     }
 }
@@ -639,12 +640,13 @@ FILE *FILE_open(const char *name, const char *mode)
         return mode[0] == 'r' ? stdin : stdout;
 
     if (name[0] == '|') {
-        // The one place where a shell runs: a command the user typed after '|'.  A name taken
-        // from a value that the user did not type (a defaults file of the current directory,
-        // the loop window program) runs nothing.  popen knows only "r" and "w"; writing and
-        // appending both feed the command.
+        // The one place where a shell runs: a command the user typed after '|'.  The places
+        // that take a name from a value check it with the value's origin (FILE_name_allowed);
+        // as the last guard, a command that a value the user did not type (a defaults file of
+        // the current directory, the loop window program) holds runs nothing either.  popen
+        // knows only "r" and "w"; writing and appending both feed the command.
         FILE_from from;
-        RES_text_origin(name, &from);
+        RES_untyped_holder(name, &from);
         if (!FILE_name_allowed(name, &from, 0, "FILE_open"))
             return nullptr;
         std::fflush(stdout);

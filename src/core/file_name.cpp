@@ -23,7 +23,8 @@
 // (glob), never through a shell.
 //
 // A template keeps where it came from: the convention file's lines are a lookup file's, a type
-// standing as its own template comes from wherever the values holding its text came from.  A
+// standing as its own template comes from where the caller took it (the resource it is a word
+// of, FILE_set_name_from; the caller's own text for FILE_set_name).  A
 // name built remembers the least trusted of its template and the directories put in it
 // (FILE_get_name_from), for the writers that check an output; a name whose first character came
 // from anything but what the user typed (a key included) is refused as a command right here.
@@ -794,9 +795,8 @@ int FILE_set_name_from(const char *type_text, const FILE_from *from)
         st.conv_from = FILE_from{};
         return 0;
     }
-    // A type that stands as its own template brings the origin of its text.
-    RES_text_origin(type_text, &st.conv_from);
-    FILE_worse_from(&st.conv_from, from);
+    // A type that stands as its own template comes from where the caller took it.
+    st.conv_from = from ? *from : FILE_from{};
     if (type_text[0] == '@') {
         store_template(st.conv, type_text + 1, "FILE_set_name");
         return 1;
@@ -982,9 +982,9 @@ int FILE_set_name_conv(const char *str)
     st.late_off = static_cast<int>(std::clamp<long>(period, INT_MIN, INT_MAX));
     const std::vector<std::string> words = split_words(end, 2);
     // A template given back as FILE_get_name_conv wrote it keeps where it came from; another
-    // brings the origin of its text.
+    // is the caller's own.
     if (!words.empty() && words[0] != st.conv)
-        RES_text_origin(words[0].c_str(), &st.conv_from);
+        st.conv_from = FILE_from{};
     if (!words.empty())
         store_template(st.conv, words[0], "FILE_set_name_conv");
     if (words.size() > 1)

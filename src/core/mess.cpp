@@ -9,7 +9,6 @@
 #include "vykscan.h"
 #include "vykproc.h"
 #include "vykmq.h"
-#include "vykresrc.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -56,20 +55,21 @@ const char *option_file(const char *item, size_t from)
     return strlen(item) > from ? item + from : nullptr;
 }
 
-// Whether a log file may be written: a name that the user did not type (a message setting of a
-// defaults file found in the current directory) names no command and no file elsewhere.
-bool log_allowed(const char *name)
+// Whether a log file may be written: a name of a setting that the user did not type (origin: a
+// message setting of a defaults file found in the current directory) names no command and no
+// file elsewhere.
+bool log_allowed(const char *name, int origin)
 {
-    FILE_from origin;
-    RES_text_origin(name, &origin);
-    return FILE_name_allowed(name, &origin, 1, "MESS_set_str") != 0;
+    FILE_from from;
+    FILE_set_from(&from, origin);
+    return FILE_name_allowed(name, &from, 1, "MESS_set_str") != 0;
 }
 
 // Opens the log file named by an option from position `from` on; an unusable name leaves no log.
-void open_log(const char *item, size_t from, const char *access)
+void open_log(const char *item, size_t from, const char *access, int origin)
 {
     const char *name = option_file(item, from);
-    set_pfile(name && log_allowed(name) ? FILE_open_log(name, access) : nullptr);
+    set_pfile(name && log_allowed(name, origin) ? FILE_open_log(name, access) : nullptr);
 }
 
 // The class mask named by a word without its sign; 0 for none and unknown words.
@@ -105,27 +105,29 @@ M_type class_mask(const char *word)
     return mask;
 }
 
-void apply_item(const char *item)
+// Applies one item of a message setting whose text came from origin.
+void apply_item(const char *item, int origin)
 {
     if (strnicmp(item, "@fi", 3) == 0) {
-        open_log(item, 4, "a");
+        open_log(item, 4, "a", origin);
         st.mess_out = -1;
     } else if (strnicmp(item, "+fi", 3) == 0) {
-        open_log(item, 4, "a");
+        open_log(item, 4, "a", origin);
         st.mess_out = 1;
     } else if (strnicmp(item, "-fi", 3) == 0) {
-        open_log(item, 4, "w");
+        open_log(item, 4, "w", origin);
         st.mess_out = 1;
     } else if (strnicmp(item, "dfi", 3) == 0) {
         set_pfile(nullptr);
         // A name too long for the system is refused, never cut into another file's name.
         const char *name = option_file(item, 4);
-        if (name && strlen(name) <= FILE_NAME_MAX && log_allowed(name)) strfcpy(st.filename, name);
+        if (name && strlen(name) <= FILE_NAME_MAX && log_allowed(name, origin))
+            strfcpy(st.filename, name);
         else st.filename[0] = '\0';
         st.mess_out = 2;
     } else if (strnicmp(item, "fi", 2) == 0) {
         // File only; when the file cannot be opened the messages stay on the screen.
-        open_log(item, 3, "a");
+        open_log(item, 3, "a", origin);
         st.mess_out = st.pfile ? 0 : 1;
     } else if (stricmp(item, "nopage") == 0) {
         st.page = 0;
@@ -228,11 +230,16 @@ int MESS_set(int oper, M_type level)
 
 int MESS_set_str(const char *str)
 {
+    return MESS_set_str_from(str, FILE_TYPED);
+}
+
+int MESS_set_str_from(const char *str, int origin)
+{
     st.mess_set++;
     int count = 0;
     char **items = nullptr;
     if (parse_string(str, ',', &count, &items) != 0) return 0;
-    for (int i = 0; i < count; i++) apply_item(items[i]);
+    for (int i = 0; i < count; i++) apply_item(items[i], origin);
     free_parsed_array(count, items);
     return 0;
 }

@@ -292,20 +292,24 @@ int RES_get_origin(const char *name)
     return r ? r->origin : FILE_TYPED;
 }
 
-int RES_text_origin(const char *text, FILE_from *from)
+int RES_get_from(const char *name, FILE_from *from)
 {
-    const resource *untyped = nullptr;
+    const int origin = RES_get_origin(name);
+    FILE_set_from(from, origin);
+    return origin;
+}
+
+int RES_untyped_holder(const char *text, FILE_from *from)
+{
+    int origin = FILE_TYPED;
     if (text && text[0]) {
         for (const resource *r = st.first; r; r = r->next) {
-            if (!r->data || !strstr(r->data, text)) continue;
-            if (r->origin == FILE_TYPED) {
-                untyped = nullptr;
+            if (r->origin != FILE_TYPED && r->data && strstr(r->data, text)) {
+                origin = r->origin;
                 break;
             }
-            if (!untyped) untyped = r;
         }
     }
-    const int origin = untyped ? untyped->origin : FILE_TYPED;
     FILE_set_from(from, origin);
     return origin;
 }

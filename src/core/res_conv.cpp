@@ -69,9 +69,32 @@ bool scan_char(const char *&p, char c)
     return true;
 }
 
-/// A forced hour or minute step is written -(100 * offset + step); a step of 0 would make the
-/// file layer divide by zero.
-bool zero_step(int v) { return v < 0 && v != VYK_MISS && (-static_cast<long long>(v)) % 100 == 0; }
+/// A field of a forced time: unforced, a value from lo to hi, or (with step_max above 0) a step
+/// of 1 to step_max, written -step, or with offsets -(100 * offset + step) (-306: every 6 hours
+/// from 3) where the last step of the range plus the offset stays within it (-301 would name
+/// hour 26).  A step of 0 would make the file layer divide by zero.
+bool forced_field_usable(int v, int lo, int hi, int step_max, bool offsets)
+{
+    if (v == VYK_MISS) return true;
+    if (v >= 0) return v >= lo && v <= hi;
+    if (step_max == 0) return false;
+    const long long code = -static_cast<long long>(v);
+    const long long step = offsets ? code % 100 : code;
+    const long long offset = offsets ? code / 100 : 0;
+    return step >= 1 && step <= step_max && hi / step * step + offset <= hi;
+}
+
+/// The fields of a forced time that the file layer can use: a year of four digits, a month of
+/// the year, a day of the month or a step of days, an hour of the day and a minute of the hour
+/// or a step of them.
+bool forced_fields_usable(const Date &d)
+{
+    return forced_field_usable(d.year, 0, 9999, 0, false) &&
+           forced_field_usable(d.month, 1, 12, 0, false) &&
+           forced_field_usable(d.day, 1, 31, 31, false) &&
+           forced_field_usable(d.hour, 0, 23, 24, true) &&
+           forced_field_usable(d.min, 0, 59, 60, true);
+}
 
 struct Word {
     const char *word;
@@ -168,17 +191,19 @@ bool read_int(const char *data, int &out)
 }
 
 // The kinds that act on the program's settings at once (message mask, forced file time, flags,
-// plot switches); false for any other kind.
-bool apply_setting(const char *data, DEF_convert cvt)
+// plot switches); false for any other kind.  origin: where data came from, which the log files
+// of a message setting keep.
+bool apply_setting(const char *data, DEF_convert cvt, int origin)
 {
     switch (cvt) {
     case CV_mess:
-        MESS_set_str(data);
+        MESS_set_str_from(data, origin);
         return true;
     case CV_hour: {
+        // A text that is no forced time forces nothing (a program that takes the resource
+        // names it and ends).
         Date date;
-        RES_hour_date(data, &date);
-        FILE_set_time(&date);
+        if (RES_hour_date(data, &date) == 0) FILE_set_time(&date);
         return true;
     }
     case CV_file_param:
@@ -330,16 +355,11 @@ int RES_hour_date(const char *text, Date *date)
         }
     }
 
-    // A step of 0 hours or minutes (-300: every 0 hours from 3) means no step.
-    if (zero_step(date->hour)) {
-        MESS_print(M_WARN, "RES_hour_date: hour step of 0 in %s ignored\n", text);
-        date->hour = VYK_MISS;
-    }
-    if (zero_step(date->min)) {
-        MESS_print(M_WARN, "RES_hour_date: minute step of 0 in %s ignored\n", text);
-        date->min = VYK_MISS;
-    }
-    return 0;
+    // Only a text read to its end that forces something, each field a value or step that a
+    // date can hold, is a forced time ("25", "abc", "6x" and "" are none).
+    const bool forced = date->year != VYK_MISS || date->month != VYK_MISS ||
+                        date->day != VYK_MISS || date->hour != VYK_MISS || date->min != VYK_MISS;
+    return *p == '\0' && forced && forced_fields_usable(*date) ? 0 : 1;
 }
 
 bool RES_is_draw_list(const char *text)
@@ -354,7 +374,10 @@ bool RES_is_draw_list(const char *text)
     return all;
 }
 
-int RES_conv_data(const char *data, void *out, DEF_convert cvt, size_t size)
+namespace {
+
+// RES_conv_data for a text that came from origin (FILE_origin).
+int convert(const char *data, void *out, DEF_convert cvt, size_t size, int origin)
 {
     if (cvt == CV_batch) {
         FLAG_set(FLAG_BATCH, 1);
@@ -374,17 +397,29 @@ int RES_conv_data(const char *data, void *out, DEF_convert cvt, size_t size)
     }
     if (!data) return 0;
 
-    if (apply_setting(data, cvt)) return 1;
+    if (apply_setting(data, cvt, origin)) return 1;
     if (!out) return 0;
 
     store_value(data, out, cvt, size);
     return 1;
 }
 
+}  // namespace
+
+int RES_conv_data(const char *data, void *out, DEF_convert cvt, size_t size)
+{
+    return convert(data, out, cvt, size, FILE_TYPED);
+}
+
+int RES_conv_resource(const resource *r, void *out, DEF_convert cvt, size_t size)
+{
+    return r ? convert(r->data, out, cvt, size, r->origin) : 0;
+}
+
 int RES_getval(const char *name, void *data, DEF_convert cvt, size_t size)
 {
     if (!name || !data) return 0;
     for (const resource *r = RES_first(); r; r = r->next)
-        if (std::strcmp(r->name, name) == 0) return RES_conv_data(r->data, data, cvt, size);
+        if (std::strcmp(r->name, name) == 0) return RES_conv_resource(r, data, cvt, size);
     return 0;
 }

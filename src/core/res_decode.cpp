@@ -368,7 +368,7 @@ void convert_all(const RES_defobj *table, int rows)
             int count = 0;
             parse_string(r->data, '\n', row.num ? row.num : &count, static_cast<char ***>(row.out));
         } else {
-            RES_conv_data(r->data, row.out, row.cvt);
+            RES_conv_resource(r, row.out, row.cvt);
         }
     }
 }

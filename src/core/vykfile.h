@@ -101,6 +101,7 @@ enum FILE_origin {
     FILE_LOOKUP = 2,       // a lookup or template file (name conventions and the others)
     FILE_LOOP_WINDOW = 3,  // the loop window program
     FILE_DATA = 4,         // a data file (the keys of a file name)
+    FILE_DEFAULT = 5,      // a name the program picks itself (vyk.ps, a dump's vyk.png)
 };
 
 /// Longest description of where a text came from.
@@ -117,10 +118,11 @@ struct FILE_from {
 void FILE_set_from(FILE_from *from, int origin, const char *source = nullptr);
 /// Keeps in into the less trusted of into and other (into when both are, or neither is, typed).
 void FILE_worse_from(FILE_from *into, const FILE_from *other);
-/// The rule for every name that the user did not type (from not FILE_TYPED): it opens no
-/// command (a name beginning '|'), and an output (output set) lies, once '..' and symbolic
-/// links are followed, in the current directory or in a directory that the user typed as one
-/// of the data path resources (data_path, image_path, ...), and is not itself a symbolic link.
+/// The rule for every name that the user did not type (from not FILE_TYPED), a default name
+/// that the program picks included: it opens no command (a name beginning '|'), and an output
+/// (output set) lies, once '..' and symbolic links are followed, in the current directory or in
+/// a directory that the user typed as one of the data path resources (data_path, image_path,
+/// ...), and is not itself a symbolic link.
 /// 1 when name may be opened; 0 with the warning "WHO: NAME from SOURCE refused: ..." when not.
 /// A typed name, a standard stream and NULL from are always allowed.
 int FILE_name_allowed(const char *name, const FILE_from *from, int output, const char *who);

@@ -30,9 +30,10 @@ constexpr int FILE_NAME_CONV_LEN = 2 * (FILE_CONV_MAX + 1) + 16;
 /// Selects the convention of a data type ("none": no template; "@text": text is the template;
 /// "type:c=value:..." also sets keys).  1 when a convention line matched or for "@", else 0.
 int FILE_set_name(const char *type);
-/// FILE_set_name for a type whose text came from `from` (a lookup file, say; NULL or typed: from
-/// wherever the resource values that hold it came).  A template read from the convention file
-/// comes from that file, and the names built with it are never commands (see FILE_name_allowed).
+/// FILE_set_name for a type whose text came from `from` (the resource it is a word of, a lookup
+/// file; NULL: the caller's own text, as FILE_set_name takes it).  A template read from the
+/// convention file comes from that file, and the names built with it are never commands (see
+/// FILE_name_allowed).
 int FILE_set_name_from(const char *type, const FILE_from *from);
 /// Builds the name for date (NULL: the file date) into out, which becomes the current file name.
 /// 0 when the template was applied, 1 when the name came from elsewhere (no template, standard

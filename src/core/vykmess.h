@@ -53,6 +53,10 @@ constexpr int MESS_DEF_MIN = 16;   // lowest default code
 int MESS_print(M_type type, const char *format, ...) __attribute__((format(printf, 2, 3)));
 int MESS_set(int oper, M_type level);
 int MESS_set_str(const char *str);
+/// MESS_set_str for a setting whose text came from origin (FILE_origin, the value of the
+/// message resource): a log file it names is written only where FILE_name_allowed lets a name
+/// of that origin write.
+int MESS_set_str_from(const char *str, int origin);
 M_type MESS_get();
 int MESS_check(M_type level);
 int MESS_check_set();

@@ -82,11 +82,15 @@ int RES_new_from(int index, const char *name, const char *data, DEF_convert cvt,
 const char *RES_get(const char *name);
 /// Where the value of a resource came from (FILE_origin); FILE_TYPED for a resource not set.
 int RES_get_origin(const char *name);
-/// Where a text taken from resource values came from, into from (with a description for
-/// messages): FILE_TYPED when some value that the user typed holds it, or when no value holds
-/// it (the program's own text); otherwise the origin of the first value holding it.  Returns
-/// the origin.
-int RES_text_origin(const char *text, FILE_from *from);
+/// Where the value of a resource came from, into from (with the usual description of that
+/// origin, for messages); returns the origin.  A text taken from the value (a word of it, the
+/// part after a comma) comes from there too.
+int RES_get_from(const char *name, FILE_from *from);
+/// The last guard of the commands that FILE_open runs: the origin of the first value that the
+/// user did not type and that holds text (FILE_TYPED when none does), into from.  Only a
+/// refusal may rest on it: a text that no untyped value holds is not thereby typed; where a
+/// name came from travels with it from the resource it was taken from (RES_get_from).
+int RES_untyped_holder(const char *text, FILE_from *from);
 int RES_getvals(const char *name, int *paramc, char ***paramv);
 /// The first resource of the list, in order of creation (NULL when empty).
 const resource *RES_first();
@@ -114,14 +118,21 @@ const char *RES_unknown_option(int k);
 // Value conversions (res_conv.cpp).  `size` is the size of a CV_strcpy destination buffer;
 // 0 stands for FILE_NAME_MAX + 1 bytes.
 int RES_conv_data(const char *data, void *out, DEF_convert cvt, size_t size = 0);
+/// RES_conv_data of a resource's value, which keeps the resource's origin (a log file of a
+/// message setting that the user did not type writes only where such a name may).  0 for none.
+int RES_conv_resource(const resource *r, void *out, DEF_convert cvt, size_t size = 0);
 int RES_getval(const char *name, void *data, DEF_convert cvt, size_t size = 0);
 int RES_set_device(const char *str);
 /// Whether text is a draw list: every comma-separated item a word of the `draw` resource,
 /// with or without a sign.
 bool RES_is_draw_list(const char *text);
 /// Reads the text of a forced file time (the `hour` resource) into date, every field not given
-/// being -9999; a forced hour or minute step of 0 is refused with a warning and left -9999.
-/// Returns 0, or -1 when text or date is none.
+/// being -9999.  Returns 0 for a forced time: a text read to its end that forces a field, each
+/// field a value that a date holds (a month of 1 to 12, a day of 1 to 31, an hour of 0 to 23, a
+/// minute of 0 to 59, a year of up to four digits) or a step of days, hours or minutes (not of
+/// 0, not longer than a day or an hour, an offset that keeps every step within the day or the
+/// hour); 1 for a text that is none ("25", "abc", "6x", "", an hour step of 0, -301), the fields
+/// as far as read; -1 when text or date is none.
 int RES_hour_date(const char *text, Date *date);
 
 // Defaults files and environment lookup (def_read.cpp).

@@ -170,7 +170,13 @@ void CONT_callback(int, const char *event, float x, float y)
     if (std::strcmp(event, "s-Alt") != 0) return;
     const GRD_report *grid = GRD_get_grids();
     if (!has_values(grid)) return;
+    // The program's own name: written in the current directory, never through a symbolic link
+    // (one that came there with downloaded data).
+    constexpr const char *SAVED_GRID = "output.grd";
+    FILE_from from;
+    FILE_set_from(&from, FILE_DEFAULT);
+    if (!FILE_name_allowed(SAVED_GRID, &from, 1, "CONT_callback")) return;
     GRD_info info;
     GRD_set_info(&info, &grid->date, &grid->domain);
-    GRD_save_file("output.grd", grid, &info, 2);
+    GRD_save_file(SAVED_GRID, grid, &info, 2);
 }

@@ -109,6 +109,19 @@ Gint gclose_gks();
 Gint gemergency_close_gks();
 /// conn_id: comma-separated items; item 0 names the display (X11 types) or the output (files).
 Gint gopen_ws(Gint ws_id, const Gchar *conn_id, Gws_type ws_type);
+/// Where the output of a page device comes from (gws_output).
+enum Gout_source {
+    GOUT_ITEM = 0,     // the connection's first item
+    GOUT_ENV = 1,      // the device's environment variable
+    GOUT_DEFAULT = 2,  // the device's default name, which the program picks itself
+};
+/// The output that gopen_ws would open for a page device (PostScript, HP-GL/2 or metafile; a
+/// PostScript request that vykprint turns into HP-GL/2 is HP-GL/2's): the connection's first
+/// item when not empty, else the device's environment variable, else its default name (vyk.ps,
+/// vyk.hpgl, vyk.meta or vyk.cgm), into name (a buffer of FILE_NAME_MAX + 1 bytes, filled as
+/// FILE_store_name fills it; '+' of appending and '|' of a command kept).  Its Gout_source; -1
+/// (name empty) for a type that writes no file.
+Gint gws_output(Gws_type ws_type, const Gchar *conn_id, char *name);
 Gint gactivate_ws(Gint ws_id);
 Gint gdeactivate_ws(Gint ws_id);
 Gint gclear_ws(Gint ws_id, Gclear_flag clear_flag);

@@ -161,12 +161,13 @@ void dump(bool gif)
         else std::snprintf(name, sizeof name, "%.5s-%2.2d.%s", title, frame, ext);
         fill_string(name, ' ', '_');
         FILE_add_path(dir, name, full);
-        // The title and the image path may come from a defaults file of the current directory:
-        // such a name writes nowhere else.
-        FILE_from from, path;
-        RES_text_origin(title, &from);
-        FILE_set_from(&path, RES_get_origin("image_path"));
-        if (std::strcmp(full, name) != 0) FILE_worse_from(&from, &path);
+        // The name is one the program makes (from the title): it is written in the current
+        // directory or an image path the user typed, and never through a symbolic link.  An
+        // image path of a defaults file of the current directory is named as such.
+        FILE_from from, made;
+        if (std::strcmp(full, name) != 0) RES_get_from("image_path", &from);
+        FILE_set_from(&made, FILE_DEFAULT);
+        FILE_worse_from(&from, &made);
         if (!FILE_name_allowed(full, &from, 1, "gprocess_x11_event")) return false;
         return (gif ? GIF_dump(full) : XWD_dump(full)) != 0;
     };

@@ -308,13 +308,19 @@ void apply_option(const char *item, bool from_env, float &width, float &height)
     }
 }
 
+// A file, or '|' and a command: the connection, vykhp_out or "vyk.hpgl".
+int hpgl_output(int count, char **items, std::string &name)
+{
+    return gpage_output(count, items, {"vykhp_out"}, "vyk.hpgl", name);
+}
+
 int hpgl_open(int count, char **items)
 {
     gx_set_depth(10);
-    const char *name = count > 0 && items[0][0] ? items[0] : std::getenv("vykhp_out");
-    if (!name) name = "vyk.hpgl";
-    if (!ghpgl_open_file(name)) {
-        gerr_printf("gopen_ws", "unable to open HPGL file: %s\n", name);
+    std::string name;
+    hpgl_output(count, items, name);
+    if (!ghpgl_open_file(name.c_str())) {
+        gerr_printf("gopen_ws", "unable to open HPGL file: %s\n", name.c_str());
         return -1;
     }
     float width = 10.5f, height = 8;
@@ -426,6 +432,7 @@ const Gdevice gdev_hpgl = {
     .units = GUNITS_PAGE,
     .marker_scale = 10.15,
     .open = hpgl_open,
+    .output = hpgl_output,
     .close = ghpgl_close_file,
     .clip = hpgl_clip,
     .polyline = hpgl_polyline,

@@ -7,6 +7,8 @@
 #include "gks.h"
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 
 struct IMG_report;
 
@@ -51,6 +53,9 @@ struct Gdevice {
     // date.
     int (*open)(int count, char **items) = nullptr;
     int (*open_file)(const char *name) = nullptr;
+    /// The output that open writes for the connection's items, into name (gws_output); its
+    /// Gout_source.  Null for a device that writes no file.
+    int (*output)(int count, char **items, std::string &name) = nullptr;
     int (*close)() = nullptr;
     int (*clear)() = nullptr;
     int (*update)() = nullptr;
@@ -126,6 +131,11 @@ Gint gset_measure(const char *func, const char *what, Gfloat value, float &field
 /// window (loop window), 0 on a page whose y axis points up.
 int gset_panel_geometry(const char *geom, int y_down);
 
+/// The output of a page device: the connection's first item when not empty (GOUT_ITEM), else
+/// the first of the environment variables envs that is set (GOUT_ENV), else fallback
+/// (GOUT_DEFAULT); the source.
+int gpage_output(int count, char **items, std::initializer_list<const char *> envs,
+                 const char *fallback, std::string &name);
 /// The option items of a page device: those of the environment variable env, then the
 /// connection's items from the second on; from_env tells them apart.
 void gfor_each_option(const char *env, int count, char **items,

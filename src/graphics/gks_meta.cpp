@@ -616,20 +616,36 @@ Gint gread_metafile(const Gchar *filename)
 
 namespace {
 
+// The form that the connection's items after the first ask for ("cgm" or "vyk", the last one
+// named), else the form in use.
+bool cgm_asked(int count, char **items)
+{
+    bool cgm = is_cgm();
+    for (int i = 1; i < count; i++) {
+        if (stricmp(items[i], "cgm") == 0) cgm = true;
+        else if (stricmp(items[i], "vyk") == 0) cgm = false;
+    }
+    return cgm;
+}
+
+// A file, or '|' and a command: the connection, vykmeta_out, or "vyk.cgm" in the CGM form and
+// "vyk.meta" in the text form.  The name is taken whole: one cut short would be another file.
+int meta_output(int count, char **items, std::string &name)
+{
+    return gpage_output(count, items, {"vykmeta_out"},
+                        cgm_asked(count, items) ? "vyk.cgm" : "vyk.meta", name);
+}
+
 int meta_open(int count, char **items)
 {
-    for (int i = 1; i < count; i++) {
-        if (stricmp(items[i], "cgm") == 0) gmeta_set_type(1);
-        else if (stricmp(items[i], "vyk") == 0) gmeta_set_type(0);
-    }
+    gmeta_set_type(cgm_asked(count, items) ? 1 : 0);
     gx_set_device(1000, 800, 0, 0);
     gset_page_geometry(nullptr, nullptr, {"%dx%d%d%d", "%d%d", 100.0f, 0.0f});
-    char name[80];
-    const char *out = count > 0 && items[0][0] ? items[0] : std::getenv("vykmeta_out");
-    strfcpy(name, out ? out : is_cgm() ? "vyk.cgm" : "vyk.meta");
+    std::string name;
+    meta_output(count, items, name);
     gx_set_depth(10);
-    if (!gmeta_open_file(name)) {
-        gerr_printf("gopen_ws", "unable to open metafile: %s\n", name);
+    if (!gmeta_open_file(name.c_str())) {
+        gerr_printf("gopen_ws", "unable to open metafile: %s\n", name.c_str());
         return -1;
     }
     gmeta_init_file();
@@ -781,6 +797,7 @@ const Gdevice gdev_meta = {
     .units = GUNITS_NONE,
     .open = meta_open,
     .open_file = meta_open_file,
+    .output = meta_output,
     .close = gmeta_close_file,
     .object = meta_object,
     .clip = meta_clip,

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -59,15 +60,6 @@ template <class T> T value_of(const drawobj *obj)
     T v;
     std::memcpy(&v, obj->data, sizeof v);
     return v;
-}
-
-// The file name of a replay: the first variable that is set, else the default.
-const char *output_name(const char *env1, const char *env2, const char *fallback)
-{
-    if (const char *name = std::getenv(env1)) return name;
-    if (env2)
-        if (const char *name = std::getenv(env2)) return name;
-    return fallback;
 }
 
 // The objects that carry a value only, and the calls that replay them.
@@ -185,10 +177,22 @@ int print_list(const Print &p)
     const int events = action;
     int width, height;
     gget_win_size(&width, &height);
+    // The default name is the program's own: it is written in the current directory and
+    // never through a symbolic link (one that came with the data there).
+    std::string name;
+    FILE_from from;
+    FILE_set_from(&from, gpage_output(0, nullptr, {p.env1, p.env2}, p.fallback, name) ==
+                                 GOUT_DEFAULT
+                             ? FILE_DEFAULT
+                             : FILE_TYPED);
+    if (!FILE_name_allowed(name.c_str(), &from, 1, p.func)) {
+        gerr_printf(p.func, "%s", p.open_error);
+        return -1;
+    }
     const int cursor = gset_cursor(8);
     gset_win_type(p.type);
     const Gdevice &dev = gdev();
-    if (dev.open_file(output_name(p.env1, p.env2, p.fallback)) != 0) {
+    if (dev.open_file(name.c_str()) != 0) {
         gerr_printf(p.func, "%s", p.open_error);
         gset_win_type(type);
         gset_cursor(cursor);

@@ -740,12 +740,9 @@ int gps_image(const IMG_report *image, int x, int y)
 namespace {
 
 // "|command" a print pipe, else a file: the connection, vykps_print, PSPRINT or "vyk.ps".
-const char *output_name(const char *given)
+int ps_output(int count, char **items, std::string &name)
 {
-    if (given && given[0]) return given;
-    if (const char *name = std::getenv("vykps_print")) return name;
-    if (const char *name = std::getenv("PSPRINT")) return name;
-    return "vyk.ps";
+    return gpage_output(count, items, {"vykps_print", "PSPRINT"}, "vyk.ps", name);
 }
 
 // The options of the connection and of vykps_param; paper sizes set the page.
@@ -768,9 +765,10 @@ void apply_option(const char *item, float &width, float &height)
 int ps_open(int count, char **items)
 {
     gx_set_depth(10);
-    const char *name = output_name(count > 0 ? items[0] : nullptr);
-    if (!gps_open_file(name)) {
-        gerr_printf("gopen_ws", "unable to open postscript file: %s\n", name ? name : "");
+    std::string name;
+    ps_output(count, items, name);
+    if (!gps_open_file(name.c_str())) {
+        gerr_printf("gopen_ws", "unable to open postscript file: %s\n", name.c_str());
         return -1;
     }
     float width = 11, height = 8.5f;
@@ -949,6 +947,7 @@ const Gdevice gdev_ps = {
     .marker_scale = 0.72,
     .open = ps_open,
     .open_file = ps_open_file,
+    .output = ps_output,
     .close = ps_close,
     .object = ps_object,
     .colour_rep = ps_colour_rep,

@@ -191,12 +191,35 @@ int gerr_printf(const char *func, const char *mess, ...)
 // The workstation
 // ---------------------------------------------------------------------------------------------
 
-Gint gopen_ws(Gint, const Gchar *conn_id, Gws_type ws_type)
+namespace {
+
+// The type that a request opens: PostScript turns into HP-GL/2 when vykprint says "hpgl".
+Gws_type opened_type(Gws_type ws_type)
 {
     if (ws_type == GWS_PS) {
         const char *print = std::getenv("vykprint");
-        if (print && stricmp(print, "hpgl") == 0) ws_type = GWS_HPGL;
+        if (print && stricmp(print, "hpgl") == 0) return GWS_HPGL;
     }
+    return ws_type;
+}
+
+}  // namespace
+
+Gint gws_output(Gws_type ws_type, const Gchar *conn_id, char *name)
+{
+    if (name) name[0] = '\0';
+    const Gdevice *dev = gdevice_of(opened_type(ws_type));
+    if (!dev || !dev->output) return -1;
+    Items items(conn_id);
+    std::string out;
+    const int source = dev->output(items.count, items.list, out);
+    if (name) FILE_store_name(out.c_str(), name);
+    return source;
+}
+
+Gint gopen_ws(Gint, const Gchar *conn_id, Gws_type ws_type)
+{
+    ws_type = opened_type(ws_type);
     const Gdevice *dev = gdevice_of(ws_type);
     if (!dev) {
         gerr_printf("gopen_ws", "invalid workstation type: %d\n", ws_type);
@@ -340,6 +363,23 @@ int gtype_is_META() { return state.win_type == GWS_META; }
 // ---------------------------------------------------------------------------------------------
 // What the page devices share when they open
 // ---------------------------------------------------------------------------------------------
+
+int gpage_output(int count, char **items, std::initializer_list<const char *> envs,
+                 const char *fallback, std::string &name)
+{
+    if (count > 0 && items[0][0]) {
+        name = items[0];
+        return GOUT_ITEM;
+    }
+    for (const char *env : envs) {
+        if (const char *value = env ? std::getenv(env) : nullptr) {
+            name = value;
+            return GOUT_ENV;
+        }
+    }
+    name = fallback;
+    return GOUT_DEFAULT;
+}
 
 void gfor_each_option(const char *env, int count, char **items,
                       const std::function<void(const char *item, bool from_env)> &apply)

@@ -38,18 +38,72 @@ void circle_points(float x, float y, float rad, Gpt *pts)
     }
 }
 
-// Whether the file that a page device (PostScript, HP-GL/2, metafile) would write, the first
-// item of the connection without the '+' that asks to append, may be written: a device value
-// that the user did not type names no command and no file outside the current directory.
-bool device_file_allowed(const char *conn, Gws_type type)
+// The letter that names a page device on the command line (-de P).
+char device_letter(Gws_type type)
 {
-    if (!conn || (type != GWS_PS && type != GWS_HPGL && type != GWS_META)) return true;
-    FILE_from from;
-    FILE_set_from(&from, RES_get_origin("device"));
-    const char *comma = std::strchr(conn, ',');
-    std::string file(conn, comma ? static_cast<size_t>(comma - conn) : std::strlen(conn));
-    if (!file.empty() && file[0] == '+') file.erase(0, 1);
-    return file.empty() || FILE_name_allowed(file.c_str(), &from, 1, "GPH_setup");
+    return type == GWS_HPGL ? 'H' : type == GWS_META ? 'M' : 'P';
+}
+
+// Whether the output that a page device (PostScript, HP-GL/2, metafile) would write may be
+// written, decided on the name that the device will open (gws_output).  The file of the
+// connection, without the '+' that asks to append, comes from where the connection came from
+// (conn_from): a device value that the user did not type names no command and no file outside
+// the current directory.  A default name (vyk.ps) is the program's own: written in the current
+// directory and never through a symbolic link, whether the device was typed or not, so that a
+// link that came with downloaded data there leads nowhere; the file of an environment variable
+// is typed.
+bool device_output_allowed(const char *conn, Gws_type type, const FILE_from &conn_from,
+                           const char *who)
+{
+    char name[FILE_NAME_MAX + 1];
+    const int source = gws_output(type, conn, name);
+    if (source < 0 || source == GOUT_ENV) return true;
+    FILE_from from = conn_from;
+    if (source == GOUT_DEFAULT) {
+        FILE_from made;
+        FILE_set_from(&made, FILE_DEFAULT);
+        FILE_worse_from(&from, &made);
+    }
+    if (FILE_name_allowed(name[0] == '+' ? name + 1 : name, &from, 1, who)) return true;
+    if (source == GOUT_DEFAULT)
+        MESS_print(M_ERROR, "%s: name the output file after the device letter to write "
+                            "another (-de %c,FILE)\n", who, device_letter(type));
+    return false;
+}
+
+// GPH_begin for a connection that came from conn_from; who names the caller in messages.
+int begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type, const FILE_from &conn_from,
+          const char *who)
+{
+    FILE_delete("vykgks.err");
+    *ws_id = 1;
+    wk_itype = *ws_type;
+    if (*ws_type == GWS_ASK) {
+        char answer[DEVICE_WORD] = "";
+        VYK_prompts("Display (D) or Postscript (P): ", answer, DEVICE_WORD);
+        answer[DEVICE_WORD - 1] = '\0';
+        *ws_type = RES_set_device(answer);
+        FLAG_set(FLAG_DEVICE, *ws_type);
+    }
+    wk_type = *ws_type;
+    if (ws_open == 0) {
+        if (!device_output_allowed(conn_id, *ws_type, conn_from, who)) {
+            MESS_print(M_ERROR, "%s: Error opening workstation\n", who);
+            VYK_exit(VYK_EXIT_GRAPHICS);
+        }
+        if (gopen_gks(nullptr, 0) != 0) {
+            MESS_print(M_ERROR, "GPH_begin: Error opening Kernel System\n");
+            gemergency_close_gks();
+            VYK_exit(VYK_EXIT_GRAPHICS);
+        }
+        if (gopen_ws(*ws_id, conn_id, *ws_type) != 0) {
+            MESS_print(M_ERROR, "GPH_begin: Error opening workstation\n");
+            VYK_exit(VYK_EXIT_GRAPHICS);
+        }
+    }
+    ws_open = 1;
+    gactivate_ws(*ws_id);
+    return 0;
 }
 
 void rect_points(float x1, float y1, float x2, float y2, Gpt *pts)
@@ -93,48 +147,22 @@ int GPH_setup(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset)
     const int flag = FLAG_get(FLAG_DEVICE);
     if (flag >= 1) *ws_type = flag;
     else *ws_type = FLAG_batch() ? GWS_X11 : GWS_ASK;
-    if (!device_file_allowed(conn, *ws_type)) {
-        MESS_print(M_ERROR, "GPH_setup: Error opening workstation\n");
-        VYK_exit(VYK_EXIT_GRAPHICS);
-    }
 
     GPH_set_win_title();
     CLR_read_table(nullptr);
     int unused = 0;
     RES_getval("draw", &unused, CV_draw);
 
-    GPH_begin(ws_id, conn, ws_type);
+    FILE_from conn_from;
+    RES_get_from("device", &conn_from);
+    begin(ws_id, conn, ws_type, conn_from, "GPH_setup");
     GPH_reset(ws_id, ws_type, asp_ratio, offset);
     return 0;
 }
 
 int GPH_begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type)
 {
-    FILE_delete("vykgks.err");
-    *ws_id = 1;
-    wk_itype = *ws_type;
-    if (*ws_type == GWS_ASK) {
-        char answer[DEVICE_WORD] = "";
-        VYK_prompts("Display (D) or Postscript (P): ", answer, DEVICE_WORD);
-        answer[DEVICE_WORD - 1] = '\0';
-        *ws_type = RES_set_device(answer);
-        FLAG_set(FLAG_DEVICE, *ws_type);
-    }
-    wk_type = *ws_type;
-    if (ws_open == 0) {
-        if (gopen_gks(nullptr, 0) != 0) {
-            MESS_print(M_ERROR, "GPH_begin: Error opening Kernel System\n");
-            gemergency_close_gks();
-            VYK_exit(VYK_EXIT_GRAPHICS);
-        }
-        if (gopen_ws(*ws_id, conn_id, *ws_type) != 0) {
-            MESS_print(M_ERROR, "GPH_begin: Error opening workstation\n");
-            VYK_exit(VYK_EXIT_GRAPHICS);
-        }
-    }
-    ws_open = 1;
-    gactivate_ws(*ws_id);
-    return 0;
+    return begin(ws_id, conn_id, ws_type, FILE_from{}, "GPH_begin");
 }
 
 int GPH_reset(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset)

@@ -26,6 +26,7 @@ struct State {
     int nx = 1, ny = 1;  // mosaic size in pieces
     FILE_from pieces_from;  // where the pieces' convention names came from
     char model[GRD_MODEL_NAME_MAX + 1] = "ngm";
+    FILE_from model_from;  // where the model name came from (its convention grib_MODEL keeps it)
     int input = GRD_IN_ANY;  // input kind of in_file and input
     char selector[FILE_EXT_INFO_MAX + 1] = "";  // the default selector (grid_num)
 };
@@ -172,8 +173,9 @@ bool find_mosaic(const char *model, int type)
     return found;
 }
 
-void set_model(const char *name)
+void set_model(const char *name, const FILE_from &from)
 {
+    st.model_from = from;
     if (strfcpy(st.model, name) < std::strlen(name))
         MESS_print(M_WARN, "GRD_in_file: model name cut to %d characters: %s\n",
                    GRD_MODEL_NAME_MAX, name);
@@ -190,7 +192,7 @@ void set_known_model(const char *model)
         }
     }
     const std::string conv = std::string("grib_") + model;
-    FILE_set_name(conv.c_str());
+    FILE_set_name_from(conv.c_str(), &st.model_from);
 }
 
 /// The input kind of a word of in_file (prefixes) or input (whole words); false for another.
@@ -212,13 +214,15 @@ void read_in_file_words()
     int n = 0;
     char **words = nullptr;
     n = RES_getvals("in_file", &n, &words);
+    FILE_from from;  // a convention keeps where the in_file value came from
+    RES_get_from("in_file", &from);
     for (int k = 0; k < n; k++) {
         int kind;
         if (input_word(words[k], true, kind)) {
             st.input = kind;
         } else {
-            FILE_set_name(words[k]);
-            RES_text_origin(words[k], &st.pieces_from);
+            FILE_set_name_from(words[k], &from);
+            st.pieces_from = from;
             if (strfcpy(st.pieces[0].name, words[k]) < std::strlen(words[k]))
                 MESS_print(M_WARN, "GRD_in_file: convention name cut to %d characters: %s\n",
                            GRD_PIECE_NAME_MAX, words[k]);
@@ -239,11 +243,13 @@ void read_in_file_words()
 
 int GRD_in_file()
 {
-    set_model(DEFAULT_MODEL);
+    set_model(DEFAULT_MODEL, FILE_from{});
     if (FILE *fp = open_model_file()) {
         Words words(fp);
         std::string first;
-        if (words.next(first)) set_model(first.c_str());
+        FILE_from lookup;
+        FILE_set_from(&lookup, FILE_LOOKUP, "the model file");
+        if (words.next(first)) set_model(first.c_str(), lookup);
         FILE_close(fp);
     }
     int type = VYK_MISS;
@@ -251,7 +257,9 @@ int GRD_in_file()
 
     bool mosaic = false;
     if (const char *model = RES_get("model"); model && *model) {
-        set_model(model);
+        FILE_from from;
+        RES_get_from("model", &from);
+        set_model(model, from);
         st.pieces = {};
         st.num_piece = 0;
         st.nx = st.ny = 1;

@@ -170,6 +170,8 @@ int GRD_out_file(int type)
     int n = 0;
     char **words = nullptr;
     n = RES_getvals("out_file", &n, &words);
+    FILE_from from;  // a convention keeps where the out_file value came from
+    RES_get_from("out_file", &from);
     for (int k = 0; k < n; k++) {
         const char *w = words[k];
         if (stricmp(w, "none") == 0 || strnicmp(w, "gif", 3) == 0) continue;
@@ -188,11 +190,12 @@ int GRD_out_file(int type)
         if (row) {
             // One separator character after the prefix, then the convention.
             const size_t skip = std::strlen(row->prefix) + 1;
-            FILE_set_name(std::strlen(w) > skip ? w + skip : row->conv);
+            if (std::strlen(w) > skip) FILE_set_name_from(w + skip, &from);
+            else FILE_set_name(row->conv);
             format = row->format;
             named = true;
         } else {
-            FILE_set_name(w);
+            FILE_set_name_from(w, &from);
         }
         taken = true;
     }

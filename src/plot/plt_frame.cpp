@@ -345,6 +345,11 @@ int PLT_bar()
 
 int PLT_set_dump(int type, const char *filename)
 {
+    return PLT_set_dump_from(type, filename, nullptr);
+}
+
+int PLT_set_dump_from(int type, const char *filename, const FILE_from *from)
+{
     if (type == PLT_DUMP_NONE) {
         for (std::string &f : st.dump_file) f.clear();
         return 0;
@@ -353,13 +358,21 @@ int PLT_set_dump(int type, const char *filename)
         MESS_print(M_WARN, "PLT_set_dump: unknown dump kind %d\n", type);
         return -1;
     }
-    std::string name = filename && filename[0] ? filename : std::string("vyk") + dump_kinds[type].suffix;
+    const bool named = filename && filename[0];
+    std::string name = named ? filename : std::string("vyk") + dump_kinds[type].suffix;
     if (name.size() > static_cast<size_t>(PLT_DUMP_NAME_MAX)) {
         MESS_print(M_WARN, "PLT_set_dump: file name longer than %d characters refused\n",
                    PLT_DUMP_NAME_MAX);
         return -1;
     }
-    RES_text_origin(name.c_str(), &st.dump_from[type]);
+    // The template comes from where the caller took it; the default name is the program's own,
+    // held as a name the user did not type (in the current directory, never through a link).
+    st.dump_from[type] = from ? *from : FILE_from{};
+    if (!named) {
+        FILE_from made;
+        FILE_set_from(&made, FILE_DEFAULT);
+        FILE_worse_from(&st.dump_from[type], &made);
+    }
     st.dump_file[type] = own_suffix(type, name);
     return 0;
 }

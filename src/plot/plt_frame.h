@@ -16,6 +16,7 @@
 
 #include "gks.h"
 #include "vykdom.h"
+#include "vykfile.h"
 
 #include <functional>
 
@@ -81,6 +82,11 @@ int PLT_get_full_lab();
 /// template, so several kinds may be dumped at once.  Type 0 drops every dump.  0; -1 for an
 /// unknown kind.
 int PLT_set_dump(int type, const char *filename);
+/// PLT_set_dump for a file name that came from `from` (the resource it is a word of; NULL: the
+/// caller's own text).  A dump without a name takes the default name vyk.png (vyk.gif, ...),
+/// which is written as a name that the user did not type: in the current directory (or an image
+/// path the user typed) and never through a symbolic link.
+int PLT_set_dump_from(int type, const char *filename, const FILE_from *from);
 /// The dump kinds asked for, bit k for kind k; 0 none.
 int PLT_get_dump();
 /// Writes every dump asked for, named by its template as a file-name convention (key 'i' the

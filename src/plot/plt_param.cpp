@@ -255,11 +255,19 @@ void grdfmt(const char *item, const char *)
     if (std::strlen(item) > 7) GRD_set_format(item + 7);
 }
 
+// The component's state; the member initialisers are the start values.
+struct State {
+    /// Where the words being applied came from (the plot_param or out_file value): a dump's
+    /// name keeps it.
+    FILE_from words_from;
+};
+State st;
+
 // The dump words: three letters alone take the kind's default name; a longer word names the
 // file with what follows its fourth character.
 void dump_word(int kind, const char *item)
 {
-    PLT_set_dump(kind, std::strlen(item) > 4 ? item + 4 : "");
+    PLT_set_dump_from(kind, std::strlen(item) > 4 ? item + 4 : "", &st.words_from);
 }
 
 void gif(const char *item, const char *) { dump_word(PLT_DUMP_GIF, item); }
@@ -362,6 +370,7 @@ void apply_out_file()
     int count = 0;
     char **list = nullptr;
     RES_getvals("out_file", &count, &list);
+    RES_get_from("out_file", &st.words_from);
     bool replaced = false;
     for (int i = 0; i < count; i++) {
         const ImageEntry *e = list[i] ? image_entry(list[i]) : nullptr;
@@ -401,6 +410,7 @@ int PLT_param_decode()
     int count = 0;
     char **list = nullptr;
     RES_getvals("plot_param", &count, &list);
+    RES_get_from("plot_param", &st.words_from);
     for (int i = 0; i < count; i++)
         if (list[i] && list[i][0]) apply_keyword(list[i]);
     free_parsed_array(count, list);

@@ -4,9 +4,10 @@
 // open profiler file (the file wrappers), the station listing and the variable prompt.
 //
 // What the user asks for is checked before anything is drawn: an unknown option or plot_param
-// word is named, and a naming convention or variable file that cannot be found, a level, a
-// variable or an image type that the program does not know, and a region or plot domain that
-// cannot carry the level map end it with a message and a status of their own (vykproc.h).
+// word is named, and a naming convention or variable file that cannot be found, a forced hour,
+// a level, a variable or an image type that the program does not know, and a region or plot
+// domain that cannot carry the level map end it with a message and a status of their own
+// (vykproc.h).
 // The section's time axis is laid out here too: a span of the series in its steps, or the
 // times of the files named.  The program state lives here; the plot (prf_plot.cpp) shares it
 // through prf_disp.h.
@@ -165,6 +166,24 @@ void check_out_file()
     }
 }
 
+/// A forced hour (-ho) that is no forced time ends the program (status 44) before any file is
+/// looked for: 25 would end the section more than a day back, and abc or nothing would be
+/// passed over without a word.
+void check_forced_hour()
+{
+    for (const resource *r = RES_first(); r; r = r->next) {
+        if (std::strcmp(r->name, "hour") != 0)
+            continue;
+        Date date;
+        if (r->data != nullptr && RES_hour_date(r->data, &date) == 0)
+            return;
+        MESS_print(M_ERROR, "PRF_main: invalid hour (-ho): %s (an hour of 0 to 23, a step such as "
+                            "-6 or -306, or a date such as #2024051412)\n",
+                   r->data != nullptr && r->data[0] != '\0' ? r->data : "\"\"");
+        VYK_exit(VYK_EXIT_BAD_REQUEST);
+    }
+}
+
 /// The file path searched for the lookup files, for messages.
 const char *file_path_text()
 {
@@ -207,8 +226,10 @@ void select_conventions()
     const int found = FILE_set_name(PROFILER_CONVENTION);
     state.convention = PROFILER_CONVENTION;
     const std::vector<std::string> types = resource_words("in_file");
+    FILE_from from;  // the conventions keep where the in_file value came from
+    RES_get_from("in_file", &from);
     for (const std::string &type : types) {
-        if (FILE_set_name(type.c_str()) == 0 && type[0] != '@')
+        if (FILE_set_name_from(type.c_str(), &from) == 0 && type[0] != '@')
             MESS_print(M_WARN, "PRF_main: in_file %s is not a naming convention of the "
                                "convention file; taken as a file name\n", type.c_str());
         state.convention = type;
@@ -614,6 +635,7 @@ int PRF_main(int argc, char **argv)
         print_help();
     MESS_print_prog("PROFILER DISPLAY PROGRAM");
     warn_unknown_options();
+    check_forced_hour();
     default_file_path();
     warn_unknown_plot_param();
     check_out_file();

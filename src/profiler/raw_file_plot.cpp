@@ -282,17 +282,19 @@ int each_station(int slot, const char *designator, bool filter, bool tables, boo
     return count;
 }
 
-/// The kind and convention an `out_file` word chooses (kind 0: none).
-int out_word(const char *w)
+/// The kind and convention an `out_file` word chooses (kind 0: none); the convention keeps
+/// where the word came from.
+int out_word(const char *w, const FILE_from &from)
 {
     if (stricmp(w, "none") == 0 || strnicmp(w, "gif", 3) == 0) return 0;
     for (const OutWord &o : OUT_WORDS) {
         const size_t n = std::strlen(o.prefix);
         if (strnicmp(w, o.prefix, static_cast<int>(n)) != 0) continue;
-        FILE_set_name(std::strlen(w) > n + 1 ? w + n + 1 : o.conv);
+        if (std::strlen(w) > n + 1) FILE_set_name_from(w + n + 1, &from);
+        else FILE_set_name(o.conv);
         return o.kind;
     }
-    FILE_set_name(w);
+    FILE_set_name_from(w, &from);
     return OUT_KIND_OTHER;
 }
 
@@ -358,8 +360,10 @@ int RAW_grd_out_file()
     int kind = 0, n = 0;
     char **words = nullptr;
     n = RES_getvals("out_file", &n, &words);
+    FILE_from from;
+    RES_get_from("out_file", &from);
     for (int k = 0; k < n; k++) {
-        const int chosen = out_word(words[k]);
+        const int chosen = out_word(words[k], from);
         if (chosen != 0) kind = chosen;
         FLAG_set(FLAG_GRID_FILE, kind);
     }

@@ -52,11 +52,14 @@ void select_convention()
     int num = 0;
     char **words = nullptr;
     RES_getvals("out_file", &num, &words);
+    FILE_from from;  // a convention keeps where the out_file value came from
+    RES_get_from("out_file", &from);
     for (int i = 0; i < num; i++) {
         const char *w = words[i];
         if (strnicmp(w, "gif", 3) == 0) continue;
-        if (strnicmp(w, "raw", 3) == 0) FILE_set_name(std::strlen(w) > 4 ? w + 4 : "upa_snd");
-        else FILE_set_name(w);
+        if (strnicmp(w, "raw", 3) != 0) FILE_set_name_from(w, &from);
+        else if (std::strlen(w) > 4) FILE_set_name_from(w + 4, &from);
+        else FILE_set_name("upa_snd");
     }
     free_parsed_array(num, words);
 }

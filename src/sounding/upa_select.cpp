@@ -128,12 +128,14 @@ int UPA_in_file()
     int num = 0;
     char **vals = nullptr;
     if (RES_getvals("in_file", &num, &vals) > 0 || num > 0) {
+        FILE_from from;  // a convention keeps where the in_file value came from
+        RES_get_from("in_file", &from);
         for (int i = 0; i < num; i++) {
             if (stricmp(vals[i], "upa") == 0) {
                 FILE_set_name("upa_cvt");
                 FLAG_set(FLAG_UPA_INPUT, UPA_INPUT_KIND);
             } else {
-                FILE_set_name(vals[i]);
+                FILE_set_name_from(vals[i], &from);
             }
         }
     }

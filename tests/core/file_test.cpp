@@ -361,13 +361,15 @@ TEST(File, NamesNotTypedOpenNoCommandAndWriteOnlyHere)
 }
 
 // A command named by a value of the current directory's defaults file is not run, wherever the
-// opening of it happens; the same command typed by the user is.
+// opening of it happens, even when the user typed the same text in another value; once the
+// user's own value takes the place of the folder's, it is.
 TEST(File, PipeOfAValueNotTypedIsRefused)
 {
     TempDir dir;
     const std::string made = dir.file("made");
     const std::string command = "|cat > " + quote(made);
     RES_new_from(VYK_MISS, "device", ("P," + command).c_str(), CV_string, FILE_FOLDER);
+    RES_new(VYK_MISS, "log_file", command.c_str(), CV_string);
     FILE *fp = nullptr;
     const std::string err = vyktest::stderr_of([&] { fp = FILE_open(command.c_str(), "w"); });
     EXPECT_EQ(fp, nullptr);
@@ -375,7 +377,7 @@ TEST(File, PipeOfAValueNotTypedIsRefused)
                    "refused: no command is run from it\n");
     EXPECT_NE(access(made.c_str(), F_OK), 0);
 
-    RES_new(VYK_MISS, "log_file", command.c_str(), CV_string);
+    RES_new(VYK_MISS, "device", ("P," + command).c_str(), CV_string);
     fp = FILE_open(command.c_str(), "w");
     ASSERT_NE(fp, nullptr);
     fputs("typed\n", fp);

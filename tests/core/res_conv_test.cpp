@@ -187,43 +187,64 @@ TEST(ResConv, Device)
 
 TEST(ResConv, ForcedHourForms)
 {
+    // Result 0: a forced time; 1: a text that is none (read as far as it goes).
     constexpr int M = VYK_MISS;
     struct Case {
         const char *text;
+        int result;
         int year, month, day, hour, min;
     } cases[] = {
-        {"#2024051512", 2024, 5, 15, 12, M},
-        {"#202405151230", 2024, 5, 15, 12, 30},
-        {"#2024", 2024, M, M, M, M},
-        {"#20", 20, M, M, M, M},
-        {"#2024x5", 2024, M, M, M, M},
-        {"#x", M, M, M, M, M},
-        {"051512", M, 5, 15, 12, M},
-        {"1512", M, M, 15, 12, M},
-        {"512", M, M, 5, 12, M},
-        {"2d6:30", M, M, 2, 6, 30},
-        {"-2d", M, M, -2, M, M},
-        {":30", M, M, M, M, 30},
-        {"-:30", M, M, M, M, -30},
-        {"-0:30", M, M, M, M, -30},
-        {"-0", M, M, M, M, M},  // no minute given: it stays unforced
-        {"-6:30", M, M, M, -6, 30},
-        {"-306", M, M, M, -306, M},
-        {"12", M, M, M, 12, M},
-        {"12:05", M, M, M, 12, 5},
-        {"", M, M, M, M, M},
-        {"abc", M, M, M, M, M},
-        {"99999999999", M, M, M, M, M},
+        {"#2024051512", 0, 2024, 5, 15, 12, M},
+        {"#202405151230", 0, 2024, 5, 15, 12, 30},
+        {"#2024", 0, 2024, M, M, M, M},
+        {"#20", 0, 20, M, M, M, M},
+        {"051512", 0, M, 5, 15, 12, M},
+        {"1512", 0, M, M, 15, 12, M},
+        {"512", 0, M, M, 5, 12, M},
+        {"2d6:30", 0, M, M, 2, 6, 30},
+        {"-2d", 0, M, M, -2, M, M},
+        {":30", 0, M, M, M, M, 30},
+        {"-:30", 0, M, M, M, M, -30},
+        {"-0:30", 0, M, M, M, M, -30},
+        {"-6:30", 0, M, M, M, -6, 30},
+        {"-306", 0, M, M, M, -306, M},
+        {"-24", 0, M, M, M, -24, M},  // daily
+        {"0", 0, M, M, M, 0, M},
+        {"12", 0, M, M, M, 12, M},
+        {"23", 0, M, M, M, 23, M},
+        {"12:05", 0, M, M, M, 12, 5},
+        // No hour of a day, nothing read, text left over, or nothing forced.
+        {"24", 1, M, M, M, 24, M},
+        {"25", 1, M, M, M, 25, M},
+        {"48", 1, M, M, M, 48, M},
+        {"99", 1, M, M, M, 99, M},
+        {"12:60", 1, M, M, M, 12, 60},
+        {"1324", 1, M, M, 13, 24, M},
+        {"0012", 1, M, M, 0, 12, M},
+        {"#2024133012", 1, 2024, 13, 30, 12, M},
+        {"-48", 1, M, M, M, -48, M},    // a step longer than a day
+        {"-906", 1, M, M, M, -906, M},  // its last step of the day at hour 27
+        {"#2024x5", 1, 2024, M, M, M, M},
+        {"6x", 1, M, M, M, 6, M},
+        {"#x", 1, M, M, M, M, M},
+        {"-0", 1, M, M, M, M, M},
+        {"", 1, M, M, M, M, M},
+        {"abc", 1, M, M, M, M, M},
+        {"99999999999", 1, M, M, M, M, M},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
         Date d;
         std::memset(&d, 0, sizeof d);
-        EXPECT_EQ(RES_hour_date(c.text, &d), 0);
-        EXPECT_EQ(d.year, c.year) << c.text;
-        EXPECT_EQ(d.month, c.month) << c.text;
-        EXPECT_EQ(d.day, c.day) << c.text;
-        EXPECT_EQ(d.hour, c.hour) << c.text;
-        EXPECT_EQ(d.min, c.min) << c.text;
+        CaptureStdio cap;
+        EXPECT_EQ(RES_hour_date(c.text, &d), c.result);
+        cap.finish();
+        EXPECT_EQ(cap.err(), "");
+        EXPECT_EQ(d.year, c.year);
+        EXPECT_EQ(d.month, c.month);
+        EXPECT_EQ(d.day, c.day);
+        EXPECT_EQ(d.hour, c.hour);
+        EXPECT_EQ(d.min, c.min);
         EXPECT_EQ(d.jday, M);
         EXPECT_EQ(d.wday, M);
         EXPECT_EQ(d.sec, M);
@@ -233,36 +254,35 @@ TEST(ResConv, ForcedHourForms)
     EXPECT_EQ(RES_hour_date("12", nullptr), -1);
 }
 
-TEST(ResConv, ForcedStepOfZeroIsNoStep)
+TEST(ResConv, ForcedStepOfZeroIsNoForcedTime)
 {
-    // A step is written -(100 * offset + step): -300 would be every 0 hours from 3.
-    constexpr int M = VYK_MISS;
-    struct Case {
-        const char *text;
-        int hour, min;
-        const char *warning;
-    } cases[] = {
-        {"-300", M, M, "RES_hour_date: hour step of 0 in -300 ignored\n"},
-        {"-100:30", M, 30, "RES_hour_date: hour step of 0 in -100:30 ignored\n"},
-        {"-:200", M, M, "RES_hour_date: minute step of 0 in -:200 ignored\n"},
-        {"-0:100", M, M, "RES_hour_date: minute step of 0 in -0:100 ignored\n"},
-        {"-301", -301, M, ""},  // every hour from 3
-        {"-:30", M, -30, ""},
-    };
-    for (const Case &c : cases) {
+    // A step is written -(100 * offset + step): -300 would be every 0 hours from 3, which the
+    // file layer cannot count.
+    // An offset that takes the last step past the day or the hour is no time either.
+    for (const char *text : {"-300", "-100:30", "-:200", "-0:100", "-2500", "-301", "-2606"}) {
         Date d;
-        CaptureStdio cap;
-        RES_hour_date(c.text, &d);
-        cap.finish();
-        EXPECT_EQ(d.hour, c.hour) << c.text;
-        EXPECT_EQ(d.min, c.min) << c.text;
-        EXPECT_EQ(cap.err(), c.warning) << c.text;
+        EXPECT_EQ(RES_hour_date(text, &d), 1) << text;
+    }
+    for (const char *text : {"-1", "-306", "-:30", "-:1530", "-2324"}) {
+        Date d;
+        EXPECT_EQ(RES_hour_date(text, &d), 0) << text;
     }
 }
 
 TEST(ResConv, ForcedHourGoesToTheFileLayer)
 {
-    EXPECT_EQ(RES_conv_data("12", nullptr, CV_hour), 1);
+    // Only a forced time is handed on; another text forces nothing.
+    const struct {
+        const char *text;
+        int hour;
+    } cases[] = {{"12", 12}, {"25", VYK_MISS}, {"abc", VYK_MISS}};
+    for (const auto &c : cases) {
+        FILE_reset_time();
+        EXPECT_EQ(RES_conv_data(c.text, nullptr, CV_hour), 1) << c.text;
+        Date forced;
+        FILE_get_time(&forced);
+        EXPECT_EQ(forced.hour, c.hour) << c.text;
+    }
     EXPECT_EQ(RES_conv_data(nullptr, nullptr, CV_hour), 0);
 }
 

@@ -438,26 +438,38 @@ TEST_F(ResDecode, CurrentDirectoryFileValuesKeepTheirOrigin)
     EXPECT_NE(access(dir.file("ran").c_str(), F_OK), 0);
 }
 
-TEST_F(ResDecode, TextsTakeTheOriginOfTheValuesHoldingThem)
+TEST_F(ResDecode, TextsKeepTheOriginOfTheirValue)
 {
-    // A text taken from values is typed when a typed value holds it or none does (the
-    // program's own text), else it comes from the first untyped value that holds it.
-    write_file(dir.file(".vykdef"), "*.device P,|lpr\n*.title |cat\n");
+    // Where a text came from is the origin of the value it was taken from, never what other
+    // values hold: the folder's log name is no typed name because the user typed the same path
+    // as the city file.  The last guard of commands names the untyped value holding a text,
+    // whatever a typed value holds, and never makes a text typed.
+    write_file(dir.file(".vykdef"), "*.device P,|lpr\n*.message mess,-fi=/nowhere/my.cty\n");
     ASSERT_EQ(chmod(dir.file(".vykdef").c_str(), 0644), 0);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     unsetenv("vykdefault");
     expect_in_child(
         [&] {
-            init({"-le", "x|cat"}, {RES_level, RES_device, RES_title});
-            std::string got;
-            for (const char *text : {"|lpr", "P,", "|cat", "cat", "|sh", ""}) {
+            CaptureStdio cap;
+            init({"-cf", "/nowhere/my.cty", "-le", "x|cat"},
+                 {RES_level, RES_device, RES_message, RES_city_file});
+            cap.finish();
+            std::string got = cap.err() + "values:";
+            for (const char *name : {"device", "message", "city_file", "level", "title"}) {
                 FILE_from from;
-                got += std::to_string(RES_text_origin(text, &from)) + ":" + from.source + ";";
+                got += std::to_string(RES_get_from(name, &from)) + ":" + from.source + ";";
+            }
+            got += " holders:";
+            for (const char *text : {"|lpr", "/nowhere/my.cty", "|cat", "|sh", ""}) {
+                FILE_from from;
+                got += std::to_string(RES_untyped_holder(text, &from)) + ";";
             }
             return got;
         },
-        "1:the current directory's defaults file;1:the current directory's defaults file;"
-        "0:the user;0:the user;0:the user;0:the user;");
+        "MESS_set_str: /nowhere/my.cty from the current directory's defaults file refused: an "
+        "output outside the current directory\nvalues:1:the current directory's defaults file;"
+        "1:the current directory's defaults file;0:the user;0:the user;0:the user; "
+        "holders:1;1;0;0;0;");
 }
 
 TEST_F(ResDecode, NoArgumentsNoDefaults)

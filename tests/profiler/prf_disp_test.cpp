@@ -304,6 +304,16 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "plots city, temp, dewp, dewd, wdir, wspd, wbrbc, wbrb, wind, uwnd, vwnd, vvel, shear, "
          "hel)\n"},
         {"-le foo " + station, 44, "PRF_main: invalid level: foo ("},
+        // A forced hour that is no hour of a day is refused before any file is looked for; an
+        // hour of the day ends the section there.
+        {"-id PLTC2 -ho 25 " + station, 44, "PRF_main: invalid hour (-ho): 25 (an hour of 0 to "
+         "23, a step such as -6 or -306, or a date such as #2024051412)\n"},
+        {"-id PLTC2 -ho 24 " + station, 44, "PRF_main: invalid hour (-ho): 24 ("},
+        {"-id PLTC2 -ho abc " + station, 44, "PRF_main: invalid hour (-ho): abc ("},
+        {"-id PLTC2 -ho '' " + station, 44, "PRF_main: invalid hour (-ho): \"\" ("},
+        {"-id PLTC2 -ho 11 " + station, 0, "PRF_main: the hour forced by -ho 11 ends the section "
+         "at 11Z 14 MAY 24, before the file named (1200Z 14 MAY 24)\nPRF_plot: 1 of the 13 files "
+         "of the series not found: ./data/station/2024051323.prf\n"},
         {"-le 30000m_ag -va wspd " + station, 45, "PRF_plot: no station of ./" + station +
          " has a value of 30000 m AG Wind speed (knt)\n"},
         {"-fp empty -id PLTC2 " + station, 10, "PRF_main: the naming convention prf_dat of "
@@ -525,8 +535,8 @@ protected:
     }
 
     /// The folder NAME made afresh, with a .vykdef (none when empty) and a ./conv: etc's
-    /// convention file whose line for PNG dumps holds conv (etc's own when empty).  setup runs
-    /// in it last (links, FIFOs).
+    /// convention file whose line for PNG dumps holds conv (etc's own when empty, none when
+    /// "-").  setup runs in it last (links, FIFOs).
     std::string make_folder(const std::string &name, const std::string &vykdef,
                             const std::string &conv, const std::string &setup)
     {
@@ -544,7 +554,9 @@ protected:
         std::string lines = read_file(etc + "/name_conv");
         if (!conv.empty()) {
             const size_t at = lines.find("\nvyk.png ") + 1;
-            lines = lines.substr(0, at) + "vyk.png   " + conv + "   -" + lines.substr(lines.find('\n', at));
+            const size_t end = lines.find('\n', at);
+            lines = lines.substr(0, at) + (conv == "-" ? "" : "vyk.png   " + conv + "   -") +
+                    lines.substr(conv == "-" ? end + 1 : end);
         }
         write_file(f + "/conv", lines);
         if (!setup.empty()) {
@@ -593,7 +605,14 @@ TEST_F(DownloadedFolder, NamesNotTypedRunNoCommandAndWriteOnlyHere)
         std::string message;  // in the standard error
         std::string made;     // a file the run writes (under the folder unless it begins '@')
         std::string holds;    // a text that file holds
-    } cases[] = {
+        std::string absent = "";  // a file the run does not make
+    };
+    const std::string outside = "an output outside the current directory";
+    auto log_refused = [](const std::string &name, const std::string &why) {
+        return "MESS_set_str: " + name + " from the current directory's defaults file refused: " +
+               why + "\n";
+    };
+    const Case cases[] = {
         {"dump template is a command", "*.name_conv: ./conv\n", "|./mk", "", "-dp . -of png", "",
          4, "FILE_set_date: |./mk from the name convention file ./conv refused: no command is run "
             "from it\n", "", ""},
@@ -627,6 +646,18 @@ TEST_F(DownloadedFolder, NamesNotTypedRunNoCommandAndWriteOnlyHere)
         {"message log elsewhere", "*.message -fi=@/notes.txt\n", "", "", "-dp . -de p,plot.ps", "",
          0, "MESS_set_str: @/notes.txt from the current directory's defaults file refused: an "
             "output outside the current directory\n", "plot.ps", ""},
+        // A name is the user's only when the value it came from is: the same text typed in
+        // another value (a station table, a label, a data directory it begins) makes it no
+        // name the user typed.
+        {"message log that a typed city file names", "*.message mess,-fi=@/notes.txt\n", "", "",
+         "-dp . -de p,plot.ps -cf @/notes.txt", "", 0, log_refused("@/notes.txt", outside),
+         "plot.ps", ""},
+        {"message log command that a typed label holds", "*.message \"-fi=|./mk\"\n", "", "",
+         "-dp . -de p,plot.ps -la 'a|./mk'", "", 0, log_refused("|./mk", "no command is run from it"),
+         "plot.ps", ""},
+        {"message log that a typed data path begins with", "*.message -fi=@/data/st\n", "", "",
+         "-dp @/data/station -de p,plot.ps", "", 0, log_refused("@/data/st", outside), "plot.ps",
+         "", "@/data/st"},
         {"title with '|' and a device here", "*.title A|B\n*.device P,plot.ps\n", "", "", "-dp .",
          "", 0, "", "plot.ps", "%%Title: VYK Graphics Display: A|B\n"},
         {"typed command", "*.device P,@/notes.txt\n", "", "", "-dp . -de 'P,|cat > piped.ps'", "",
@@ -655,6 +686,76 @@ TEST_F(DownloadedFolder, NamesNotTypedRunNoCommandAndWriteOnlyHere)
             const std::string content = read_file(made);
             EXPECT_FALSE(content.empty()) << made;
             EXPECT_TRUE(vyktest::has(content, c.holds)) << made;
+        }
+        if (!c.absent.empty()) {
+            EXPECT_NE(access(at(c.absent).c_str(), F_OK), 0) << c.absent;
+        }
+    }
+}
+
+TEST_F(DownloadedFolder, DefaultNamesAreWrittenHereAndNeverThroughALink)
+{
+    // A name that the program picks itself (a device's vyk.ps, vyk.hpgl, vyk.meta or vyk.cgm, a
+    // dump's vyk.png where the convention file has no line for it) is written in the current
+    // directory and never through a symbolic link there, whether the folder's .vykdef or the
+    // user asked for the device or dump: a typed name (-de P,FILE) is the way to write
+    // elsewhere.  Each link leads to the user's notes.txt beside the folder.
+    const std::string hint = "GPH_setup: name the output file after the device letter to write "
+                             "another (-de P,FILE)\n";
+    const std::string folder = "the current directory's defaults file";
+    const std::string program = "the program's default names";
+    auto refused = [](const std::string &who, const std::string &name, const std::string &from) {
+        return who + ": " + name + " from " + from + " refused: an output through a symbolic link\n";
+    };
+    struct Case {
+        const char *what;
+        std::string vykdef;   // the folder's .vykdef
+        std::string conv;     // "-": the folder's ./conv has no line for vyk.png
+        std::string link;     // a link to ../notes.txt in the folder ("": none)
+        std::string args;
+        int status;
+        std::string message;  // in the standard error
+        std::string made;     // a file the run writes in the folder
+        std::string holds;    // a text that file holds
+    } cases[] = {
+        {"folder's PostScript", "*.device P\n", "", "vyk.ps", "-dp .", 4,
+         refused("GPH_setup", "vyk.ps", folder) + hint, "", ""},
+        {"folder's HP-GL/2", "*.device H\n", "", "vyk.hpgl", "-dp .", 4,
+         refused("GPH_setup", "vyk.hpgl", folder), "", ""},
+        {"folder's metafile", "*.device M\n", "", "vyk.meta", "-dp .", 4,
+         refused("GPH_setup", "vyk.meta", folder), "", ""},
+        {"folder's CGM", "*.device M,,cgm\n", "", "vyk.cgm", "-dp .", 4,
+         refused("GPH_setup", "vyk.cgm", folder), "", ""},
+        {"folder's PNG dump", "*.name_conv ./conv\n*.out_file png\n", "-", "vyk.png", "-dp .", 4,
+         refused("PLT_dump", "vyk.png", folder), "", ""},
+        {"typed PostScript", "", "", "vyk.ps", "-dp . -de P", 4,
+         refused("GPH_setup", "vyk.ps", program) + hint, "", ""},
+        {"typed metafile", "", "", "vyk.meta", "-dp . -de M", 4,
+         refused("GPH_setup", "vyk.meta", program), "", ""},
+        {"typed PNG dump", "", "-", "vyk.png", "-dp . -nc ./conv -of png", 4,
+         refused("PLT_dump", "vyk.png", program), "", ""},
+        // Without a link the default names are written as before.
+        {"folder's HP-GL/2 here", "*.device H\n", "", "", "-dp .", 0, "", "vyk.hpgl", "IN;"},
+        {"typed PostScript here", "", "", "", "-dp . -de P", 0, "", "vyk.ps", "%!PS"},
+        {"folder's PNG dump here", "*.name_conv ./conv\n*.out_file png\n", "-", "", "-dp .", 0,
+         "", "vyk.png", "PNG"},
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string f = make_folder("f" + std::to_string(k++), c.vykdef, c.conv,
+                                          c.link.empty() ? "" : "ln -s ../notes.txt " + c.link);
+        const RunResult r = prfdisp_in(f, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(vyktest::has(r.err, c.message)) << r.err;
+        EXPECT_TRUE(read_file(dir.file("notes.txt")) == "my notes\n") << "notes.txt written";
+        struct stat sb;
+        if (!c.link.empty()) {
+            EXPECT_TRUE(lstat((f + "/" + c.link).c_str(), &sb) == 0 && S_ISLNK(sb.st_mode));
+        }
+        if (!c.made.empty()) {
+            ASSERT_TRUE(lstat((f + "/" + c.made).c_str(), &sb) == 0 && S_ISREG(sb.st_mode));
+            EXPECT_TRUE(vyktest::has(read_file(f + "/" + c.made), c.holds)) << c.made;
         }
     }
 }
