@@ -82,19 +82,6 @@ private:
     }
 };
 
-// Standard error without the notices of functions that are not available yet.
-std::string errors(const std::string &err)
-{
-    std::string kept, line;
-    for (size_t at = 0; at < err.size();) {
-        const size_t nl = err.find('\n', at);
-        line = err.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
-        at = nl == std::string::npos ? err.size() : nl + 1;
-        if (line.find(": not available") == std::string::npos) kept += line;
-    }
-    return kept;
-}
-
 // The decimal number after "key=" in a line, 0 when there is none.
 unsigned long value_of(const std::string &line, const std::string &key)
 {
@@ -125,7 +112,7 @@ TEST(GksDemo, DumpsTheWindowInEveryKind)
         const vyktest::RunResult demo =
             vyktest::run(demo_command("--dump=" + std::string(c.kind) + ":" + file));
         ASSERT_EQ(demo.status, 0) << demo.err;
-        EXPECT_EQ(errors(demo.err), "");
+        EXPECT_EQ(demo.err, "");
         if (c.check) {
             const vyktest::RunResult check =
                 vyktest::run(std::string(c.check) + " " + vyktest::quote(file));
@@ -175,7 +162,7 @@ TEST(GksDemo, OwnImageRoundTripDrawsWithoutError)
     demo = vyktest::run(demo_command("--sections frame --image " + vyktest::quote(img) +
                                      " --dump=png:" + png));
     ASSERT_EQ(demo.status, 0) << demo.err;
-    EXPECT_EQ(errors(demo.err), "");
+    EXPECT_EQ(demo.err, "");
     // The own format keeps one byte per pixel and no colour table, so the picture comes back
     // in grey levels: swatch 2 (red, centred at (510, 465), pixel row 511 - 465) shows, the
     // empty sheet beside it stays black.
@@ -201,7 +188,7 @@ TEST(GksDemo, OwnImageRoundTripDrawsWithoutError)
         demo = vyktest::run(demo_command("--sections frame --image " + vyktest::quote(file) +
                                          " --dump=png:" + png));
         ASSERT_EQ(demo.status, 0) << demo.err;
-        EXPECT_EQ(errors(demo.err), "");
+        EXPECT_EQ(demo.err, "");
         EXPECT_EQ(pixel(510, 46), "255 0 0");
     }
     // The image also reaches PostScript output, which renders without errors.
@@ -249,7 +236,7 @@ TEST(GksDemo, BadOptionsAndFilesFail)
         const vyktest::RunResult demo = vyktest::run(demo_command(options));
         EXPECT_NE(demo.status, 0);
         EXPECT_EQ(demo.out.find("ready"), std::string::npos) << demo.out;
-        EXPECT_NE(errors(demo.err), "");
+        EXPECT_NE(demo.err, "");
     }
 }
 

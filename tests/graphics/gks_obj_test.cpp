@@ -351,8 +351,6 @@ TEST(GksObj, PrintPlotRendersInGhostscript)
         CaptureStdio io;
         const int status = gobj_print_plot();
         io.finish();
-        if (io.err().find("gps_open_file: not available") != std::string::npos)
-            GTEST_SKIP() << "PostScript output is not built yet";
         EXPECT_EQ(status, 0) << io.err();
     }
     unsetenv("vykps_print");
@@ -406,8 +404,6 @@ TEST(GksObj, PrintPlotFileNamesAndFailures)
         CaptureStdio io;
         const int status = gobj_print_plot();
         io.finish();
-        if (io.err().find("gps_open_file: not available") != std::string::npos)
-            GTEST_SKIP() << "PostScript output is not built yet";
         EXPECT_EQ(status, 0);
         // An empty list still gives a finished file.
         EXPECT_NE(io.err().find("gobj_print_plot: No redraw data to make Postscript file from"),

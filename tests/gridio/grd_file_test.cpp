@@ -1,5 +1,5 @@
 // The table of open grid files: kind detection, the slots, the open rules for standard streams
-// and commands, the settings, and the kinds whose readers are not built yet.
+// and commands, the settings, a truncated GRIB file and the WMO GRID kind that is only read.
 #include <gtest/gtest.h>
 
 #include "gfile_fixture.h"
@@ -231,7 +231,7 @@ TEST(GrdFile, IndexFilesAttachToGribSlotsOnly)
     EXPECT_EQ(GRD_close(t), 0);
 }
 
-TEST(GrdFile, KindsOfLaterComponentsSayTheyAreNotAvailable)
+TEST(GrdFile, TruncatedGribFailsAndWmoGridFilesAreOnlyRead)
 {
     vyktest::TempDir dir;
     const std::string grib = dir.file("a.grb"), grid = dir.file("a.txt");

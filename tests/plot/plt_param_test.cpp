@@ -1,7 +1,7 @@
 // The plot-parameter keywords as a table: each row sets plot_param (and out_file) and checks
-// the component that its keywords set.  Every row runs in a process of its own, since the
-// settings accumulate.  Components not built yet are seen through their placeholders'
-// messages: the row shows that the keyword reached them.
+// the component that its keywords set, through its getters (the contouring layer's skips,
+// offsets and bar range through its state record, which has none).  Every row runs in a
+// process of its own, since the settings accumulate.
 #include <gtest/gtest.h>
 
 #include "test_util.h"
@@ -11,6 +11,7 @@
 #include "grib.h"
 #include "grd_tool.h"
 #include "cont.h"
+#include "cont_internal.h"
 #include "cty.h"
 #include "vykplot.h"
 #include "vykresrc.h"
@@ -86,8 +87,16 @@ const Row rows[] = {
          for (const char *k : {"lalo=x", "plt_skip=a:2", "plt_off=:1", "loc_pr=z", "plt_grid=q",
                                "gridx=3"})
              EXPECT_TRUE(has(err, std::string(k) + ": the value is not a number")) << k << err;
-         EXPECT_FALSE(has(err, "MAP_latlon")) << err;
-         EXPECT_FALSE(has(err, "CONT_set_skip")) << err;
+         // What reads no number sets nothing.
+         float lat = -1, lon = -1;
+         MAP_get_latlon(&lat, &lon);
+         EXPECT_EQ(lat, 0);
+         EXPECT_EQ(lon, 0);
+         const ContState &cont = cont_state();
+         EXPECT_EQ(cont.x_skip, 1);
+         EXPECT_EQ(cont.y_skip, 1);
+         EXPECT_EQ(cont.x_off, 0);
+         EXPECT_EQ(cont.y_off, 0);
          EXPECT_EQ(GRD_get_grid_factor(), 4);
      }},
     {"LatLonLines", "lalo=10", nullptr,
@@ -105,18 +114,34 @@ const Row rows[] = {
          EXPECT_EQ(lon, -2000);
      }},
     {"Bar", "bar=0:50", nullptr,
-     [](const std::string &err) {
-         EXPECT_FALSE(has(err, "not available")) << err;
+     [](const std::string &) {
          EXPECT_EQ(CONT_get_bar(), 2);
+         EXPECT_EQ(cont_state().bar_min, 0);
+         EXPECT_EQ(cont_state().bar_max, 50);
      }},
     {"BarWithoutARange", "bar,barbs,bar=5", nullptr,
      [](const std::string &err) {
-         EXPECT_FALSE(has(err, "CONT_set_bar_range")) << err;
          EXPECT_TRUE(has(err, "bar=5: the bar range needs MIN:MAX")) << err;
+         EXPECT_EQ(CONT_get_bar(), 2);
+         EXPECT_EQ(cont_state().bar_min, VYK_MISS);
+         EXPECT_EQ(cont_state().bar_max, VYK_MISS);
      }},
+    // One number serves for both directions.
     {"GridValues", "plt_skip=2,plt_off=0.5", nullptr,
-     [](const std::string &err) {
-         EXPECT_FALSE(has(err, "not available")) << err;
+     [](const std::string &) {
+         const ContState &cont = cont_state();
+         EXPECT_EQ(cont.x_skip, 2);
+         EXPECT_EQ(cont.y_skip, 2);
+         EXPECT_EQ(cont.x_off, 0.5f);
+         EXPECT_EQ(cont.y_off, 0.5f);
+     }},
+    {"GridValuesByDirection", "plt_skip=3:4,plt_off=-1:0.25", nullptr,
+     [](const std::string &) {
+         const ContState &cont = cont_state();
+         EXPECT_EQ(cont.x_skip, 3);
+         EXPECT_EQ(cont.y_skip, 4);
+         EXPECT_EQ(cont.x_off, -1);
+         EXPECT_EQ(cont.y_off, 0.25f);
      }},
     {"StationKeys", "wmo,id,cod_wmo", nullptr,
      [](const std::string &) { EXPECT_EQ(CTY_get_id_type(), CTY_ID_CODED); }},
