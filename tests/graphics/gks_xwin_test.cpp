@@ -147,11 +147,11 @@ TEST(GksXwin, GeometryFromResourceAndOverride)
 
 TEST(GksXwin, GeometryAndIconicFromXDefaults)
 {
-    // The defaults are looked up under a program name of this test only, so that windows of
-    // tests running at the same time are not affected; the server's database is restored.
-    const std::string saved = run("xrdb -nocpp -query").out;
+    // The defaults go into the resource database of a server of this test's own: the
+    // database of the server the other tests share is never changed.
+    vyktest::PrivateX x;
+    ASSERT_FALSE(x.name().empty()) << "Xvfb could not be started";
     vyktest::TempDir dir;
-    vyktest::write_file(dir.file("saved"), saved);
     vyktest::write_file(dir.file("add"), "GksDefaultsTest.geometry: 300x200+10+20\n"
                                          "GksDefaultsTest.iconic: On\n");
     ASSERT_EQ(run("xrdb -nocpp -merge " + dir.file("add")).status, 0);
@@ -159,7 +159,6 @@ TEST(GksXwin, GeometryAndIconicFromXDefaults)
     open_own_window();
     const Window win = gget_root_window();
     const std::string info = xwininfo(win), prop = xprop(win);
-    run("xrdb -nocpp -load " + dir.file("saved"));
     EXPECT_EQ(field(info, "Width:"), 300) << info;
     EXPECT_EQ(field(info, "Height:"), 200) << info;
     EXPECT_EQ(field(info, "Absolute upper-left X:"), 10) << info;
