@@ -424,6 +424,27 @@ TEST(GksObj, PrintPlotFileNamesAndFailures)
         << io.err();
     EXPECT_EQ(gget_win_type(), GWS_X11);
     unsetenv("vykps_print");
+    // The default names are the program's own: never written through a symbolic link (one that
+    // came with downloaded data into the current directory), whose file stays as it was.
+    unsetenv("METAOUT");
+    vyktest::write_file(dir.file("notes.txt"), "my notes\n");
+    const struct {
+        int (*print)();
+        const char *name;
+    } prints[] = {{gobj_print_plot, "vyk.ps"}, {gobj_print_meta, "vyk.meta"}};
+    for (const auto &[print, name] : prints) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(symlink("notes.txt", name), 0);
+        CaptureStdio refused;
+        EXPECT_EQ(print(), -1);
+        refused.finish();
+        EXPECT_NE(refused.err().find(std::string(name) + " from the program's default names "
+                                     "refused: an output through a symbolic link\n"),
+                  std::string::npos)
+            << refused.err();
+    }
+    EXPECT_EQ(vyktest::read_file(dir.file("notes.txt")), "my notes\n");
+    EXPECT_EQ(gget_win_type(), GWS_X11);
     gclose_ws(1);
 }
 
