@@ -136,10 +136,29 @@ int VAR_search_var_num(const char *str)
     return 0;
 }
 
+namespace {
+
+// The codes that extend a variable's number: ensemble members, means and spreads add 19000000
+// to 19999999 to it (its number the last three digits); probabilities are 1910000000 on, the
+// variable's number in the four digits after the first three.
+constexpr int ENSEMBLE_FIRST = 19000000, ENSEMBLE_LAST = 19999999;
+constexpr int PROBABILITY_FIRST = 1910000000;
+
+/// The variable a number names: the variable of an ensemble or probability code, else the number
+/// itself (a parameter the table lacks keeps its own code, never another's).
+int named_variable(int variable)
+{
+    if (variable >= ENSEMBLE_FIRST && variable <= ENSEMBLE_LAST) return variable % 1000;
+    if (variable >= PROBABILITY_FIRST) return variable % 10000000 / 10000;
+    return variable;
+}
+
+}  // namespace
+
 char *VAR_str(char *str, size_t size, int variable, const char *units)
 {
     if (!str || size == 0) return str;
-    const VAR_desc *e = find_number(variable % 1000);
+    const VAR_desc *e = find_number(named_variable(variable));
     char unknown[16];
     if (!e) {
         MESS_print(VAR_TRACE, "VAR_str: no var: %d\n", variable);

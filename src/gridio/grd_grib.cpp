@@ -63,10 +63,10 @@ int continuation(GRD_file *f, int slot, GRD_report *grd, int rep_type)
     GRD_pos &p = grd_pos(f);
     if (!grib_seek(f->file, p.cur_pos)) return -1;
     grd->datim[0] = grd->info[0] = '\0';
+    const GRIB_context named(f->name, p.msg_pos);
     const int r = grib2_continue(slot, grd, rep_type);
     if (r == GRIB_SHORT) {
-        MESS_print(M_WARN, "GRIB: the message before offset %ld ends before its sections do\n",
-                   p.cur_pos);
+        grib_warn("GRIB: the message ends before its sections do");
         return -1;
     }
     p.pcont = 0;
@@ -98,6 +98,7 @@ int locate(int slot, GRD_file *f, GRD_report *grd, int rep_type)
     }
     for (;;) {
         if (!grib_seek(f->file, p.cur_pos)) return -1;
+        const GRIB_context named(f->name, p.cur_pos);
         if (GRIB_header(slot) != 1) return -1;
         const long end = GRIB_next(slot, 0);
         if (end < 0) return -1;
@@ -109,15 +110,14 @@ int locate(int slot, GRD_file *f, GRD_report *grd, int rep_type)
             p.wind = 0;
             r = row->decode(slot, grd, rep_type);
             if (r == GRIB_SHORT) {
-                MESS_print(M_WARN, "GRIB: the message at offset %ld ends before its sections do\n",
-                           p.cur_pos);
+                grib_warn("GRIB: the message ends before its sections do");
                 return -1;
             }
             if (r == GRIB_NO_PRODUCT) why = "its header or grid";
         }
         if (why) {
-            MESS_print(M_WARN, "GRIB: a message at offset %ld is passed over (%s)\n", p.cur_pos,
-                       why);
+            grib_warn("GRIB: the message is passed over (%s): it is no product, and the "
+                      "products after it are numbered without it", why);
             if (end <= p.cur_pos) return -1;  // never back, never in place
             p.cur_pos = end;
             continue;

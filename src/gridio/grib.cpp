@@ -9,8 +9,10 @@
 // its indicator section, both with a warning.
 #include "grib_internal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -53,6 +55,8 @@ struct State {
     long new_pos = 0;       // its end (after a search: the position behind octet 8)
     int bad_max = -1;       // threshold of the edition-1 corrupt-data check; -1 off
     bool refused = false;   // the last GRIB_next refused the stated length
+    const char *file = nullptr;  // the file and message the warnings are about, while named
+    long offset = -1;
 };
 
 State st;
@@ -200,12 +204,12 @@ long scan_end(FILE *fp)
 long stated_end(long pos, long len, long ind_len, long min_len, long trailer)
 {
     if (len > GRIB_MAX_SIZE) {
-        MESS_print(M_WARN, "Invalid product size: %ld\n", len);
+        grib_warn("Invalid product size: %ld", len);
         st.refused = true;
         return pos + len - ind_len + trailer;  // stepped over by its length
     }
     if (len < min_len) {
-        MESS_print(M_WARN, "Invalid product size: %ld\n", len);
+        grib_warn("Invalid product size: %ld", len);
         st.refused = true;
         return pos;  // the search goes on behind the indicator section
     }
@@ -217,6 +221,36 @@ long stated_end(long pos, long len, long ind_len, long min_len, long trailer)
 // ---------------------------------------------------------------------------------------------
 // Octets and streams
 // ---------------------------------------------------------------------------------------------
+
+GRIB_context::GRIB_context(const char *file, long offset) : saved_file(st.file),
+    saved_offset(st.offset)
+{
+    st.file = file;
+    st.offset = offset;
+}
+
+GRIB_context::~GRIB_context()
+{
+    st.file = saved_file;
+    st.offset = saved_offset;
+}
+
+void grib_warn(const char *format, ...)
+{
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
+    if (st.file && st.offset >= 0)
+        MESS_print(M_WARN, "%s (%s, message at offset %ld)\n", text, st.file, st.offset);
+    else if (st.file)
+        MESS_print(M_WARN, "%s (%s)\n", text, st.file);
+    else
+        MESS_print(M_WARN, "%s\n", text);
+}
 
 FILE *grib_stream(int grd_fd)
 {
@@ -470,7 +504,7 @@ int GRIB_get_info(int grd_fd, GRD_info *info)
         }
         f->grid = st.ind[7] == 0 && pds[4] == 98 ? 10 : st.ind[7];
         auto o = [&](int n) { return int(pds[n - 1]); };  // octet n
-        date.year = grib_year(o(13));
+        date.year = grib_year(o(13), st.ind[7] == 1 ? o(25) : 0);
         date.month = o(14) > 12 ? 1 : o(14);
         date.day = o(15);
         date.hour = o(16);
@@ -487,7 +521,7 @@ namespace {
 long hand_over(const unsigned char *octets, long n, unsigned char **data, long *size)
 {
     if (*data && *size < n) {
-        MESS_print(M_WARN, "GRIB_get_raw: the product needs %ld octets, the buffer holds %ld\n",
+        grib_warn("GRIB_get_raw: the product needs %ld octets, the buffer holds %ld\n",
                    n, *size);
         return -1;
     }
@@ -559,6 +593,33 @@ void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float yd
     const float cx = x1 + xdir * float(d.nx - 1) / 2.0f * d.dx;
     const float cy = y1 + ydir * float(d.ny - 1) / 2.0f * d.dy;
     MAP_untran(cx, cy, &d.clat, &d.clon);
+}
+
+void grib_widen_row(const float *v, size_t n, float *out, size_t nx, bool circle, double dx)
+{
+    if (n == 0) {
+        for (size_t i = 0; i < nx; i++) out[i] = float(VYK_MISS);
+        return;
+    }
+    const double per_column = circle ? double(n) * dx / 360.0
+                              : nx > 1 ? double(n - 1) / double(nx - 1) : 0.0;
+    for (size_t i = 0; i < nx; i++) {
+        const double pos = double(i) * per_column;
+        size_t j = size_t(pos);
+        double p = pos - double(j);
+        if (j >= n) {
+            if (circle) {
+                j %= n;
+            } else {
+                j = n - 1;
+                p = 0;
+            }
+        }
+        const size_t j1 = circle ? (j + 1) % n : std::min(j + 1, n - 1);
+        if (p == 0) out[i] = v[j];
+        else if (VYK_is_miss(v[j]) || VYK_is_miss(v[j1])) out[i] = float(VYK_MISS);
+        else out[i] = float(p * v[j1] + (1 - p) * v[j]);
+    }
 }
 
 void grib_mercator_grid(Domain &d, float la1, float lo1, float la2, float lo2)

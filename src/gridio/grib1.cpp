@@ -40,10 +40,12 @@ constexpr unsigned MISSING_U16 = 0xFFFF;
 // Flags.
 constexpr unsigned PDS_GDS = 0x80, PDS_BMS = 0x40;                 // PDS octet 8
 constexpr unsigned SCAN_WEST = 0x80, SCAN_NORTH = 0x40, SCAN_COLUMNS = 0x20,
-                   SCAN_NORTH_ALT = 0x02;                          // GDS octet 28
-constexpr unsigned RES_GIVEN = 0x80;                               // GDS octet 17
-constexpr unsigned POLE_SOUTH = 0x80;                              // GDS octet 27
-constexpr unsigned BDS_HARMONICS = 0x80, BDS_SECOND_ORDER = 0x40;  // BDS octet 4
+                   SCAN_RESERVED = 0x1F;                           // GDS octet 28
+constexpr unsigned RES_GIVEN = 0x80, RES_OBLATE = 0x40;            // GDS octet 17
+constexpr unsigned POLE_SOUTH = 0x80, POLE_BIPOLAR = 0x40;         // GDS octet 27
+constexpr unsigned BDS_HARMONICS = 0x80, BDS_SECOND_ORDER = 0x40,  // BDS octet 4
+                   BDS_INTEGER = 0x20, BDS_MORE_FLAGS = 0x10;
+constexpr int BDS_IEEE_HEAD = 12;  // the IEEE packing's header: the precision in octet 12
 
 // Grid types of GDS octet 6.
 enum { GDS_LATLON = 0, GDS_MERCATOR = 1, GDS_LAMBERT = 3, GDS_GAUSSIAN = 4, GDS_POLAR = 5 };
@@ -55,6 +57,7 @@ struct GridKind {
 };
 constexpr GridKind UNPLACED_KINDS[] = {
     {2, "gnomonic"},
+    {4, "Gaussian: rows on the Gaussian latitudes"},
     {6, "Universal Transverse Mercator"},
     {7, "simple polyconic"},
     {8, "Albers equal-area"},
@@ -79,8 +82,6 @@ const char *unplaced_kind(int type)
         if (k.type == type) return k.name;
     return "unknown";
 }
-// Time range indicators of PDS octet 21 and time units of octet 18.
-enum { UNIT_DAY = 2, UNIT_MONTH = 3, UNIT_12H = 12 };
 // Predefined grids with special layouts.
 constexpr int GRID_50 = 50;
 constexpr int ECMWF = 98, NCEP = 7, NCEP_ENSEMBLE = 2;
@@ -186,6 +187,7 @@ struct State {
     int pole = 0;        // the first or last row is one pole value
     float lat = 0;       // latitude of the next data row
     bool thin = false;
+    bool circle = false; // thinned rows of a global grid: each row a full circle of points
     std::vector<int> rows;               // points of each thinned row
     std::vector<unsigned char> bmb;      // the bit map, when has_bmb
     bool has_bmb = false;
@@ -216,35 +218,65 @@ void trace_octets(const unsigned char *p, int n)
 // Product definition
 // ---------------------------------------------------------------------------------------------
 
-int adjust(int p, int unit)
-{
-    switch (unit) {
-    case UNIT_DAY: return p + 800;
-    case UNIT_MONTH: return p + 900;
-    case UNIT_12H: return p * 12;
-    default: return p;
-    }
-}
+/// Names of the time range indicators (code table 5) that have no time code.
+struct RangeName {
+    int indicator;
+    const char *name;
+};
+constexpr RangeName UNCODED_RANGES[] = {
+    {6, "an average from reference time - P1 to reference time - P2"},
+    {7, "an average from reference time - P1 to reference time + P2"},
+    {51, "a climatological mean"},
+    {114, "an accumulation of N forecasts"},
+    {115, "an average of N forecasts of one reference time"},
+    {116, "an accumulation of N forecasts of one reference time"},
+    {117, "an average of N forecasts of one valid time"},
+    {119, "a standard deviation of N forecasts"},
+    {124, "an accumulation of N uninitialized analyses"},
+    {125, "a standard deviation of N forecast tendencies"},
+};
 
+/// The time code of the product: P1 and P2 in the unit of time `unit`, the time range
+/// indicator `range` and the count n; -9999 (a warning) for a time the code cannot hold.
 int time_code(int unit, int p1, int p2, int range, int n)
 {
-    const int a1 = adjust(p1, unit), a2 = adjust(p2, unit);
-    int span = n * p2;
-    if (unit == UNIT_DAY) span += 800;
-    if (unit == UNIT_MONTH) span += 900;
+    GRIB_time_span t;
+    const auto add = [&](long long &to, long long v) { grib_time_add(t, to, v, 1, unit); };
     switch (range) {
-    case 0: return a1;
-    case 1: return 0;
+    case 0: add(t.start, p1); break;               // a forecast at P1
+    case 1: break;                                 // an analysis at the reference time
     case 2:
     case 3:
     case 4:
-    case 5: return range * 1000000 + a1 * 1000 + a2;
-    case 10: return p1 * 256 + p2;
-    case 113: return 13000000 + a1 * 1000 + span;
-    case 118: return 18000000 + a1 * 1000 + span;
-    case 123: return 23000000 + span;
-    default: return VYK_MISS;
+    case 5:                                        // a range from P1 to P2
+        t.stat = range;
+        add(t.start, p1);
+        add(t.end, p2);
+        break;
+    case 10: add(t.start, p1 * 256 + p2); break;   // a forecast at P1 of two octets
+    case 113:                                      // N analyses or forecasts P2 apart
+    case 118:
+        t.stat = range - 100;
+        add(t.start, p1);
+        add(t.end, (long long)n * p2);
+        break;
+    case 123:
+        t.stat = range - 100;
+        add(t.end, (long long)n * p2);
+        break;
+    default: {
+        const char *name = "a time range indicator this decoder does not know";
+        for (const RangeName &r : UNCODED_RANGES)
+            if (r.indicator == range) name = r.name;
+        char named[32], detail[200];
+        std::snprintf(named, sizeof named, "time range %d", range);
+        std::snprintf(detail, sizeof detail, "time range indicator %d (%s; P1 %d, P2 %d, N %d, "
+                                             "unit %d)", range, name, p1, p2, n, unit);
+        grib_time_uncoded(named, detail);
+        return VYK_MISS;
     }
+    }
+    return grib_time_code(t);
 }
 
 struct LevelRule {
@@ -315,10 +347,28 @@ int clamp_int(long long v)
     return int(v);
 }
 
-/// The name and code of a probability product.  A code beyond the int range (a parameter whose
-/// own number is large, as edition 2 numbers the parameters its table lacks, or a huge limit)
-/// cannot be given: such a product gets no variable number (-9999, which no selector matches),
-/// with a warning that names it, rather than a code it would share with others.
+/// Ensemble and probability codes keep the parameter's number in three digits: a parameter
+/// numbered beyond them (as edition 2 numbers the parameters its table lacks) would be read back
+/// as another.
+constexpr int CODED_VAR_MAX = 999;
+
+bool fits_code(int var) { return var >= 0 && var <= CODED_VAR_MAX; }
+
+/// The variable number of an ensemble product of parameter var (name: the product's name):
+/// var + add, or -9999 (a warning that names it, and which no selector matches) when the code
+/// would name another parameter.
+int ensemble_code(int var, long long add, const std::string &name)
+{
+    if (fits_code(var)) return clamp_int(var + add);
+    grib_warn("GRIB_set_var: %s (variable %d) has no variable number: its ensemble code would "
+              "name another variable", name.c_str(), var);
+    return VYK_MISS;
+}
+
+/// The name and code of a probability product.  A code beyond the int range (a huge limit) or
+/// one that would name another parameter (a parameter numbered beyond three digits) cannot be
+/// given: such a product gets no variable number (-9999, which no selector matches), with a
+/// warning that names it, rather than a code it would share with others.
 std::string probability(GRD_report *grd)
 {
     std::string s = en.ens_prob_type > 3       ? "Prob (%) "
@@ -351,10 +401,10 @@ std::string probability(GRD_report *grd)
     }
     if (grd->units[0]) s += std::string(" ") + grd->units;
     strfcpy(grd->units, "%");
-    if (q > 2147483647LL || q < 0) {
-        MESS_print(M_WARN, "GRIB_set_var: %s (probability of variable %d) has no variable "
-                           "number: its code would lie beyond the codes a product can have\n",
-                   s.c_str(), en.ens_prob_var);
+    if (q > 2147483647LL || q < 0 || !fits_code(en.ens_prob_var)) {
+        grib_warn("GRIB_set_var: %s (probability of variable %d) has no variable number: its "
+                  "code would lie beyond the codes a product can have or name another variable",
+                  s.c_str(), en.ens_prob_var);
         grd->var = VYK_MISS;
         return s;
     }
@@ -387,11 +437,31 @@ void projected_centre(Domain &d, float la1, float lo1)
     grib_projected_centre(d, la1, lo1, st.west ? -1.0f : 1.0f, float(st.ydir));
 }
 
-void latlon_domain(const Gds &g, Domain &d)
+/// Degrees from lo1 to lo2 along the scanning direction, in [0, 360).
+float lon_span(float lo1, float lo2, bool west)
+{
+    float span = std::fmod(west ? lo1 - lo2 : lo2 - lo1, 360.0f);
+    if (span < 0) span += 360.0f;
+    return span;
+}
+
+/// false (a warning) when the scanning mode has the rows run one way and the first and last
+/// latitudes the other.
+bool rows_agree(float la1, float la2, int ny)
+{
+    if (ny < 2 || (la2 - la1) * float(st.ydir) >= 0) return true;
+    grib_warn("GRIB_GDB: the scanning mode has the rows run %s, but the first row lies at "
+              "%.3f and the last at %.3f: the grid is not decoded",
+              st.ydir == 1 ? "south to north" : "north to south", double(la1), double(la2));
+    return false;
+}
+
+bool latlon_domain(const Gds &g, Domain &d)
 {
     MESS_print(M_OCTETS, "Lat-Lon Grid\n");
     d.proj = DOM_LATLON;
-    const float la1 = g.deg(11), lo1 = g.deg(14), la2 = g.deg(18);
+    const float la1 = g.deg(11), lo1 = g.deg(14), la2 = g.deg(18), lo2 = g.deg(21);
+    if (!rows_agree(la1, la2, d.ny)) return false;
     st.lat = la1;
     MESS_print(M_OCTETS, "Res/comp flag: %X\n", g(17));
     MESS_print(M_OCTETS, "Grid locate: %3.2f N, %3.2f E\n", double(la1), double(lo1));
@@ -399,30 +469,60 @@ void latlon_domain(const Gds &g, Domain &d)
         d.dx = float(g.u2(24)) / 1000.0f;
         d.dy = float(g.u2(26)) / 1000.0f;
     } else {
-        d.dx = d.dy = d.ny > 1 ? (la2 - la1) * float(st.ydir) / float(d.ny - 1) : 0.0f;
+        // No increments: the grid spans its first and last points.
+        d.dx = d.nx > 1 ? lon_span(lo1, lo2, st.west) / float(d.nx - 1) : 0.0f;
+        d.dy = d.ny > 1 ? std::fabs(la2 - la1) / float(d.ny - 1) : 0.0f;
     }
     if (st.grid_id >= 37 && st.grid_id <= 44 && d.dx > 30) d.dx = 1.25f;
+    // Thinned rows around the whole earth are full circles: a row of n points has them 360/n
+    // degrees apart.
+    st.circle = st.thin && std::fabs(lon_span(lo1, lo2, st.west) + d.dx - 360.0f) < d.dx / 2;
     MESS_print(M_OCTETS, "Grid size: %3.2fx%3.2f\n", double(d.dx), double(d.dy));
     const float xdir = st.west ? -1.0f : 1.0f;
     d.clon = grib_lon180(lo1 + xdir * d.dx * float(d.nx - 1) / 2.0f);
     d.clat = la1 + d.dy * float(st.ydir) * float(d.ny - 1) / 2.0f;
+    return true;
 }
 
-void mercator_domain(const Gds &g, Domain &d)
+/// false (a warning) for a projected grid on the oblate earth (resolution and component flags,
+/// octet 17): the plot's projections are on a sphere.
+bool on_sphere(const Gds &g)
+{
+    if (!(g(17) & RES_OBLATE)) return true;
+    grib_warn("GRIB_GDB: a projected grid on the oblate earth (resolution flags 0x%02X) is not "
+              "decoded: the plot's projections are on a sphere", unsigned(g(17)));
+    return false;
+}
+
+/// false (a warning) for a bipolar projection (projection centre flag, octet 27).
+bool one_pole(const Gds &g)
+{
+    if (!(g(27) & POLE_BIPOLAR)) return true;
+    grib_warn("GRIB_GDB: a bipolar projection (projection centre flag 0x%02X) is not decoded",
+              unsigned(g(27)));
+    return false;
+}
+
+bool mercator_domain(const Gds &g, Domain &d)
 {
     MESS_print(M_OCTETS, "Mercator Grid\n");
     d.proj = DOM_MERC;
     const float la1 = g.deg(11), lo1 = g.deg(14), la2 = g.deg(18), lo2 = g.deg(21);
-    float plon = lo1 <= lo2 ? (lo1 + lo2) / 2 : (lo1 - 360 + lo2) / 2;
+    if (!rows_agree(la1, la2, d.ny) || !on_sphere(g)) return false;
+    // The western and eastern columns: the first and last points' unless the columns run west.
+    const float w = st.west ? lo2 : lo1, e = st.west ? lo1 : lo2;
+    float plon = w <= e ? (w + e) / 2 : (w - 360 + e) / 2;
     if (plon < -180) plon += 360;
     d.plon = plon;
     d.plat = 0;
     grib_mercator_grid(d, la1, lo1, la2, lo2);
+    return true;
 }
 
-void lambert_domain(const Gds &g, Domain &d)
+bool lambert_domain(const Gds &g, Domain &d)
 {
     MESS_print(M_OCTETS, "Lambert Conformal Grid\n");
+    if (!one_pole(g) || !on_sphere(g)) return false;
     d.proj = DOM_LAMB;
     d.plon = grib_lon180(g.deg(18));
     d.plat = (g(27) & POLE_SOUTH) ? -90.0f : 90.0f;
@@ -434,11 +534,13 @@ void lambert_domain(const Gds &g, Domain &d)
     d.dx = float(g.u3(21)) / 100000.0f;
     d.dy = float(g.u3(24)) / 100000.0f;
     projected_centre(d, g.deg(11), g.deg(14));
+    return true;
 }
 
-void polar_domain(const Gds &g, Domain &d, int source)
+bool polar_domain(const Gds &g, Domain &d, int source)
 {
     MESS_print(M_OCTETS, "Polar Stereographic Grid\n");
+    if (!one_pole(g) || !on_sphere(g)) return false;
     d.proj = DOM_PSTEREO;
     d.plon = grib_lon180(g.deg(18));
     if (source == ECMWF && st.grid_id == 45) d.plon = 0;
@@ -453,6 +555,7 @@ void polar_domain(const Gds &g, Domain &d, int source)
     projected_centre(d, la1, lo1);
     MESS_print(M_DEBUG, "Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", double(d.clat),
                double(d.clon), double(d.plon), double(d.dx), double(d.dy));
+    return true;
 }
 
 /// The row lengths of a thinned grid: false (a warning) when they cannot be used.
@@ -462,7 +565,7 @@ bool thinned_rows(const Gds &g, int ny, int *nx)
     // The list follows the vertical coordinate parameters (4 octets each), when there are any.
     const int at = g(5) + 4 * g(4);
     if (ny < 1 || ny > SIDE_MAX || size_t(at + 2 * ny - 1) > g.o.size()) {
-        MESS_print(M_WARN, "GRIB_GDB: the row lengths of the thinned grid lie outside its "
+        grib_warn("GRIB_GDB: the row lengths of the thinned grid lie outside its "
                            "description\n");
         return false;
     }
@@ -470,12 +573,16 @@ bool thinned_rows(const Gds &g, int ny, int *nx)
     int longest = 0;
     for (int j = 0; j < ny; j++) {
         const int n = g.u2(at + 2 * j);
-        if (n < 2 || n > SIDE_MAX) {
-            MESS_print(M_WARN, "GRIB_GDB: a thinned row of %d points is not decoded\n", n);
+        if (n > SIDE_MAX) {
+            grib_warn("GRIB_GDB: a thinned row of %d points is not decoded\n", n);
             return false;
         }
         st.rows[size_t(j)] = n;
         if (n > longest) longest = n;
+    }
+    if (longest < 1) {
+        grib_warn("GRIB_GDB: a thinned grid of no points is not decoded");
+        return false;
     }
     *nx = longest;
     st.thin = true;
@@ -495,13 +602,33 @@ inline float stored(double v)
 /// The next value of a grid point: missing where the bit map says so (no packed value is then
 /// consumed) and while the data section is judged corrupt.
 struct Unpack {
-    double a, b;  // value = a * X + b
+    double a, b;   // value = a * X + b
+    int ieee = 0;  // octets of an IEEE value (4 or 8), which is the value itself; 0 packed
     float next()
     {
         if (!GRIB_BMB_read()) return float(VYK_MISS);
+        if (ieee) return next_ieee();
         const long x = GRIB_bit_read(0);
         if (x < 0 || st.bad == 1) return float(VYK_MISS);
         return stored(a * double(x) + b);
+    }
+    float next_ieee()
+    {
+        uint64_t u = 0;
+        for (int k = 0; k < ieee / 4; k++) {
+            const long x = st.bits.read(32);
+            if (x < 0) return float(VYK_MISS);
+            u = (u << 32) | uint64_t(x);
+        }
+        if (ieee == 4) {
+            float f;
+            const uint32_t w = uint32_t(u);
+            std::memcpy(&f, &w, sizeof f);
+            return stored(double(f));
+        }
+        double v;
+        std::memcpy(&v, &u, sizeof v);
+        return stored(v);
     }
 };
 
@@ -539,7 +666,7 @@ void unpack_regular(float *grid, const Domain &d, Unpack &u)
     const double top = u.a * (std::ldexp(1.0, st.bpval) - 1) + u.b;
     const double most = double(std::numeric_limits<float>::max());
     const bool fast = !st.has_bmb && !st.west && GRIB_get_max_bad() <= 0 && !repeat_first &&
-                      std::fabs(u.b) <= most && std::fabs(top) <= most;
+                      !u.ieee && std::fabs(u.b) <= most && std::fabs(top) <= most;
     for (; r < ny && (!st.pole || !at_pole()); r++) {
         float *row = grid + size_t(array_row(r, ny)) * size_t(nx);
         start_row();
@@ -575,31 +702,22 @@ void unpack_grid50(float *grid, const Domain &d, Unpack &u)
     }
 }
 
-/// Thinned rows, each interpolated along x to nx points.
+/// Thinned rows, each widened along x to nx points.
 void unpack_thinned(float *grid, const Domain &d, Unpack &u)
 {
     const int nx = d.nx, ny = d.ny;
+    std::vector<float> vals, wide(static_cast<size_t>(nx));
     for (int r = 0; r < ny; r++) {
-        const int n = st.rows[size_t(r)];
-        float *row = grid + size_t(array_row(r, ny)) * size_t(nx);
+        const size_t n = size_t(st.rows[size_t(r)]);
+        vals.resize(n);
         start_row();
-        float left = u.next(), right = u.next();
-        start_row();
-        int consumed = 2;
-        double p = 0;
-        const double step = nx > 1 ? double(n - 1) / double(nx - 1) : 0;
-        for (int i = 0; i < nx; i++) {
-            if (p >= 1 && consumed < n) {
-                left = right;
-                right = u.next();
-                p -= 1;
-                consumed++;
-            }
-            const bool miss = VYK_is_miss(left) || VYK_is_miss(right);
-            put(row, nx, i, miss ? float(VYK_MISS) : float(p * right + (1 - p) * left));
-            p += step;
+        for (size_t k = 0; k < n; k++) {
+            if (k == 2) start_row();  // the check starts again after the row's first two values
+            vals[k] = u.next();
         }
-        for (; consumed < n; consumed++) u.next();
+        grib_widen_row(vals.data(), n, wide.data(), size_t(nx), st.circle, double(d.dx));
+        float *row = grid + size_t(array_row(r, ny)) * size_t(nx);
+        for (int i = 0; i < nx; i++) put(row, nx, i, wide[size_t(i)]);
     }
 }
 
@@ -609,13 +727,13 @@ void release_maps()
     st.bmb.shrink_to_fit();
     st.has_bmb = false;
     st.rows.clear();
-    st.thin = false;
+    st.thin = st.circle = false;
 }
 
 /// The values a BDS cannot give: a warning, the section stepped over, no values.
 int refuse_data(FILE *fp, GRD_report *grd, long rest, const char *why)
 {
-    MESS_print(M_WARN, "GRIB_BDB: %s\n", why);
+    grib_warn("GRIB_BDB: %s\n", why);
     grib_skip(fp, rest);
     grd_drop_values(grd);
     release_maps();
@@ -647,7 +765,7 @@ int GRIB_PDB(int grd_fd, GRD_report *grd, int /*rep_type*/)
     have += PDS_FIRST;
     const long len = long(grib_uint(st.pds + 1, 3));
     if (len < (edition == 1 ? PDS_MIN_1 : PDS_MIN_0)) {
-        MESS_print(M_WARN, "GRIB_PDB: a product definition of %ld octets is too short\n", len);
+        grib_warn("GRIB_PDB: a product definition of %ld octets is too short\n", len);
         return 0;
     }
     const long keep = len < PDS_MAX ? len : PDS_MAX;
@@ -667,8 +785,9 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
     grd->source = oct(5);
     grd->model = oct(6);
     st.grid_id = grd->type = oct(7);
+    grib_time_clear();
     grd->time = time_code(oct(18), oct(19), oct(20), oct(21), oct(22) * 256 + oct(23));
-    grd->date.year = grib_year(oct(13));
+    grd->date.year = grib_year(oct(13), grd->version == 1 ? oct(25) : 0);
     grd->date.month = oct(14);
     grd->date.day = oct(15);
     grd->date.hour = oct(16);
@@ -721,31 +840,34 @@ int GRIB_set_var(GRD_report *grd)
             s += m;
         }
         s += var_name(grd->var, grd->units);
-        grd->var = clamp_int(grd->var + 19280000LL + en.ens_type * 20000LL + en.ens_id * 1000LL);
+        grd->var = ensemble_code(grd->var, 19280000LL + en.ens_type * 20000LL + en.ens_id * 1000LL,
+                                 s);
     } else if (en.ens == 1 && en.ens_prod == 2) {
         level_words();
-        s += "Ens mean ";
-        grd->var = clamp_int(grd->var + 19000000LL);
-        s += var_name(grd->var, grd->units);
+        s += "Ens mean " + var_name(grd->var, grd->units);
+        grd->var = ensemble_code(grd->var, 19000000LL, s);
     } else if (en.ens == 1 && (en.ens_prod == 11 || en.ens_prod == 12)) {
         level_words();
-        s += "Ens std dev ";
-        grd->var = clamp_int(grd->var + 19001000LL);
-        s += var_name(grd->var, grd->units);
+        s += "Ens std dev " + var_name(grd->var, grd->units);
+        grd->var = ensemble_code(grd->var, 19001000LL, s);
     } else if (en.ens == 1 && prob) {
         level_words();
         s += probability(grd);
     } else {
-        VAR_make_datatype(grd->time, grd->ltype, grd->level, grd->var, grd->units, grd->info);
-        return 0;
+        char w[VAR_LABEL_LEN];
+        VAR_make_datatype(grd->time, grd->ltype, grd->level, grd->var, grd->units, w);
+        s = w;
     }
+    // A time the code cannot hold is named as the product states it.
+    const char *named = grib_time_named();
+    if (*named) s = std::string(named) + " " + s;
     strfcpy(grd->info, s.c_str());
     return 0;
 }
 
 int GRIB_GDB(int grd_fd, GRD_report *grd)
 {
-    st.thin = false;
+    st.thin = st.circle = false;
     st.rows.clear();
     if (!(oct(8) & PDS_GDS)) return 1;
     FILE *fp = grib_stream(grd_fd);
@@ -755,7 +877,7 @@ int GRIB_GDB(int grd_fd, GRD_report *grd)
     if (!grib_read(fp, g.o.data(), GDS_HEAD)) return -1;
     const long len = g.u3(1);
     if (len < GDS_HEAD || len > GDS_MAX) {
-        MESS_print(M_WARN, "GRIB_GDB: a grid description of %ld octets is not decoded\n", len);
+        grib_warn("GRIB_GDB: a grid description of %ld octets is not decoded\n", len);
         return 0;
     }
     g.o.resize(size_t(len));
@@ -765,12 +887,17 @@ int GRIB_GDB(int grd_fd, GRD_report *grd)
     const int type = g(6);
     MESS_print(M_OCTETS, "Grid type: %d\n", type);
     const int scan = g(28);
-    st.ydir = (scan & SCAN_NORTH) || (scan & SCAN_NORTH_ALT) ? 1 : -1;
+    st.ydir = (scan & SCAN_NORTH) ? 1 : -1;
     st.west = scan & SCAN_WEST;
     MESS_print(M_OCTETS, "Gridpoint direction: %x : %s\n", unsigned(scan),
                st.ydir == 1 ? "south to north" : "north to south");
     if (scan & SCAN_COLUMNS) {
-        MESS_print(M_WARN, "GRIB_GDB: grids stored column by column are not decoded\n");
+        grib_warn("GRIB_GDB: grids stored column by column are not decoded\n");
+        return 0;
+    }
+    if (scan & SCAN_RESERVED) {
+        grib_warn("GRIB_GDB: scanning mode 0x%02X sets reserved bits (0x%02X): the grid is not "
+                  "decoded", unsigned(scan), unsigned(scan) & SCAN_RESERVED);
         return 0;
     }
     Domain &d = grd->domain;
@@ -778,29 +905,30 @@ int GRIB_GDB(int grd_fd, GRD_report *grd)
     if (g(5) != 0 && g(5) != 255 && unsigned(nx) == MISSING_U16 && !thinned_rows(g, ny, &nx))
         return 0;
     if (nx < 1 || nx > SIDE_MAX || ny < 1 || ny > SIDE_MAX) {
-        MESS_print(M_WARN, "GRIB_GDB: a grid of %d by %d points is not decoded\n", nx, ny);
+        grib_warn("GRIB_GDB: a grid of %d by %d points is not decoded\n", nx, ny);
         return 0;
     }
     d.nx = nx;
     d.ny = ny;
     MESS_print(M_OCTETS, "Number of gridpoints: %dx%d\n", nx, ny);
+    bool placed = true;
     switch (type) {
-    case GDS_LATLON: latlon_domain(g, d); break;
-    case GDS_MERCATOR: mercator_domain(g, d); break;
-    case GDS_LAMBERT: lambert_domain(g, d); break;
-    case GDS_POLAR: polar_domain(g, d, grd->source); break;
-    case GDS_GAUSSIAN: break;  // rows of latitude circles: their sizes are taken
+    case GDS_LATLON: placed = latlon_domain(g, d); break;
+    case GDS_MERCATOR: placed = mercator_domain(g, d); break;
+    case GDS_LAMBERT: placed = lambert_domain(g, d); break;
+    case GDS_POLAR: placed = polar_domain(g, d, grd->source); break;
     default:
         // The rest of the domain is that of the predefined grid; a grid kind without one would
-        // have no place at all: the product is not decoded.
-        if (VYK_is_miss(d.proj)) {
-            MESS_print(M_WARN, "GRIB_GDB: grids of type %d (%s) are not decoded\n", type,
+        // have no place at all (nor has a Gaussian grid, whose rows lie on latitudes no domain
+        // spaces alike): the product is not decoded.
+        if (VYK_is_miss(d.proj) || type == GDS_GAUSSIAN) {
+            grib_warn("GRIB_GDB: grids of type %d (%s) are not decoded\n", type,
                        unplaced_kind(type));
             return 0;
         }
         break;
     }
-    return 1;
+    return placed ? 1 : 0;
 }
 
 int GRIB_BMB(int grd_fd)
@@ -817,11 +945,11 @@ int GRIB_BMB(int grd_fd)
     if (!grib_read(fp, h, sizeof h)) return -1;
     const long len = long(grib_uint(h, 3));
     if (len < BMS_HEAD) {
-        MESS_print(M_WARN, "GRIB_BMB: a bit map of %ld octets is not decoded\n", len);
+        grib_warn("GRIB_BMB: a bit map of %ld octets is not decoded\n", len);
         return 0;
     }
     if (grib_uint(h + 4, 2) != 0) {
-        MESS_print(M_WARN, "GRIB_BMB: predefined bit map %u is not known\n", grib_uint(h + 4, 2));
+        grib_warn("GRIB_BMB: predefined bit map %u is not known\n", grib_uint(h + 4, 2));
         grib_skip(fp, len - BMS_HEAD);
         return 0;
     }
@@ -847,7 +975,7 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
         return -1;
     }
     const long len = long(grib_uint(h, 3));
-    const long rest = len - BDS_HEAD;
+    long rest = len - BDS_HEAD;
     const int flags = h[3];
     st.sfac = GRIB_scl_conv(h + 4);
     st.ref = GRIB_flt_conv(h + 6);
@@ -857,8 +985,28 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
         return refuse_data(fp, grd, rest, "spherical harmonics are not decoded");
     if (flags & BDS_SECOND_ORDER)
         return refuse_data(fp, grd, rest, "second-order packing is not decoded");
-    if (st.bpval > BITS_MAX) {
-        MESS_print(M_WARN, "GRIB_BDB: %d bits per value\n", st.bpval);
+    // Additional flags: with integer values, the values themselves in IEEE floating point
+    // (the precision in octet 12); else a matrix of values at each point.
+    int ieee = 0;
+    if (flags & BDS_MORE_FLAGS) {
+        if (!(flags & BDS_INTEGER))
+            return refuse_data(fp, grd, rest, "a data section with additional flags at octet "
+                                              "14 (a matrix of values at each point) is not "
+                                              "decoded");
+        unsigned char precision = 0;
+        if (rest < BDS_IEEE_HEAD - BDS_HEAD || !grib_read(fp, &precision, 1))
+            return refuse_data(fp, grd, rest, "a data section of IEEE values without its "
+                                              "precision");
+        rest -= BDS_IEEE_HEAD - BDS_HEAD;
+        ieee = precision == 1 ? 4 : precision == 2 ? 8 : 0;
+        if (!ieee) {
+            char why[96];
+            std::snprintf(why, sizeof why, "IEEE values of precision %d are not decoded",
+                          precision);
+            return refuse_data(fp, grd, rest, why);
+        }
+    } else if (st.bpval > BITS_MAX) {
+        grib_warn("GRIB_BDB: %d bits per value\n", st.bpval);
         return refuse_data(fp, grd, rest, "packed values wider than 32 bits are not decoded");
     }
     Domain &d = grd->domain;
@@ -885,7 +1033,7 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
         return 0;
     }
     st.bits.begin(fp, rest);
-    Unpack u{st.dscale * st.sfac, st.dscale * st.ref};
+    Unpack u{st.dscale * st.sfac, st.dscale * st.ref, ieee};
     if (st.thin)
         unpack_thinned(grd->grid, d, u);
     else if (st.grid_id == GRID_50 && d.nx == 36 && d.ny == 33)
@@ -896,7 +1044,7 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
         return refuse_data(fp, grd, st.bits.left,
                            "a data section shorter than the values it declares is skipped");
     if (st.bm_overrun)
-        MESS_print(M_WARN, "GRIB_BDB: the bit map is shorter than the grid; the points "
+        grib_warn("GRIB_BDB: the bit map is shorter than the grid; the points "
                            "beyond it are missing\n");
     MESS_print(M_VALUES, "Values: %zu, first %g\n", points, double(grd->grid[0]));
     grib_skip(fp, st.bits.left);

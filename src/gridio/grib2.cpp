@@ -10,6 +10,7 @@
 // read without the fields before it, decode alike.
 #include "grib2_internal.h"
 #include "dom.h"
+#include "vykdate.h"
 #include "grib2.h"
 
 #include <array>
@@ -22,9 +23,14 @@ constexpr M_type M_OCTETS = M_DEBUG_D;  // section headers
 /// Octets of section 1 (identification).
 namespace ids {
 constexpr size_t CENTRE = 6;  // 2 octets
+constexpr size_t SIGNIFICANCE = 12;  // significance of the reference time (code table 1.2)
 constexpr size_t YEAR = 13, MONTH = 15, DAY = 16, HOUR = 17, MINUTE = 18;
 constexpr size_t SHORTEST = 18;
 }  // namespace ids
+
+/// What the reference time is, of the significances that date a product by it: an analysis,
+/// the start of a forecast, an observation.
+constexpr int DATED_BY_REFERENCE[] = {0, 1, 3};
 
 /// What a message carries from field to field: a later field inherits the indicator,
 /// identification and grid sections read before it.  Each open file (slot) keeps its own, so
@@ -104,7 +110,7 @@ int read_field(int grd_fd, GRD_report *grd, int rep_type)
         if (complete) break;
     }
     if (!complete) {
-        if (st.sect == -1 || feof(fp) == 0) MESS_print(M_WARN, "No product found\n");
+        if (st.sect == -1 || feof(fp) == 0) grib_warn("No product found\n");
         return GRIB_NO_PRODUCT;
     }
     // What follows the field.
@@ -158,7 +164,7 @@ int GRIB_read_section(int grd_fd)
     st.sect = h[4];
     MESS_print(M_OCTETS, "section: %d %d - %ld\n", st.sect, int(st.slen), std::ftell(fp));
     if (st.slen < G2_SECTION_HEAD || st.slen > GRIB_MAX_SIZE) {
-        MESS_print(M_WARN, "GRIB: a section %d of %ld octets ends the message\n", st.sect,
+        grib_warn("GRIB: a section %d of %ld octets ends the message\n", st.sect,
                    st.slen);
         st.sect = 9;
         return 0;
@@ -186,6 +192,17 @@ int GRIB_IDS(int grd_fd, GRD_report *grd)
     c.source = int(s.u(ids::CENTRE, 2));
     c.date = Date{int(s.u(ids::YEAR, 2)), s(ids::MONTH), s(ids::DAY), 0, 0, s(ids::HOUR),
                   s(ids::MINUTE), 0};
+    const int significance = s(ids::SIGNIFICANCE);
+    bool dated = false;
+    for (int k : DATED_BY_REFERENCE) dated = dated || k == significance;
+    if (!dated) {
+        // The verifying time of a forecast, a local time, or what no table says: the products
+        // would be dated by a time that is not their start.
+        grib_warn("GRIB_IDS: the reference time is of significance %d (code table 1.2), not an "
+                  "analysis, the start of a forecast or an observation: the products have no "
+                  "date", significance);
+        DATE_init(&c.date);
+    }
     grd->version = 2;
     grd->source = c.source;
     grd->date = c.date;

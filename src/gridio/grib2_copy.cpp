@@ -27,7 +27,7 @@ bool grib2_field_copy(int grd_fd, long msg_pos, int field, std::vector<unsigned 
     FILE *fp = grib_stream(grd_fd);
     if (!fp || field < 0 || !grib_seek(fp, msg_pos) || GRIB_header(grd_fd) != 1 ||
         GRIB_get_edition() != 2 || GRIB_get_type() != 'B') {
-        MESS_print(M_WARN, "GRIB_get_raw: no edition-2 message at offset %ld\n", msg_pos);
+        grib_warn("GRIB_get_raw: no edition-2 message at offset %ld\n", msg_pos);
         return false;
     }
     const unsigned char *ind = grib_indicator();
@@ -73,7 +73,7 @@ bool grib2_field_copy(int grd_fd, long msg_pos, int field, std::vector<unsigned 
         for (int k = 0; k < 8; k++) out[size_t(8 + k)] = (unsigned char)(total >> (56 - 8 * k));
         return true;
     }
-    MESS_print(M_WARN, "GRIB_get_raw: the message at offset %ld holds no whole field %d\n",
+    grib_warn("GRIB_get_raw: the message at offset %ld holds no whole field %d\n",
                msg_pos, field);
     out.clear();
     return false;

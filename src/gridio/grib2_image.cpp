@@ -109,7 +109,7 @@ bool siz_fits(const unsigned char *p, size_t n, size_t max_points, uint64_t *w, 
 
 long jpeg_failed()
 {
-    MESS_print(M_WARN, "jpc_decode error\n");
+    grib_warn("jpc_decode error\n");
     return -1;
 }
 
@@ -119,7 +119,7 @@ long g2_jpeg_values(const unsigned char *p, size_t len, const G2_image_out &out)
 {
     uint64_t sw = 0, sh = 0;
     if (!siz_fits(p, len, out.max_points, &sw, &sh)) {
-        MESS_print(M_WARN, "GRIB_DS: a JPEG 2000 image of %llu x %llu points (or its tiles) does "
+        grib_warn("GRIB_DS: a JPEG 2000 image of %llu x %llu points (or its tiles) does "
                            "not fit a grid of %zu: the field is skipped\n",
                    (unsigned long long)sw, (unsigned long long)sh, out.max_points);
         return -1;
@@ -147,7 +147,7 @@ long g2_jpeg_values(const unsigned char *p, size_t len, const G2_image_out &out)
     MESS_print(M_TRACE, "JAS %u %u = %u %u = %u\n", j.image->x0, j.image->y0, unsigned(w),
                unsigned(h), j.image->numcomps);
     if (w * h > out.max_points) {
-        MESS_print(M_WARN, "GRIB_DS: a JPEG 2000 image of %llu x %llu points does not fit a grid "
+        grib_warn("GRIB_DS: a JPEG 2000 image of %llu x %llu points does not fit a grid "
                            "of %zu: the field is skipped\n",
                    (unsigned long long)w, (unsigned long long)h, out.max_points);
         return -1;
@@ -160,7 +160,7 @@ long g2_jpeg_values(const unsigned char *p, size_t len, const G2_image_out &out)
     const uint64_t points = uint64_t(c.w) * uint64_t(c.h);
     if (!c.data || points > out.max_points) return jpeg_failed();
     if (points < out.want) {
-        MESS_print(M_WARN, "GRIB_DS: a JPEG 2000 image of %llu points holds fewer than the %zu "
+        grib_warn("GRIB_DS: a JPEG 2000 image of %llu points holds fewer than the %zu "
                            "values declared: the field is skipped\n",
                    (unsigned long long)points, out.want);
         return -1;
@@ -221,7 +221,7 @@ void png_mem_read(png_structp png, png_bytep buf, png_size_t want)
 
 void png_fail(png_structp png, png_const_charp msg)
 {
-    MESS_print(M_WARN, "GRIB_DS: PNG: %s\n", msg);
+    grib_warn("GRIB_DS: PNG: %s\n", msg);
     png_longjmp(png, 1);
 }
 
@@ -296,13 +296,13 @@ long g2_png_values(const unsigned char *p, size_t len, const G2_image_out &out)
     std::free(r.pixels);
     std::free(r.rows);
     if (r.too_large) {
-        MESS_print(M_WARN, "GRIB_DS: a PNG image of %u x %u points does not fit a grid of %zu: "
+        grib_warn("GRIB_DS: a PNG image of %u x %u points does not fit a grid of %zu: "
                            "the field is skipped\n",
                    unsigned(r.width), unsigned(r.height), out.max_points);
         return -1;
     }
     if (r.too_small) {
-        MESS_print(M_WARN, "GRIB_DS: a PNG image of %llu points holds fewer than the %zu values "
+        grib_warn("GRIB_DS: a PNG image of %llu points holds fewer than the %zu values "
                            "declared: the field is skipped\n",
                    (unsigned long long)(uint64_t(r.width) * r.height), out.want);
         return -1;

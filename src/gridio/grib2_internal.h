@@ -44,8 +44,11 @@ struct G2_grid {
     int type = 0;          // the grid number the definition is known by (0: none)
     bool known = false;    // a supported grid template was decoded
     int ydir = 1;          // 1 rows south to north, -1 north to south
-    int xalt = 0;          // 1 when adjacent rows run in opposite directions
+    int xalt = 0;          // 1 when adjacent rows (or columns) run in opposite directions
+    bool west = false;     // the first row (or column) runs east to west
+    bool columns = false;  // the points are stored column by column
     bool thin = false;     // quasi-regular rows
+    bool circle = false;   // quasi-regular rows, each a full circle of points
     std::vector<int> rows; // points of each quasi-regular row
 };
 /// The grid in force in the message being read from the slot's file (each open file keeps its
@@ -60,9 +63,9 @@ struct G2_origin {
 };
 
 // The templates of sections 3 and 4 (grib2_template.cpp).
-/// Section 3 from its octets into grid (reset by the caller): 1 read, or a template this decoder
-/// does not place (a warning; grid.known stays false); 0 a section too short, or a grid whose
-/// size is not known or too large (a warning).
+/// Section 3 from its octets into grid (reset by the caller): 1 read, or a template or a flag
+/// this decoder does not place (a warning; grid.known stays false, the domain missing); 0 a
+/// section too short, or a grid whose size is not known or too large (a warning).
 int g2_grid_template(const G2_section &s, G2_grid &grid);
 /// Section 4 from its octets into grd (the fields it inherits already set): model, time, level,
 /// variable and the ensemble codes, then the product's name and date label.  1; 0 a section too

@@ -11,16 +11,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr M_type M_TRACE = M_DEBUG_C;
 
+/// The rows of a parameter's discipline, category and number, in the table's order.
+uint64_t row_key(int disc, int cat, int param)
+{
+    return (uint64_t(uint32_t(disc)) << 40) ^ (uint64_t(uint32_t(cat)) << 20) ^ uint32_t(param);
+}
+
 struct ParamTable {
     std::string path;
     std::vector<GribParam> rows;
+    std::unordered_map<uint64_t, std::vector<size_t>> by_param;  // row indices, in order
 };
 ParamTable table;
 
@@ -67,6 +76,7 @@ void load_table(const char *path)
     if (table.path == path) return;
     table.path = path;
     table.rows.clear();
+    table.by_param.clear();
     FILE *fp = FILE_open_lookup(path, "GRIB_get_ver2_param");
     if (!fp) return;
     char line[TABLE_LINE_MAX + 1];
@@ -85,7 +95,10 @@ void load_table(const char *path)
         }
         if (got == 0 || line[0] == '#') continue;
         GribParam r;
-        if (table_row(line, r)) table.rows.push_back(r);
+        if (table_row(line, r)) {
+            table.by_param[row_key(r.disc, r.cat, r.param)].push_back(table.rows.size());
+            table.rows.push_back(r);
+        }
     }
     FILE_close(fp);
 }
@@ -108,7 +121,10 @@ GribParam GRIB_get_ver2_param(int src, int disc, int cat, int param)
     FILE_add_path(RES_get("file_path"), GRIB2_VAR_FILE, path);
     load_table(path);
     MESS_print(M_TRACE, "get_ver2_param %d %d %d %d\n", src, disc, cat, param);
-    for (const GribParam &row : table.rows) {
+    static const std::vector<size_t> none;
+    const auto at = table.by_param.find(row_key(disc, cat, param));
+    for (size_t k : at == table.by_param.end() ? none : at->second) {
+        const GribParam &row = table.rows[k];
         if ((row.src == 0 || row.src == src) && row.disc == disc && row.cat == cat &&
             row.param == param) {
             r = row;

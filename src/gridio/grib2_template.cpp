@@ -10,10 +10,13 @@
 #include "dom.h"
 #include "grib1.h"
 #include "grib2.h"
+#include "map.h"
 #include "vykstr.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -30,20 +33,25 @@ constexpr int VAR_PROB = 191;
 // Octets of section 3
 // ---------------------------------------------------------------------------------------------
 
-/// Every grid definition: the template number, and the size and first point of the templates
-/// that give them at the same octets (every template below but the first point of 3.0).
+/// Every grid definition: the template number, the shape of the earth, the list of numbers at
+/// the section's end, and the size and first point of the templates that give them at the same
+/// octets (every template below but the first point of 3.0).
 namespace gds {
-constexpr size_t TEMPLATE = 13;   // 2 octets
-constexpr size_t NI = 31, NJ = 35;  // points along a row and along a column, 4 octets each
-constexpr size_t LA1 = 39, LO1 = 43;  // first point (projected templates)
-constexpr size_t SHORTEST = 14;   // octets up to the template number
+constexpr size_t LIST_OCTETS = 11;     // octets of each number of the list (0: none)
+constexpr size_t LIST_MEANING = 12;    // what the list gives (code table 3.11)
+constexpr size_t TEMPLATE = 13;        // 2 octets
+constexpr size_t EARTH = 15;           // shape of the earth (code table 3.2)
+constexpr size_t EARTH_RADIUS = 16;    // its radius: scale factor and scaled value (4 octets)
+constexpr size_t NI = 31, NJ = 35;     // points along a row and along a column, 4 octets each
+constexpr size_t LA1 = 39, LO1 = 43;   // first point (projected templates)
+constexpr size_t SHORTEST = 14;        // octets up to the template number
 }  // namespace gds
 
 /// Template 3.0, latitude-longitude.
 namespace latlon_at {
 constexpr size_t LA1 = 47, LO1 = 51, LA2 = 56, LO2 = 60;
 constexpr size_t SCAN = 72;  // scanning mode
-constexpr size_t ROWS = 73;  // points of each quasi-regular row, one octet each
+constexpr size_t ROWS = 73;  // points of each quasi-regular row
 }  // namespace latlon_at
 
 /// Template 3.10, Mercator.
@@ -63,9 +71,20 @@ constexpr size_t SCAN = 65;
 constexpr size_t LATIN1 = 66, LATIN2 = 70;  // 3.30: the secant latitudes
 }  // namespace conic_at
 
-// Flags of the scanning mode and of the projection centre.
-constexpr int SCAN_NORTH = 0x40, SCAN_ALTERNATE = 0x10, SCAN_NORTH_ALT = 0x02;
+// Flags of the scanning mode (flag table 3.4) and of the projection centre (flag table 3.5).
+constexpr int SCAN_WEST = 0x80, SCAN_NORTH = 0x40, SCAN_COLUMNS = 0x20, SCAN_ALTERNATE = 0x10;
+constexpr int SCAN_OFFSETS = 0x0F;  // rows or columns offset by half a step, and their counts
 constexpr int CENTRE_SOUTH = 0x80;
+// What the list of numbers at the end of section 3 gives (code table 3.11): the points of each
+// row around a full circle, or between the grid's first and last columns.
+constexpr int LIST_FULL_CIRCLES = 1, LIST_BETWEEN_EXTREMES = 2;
+
+/// What a template reader makes of a definition.
+enum Placed {
+    PLACED = 1,      // the domain, scanning and rows are set
+    TOO_LARGE = 0,   // a size that is not known or too large
+    NOT_PLACED = -1, // a flag or a value this decoder does not place (a warning was printed)
+};
 
 // ---------------------------------------------------------------------------------------------
 // Grid definition templates
@@ -73,63 +92,153 @@ constexpr int CENTRE_SOUTH = 0x80;
 
 /// An angle in millionths of a degree (sign and magnitude).
 float deg(const G2_section &s, size_t n) { return float(s.s(n, 4)) / 1e6f; }
-/// A length in millimetres as plot units of 100 km.
-float hundred_km(const G2_section &s, size_t n) { return float(s.u(n, 4)) * 1e-8f; }
 
-void scanning(G2_grid &grid, int mode)
+/// The sphere the projected templates' lengths are measured on, as a factor that turns them
+/// into lengths on the plot's sphere; 0 (a warning) for an ellipsoid, which the projections of
+/// the plot do not place.
+double sphere_factor(const G2_section &s)
 {
-    grid.ydir = (mode & SCAN_NORTH) || (mode & SCAN_NORTH_ALT) ? 1 : -1;
+    double radius;
+    const int shape = s(gds::EARTH);
+    switch (shape) {
+    case 0: radius = 6367470.0; break;
+    case 1: {
+        const int f = s.s(gds::EARTH_RADIUS, 1);
+        radius = double(s.u(gds::EARTH_RADIUS + 1, 4)) * std::pow(10.0, -f);
+        break;
+    }
+    case 6: radius = 6371229.0; break;
+    case 8: radius = 6371200.0; break;
+    default: radius = 0; break;
+    }
+    if (!(radius > 1e6 && radius < 1e8)) {
+        grib_warn("GRIB_GDS: a projected grid on an earth of shape %d (code table 3.2) is not "
+                  "placed: the plot's projections are on a sphere", shape);
+        return 0;
+    }
+    return MAP_EARTH_RADIUS * 1e5 / radius;
+}
+
+/// A length in millimetres as plot units of 100 km on the plot's sphere.
+float hundred_km(const G2_section &s, size_t n, double sphere)
+{
+    return float(double(s.u(n, 4)) * 1e-8 * sphere);
+}
+
+/// The scanning mode: false (a warning) for offset rows or columns, which no domain places.
+bool scanning(G2_grid &grid, int mode)
+{
+    grid.ydir = (mode & SCAN_NORTH) ? 1 : -1;
     grid.xalt = (mode & SCAN_ALTERNATE) ? 1 : 0;
+    grid.west = (mode & SCAN_WEST) != 0;
+    grid.columns = (mode & SCAN_COLUMNS) != 0;
     MESS_print(M_TRACE, grid.ydir == 1 ? "Gridpoint direction: %x : south to north\n"
                                        : "Gridpoint direction: %x : north to south\n",
                mode);
+    if (!(mode & SCAN_OFFSETS)) return true;
+    grib_warn("GRIB_GDS: scanning mode 0x%02X offsets rows or columns by half a step (0x%02X): "
+              "the grid is not placed", unsigned(mode), unsigned(mode & SCAN_OFFSETS));
+    return false;
 }
 
-/// The centre of a projected grid from its first point (the columns run west to east).
+/// false (a warning) when the scanning mode has the rows run one way and the first and last
+/// latitudes the other.
+bool rows_agree(const G2_grid &grid, float la1, float la2)
+{
+    if (grid.dv.ny < 2 || (la2 - la1) * float(grid.ydir) >= 0) return true;
+    grib_warn("GRIB_GDS: the scanning mode has the rows run %s, but the first row lies at %.3f "
+              "and the last at %.3f: the grid is not placed",
+              grid.ydir == 1 ? "south to north" : "north to south", double(la1), double(la2));
+    return false;
+}
+
+/// The projection centre flag: the pole on the projection plane (plat); false (a warning) for
+/// a bipolar projection or reserved bits.
+bool one_pole(const G2_section &s, Domain &d)
+{
+    const int flag = s(conic_at::CENTRE);
+    d.plat = (flag & CENTRE_SOUTH) ? -90.0f : 90.0f;
+    if (!(flag & ~CENTRE_SOUTH)) return true;
+    grib_warn("GRIB_GDS: projection centre flag 0x%02X (a bipolar projection, or reserved bits) "
+              "is not placed", unsigned(flag));
+    return false;
+}
+
+/// The centre of a projected grid from its first point.
 void projected_centre(const G2_grid &grid, Domain &d, float la1, float lo1)
 {
-    grib_projected_centre(d, la1, lo1, 1.0f, float(grid.ydir));
+    grib_projected_centre(d, la1, lo1, grid.west ? -1.0f : 1.0f, float(grid.ydir));
 }
 
-bool latlon(const G2_section &s, G2_grid &grid)
+/// The points of each quasi-regular row, from the list at the section's end: PLACED (nx the
+/// longest row), TOO_LARGE, or NOT_PLACED for a list this decoder does not read.
+Placed row_list(const G2_section &s, G2_grid &grid, uint32_t nj)
+{
+    const size_t k = size_t(s(gds::LIST_OCTETS));
+    const int meaning = s(gds::LIST_MEANING);
+    if (k < 1 || k > 4 || (meaning != LIST_FULL_CIRCLES && meaning != LIST_BETWEEN_EXTREMES)) {
+        grib_warn("GRIB_GDS: quasi-regular rows listed in %zu octets each with meaning %d (code "
+                  "table 3.11) are not placed", k, meaning);
+        return NOT_PLACED;
+    }
+    if (grid.columns) {
+        grib_warn("GRIB_GDS: quasi-regular rows stored column by column are not placed");
+        return NOT_PLACED;
+    }
+    if (s.size() < latlon_at::ROWS - 1 + size_t(nj) * k) return TOO_LARGE;
+    grid.thin = true;
+    grid.circle = meaning == LIST_FULL_CIRCLES;
+    grid.rows.resize(nj);
+    uint32_t longest = 0;
+    for (size_t j = 0; j < nj; j++) {
+        const uint32_t n = s.u(latlon_at::ROWS + j * k, int(k));
+        if (n > uint32_t(SIDE_MAX_LATLON) * 10) return TOO_LARGE;
+        grid.rows[j] = int(n);
+        longest = std::max(longest, n);
+    }
+    grid.dv.nx = int(longest);
+    return PLACED;
+}
+
+Placed latlon(const G2_section &s, G2_grid &grid)
 {
     Domain &d = grid.dv;
     MESS_print(M_TRACE, "Lat-lon Grid\n");
-    if (s.size() < latlon_at::SCAN) return false;
+    if (s.size() < latlon_at::SCAN) return TOO_LARGE;
     const uint32_t ni = s.u(gds::NI, 4), nj = s.u(gds::NJ, 4);
-    if (nj == 0 || nj > uint32_t(SIDE_MAX_LATLON)) return false;
+    if (nj == 0 || nj > uint32_t(SIDE_MAX_LATLON)) return TOO_LARGE;
     d.ny = int(nj);
-    scanning(grid, s(latlon_at::SCAN));
+    if (!scanning(grid, s(latlon_at::SCAN))) return NOT_PLACED;
     if (ni == ALL_ONES) {
-        // Quasi-regular rows: one octet per row gives its points.
-        if (s.size() < latlon_at::SCAN + size_t(nj)) return false;
-        grid.thin = true;
-        grid.rows.resize(nj);
-        int longest = 0;
-        for (size_t j = 0; j < nj; j++) {
-            grid.rows[j] = s(latlon_at::ROWS + j);
-            if (grid.rows[j] > longest) longest = grid.rows[j];
-        }
-        d.nx = longest;
+        const Placed r = row_list(s, grid, nj);
+        if (r != PLACED) return r;
     } else {
-        if (ni == 0 || ni > uint32_t(SIDE_MAX_LATLON) * 10) return false;
+        if (ni == 0 || ni > uint32_t(SIDE_MAX_LATLON) * 10) return TOO_LARGE;
         d.nx = int(ni);
     }
-    if (d.nx < 1) return false;
+    if (d.nx < 1) return TOO_LARGE;
     const float la1 = deg(s, latlon_at::LA1), la2 = deg(s, latlon_at::LA2);
-    const float lo1 = grib_lon180(deg(s, latlon_at::LO1));
-    float lo2 = grib_lon180(deg(s, latlon_at::LO2));
-    if (lo2 < lo1) lo2 += 360;
+    if (!rows_agree(grid, la1, la2)) return NOT_PLACED;
+    // The western and eastern columns: the first and last points' unless the columns run west.
+    const float lo1 = grib_lon180(deg(s, latlon_at::LO1)), lo2 = grib_lon180(deg(s, latlon_at::LO2));
+    const float w = grid.west ? lo2 : lo1;
+    float e = grid.west ? lo1 : lo2;
+    if (e < w) e += 360;
     d.proj = DOM_LATLON;
     d.plat = 0;
-    d.plon = d.clon = grib_lon180((lo1 + lo2) / 2);
+    d.plon = d.clon = grib_lon180((w + e) / 2);
     d.clat = (la1 + la2) / 2;
-    d.dx = d.nx > 1 ? std::fabs(lo2 - lo1) / float(d.nx - 1) : 0.0f;
+    d.dx = d.nx > 1 ? (e - w) / float(d.nx - 1) : 0.0f;
     d.dy = d.ny > 1 ? std::fabs(la2 - la1) / float(d.ny - 1) : 0.0f;
+    if (grid.thin && grid.circle && !(d.nx > 1 && std::fabs(e - w + d.dx - 360) < d.dx / 2)) {
+        grib_warn("GRIB_GDS: quasi-regular rows of full circles on a grid that is not global are "
+                  "not placed");
+        return NOT_PLACED;
+    }
     MESS_print(M_GRID, "Grid locate: %3.2f N, %3.2f E - %3.2f N %3.2f E %3.2f - %d %d\n",
                double(la1), double(lo1), double(la2), double(lo2), double(d.dx), d.nx, d.ny);
     DOM_print(M_GRID, &d);
-    return true;
+    return PLACED;
 }
 
 bool size_of(const G2_section &s, Domain &d)
@@ -142,64 +251,66 @@ bool size_of(const G2_section &s, Domain &d)
     return true;
 }
 
-bool mercator(const G2_section &s, G2_grid &grid)
+Placed mercator(const G2_section &s, G2_grid &grid)
 {
     Domain &d = grid.dv;
     MESS_print(M_TRACE, "Mercator Grid\n");
-    if (s.size() < mercator_at::SCAN || !size_of(s, d)) return false;
-    scanning(grid, s(mercator_at::SCAN));
+    if (s.size() < mercator_at::SCAN || !size_of(s, d)) return TOO_LARGE;
+    if (!scanning(grid, s(mercator_at::SCAN)) || sphere_factor(s) == 0) return NOT_PLACED;
     const float la1 = deg(s, gds::LA1), lo1 = grib_lon180(deg(s, gds::LO1));
     const float la2 = deg(s, mercator_at::LA2), lo2 = grib_lon180(deg(s, mercator_at::LO2));
+    if (!rows_agree(grid, la1, la2)) return NOT_PLACED;
     d.proj = DOM_MERC;
     d.plat = 0;
     d.plon = (lo1 + lo2) / 2;
     grib_mercator_grid(d, la1, lo1, la2, lo2);
-    return true;
+    return PLACED;
 }
 
-bool polar(const G2_section &s, G2_grid &grid)
+Placed polar(const G2_section &s, G2_grid &grid)
 {
     Domain &d = grid.dv;
     MESS_print(M_TRACE, "Polar Stereographic Grid\n");
-    if (s.size() < conic_at::SCAN || !size_of(s, d)) return false;
-    scanning(grid, s(conic_at::SCAN));
+    if (s.size() < conic_at::SCAN || !size_of(s, d)) return TOO_LARGE;
+    const double sphere = sphere_factor(s);
+    if (!scanning(grid, s(conic_at::SCAN)) || !one_pole(s, d) || sphere == 0) return NOT_PLACED;
     d.proj = DOM_PSTEREO;
     d.plon = grib_lon180(deg(s, conic_at::LOV));
-    d.plat = (s(conic_at::CENTRE) & CENTRE_SOUTH) ? -90.0f : 90.0f;
-    d.param[0] = deg(s, conic_at::LAD);
-    d.dx = hundred_km(s, conic_at::DX);
-    d.dy = hundred_km(s, conic_at::DY);
+    // The latitude of true scale lies on the hemisphere of the pole the flag puts on the
+    // projection plane, whatever sign LaD is written with.
+    d.param[0] = std::fabs(deg(s, conic_at::LAD)) * (d.plat < 0 ? -1.0f : 1.0f);
+    d.dx = hundred_km(s, conic_at::DX, sphere);
+    d.dy = hundred_km(s, conic_at::DY, sphere);
     projected_centre(grid, d, deg(s, gds::LA1), grib_lon180(deg(s, gds::LO1)));
-    return true;
+    return PLACED;
 }
 
-bool lambert(const G2_section &s, G2_grid &grid)
+Placed lambert(const G2_section &s, G2_grid &grid)
 {
     Domain &d = grid.dv;
     MESS_print(M_TRACE, "Lambert Conformal Grid\n");
-    if (s.size() < conic_at::LATIN2 + 3 || !size_of(s, d)) return false;
-    scanning(grid, s(conic_at::SCAN));
+    if (s.size() < conic_at::LATIN2 + 3 || !size_of(s, d)) return TOO_LARGE;
+    const double sphere = sphere_factor(s);
+    if (!scanning(grid, s(conic_at::SCAN)) || !one_pole(s, d) || sphere == 0) return NOT_PLACED;
     d.proj = DOM_LAMB;
     d.plon = grib_lon180(deg(s, conic_at::LOV));
-    d.plat = (s(conic_at::CENTRE) & CENTRE_SOUTH) ? -90.0f : 90.0f;
     d.param[0] = deg(s, conic_at::LATIN1);
     d.param[1] = deg(s, conic_at::LATIN2);
     d.param[2] = 1;
     MESS_print(M_TRACE, "Grid parallels: %3.2f N, %3.2f N\n", double(d.param[0]),
                double(d.param[1]));
-    d.dx = hundred_km(s, conic_at::DX);
-    d.dy = hundred_km(s, conic_at::DY);
+    d.dx = hundred_km(s, conic_at::DX, sphere);
+    d.dy = hundred_km(s, conic_at::DY, sphere);
     const float la1 = deg(s, gds::LA1), lo1 = grib_lon180(deg(s, gds::LO1));
     MESS_print(M_TRACE, "Grid start: %3.2f N, %3.2f E\n", double(la1), double(lo1));
     projected_centre(grid, d, la1, lo1);
-    return true;
+    return PLACED;
 }
 
-/// One grid template: its number and the reader of its domain, scanning and rows (false: a
-/// grid that is too large or whose size cannot be known).
+/// One grid template: its number and the reader of its domain, scanning and rows.
 struct GridTemplate {
     int num;
-    bool (*read)(const G2_section &, G2_grid &);
+    Placed (*read)(const G2_section &, G2_grid &);
 };
 constexpr GridTemplate GRID_TEMPLATES[] = {
     {0, latlon}, {10, mercator}, {20, polar}, {30, lambert}};
@@ -257,22 +368,23 @@ constexpr size_t PROBABILITY = 37;   // probability type (4.5, 4.9)
 constexpr size_t LOWER = 38, UPPER = 43;  // limits: scale factor and scaled value
 }  // namespace ens_at
 
-/// Octets of a statistically processed time range: the end of the overall interval (4.8), the
-/// statistical process and the length of the range.
+/// Octets of a statistically processed time range: the statistical process, the unit of the
+/// range's length and the length (4 octets).
 struct StatAt {
-    size_t process, length;
+    size_t process, unit, length;
 };
-constexpr StatAt STAT_4_8 = {47, 50}, STAT_4_9 = {60, 63}, STAT_4_11 = {50, 53},
-                 STAT_4_12 = {49, 52};
+constexpr StatAt STAT_4_8 = {47, 49, 50}, STAT_4_9 = {60, 62, 63}, STAT_4_11 = {50, 52, 53},
+                 STAT_4_12 = {49, 51, 52};
 namespace end_at {  // template 4.8: the end of the overall time interval
 constexpr size_t YEAR = 35, MONTH = 37, DAY = 38, HOUR = 39, MINUTE = 40, SECOND = 41;
 }  // namespace end_at
 
-// Indicators of unit of time range (code table 4.4) and statistical processes (code table
-// 4.10) that the time rules name.
-enum { UNIT_HOUR = 1, UNIT_DAY = 2, UNIT_MONTH = 3, UNIT_3H = 10, UNIT_6H = 11, UNIT_12H = 12 };
+// The indicator of unit of time range (code table 4.4) of an hour, and the statistical process
+// (code table 4.10) that is missing.
+constexpr int UNIT_HOUR = 1;
 constexpr int PROCESS_MISSING = 255;
 constexpr int SURFACE_MISSING = 255;
+constexpr int EDITION = 2;  // the code tables of the units of time
 
 // ---------------------------------------------------------------------------------------------
 // Levels
@@ -399,10 +511,45 @@ int process_code(int k)
     }
 }
 
-int time_code(int code, long long p, long long l)
+/// The time code of a forecast time: P in the unit of octet 18.
+int forecast_time(const G2_section &s)
 {
-    const long long t = code * 1000000LL + p * 1001 + l;
-    return t > 2147483647LL || t < -2147483647LL ? MISS_CODE : int(t);
+    GRIB_time_span t;
+    grib_time_add(t, t.start, s.u(pds::FORECAST_TIME, 4), EDITION, s(pds::TIME_UNIT));
+    return grib_time_code(t);
+}
+
+/// The time code of a range from P to P + L with the statistic `code`: L as the octets of at
+/// give it, or `hours` when that is not negative.
+int range_time(const G2_section &s, StatAt at, int code, long long hours = -1)
+{
+    GRIB_time_span t;
+    t.stat = code;
+    const long long p = s.u(pds::FORECAST_TIME, 4);
+    const int u = s(pds::TIME_UNIT);
+    grib_time_add(t, t.start, p, EDITION, u);
+    grib_time_add(t, t.end, p, EDITION, u);
+    if (hours >= 0) grib_time_add(t, t.end, hours, EDITION, UNIT_HOUR);
+    else grib_time_add(t, t.end, s.u(at.length, 4), EDITION, s(at.unit));
+    return grib_time_code(t);
+}
+
+/// A statistical process the time code has no statistic for: no time, named as stated.
+int uncoded_process(const G2_section &s, StatAt at)
+{
+    GRIB_time_span t;
+    t.stat = -1;  // a range without a statistic's word
+    const long long p = s.u(pds::FORECAST_TIME, 4);
+    grib_time_add(t, t.start, p, EDITION, s(pds::TIME_UNIT));
+    grib_time_add(t, t.end, p, EDITION, s(pds::TIME_UNIT));
+    grib_time_add(t, t.end, s.u(at.length, 4), EDITION, s(at.unit));
+    char named[64], detail[160];
+    std::snprintf(named, sizeof named, "%s process %d", grib_time_stated(t).c_str(),
+                  s(at.process));
+    std::snprintf(detail, sizeof detail, "statistical process %d (code table 4.10) over %s",
+                  s(at.process), grib_time_stated(t).c_str());
+    grib_time_uncoded(named, detail);
+    return MISS_CODE;
 }
 
 /// Template 4.8: the overall time interval ends at the octets end_at names (ref_date: the
@@ -410,26 +557,24 @@ int time_code(int code, long long p, long long l)
 int time_s8(const G2_section &s, const Date &ref_date)
 {
     const int k = s(STAT_4_8.process), u = s(pds::TIME_UNIT);
-    long long p = s.u(pds::FORECAST_TIME, 4), l = s.u(STAT_4_8.length, 4);
+    const long long p = s.u(pds::FORECAST_TIME, 4), l = s.u(STAT_4_8.length, 4);
     if (k == PROCESS_MISSING && u == UNIT_HOUR && l > 250) {
         Date end{int(s.u(end_at::YEAR, 2)), s(end_at::MONTH), s(end_at::DAY), 0, 0,
                  s(end_at::HOUR), s(end_at::MINUTE), s(end_at::SECOND)};
         Date ref = ref_date;
         ref.sec = 0;
-        l = (DATE_num_sec(&end) - DATE_num_sec(&ref)) / 3600 - p;
+        const long long hours = (DATE_num_sec(&end) - DATE_num_sec(&ref)) / 3600 - p;
+        return range_time(s, STAT_4_8, process_code(k), hours < 0 ? 0 : hours);
     }
-    if (u == UNIT_3H) p *= 3;
-    else if (u == UNIT_6H) p *= 6;
-    else if (u == UNIT_12H) p *= 12;
-    return time_code(process_code(k), p, l);
+    return range_time(s, STAT_4_8, process_code(k));
 }
 
 /// Time of the templates with a statistical process and a length at the octets of at.
-int time_stat(const G2_section &s, StatAt at, int prev)
+int time_stat(const G2_section &s, StatAt at)
 {
     const int k = s(at.process);
-    if (k > 4) return prev;
-    return time_code(process_code(k), s.u(pds::FORECAST_TIME, 4), s.u(at.length, 4));
+    if (k > 4) return uncoded_process(s, at);
+    return range_time(s, at, process_code(k));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -491,8 +636,6 @@ void derived(const G2_section &s)
 // Product definition templates: the ensemble description and the time code
 // ---------------------------------------------------------------------------------------------
 
-int forecast_time(const G2_section &s) { return int(s.u(pds::FORECAST_TIME, 4)); }
-
 void analysis(const G2_section &s, const Date &, GRD_report *grd) { grd->time = forecast_time(s); }
 
 void member_at(const G2_section &s, const Date &, GRD_report *grd)
@@ -525,25 +668,19 @@ void statistics(const G2_section &s, const Date &ref_date, GRD_report *grd)
 void probability_over(const G2_section &s, const Date &, GRD_report *grd)
 {
     probability(s, 9);
-    const int k = s(STAT_4_9.process);
-    if (k <= 4) {
-        long long p = s.u(pds::FORECAST_TIME, 4);
-        if (s(pds::TIME_UNIT) == UNIT_DAY) p += 800;
-        else if (s(pds::TIME_UNIT) == UNIT_MONTH) p += 900;
-        grd->time = time_code(process_code(k), p, s.u(STAT_4_9.length, 4));
-    }
+    grd->time = time_stat(s, STAT_4_9);
 }
 
 void member_over(const G2_section &s, const Date &, GRD_report *grd)
 {
     member(s);
-    grd->time = time_stat(s, STAT_4_11, grd->time);
+    grd->time = time_stat(s, STAT_4_11);
 }
 
 void derived_over(const G2_section &s, const Date &, GRD_report *grd)
 {
     derived(s);
-    grd->time = time_stat(s, STAT_4_12, grd->time);
+    grd->time = time_stat(s, STAT_4_12);
 }
 
 /// One product template: its number and title, whether its field is a probability, and the
@@ -591,21 +728,22 @@ int g2_grid_template(const G2_section &s, G2_grid &grid)
     for (const GridTemplate &t : GRID_TEMPLATES)
         if (t.num == temp) row = &t;
     if (!row) {
-        MESS_print(M_WARN, "GRIB_GDS: grid template 3.%d is not supported: the field's values "
+        grib_warn("GRIB_GDS: grid template 3.%d is not supported: the field's values "
                            "are not unpacked\n", temp);
         return 1;
     }
-    if (!row->read(s, grid)) {
-        MESS_print(M_WARN, "GRIB_GDS: a grid of template 3.%d whose size is not known or too "
-                           "large is refused\n", temp);
+    const Placed placed = row->read(s, grid);
+    if (placed != PLACED) {
+        if (placed == TOO_LARGE)
+            grib_warn("GRIB_GDS: a grid of template 3.%d whose size is not known or too large "
+                      "is refused\n", temp);
+        grid = G2_grid{};
         DOM_init(&grid.dv);
-        grid.thin = false;
-        grid.rows.clear();
-        return 0;
+        return placed == NOT_PLACED ? 1 : 0;
     }
     const size_t points = size_t(grid.dv.nx) * size_t(grid.dv.ny);
     if (points > GRD_MAX_POINTS) {
-        MESS_print(M_WARN, "GRIB_GDS: a grid of %zu points is refused\n", points);
+        grib_warn("GRIB_GDS: a grid of %zu points is refused\n", points);
         DOM_init(&grid.dv);
         return 0;
     }
@@ -616,6 +754,7 @@ int g2_grid_template(const G2_section &s, G2_grid &grid)
 
 int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd)
 {
+    grib_time_clear();
     if (s.size() < pds::SHORTEST) return 0;
     const int temp = int(s.u(pds::TEMPLATE, 2));
     if (temp == JMA_LOCAL) {
@@ -632,7 +771,7 @@ int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd
             GRIB_get_ver2_param(o.source, o.discipline, s(pds::CATEGORY), s(pds::NUMBER));
         const ProductTemplate *t = product_template(temp);
         if (!t) {
-            MESS_print(M_WARN, "GRIB_PDS: product template 4.%d is not supported\n", temp);
+            grib_warn("GRIB_PDS: product template 4.%d is not supported\n", temp);
             return 1;
         }
         MESS_print(M_TRACE, "4.%d: %s\n", t->num, t->title);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -85,7 +86,7 @@ constexpr size_t RL_BITS = 12, MAX_LEVEL = 13, LEVELS = 15, RL_DECIMAL = 17, LEV
 namespace bms_at {
 constexpr size_t INDICATOR = 6, MAP = 7;
 }  // namespace bms_at
-constexpr int BITMAP_EARLIER = 254, BITMAP_NONE = 255;
+constexpr int BITMAP_HERE = 0, BITMAP_EARLIER = 254, BITMAP_NONE = 255;
 
 /// The parameters of section 5.
 struct Drs {
@@ -116,6 +117,7 @@ struct Unpack {
     Drs drs;
     std::vector<unsigned char> bmb;  // the bit map in force
     bool has_bmb = false;
+    int unusable_bmb = -1;  // the indicator of a bit map that cannot be used, else -1
 };
 
 struct State {
@@ -144,7 +146,7 @@ struct Data {
 
 long skip(const char *why)
 {
-    MESS_print(M_WARN, "GRIB_DS: %s: the field is skipped\n", why);
+    grib_warn("GRIB_DS: %s: the field is skipped\n", why);
     return -1;
 }
 
@@ -358,6 +360,12 @@ long groups_of(const Drs &d, BitCursor &b, size_t npts, Groups &g)
 long ds_complex(const Data &f)
 {
     const Drs &d = f.drs;
+    if (d.miss_type > 2) {
+        char why[96];
+        std::snprintf(why, sizeof why, "missing value management %d (code table 5.5) is not "
+                                       "known", d.miss_type);
+        return skip(why);
+    }
     Differencing sd;
     if (d.temp == 3 && differencing_of(f, sd) < 0) return -1;
     BitCursor b(f.p + sd.octets, f.len - sd.octets);
@@ -497,41 +505,46 @@ void spread(const std::vector<unsigned char> &bmb, const float *vals, size_t n, 
     for (size_t k = 0; k < points; k++) pts[k] = bit_of(bmb, k) && j < n ? vals[j++] : MISS;
 }
 
-/// Rows in scanning order (first row first, each from its first column) into the array order
-/// of the grid (northernmost row first, west to east), in place.
-void arrange(float *g, size_t nx, size_t ny, int ydir, int xalt)
+/// Points in scanning order into the array order of the grid (northernmost row first, west to
+/// east), in place: rows (or, stored column by column, columns) that run east to west or south
+/// to north, or every other one the other way.
+void arrange(float *g, size_t nx, size_t ny, const G2_grid &grid)
 {
-    if (xalt)
-        for (size_t r = 1; r < ny; r += 2) std::reverse(g + r * nx, g + (r + 1) * nx);
-    if (ydir == 1)
+    if (grid.columns) {
+        // Column c of the data holds the ny points of one column, from its first row.
+        const std::vector<float> data(g, g + nx * ny);
+        for (size_t c = 0; c < nx; c++) {
+            const float *col = data.data() + c * ny;
+            const bool back = grid.xalt && (c & 1);
+            const size_t x = grid.west ? nx - 1 - c : c;
+            for (size_t j = 0; j < ny; j++) {
+                const size_t k = back ? ny - 1 - j : j;  // the k-th row from the first
+                const size_t y = grid.ydir == 1 ? ny - 1 - k : k;
+                g[y * nx + x] = col[j];
+            }
+        }
+        return;
+    }
+    if (grid.west || grid.xalt)
+        for (size_t r = 0; r < ny; r++)
+            if (grid.west != (grid.xalt && (r & 1))) std::reverse(g + r * nx, g + (r + 1) * nx);
+    if (grid.ydir == 1)
         for (size_t r = 0; r < ny / 2; r++)
             std::swap_ranges(g + r * nx, g + (r + 1) * nx, g + (ny - 1 - r) * nx);
 }
 
-/// Quasi-regular rows, each interpolated along the row to nx points; a point between two values
-/// of which one is missing is missing.
-void widen(const float *pts, const std::vector<int> &rows, float *g, size_t nx, int ydir)
+/// Quasi-regular rows, each widened along the row to nx points (a point between two values of
+/// which one is missing is missing), into the array order of the grid.
+void widen(const float *pts, const G2_grid &grid, float *g, size_t nx)
 {
-    const size_t ny = rows.size();
+    const size_t ny = grid.rows.size();
     size_t at = 0;
     for (size_t r = 0; r < ny; r++) {
-        const size_t n = size_t(rows[r]);
-        const float *v = pts + at;
+        const size_t n = size_t(grid.rows[r]);
+        float *row = g + (grid.ydir == -1 ? r : ny - 1 - r) * nx;
+        grib_widen_row(pts + at, n, row, nx, grid.circle, double(grid.dv.dx));
         at += n;
-        float *row = g + (ydir == -1 ? r : ny - 1 - r) * nx;
-        for (size_t i = 0; i < nx; i++) {
-            if (n == 0) {
-                row[i] = MISS;
-                continue;
-            }
-            const double pos = nx > 1 ? double(i) * double(n - 1) / double(nx - 1) : 0;
-            const size_t j = std::min(size_t(pos), n - 1);
-            const size_t j1 = std::min(j + 1, n - 1);
-            const double p = pos - double(j);
-            if (p == 0) row[i] = v[j];
-            else if (v[j] == MISS || v[j1] == MISS) row[i] = MISS;
-            else row[i] = float(p * v[j1] + (1 - p) * v[j]);
-        }
+        if (grid.west != (grid.xalt && (r & 1))) std::reverse(row, row + nx);
     }
 }
 
@@ -568,11 +581,11 @@ int unsupported(const Drs &drs, GRD_report *grd, size_t total)
     const Packing *p = packing_of(drs.temp);
     for (size_t i = 0; i < total; i++) grd->grid[i] = MISS;
     if (drs.temp < 0) {
-        MESS_print(M_WARN, "GRIB_DS: no usable data representation section: the field is "
+        grib_warn("GRIB_DS: no usable data representation section: the field is "
                            "missing\n");
         return 0;
     }
-    MESS_print(M_WARN, "GRIB_DS: packing template 5.%d%s%s%s is not supported: the field is "
+    grib_warn("GRIB_DS: packing template 5.%d%s%s%s is not supported: the field is "
                        "missing\n",
                drs.temp, p ? " (" : "", p ? p->name : "", p ? ")" : "");
     return 0;
@@ -593,14 +606,14 @@ int g2_drs(int grd_fd, const G2_section &s)
 {
     Drs d;
     if (s.size() < drs_at::SHORTEST) {
-        MESS_print(M_WARN, "GRIB_DRS: a data representation section of %zu octets\n", s.size());
+        grib_warn("GRIB_DRS: a data representation section of %zu octets\n", s.size());
         return 0;
     }
     d.data_pnts = s.u(drs_at::POINTS, 4);
     d.temp = int(s.u(drs_at::TEMPLATE, 2));
     const Packing *p = packing_of(d.temp);
     if (p && p->drs && !p->drs(s, d)) {
-        MESS_print(M_WARN, "GRIB_DRS: a section too short for template 5.%d\n", d.temp);
+        grib_warn("GRIB_DRS: a section too short for template 5.%d\n", d.temp);
         d.temp = -1;
     }
     unpack(grd_fd).drs = std::move(d);
@@ -611,13 +624,19 @@ int g2_bms(int grd_fd, const G2_section &s)
 {
     Unpack &u = unpack(grd_fd);
     const int ind = s(bms_at::INDICATOR);
+    u.unusable_bmb = -1;
     if (ind == BITMAP_EARLIER) {
         MESS_print(M_TRACE, "BMS reuse: %d %d %d\n", ind, int(u.bmb.size()), int(u.has_bmb));
+        if (!u.has_bmb) u.unusable_bmb = ind;  // an earlier field's bit map, and there is none
         return u.has_bmb ? 1 : 0;
     }
     u.bmb.clear();
     u.has_bmb = false;
-    if (ind == BITMAP_NONE || s.size() < bms_at::MAP) return 0;
+    if (ind == BITMAP_NONE) return 0;
+    if (ind != BITMAP_HERE || s.size() < bms_at::MAP) {
+        u.unusable_bmb = ind;  // a predefined bit map, or none where one is said to follow
+        return 0;
+    }
     u.bmb.assign(s.o.begin() + long(bms_at::MAP - 1), s.o.end());
     u.has_bmb = true;
     MESS_print(M_TRACE, "BMS: %d %d %d\n", ind, int(u.bmb.size()), 1);
@@ -631,8 +650,15 @@ int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
     grd->domain = g.dv;
     if (!g.known || g.dv.nx <= 0 || g.dv.ny <= 0) {
         grd_drop_values(grd);
-        MESS_print(M_WARN, "GRIB_DS: the values of a grid this decoder does not know are not "
+        grib_warn("GRIB_DS: the values of a grid this decoder does not know are not "
                            "unpacked\n");
+        return 0;
+    }
+    if (u.unusable_bmb >= 0) {
+        grd_drop_values(grd);
+        grib_warn("GRIB_DS: bit-map indicator %d names a bit map this decoder does not have (a "
+                  "predefined one, or an earlier field's where there is none): the field is "
+                  "skipped", u.unusable_bmb);
         return 0;
     }
     const size_t nx = size_t(g.dv.nx), ny = size_t(g.dv.ny);
@@ -666,10 +692,10 @@ int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
         if (u.has_bmb) spread(u.bmb, vals.data(), size_t(n), pts.data(), points);
         else std::copy(vals.begin(), vals.begin() + n, pts.begin());
         std::fill(pts.begin() + (u.has_bmb ? long(points) : n), pts.end(), MISS);
-        widen(pts.data(), g.rows, grd->grid, nx, g.ydir);
+        widen(pts.data(), g, grd->grid, nx);
         return 1;
     }
-    arrange(grd->grid, nx, ny, g.ydir, g.xalt);
+    arrange(grd->grid, nx, ny, g);
     return 1;
 }
 

@@ -10,11 +10,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Octets and streams (grib.cpp)
 // ---------------------------------------------------------------------------------------------
+
+/// Names the file and the message (its offset; -1 none) that the decoders' warnings are about,
+/// for as long as it lives; the naming before it is restored at its end.
+struct GRIB_context {
+    GRIB_context(const char *file, long offset);
+    ~GRIB_context();
+    GRIB_context(const GRIB_context &) = delete;
+    GRIB_context &operator=(const GRIB_context &) = delete;
+
+  private:
+    const char *saved_file;
+    long saved_offset;
+};
+/// A warning of the decoders (a printf format; a newline at its end is optional), followed by
+/// the file and message a GRIB_context names.
+void grib_warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 /// The stream of a GRIB slot, or NULL.
 FILE *grib_stream(int grd_fd);
@@ -41,11 +58,14 @@ inline int32_t grib_sint(const unsigned char *p, int n)
     return (v & sign) ? -mag : mag;
 }
 
-/// The full year of an edition-1 year-of-century octet: 0 to 49 are 2000 to 2049, 50 to 199
-/// are 1950 to 2099.
-inline int grib_year(int octet)
+/// The full year of an edition-1 reference time: from the century octet when it is given (year
+/// of century 1 to 100 in century 1 on: 2000 is century 20, year 100; year 0 is taken as the
+/// first of the century's hundred, as encoders write 2000 as century 21, year 0); without one
+/// (0, and in edition 0) 0 to 49 are 2000 to 2049, 50 to 199 are 1950 to 2099.
+inline int grib_year(int year_of_century, int century)
 {
-    int year = octet;
+    if (century > 0) return (century - 1) * 100 + year_of_century;
+    int year = year_of_century;
     if (year <= 49) year += 2000;
     if (year <= 199) year += 1900;
     return year;
@@ -66,6 +86,12 @@ inline float grib_lon180(float lon) { return lon > 180 ? lon - 360 : lon; }
 /// run east to west) and along y (ydir 1 when the rows run south to north), back to latitude
 /// and longitude, on a domain made current for the while.
 void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float ydir);
+/// Widens one quasi-regular row of n values (-9999 missing) to the nx points of a grid row,
+/// each interpolated linearly between the two values around it (missing when either is).  The
+/// row's values span the row from its first column to its last, or (circle) lie 360/n degrees
+/// apart around a full circle from the first column, the columns dx degrees apart.  A row of no
+/// values is missing.
+void grib_widen_row(const float *v, size_t n, float *out, size_t nx, bool circle, double dx);
 /// The spacing and centre of a Mercator grid d (its size and pole longitude plon set) from its
 /// first and last points, projected on a domain made current for the while.
 void grib_mercator_grid(Domain &d, float la1, float lo1, float la2, float lo2);
@@ -103,6 +129,44 @@ void grib_index_header(const GRD_file *f, const GRIB_index_line &l, GRD_report *
                        int rep_type);
 /// true when a decoded product carries the codes its line describes.
 bool grib_index_agrees(const GRIB_index_line &l, const GRD_report &grd);
+
+// ---------------------------------------------------------------------------------------------
+// Forecast times (grib_time.cpp): both editions state a time as counts of a unit of time
+// ---------------------------------------------------------------------------------------------
+
+/// A unit of time as an edition codes it (edition 1 code table 4, edition 2 code table 4.4).
+struct GRIB_time_unit {
+    int code;
+    long long seconds;  // its length; 0 for the calendar units
+    int months;         // a calendar unit's months; 0 for the others
+    const char *name;
+};
+/// The unit of time of a code in an edition (1 for editions 0 and 1, or 2), or NULL.
+const GRIB_time_unit *grib_time_unit(int edition, int code);
+/// A time as a product states it, counted in seconds (or in calendar months).
+struct GRIB_time_span {
+    int stat = 0;                  // statistic of the time code: 0 a forecast time, else a range
+    long long start = 0, end = 0;  // the forecast time, or the range's ends
+    bool months = false;           // counted in calendar months
+    bool counted = false;          // something was counted (months tells in which kind)
+    bool known = true;             // false: a unit without a known length; text says what
+    std::string text;
+};
+/// Adds n units of time (a code of the edition) to one end of t (to: t.start or t.end).  false
+/// (t.known false) for a unit without a known length, or months added to lengths of time.
+bool grib_time_add(GRIB_time_span &t, long long &to, long long n, int edition, int unit);
+/// The time code of t, or -9999 when the code cannot hold it (no whole number of hours, too
+/// long, or not known): a warning, and the name of the next product carries the time as stated.
+int grib_time_code(const GRIB_time_span &t);
+/// A time the code has no form for: a warning with detail, and the name of the next product
+/// carries `named` (a few words).
+void grib_time_uncoded(const char *named, const char *detail);
+/// t as stated, in the finest unit that counts it whole ("30 minutes", "0-10 minutes acc").
+std::string grib_time_stated(const GRIB_time_span &t);
+/// Forgets the time as stated (a new product).
+void grib_time_clear();
+/// The time as stated of the product decoded last when it has no code, else empty.
+const char *grib_time_named();
 
 // ---------------------------------------------------------------------------------------------
 // Ensembles (grib1.cpp): the product definition of either edition writes them, GRIB_set_var

@@ -14,6 +14,9 @@
 
 #include "dom.h"
 
+/// The radius of the sphere the map projections are on, in plot units (100 km).
+constexpr double MAP_EARTH_RADIUS = 63.7122;
+
 /// Plot limits, in this order.
 struct MAP_limits {
     float x_min, x_max, y_min, y_max;

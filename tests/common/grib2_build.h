@@ -48,6 +48,9 @@ inline std::string message(uint32_t nx, uint32_t ny, int scan, uint32_t points,
     const int64_t south = 50000000 - 1000000 * int64_t(ny > 0 ? ny - 1 : 0);
     const uint32_t la1 = (scan & 0x40) ? uint32_t(south) : 50000000u;
     const uint32_t la2 = (scan & 0x40) ? 50000000u : uint32_t(south);
+    // The first point is the eastern one when the rows run east to west.
+    const uint32_t east = uint32_t(1000000 * uint64_t(nx > 0 ? nx - 1 : 0));
+    const uint32_t lo1 = (scan & 0x80) ? east : 0u, lo2 = (scan & 0x80) ? 0u : east;
     uint64_t total = uint64_t(nx) * ny;
     std::string list;
     if (!rows.empty()) {
@@ -57,12 +60,13 @@ inline std::string message(uint32_t nx, uint32_t ny, int scan, uint32_t points,
             list += char(n);
         }
     }
+    // A quasi-regular grid lists its rows' points in one octet each, each row between the
+    // grid's first and last columns (code table 3.11, 2).
     const std::string g = char(0) + be(total, 4) + char(rows.empty() ? 0 : 1) +
-                          char(rows.empty() ? 0 : 1) + be(0, 2) + char(6) + char(0) + be(0, 4) +
+                          char(rows.empty() ? 0 : 2) + be(0, 2) + char(6) + char(0) + be(0, 4) +
                           char(0) + be(0, 4) + char(0) + be(0, 4) +
                           be(rows.empty() ? nx : 0xFFFFFFFFu, 4) + be(ny, 4) + be(0, 4) + be(0xFFFFFFFF, 4) + be(la1, 4) +
-                          be(0, 4) + char(48) + be(la2, 4) +
-                          be(1000000 * uint64_t(nx > 0 ? nx - 1 : 0), 4) + be(1000000, 4) +
+                          be(lo1, 4) + char(48) + be(la2, 4) + be(lo2, 4) + be(1000000, 4) +
                           be(1000000, 4) + char(scan) + list;
     const std::string s3 = section(3, g);
     const std::string s4 = section(4, be(0, 2) + be(0, 2) + char(0) + char(0) + char(2) +

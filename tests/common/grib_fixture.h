@@ -9,8 +9,11 @@
 #include "test_util.h"
 #include "grd_file.h"
 #include "grd_tool.h"
+#include "map.h"
 #include "vykplot.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -84,6 +87,151 @@ inline std::vector<Point> points(const std::string &file)
     return p;
 }
 
+/// How a decoded grid agrees with the points eccodes lists for its file.
+struct Agreement {
+    size_t points = 0;    // eccodes' points
+    size_t off_grid = 0;  // points that the record's domain puts on no grid point
+    size_t wrong = 0;     // points whose value differs
+    std::string first;    // the first disagreement
+};
+
+/// Each of eccodes' points placed on the grid through the record's domain (made current for
+/// the while): it must fall on a grid point, within tol grid steps, and carry the value there
+/// (within rel of its size; a missing point -9999).
+inline Agreement agree(const GRD_report &g, const std::vector<Point> &pts, double tol = 0.01,
+                       double rel = 1e-5)
+{
+    Agreement a;
+    a.points = pts.size();
+    const MAP_keep keep;
+    Domain d = g.domain;
+    if (!g.grid || MAP_domain(&d) != 0) {
+        a.off_grid = pts.size();
+        a.first = "no values or no domain";
+        return a;
+    }
+    const long nx = g.domain.nx, ny = g.domain.ny;
+    for (const Point &p : pts) {
+        float x = 0, y = 0, gx = 0, gy = 0;
+        MAP_tran(float(p.lat), float(p.lon), &x, &y);
+        MAP_grid_untran(x, y, &gx, &gy);
+        const long i = std::lround(gx), j = std::lround(gy);
+        std::ostringstream where;
+        where << "point " << p.lat << " " << p.lon << " at grid " << gx << " " << gy;
+        if (std::fabs(gx - double(i)) > tol || std::fabs(gy - double(j)) > tol || i < 0 ||
+            j < 0 || i >= nx || j >= ny) {
+            if (a.first.empty()) a.first = where.str() + ": off the grid points";
+            a.off_grid++;
+            continue;
+        }
+        const float v = g.grid[size_t(j * nx + i)];
+        const bool ok = p.missing ? v == -9999.0f
+                                  : std::fabs(double(v) - p.value) <= rel * std::fabs(p.value);
+        if (!ok) {
+            if (a.first.empty())
+                a.first = where.str() + ": " + std::to_string(v) + " for " +
+                          (p.missing ? std::string("missing") : std::to_string(p.value));
+            a.wrong++;
+        }
+    }
+    return a;
+}
+
+/// Quasi-regular rows of a latitude-longitude grid against eccodes' points: each grid point
+/// must carry the value interpolated linearly by longitude between the two of eccodes' points of
+/// its row around it (around the circle when the grid is global; a row of one point is that
+/// point's value); a row of which eccodes lists no point must be missing.
+inline Agreement thin_agree(const GRD_report &g, const std::vector<Point> &pts, bool global,
+                            double rel = 1e-4)
+{
+    Agreement a;
+    const Domain &d = g.domain;
+    const int nx = d.nx, ny = d.ny;
+    if (!g.grid || nx < 2) {
+        a.first = "no values";
+        a.wrong = 1;
+        return a;
+    }
+    const double west = d.clon - d.dx * (nx - 1) / 2.0;
+    for (int j = 0; j < ny; j++) {
+        const double lat = d.clat + d.dy * ((ny - 1) / 2.0 - j);
+        std::vector<std::pair<double, const Point *>> row;
+        for (const Point &p : pts) {
+            if (std::fabs(p.lat - lat) > 1e-3) continue;
+            double lon = std::fmod(p.lon - west, 360.0);
+            if (lon < -1e-6) lon += 360;
+            row.emplace_back(lon, &p);
+        }
+        std::sort(row.begin(), row.end(),
+                  [](const auto &x, const auto &y) { return x.first < y.first; });
+        for (int i = 0; i < nx; i++) {
+            a.points++;
+            const double lon = d.dx * i;
+            double want = -9999;
+            bool missing = row.empty();
+            if (row.size() == 1) {
+                missing = row[0].second->missing;
+                want = row[0].second->value;
+            } else if (!row.empty()) {
+                size_t k = 0;
+                while (k + 1 < row.size() && row[k + 1].first <= lon + 1e-6) k++;
+                const bool wrap = k + 1 == row.size();
+                if (wrap && !global) {
+                    missing = row[k].second->missing;
+                    want = row[k].second->value;
+                } else {
+                    const auto &l = row[k];
+                    const auto &r = wrap ? row[0] : row[k + 1];
+                    const double span = wrap ? r.first + 360 - l.first : r.first - l.first;
+                    const double f = (lon - l.first) / span;
+                    if (f < 1e-9) {
+                        missing = l.second->missing;
+                        want = l.second->value;
+                    } else {
+                        missing = l.second->missing || r.second->missing;
+                        want = l.second->value + f * (r.second->value - l.second->value);
+                    }
+                }
+            }
+            const float v = g.grid[size_t(j) * size_t(nx) + size_t(i)];
+            const bool ok = missing ? v == -9999.0f
+                                    : std::fabs(double(v) - want) <=
+                                          rel * std::max(1.0, std::fabs(want));
+            if (!ok) {
+                if (a.first.empty())
+                    a.first = "row " + std::to_string(j) + " column " + std::to_string(i) + ": " +
+                              std::to_string(v) + " for " + std::to_string(want);
+                a.wrong++;
+            }
+        }
+    }
+    return a;
+}
+
+/// out made from a GRIB file by grib_set with keys (with repack, the values packed again), or
+/// copied when there are none.  Fails the test when the tool fails.
+inline void variant(const std::string &from, const std::string &keys, const std::string &out,
+                    bool repack = false)
+{
+    const std::string cmd =
+        keys.empty() ? "cp " + vyktest::quote(from) + " " + vyktest::quote(out)
+                     : std::string("grib_set ") + (repack ? "-r " : "") + "-s " + keys + " " +
+                           vyktest::quote(from) + " " + vyktest::quote(out);
+    const vyktest::RunResult r = vyktest::run(cmd);
+    ASSERT_EQ(r.status, 0) << cmd << "\n" << r.err;
+}
+
+/// The first product of a one-message file is refused: grid_tool cannot dump it (status 1) and
+/// says why, naming the file and the message.
+inline void expect_refused(const std::string &file, const std::string &why)
+{
+    const vyktest::RunResult r =
+        vyktest::run(vyktest::tool("grid_tool") + " dump " + vyktest::quote(file) + " 0");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(vyktest::has(r.err, why)) << r.err;
+    EXPECT_TRUE(vyktest::has(r.err, "(" + file + ", message at offset 0)")) << r.err;
+}
+
 /// The values of keys (comma-separated) of each message, one line per message.
 inline std::string keys(const std::string &file, const std::string &names)
 {
@@ -155,6 +303,22 @@ inline std::string corpus(const vyktest::TempDir &dir, const std::string &name)
 constexpr const char *JMA_16_FIELDS =
     "Z__C_RJTD_20170221120000_MSG_GPV_Gll0p5deg_Pys_B20170221120000_F2017022115-2017022212_"
     "grib2.bin.xz";
+
+/// One field of the JMA sample (81 by 61 points, 0.5 degrees from 50 N 110 E, 6 hours from
+/// 2017-02-21 12 UTC) as a message of its own, its parameter made temperature and its values
+/// scaled by a million into the units of ordinary fields.
+inline std::string jma_field(const vyktest::TempDir &dir)
+{
+    const std::string out = dir.file("jma.grib2"), rules = dir.file("jma.rules");
+    vyktest::write_file(rules, "if (stepRange is \"6\" && parameterNumber == 193) {\n"
+                               "  set parameterCategory = 0; set parameterNumber = 0;\n"
+                               "  set scaleValuesBy = 1000000;\n"
+                               "  write \"" + out + "\";\n}\n");
+    const vyktest::RunResult r =
+        vyktest::run("grib_filter " + vyktest::quote(rules) + " " + corpus(dir, JMA_16_FIELDS));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return out;
+}
 
 /// The sections of the first edition-2 message of some octets: [0] the indicator section,
 /// [1] to [7] the last section of each number (empty when absent).

@@ -144,8 +144,15 @@ TEST(VarLabel, VariableTexts)
     EXPECT_STREQ(VAR_str(buf, 11, "K"), "Temperature (K)");
     EXPECT_STREQ(VAR_abbr(buf, 33), "uwnd");
     EXPECT_STREQ(VAR_abbr(buf, 19000011), "");
+    // A probability of temperature names temperature; a number the table lacks (an edition-2
+    // parameter numbered discipline*1000000 + category*1000 + parameter) is named by itself,
+    // never as the table's variable of its last three digits.
+    EXPECT_STREQ(VAR_str(buf, 1910111273, ""), "Temperature");
+    EXPECT_STREQ(VAR_str(buf, 1052, ""), "v1052");
+    EXPECT_STREQ(VAR_str(buf, 209003057, ""), "v209003057");
     PLT_set_label_type(-1);
-    EXPECT_STREQ(VAR_str(buf, 2011, "K"), "tmp (K)");
+    EXPECT_STREQ(VAR_str(buf, 19343011, "K"), "tmp (K)");
+    EXPECT_STREQ(VAR_str(buf, 2011, "K"), "v2011 (K)");
 }
 
 TEST(VarLabel, PlotParametersSetTheLabelType)

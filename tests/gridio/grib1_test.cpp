@@ -1,9 +1,10 @@
 // GRIB edition 1 decoding, cross-checked with eccodes: files made by grib_set and grib_filter
 // from eccodes' samples (latitude-longitude in every scanning direction, polar stereographic,
-// Lambert conformal, Gaussian, thinned Gaussian; with and without bit maps; bit widths from 0
+// Lambert conformal, Mercator, thinned rows; with and without bit maps; bit widths from 0
 // to 30; decimal and binary scales) decode to grib_get_data's values at grib_get_data's
 // places, with grib_get's date, level, parameter and centre.  Then the product definition's
-// codes and names as a table, the corrupt-data check, and hostile messages.
+// codes and names as a table, the corrupt-data check, hostile messages, and the variants of a
+// field of the corpus that eccodes writes with the flags of each section.
 #include <gtest/gtest.h>
 
 #include "gfile_fixture.h"
@@ -98,8 +99,6 @@ const std::vector<GenCase> &gen_cases()
                 "longitudeOfFirstGridPointInDegrees=-110,LoVInDegrees=-95,DxInMetres=50000,"
                 "DyInMetres=50000,Latin1InDegrees=35,Latin2InDegrees=45,jScansPositively=1",
          "set bitsPerValue = 14;", "", 21, 15, 1500, 100, 0, false},
-        {"Gaussian", "regular_gg_sfc_grib1", NCEP.substr(0, NCEP.size() - 1),
-         "set bitsPerValue = 16;", "", 128, 64, 100000, 2000, 0, false},
         {"Mercator", "GRIB1",
          // (eccodes places Mercator rows by its own earth: the values alone are compared)
          NCEP + "gridType=mercator,Ni=10,Nj=9,jScansPositively=1,"
@@ -226,49 +225,35 @@ TEST(Grib1, ProjectedGridsGetTheirDomain)
     EXPECT_FLOAT_EQ(d.dy, 0.5f);
 }
 
-TEST(Grib1, ThinnedRowsInterpolatedAlongX)
+/// Thinned latitude-longitude rows of 36, 24, 1, 12 and 0 points, each widened to the longest
+/// row: around the whole earth each row is a full circle of points, on a regional grid the
+/// points of a row lie between the grid's first and last columns; each widened point lies
+/// between eccodes' two points around it by longitude, a row of one point is that value, a row
+/// of none is missing.
+TEST(Grib1, ThinnedRowsWidenedAsEccodesPlacesThem)
 {
     vyktest::TempDir dir;
-    const std::string file = dir.file("r.grib1");
-    const std::string from = gribtest::sample("reduced_gg_pl_32_grib1");
-    const std::string n = vyktest::run("grib_get -p numberOfValues " + from).out;
-    const int count = std::stoi(n);
-    gribtest::make(file, from, NCEP.substr(0, NCEP.size() - 1), "set bitsPerValue = 16;",
-                   field(count, 250, 30));
-    const std::vector<gribtest::Point> pts = gribtest::points(file);
-    ASSERT_EQ(pts.size(), size_t(count));
-    gribtest::Rec rec;
-    ASSERT_EQ(read_values(file, rec), 0);
-    const int nx = rec.r.domain.nx, ny = rec.r.domain.ny;
-    ASSERT_EQ(ny, 64);
-    ASSERT_EQ(nx, 128);  // the longest row
-    // Rows north to south in eccodes' order; each row's first and last points are its ends,
-    // and a full row is taken as it stands.
-    size_t k = 0;
-    int full = 0;
-    for (int row = 0; row < ny; row++) {
-        size_t len = 1;
-        while (k + len < pts.size() && pts[k + len].lat == pts[k].lat) len++;
-        const float *r = rec.r.grid + size_t(row) * size_t(nx);
-        EXPECT_NEAR(r[0], pts[k].value, 1e-3) << row;
-        EXPECT_NEAR(r[nx - 1], pts[k + len - 1].value, 1e-3) << row;
-        if (len == size_t(nx)) {
-            full++;
-            for (int i = 0; i < nx; i++) EXPECT_NEAR(r[i], pts[k + size_t(i)].value, 1e-3);
-        } else {
-            // Between the ends, each output point lies between two neighbouring points.
-            const double step = double(len - 1) / double(nx - 1);
-            const int i = nx / 3;
-            const double pos = i * step;
-            const size_t left = k + size_t(pos);
-            const double want = pts[left].value + (pos - std::floor(pos)) *
-                                (pts[std::min(left + 1, k + len - 1)].value - pts[left].value);
-            EXPECT_NEAR(r[i], want, 1e-2) << row;
-        }
-        k += len;
+    for (const int last : {350, 105}) {
+        SCOPED_TRACE(last);
+        const std::string file = dir.file("r.grib1");
+        gribtest::make(file, gribtest::sample("reduced_ll_sfc_grib1"),
+                       NCEP.substr(0, NCEP.size() - 1),
+                       "set Nj = 5; set latitudeOfFirstGridPointInDegrees = 50;\n"
+                       "set latitudeOfLastGridPointInDegrees = 46;\n"
+                       "set jDirectionIncrementInDegrees = 1;\n"
+                       "set longitudeOfFirstGridPointInDegrees = 0;\n"
+                       "set longitudeOfLastGridPointInDegrees = " + std::to_string(last) + ";\n"
+                       "set pl = {36, 24, 1, 12, 0};\nset bitsPerValue = 16;",
+                       field(73, 250, 30));
+        const std::vector<gribtest::Point> pts = gribtest::points(file);
+        ASSERT_EQ(pts.size(), 73u);
+        gribtest::Rec rec;
+        ASSERT_EQ(read_values(file, rec), 0);
+        ASSERT_EQ(rec.r.domain.nx, 36);
+        ASSERT_EQ(rec.r.domain.ny, 5);
+        const gribtest::Agreement a = gribtest::thin_agree(rec.r, pts, last == 350);
+        EXPECT_EQ(a.wrong, 0u) << a.first;
     }
-    EXPECT_GT(full, 0);
-    EXPECT_EQ(k, pts.size());
 }
 
 TEST(Grib1, GridToolListsAndDumps)
@@ -340,7 +325,29 @@ TEST(Grib1, ProductDefinitionCodes)
     const std::vector<PdsCase> cases = {
         {"plain", {}, 12, 100, 850, 11, 2026, "K", "850"},
         {"accumulation 0-6 h", {{21, 4}, {18, 1}, {19, 0}, {20, 6}}, 4000006, 100, 850, 11, 2026, "K", ""},
-        {"accumulation in days", {{21, 4}, {18, 2}, {19, 1}, {20, 2}}, 4801802, 100, 850, 11, 2026, "K", ""},
+        // Times in the system's hours, whatever unit they are stated in; one the code cannot
+        // hold is missing, and the name states it.
+        {"accumulation in days", {{21, 4}, {18, 2}, {19, 1}, {20, 2}}, 4024048, 100, 850, 11, 2026, "K", ""},
+        {"accumulation of 40 days", {{21, 4}, {18, 2}, {19, 0}, {20, 40}}, 4800840, 100, 850, 11, 2026, "K", ""},
+        {"forecast in days", {{18, 2}, {19, 2}}, 48, 100, 850, 11, 2026, "K", ""},
+        {"forecast in months", {{18, 3}, {19, 2}}, 902, 100, 850, 11, 2026, "K", ""},
+        {"whole hours in minutes", {{18, 0}, {19, 120}}, 2, 100, 850, 11, 2026, "K", ""},
+        {"30 minutes", {{18, 0}, {19, 30}}, -9999, 100, 850, 11, 2026, "K", "30 minutes "},
+        {"3-hour units", {{18, 10}, {19, 4}}, 12, 100, 850, 11, 2026, "K", ""},
+        {"6-hour units", {{18, 11}, {19, 2}}, 12, 100, 850, 11, 2026, "K", ""},
+        {"15-minute units", {{18, 13}, {19, 8}}, 2, 100, 850, 11, 2026, "K", ""},
+        {"30-minute units", {{18, 14}, {19, 3}}, -9999, 100, 850, 11, 2026, "K", "90 minutes "},
+        {"seconds in two octets", {{21, 10}, {18, 254}, {19, 0x1C}, {20, 0x20}}, 2, 100, 850, 11, 2026, "K", ""},
+        {"200 seconds", {{18, 254}, {19, 200}}, -9999, 100, 850, 11, 2026, "K", "200 seconds "},
+        {"a unit without a length", {{18, 200}, {19, 5}}, -9999, 100, 850, 11, 2026, "K", "time unit 200"},
+        {"accumulation in minutes", {{21, 4}, {18, 0}, {19, 0}, {20, 30}}, -9999, 100, 850, 11, 2026, "K", "0-30 minutes acc "},
+        {"average of 4 analyses", {{21, 113}, {18, 1}, {19, 0}, {22, 0}, {23, 4}, {20, 6}}, 13000024, 100, 850, 11, 2026, "K", ""},
+        {"accumulation of forecasts", {{21, 114}, {19, 6}, {23, 4}, {20, 6}}, -9999, 100, 850, 11, 2026, "K", "time range 114 "},
+        // The century octet.
+        {"1948", {{25, 20}, {13, 48}}, 12, 100, 850, 11, 1948, "K", ""},
+        {"2050", {{25, 21}, {13, 50}}, 12, 100, 850, 11, 2050, "K", ""},
+        {"2000 as year 100", {{25, 20}, {13, 100}}, 12, 100, 850, 11, 2000, "K", ""},
+        {"2000 as year 0", {{25, 21}, {13, 0}}, 12, 100, 850, 11, 2000, "K", ""},
         {"monthly mean", {{21, 118}, {18, 3}, {19, 0}, {22, 0}, {23, 12}, {20, 1}}, 18900912, 100, 850, 11, 2026, "K", ""},
         {"twelve-hour units", {{18, 12}, {19, 2}}, 24, 100, 850, 11, 2026, "K", ""},
         {"two-octet period", {{21, 10}, {19, 1}, {20, 2}}, 258, 100, 850, 11, 2026, "K", ""},
@@ -349,8 +356,8 @@ TEST(Grib1, ProductDefinitionCodes)
         {"layer between heights", {{10, 101}, {11, 50}, {12, 70}}, 12, 101, 50070, 11, 2026, "K", ""},
         {"surface", {{10, 1}, {11, 9}, {12, 9}}, 12, 1, 0, 11, 2026, "K", ""},
         {"unknown level type", {{10, 8}}, 12, 8, -9999, 11, 2026, "K", ""},
-        {"year 49", {{13, 49}}, 12, 100, 850, 11, 2049, "K", ""},
-        {"year 50", {{13, 50}}, 12, 100, 850, 11, 1950, "K", ""},
+        {"year 49 without a century", {{13, 49}}, 12, 100, 850, 11, 2049, "K", ""},
+        {"year 50 without a century", {{13, 50}}, 12, 100, 850, 11, 1950, "K", ""},
         {"radar table", {{4, 129}, {9, 212}}, 12, 100, 850, 491, 2026, "dBZ", ""},
         {"parameter 177", {{9, 177}}, 12, 100, 850, 571, 2026, "deg", ""},
         {"ensemble member",
@@ -608,25 +615,6 @@ TEST(Grib1, BitMapShorterThanTheGrid)
     EXPECT_NE(r.err.find("bit map is shorter than the grid"), std::string::npos) << r.err;
 }
 
-TEST(Grib1, ThinnedRowOfOnePointRefused)
-{
-    vyktest::TempDir dir;
-    const std::string from = gribtest::sample("reduced_gg_pl_32_grib1");
-    const int count = std::stoi(vyktest::run("grib_get -p numberOfValues " + from).out);
-    const std::string base = dir.file("base.grib1");
-    gribtest::make(base, from, "", "set bitsPerValue = 16;", field(count, 250, 30));
-    std::string m = gribtest::octets(base);
-    const size_t g = Sections(m).gds;
-    const size_t pl = g + uint8_t(m[g + 4]) - 1 + 4 * uint8_t(m[g + 3]);
-    m[pl] = 0;
-    m[pl + 1] = 1;
-    const std::string file = dir.file("r.grib1");
-    gribtest::put_octets(file, m);
-    const ReadAll r = read_all(file);
-    EXPECT_EQ(r.headers, 0);
-    EXPECT_NE(r.err.find("thinned row of 1 points"), std::string::npos) << r.err;
-}
-
 TEST(Grib1, CorruptDataCheck)
 {
     gfiletest::KeepSettings keep;
@@ -766,4 +754,122 @@ TEST(Grib1, OtherMessagesArePassedOver)
     EXPECT_EQ(r.values[0], 0);
     EXPECT_NE(r.err.find("a GRID message"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("a BUFR message"), std::string::npos) << r.err;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Peer-written variants: a field of the corpus turned into edition 1 by eccodes and rewritten by
+// grib_set with the flags of its sections (and eccodes' samples for the grids the corpus lacks);
+// each read through the grid-file layer agrees with eccodes point by point, place by place,
+// with its date, forecast time and parameter, or is refused with a message that names the file
+// (grid_tool ends with status 1).
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+/// The JMA field of the corpus in edition 1: WMO table 2, a forecast at P1 (6 hours).
+std::string jma_edition_1(const vyktest::TempDir &dir)
+{
+    const std::string two = gribtest::jma_field(dir), out = dir.file("jma.grib1");
+    const vyktest::RunResult r =
+        vyktest::run("grib_set -s edition=1,table2Version=3,timeRangeIndicator=0 " +
+                     vyktest::quote(two) + " " + vyktest::quote(out));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return out;
+}
+
+struct Variant1 {
+    const char *name;
+    const char *sample;     // nullptr: the corpus field; else an eccodes sample
+    std::string keys;       // grib_set -s keys ("": as it is)
+    const char *refused;    // the reason the product is refused for, or nullptr: read
+    int time = 6;
+    long date = 20170221;
+    const char *note = "";  // a warning the read prints, or "" (none from the decoder)
+    bool repack = false;    // grib_set -r (the keys change the packing)
+};
+
+const std::vector<Variant1> &variants1()
+{
+    static const std::vector<Variant1> v = {
+        {"as written", nullptr, "", nullptr},
+        {"east to west", nullptr, "swapScanningX=1", nullptr},
+        {"south to north", nullptr, "swapScanningY=1", nullptr},
+        {"no increments", nullptr, "ijDirectionIncrementGiven=0", nullptr},
+        {"IEEE values", nullptr, "packingType=grid_ieee", nullptr, 6, 20170221, "", true},
+        {"a matrix of values", nullptr, "packingType=grid_simple_matrix", "matrix of values",
+         6, 20170221, "", true},
+        {"column by column", nullptr, "jPointsAreConsecutive=1", "column by column"},
+        {"rows said to run north that lie south", nullptr, "jScansPositively=1",
+         "the scanning mode has the rows run south to north"},
+        {"reserved scanning bits", nullptr, "scanningMode=2", "reserved bits"},
+        // Dates of other centuries.
+        {"1948", nullptr, "dataDate=19480315", nullptr, 6, 19480315},
+        {"2050", nullptr, "dataDate=20500101", nullptr, 6, 20500101},
+        // Units of time and time ranges.
+        {"2 hours in minutes", nullptr, "unitOfTimeRange=0,P1=120", nullptr, 2},
+        {"30 minutes", nullptr, "unitOfTimeRange=0,P1=30", nullptr, -9999, 20170221,
+         "forecast time 30 minutes"},
+        {"3-hour units", nullptr, "unitOfTimeRange=10,P1=4", nullptr, 12},
+        {"6-hour units", nullptr, "unitOfTimeRange=11,P1=2", nullptr, 12},
+        {"12-hour units", nullptr, "unitOfTimeRange=12,P1=1", nullptr, 12},
+        {"15-minute units", nullptr, "unitOfTimeRange=13,P1=8", nullptr, 2},
+        {"30-minute units", nullptr, "unitOfTimeRange=14,P1=3", nullptr, -9999, 20170221,
+         "forecast time 90 minutes"},
+        {"seconds", nullptr, "unitOfTimeRange=254,P1=200", nullptr, -9999, 20170221,
+         "forecast time 200 seconds"},
+        {"days", nullptr, "unitOfTimeRange=2,P1=2", nullptr, 48},
+        {"accumulation 0-6 hours", nullptr, "timeRangeIndicator=4,P1=0,P2=6", nullptr, 4000006},
+        {"accumulation over 30 minutes", nullptr,
+         "timeRangeIndicator=4,unitOfTimeRange=0,P1=0,P2=30", nullptr, -9999, 20170221,
+         "0-30 minutes acc"},
+        {"accumulation of N forecasts", nullptr, "timeRangeIndicator=114", nullptr, -9999,
+         20170221, "time range indicator 114"},
+        // Grids no domain places, and flags the placement cannot honour.
+        {"regular Gaussian", "regular_gg_sfc_grib1", "", "Gaussian"},
+        {"reduced Gaussian", "reduced_gg_pl_32_grib1", "", "Gaussian"},
+        {"bipolar polar stereographic", "polar_stereographic_sfc_grib1",
+         "projectionCenterFlag=64,Nx=15,Ny=11,DxInMetres=100000,DyInMetres=100000",
+         "bipolar projection"},
+        {"polar stereographic on the oblate earth", "polar_stereographic_sfc_grib1",
+         "earthIsOblate=1,Nx=15,Ny=11,DxInMetres=100000,DyInMetres=100000", "oblate earth"},
+    };
+    return v;
+}
+
+}  // namespace
+
+TEST(Grib1Peers, VariantsReadAsEccodesOrAreRefused)
+{
+    vyktest::TempDir dir;
+    const std::string base = jma_edition_1(dir);
+    for (const Variant1 &c : variants1()) {
+        SCOPED_TRACE(c.name);
+        const std::string from = c.sample ? gribtest::sample(c.sample) : base;
+        const std::string file = dir.file("v.grib1");
+        gribtest::variant(from, c.keys, file, c.repack);
+        if (HasFatalFailure()) return;
+        if (c.refused) {
+            gribtest::expect_refused(file, c.refused);
+            continue;
+        }
+        gribtest::Rec rec;
+        vyktest::CaptureStdio cap;
+        const int read = read_values(file, rec);
+        cap.finish();
+        ASSERT_EQ(read, 0) << cap.err();
+        if (*c.note) {
+            EXPECT_TRUE(vyktest::has(cap.err(), c.note)) << cap.err();
+            EXPECT_TRUE(vyktest::has(cap.err(), file)) << cap.err();
+        } else {
+            EXPECT_FALSE(vyktest::has(cap.err(), "GRIB")) << cap.err();
+        }
+        const GRD_report &g = rec.r;
+        EXPECT_EQ(g.time, c.time);
+        EXPECT_EQ(g.var, 11);
+        EXPECT_EQ(g.date.year * 10000L + g.date.month * 100 + g.date.day, c.date);
+        EXPECT_EQ(g.date.hour, 12);
+        const gribtest::Agreement a = gribtest::agree(g, gribtest::points(file));
+        EXPECT_EQ(a.points, size_t(g.domain.nx) * size_t(g.domain.ny));
+        EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,8 @@ TEST(Grib2Corpus, FieldsOfAMessageAreProducts)
 
 const char *const CCSDS_FILE = "20250912120000-0h-oper-fc.grib2.89.xz";
 const char *const CRITFIRE_FILE = "ds.critfireo.bin.xz";
+const char *const TORNADO_FILE =
+    "Z__C_RJTD_20160822020000_NOWC_GPV_Ggis10km_Pphw10_FH0000-0100_grib2.bin";
 
 /// Every GRIB file of the corpus (not the reference arrays).
 std::vector<std::string> corpus_files()
@@ -168,7 +171,7 @@ std::vector<std::string> corpus_files()
             CRITFIRE_FILE,
             "CMC_glb_TMP_ISBL_1_latlon.24x.24_2021051800_P000.grib2",
             "MRMS_PrecipFlag_00.00_20260219-042400.grib2.gz",
-            "Z__C_RJTD_20160822020000_NOWC_GPV_Ggis10km_Pphw10_FH0000-0100_grib2.bin",
+            TORNADO_FILE,
             "Z__C_RJTD_20170221120000_MSG_GPV_Gll0p5deg_Pys_B20170221120000_F2017022115-"
             "2017022212_grib2.bin.xz",
             CCSDS_FILE};
@@ -212,6 +215,15 @@ TEST(Grib2Corpus, EveryFileDecodes)
             EXPECT_EQ(vyktest::count(warnings, "\n"),
                       vyktest::count(warnings, "has no variable number"))
                 << warnings;
+        } else if (name == TORNADO_FILE) {
+            // Forecasts 10 to 50 minutes ahead: no hour in the time code, named as stated; 0
+            // and 60 minutes are hours 0 and 1.
+            EXPECT_EQ(vyktest::count(warnings, "is no whole number of hours"),
+                      vyktest::count(warnings, "\n"))
+                << warnings;
+            for (const char *m : {"10", "20", "30", "40", "50"})
+                EXPECT_TRUE(vyktest::has(warnings, std::string("forecast time ") + m + " minutes"));
+            EXPECT_FALSE(vyktest::has(warnings, "forecast time 60 minutes")) << warnings;
         } else {
             EXPECT_EQ(warnings, "");
         }
@@ -301,6 +313,22 @@ const std::vector<BuiltCase> &built_cases()
          octs({1, 2, 3, 4, 5, 6}), 0, {4, 5, 6, 1, 2, 3}, ""},
         {"simple, alternating rows", 3, 2, 0x10, 6, drs_simple(0, 0, 8), "",
          octs({1, 2, 3, 4, 5, 6}), 0, {1, 2, 3, 6, 5, 4}, ""},
+        {"simple, east to west", 3, 2, 0x80, 6, drs_simple(0, 0, 8), "",
+         octs({1, 2, 3, 4, 5, 6}), 0, {3, 2, 1, 6, 5, 4}, ""},
+        {"simple, east to west, alternating rows", 3, 2, 0x90, 6, drs_simple(0, 0, 8), "",
+         octs({1, 2, 3, 4, 5, 6}), 0, {3, 2, 1, 4, 5, 6}, ""},
+        {"simple, east to west, south to north", 3, 2, 0xC0, 6, drs_simple(0, 0, 8), "",
+         octs({1, 2, 3, 4, 5, 6}), 0, {6, 5, 4, 3, 2, 1}, ""},
+        {"simple, column by column", 3, 2, 0x20, 6, drs_simple(0, 0, 8), "",
+         octs({1, 2, 3, 4, 5, 6}), 0, {1, 3, 5, 2, 4, 6}, ""},
+        {"simple, columns south to north", 3, 2, 0x60, 6, drs_simple(0, 0, 8), "",
+         octs({1, 2, 3, 4, 5, 6}), 0, {2, 4, 6, 1, 3, 5}, ""},
+        {"simple, alternating columns", 3, 2, 0x30, 6, drs_simple(0, 0, 8), "",
+         octs({1, 2, 3, 4, 5, 6}), 0, {1, 4, 5, 2, 3, 6}, ""},
+        {"simple, columns east to west", 3, 2, 0xA0, 6, drs_simple(0, 0, 8), "",
+         octs({1, 2, 3, 4, 5, 6}), 0, {5, 3, 1, 6, 4, 2}, ""},
+        {"simple, rows offset by half a step", 3, 2, 0x08, 6, drs_simple(0, 0, 8), "",
+         octs({1, 2, 3, 4, 5, 6}), -1, {}, "offsets rows or columns"},
         {"simple, 12 bits", 3, 1, 0x00, 3, drs_simple(0, 0.5f, 12), "",
          octs({0x00, 0x10, 0x02, 0xFF, 0xF0}), 0, {1.5f, 2.5f, 4095.5f}, ""},
         {"simple, 0 bits: every point R", 2, 2, 0x00, 4, drs_simple(0, 5.5f, 0), "", "", 0,
@@ -677,9 +705,11 @@ TEST(Grib2Products, ProbabilitiesBeyondTheCodesGetNoNumber)
         {"parameterCategory=192,parameterNumber=192", -9999, "variable 192192"},
         {"parameterCategory=192,parameterNumber=193", -9999, "variable 192193"},
         {"discipline=10,parameterCategory=191,parameterNumber=0", -9999, "variable 10191000"},
-        // 19200: the largest category that fits below 2^31 is 23
-        {"parameterCategory=19,parameterNumber=200", 1910000000LL + 10000LL * 19200 + 2000,
-         nullptr},
+        // A code below 2^31 that would be read back as another variable's (19200 in the digits
+        // that keep three: variable 400).
+        {"parameterCategory=19,parameterNumber=200", -9999, "variable 19200"},
+        // A parameter the table names keeps its code.
+        {"parameterCategory=0,parameterNumber=0", 1910000000LL + 10000LL * 11 + 2000, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.param);
@@ -759,6 +789,44 @@ TEST(Grib2Products, ParameterTable)
     }
     cap.finish();
     EXPECT_EQ(vyktest::count(cap.err(), "a line longer than 200 characters"), 1) << cap.err();
+}
+
+/// The shipped parameter table is what its converter writes from eccodes' WMO tables; the
+/// parameters the system names get their variables, the others (and those the table lacks)
+/// keep their own numbers.
+TEST(Grib2Products, ConverterReproducesTheCommittedTable)
+{
+    vyktest::TempDir dir;
+    const vyktest::RunResult r =
+        vyktest::run("python3 " VYK_SOURCE_DIR "/tools/grib2lup.py -v " VYK_SOURCE_DIR
+                     "/etc/variable.lup -o " + vyktest::quote(dir.path()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vyktest::read_file(dir.file("grib2_var.lup")),
+              vyktest::read_file(VYK_SOURCE_DIR "/etc/grib2_var.lup"));
+    use_tables();
+    struct Case {
+        int disc, cat, param;
+        int ind;
+        const char *units;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 11, "K"},              // temperature: variable.lup's tmp
+        {0, 1, 8, 61, "kg/m2"},          // total precipitation: apcp
+        {0, 2, 2, 33, "m/s"},            // u-component of wind: uwnd
+        {10, 4, 15, 80, "K"},            // water temperature: wtmp
+        {10, 4, 3, 10004003, "kg/kg"},   // salinity, which variable.lup does not name
+        {0, 1, 52, 1052, "kg/m2/s"},     // total precipitation rate
+        {0, 19, 2, 19002, "%"},          // thunderstorm probability
+        {209, 3, 57, 209003057, ""},     // MRMS reflectivity: a local discipline
+        {0, 1, 193, 1193, ""},           // a local parameter
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.disc) + "." + std::to_string(c.cat) + "." +
+                     std::to_string(c.param));
+        const GribParam p = GRIB_get_ver2_param(7, c.disc, c.cat, c.param);
+        EXPECT_EQ(p.ind, c.ind);
+        EXPECT_STREQ(p.units, c.units);
+    }
 }
 
 /// A level whose scale factor makes its value infinite or larger than an int holds is missing
@@ -900,6 +968,296 @@ TEST(Grib2Products, EnsembleCodesDoNotPassToTheNextField)
     ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
     EXPECT_EQ(member_var - rec.r.var, 19343000);
     EXPECT_EQ(std::string(rec.r.info).find("Ens"), std::string::npos) << rec.r.info;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Peer-written variants: a field of the corpus (and eccodes' samples, for the projections and
+// quasi-regular rows) rewritten by grib_set with the flags of sections 1, 3 and 4 that readers
+// meet; each read through the grid-file layer agrees with eccodes point by point, place by
+// place, with its date, forecast time and parameter, or is refused with a message that names
+// the file (grid_tool ends with status 1).
+// ---------------------------------------------------------------------------------------------
+
+/// A field of nx by ny varied values on an eccodes sample with keys set.
+std::string sample_field(const vyktest::TempDir &dir, const std::string &sample,
+                         const std::string &keys, int n, const std::string &pre = "")
+{
+    const std::string out = dir.file(sample + ".grib2");
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int k = 0; k < n; k++) v[size_t(k)] = 250 + 30 * std::sin(k * 0.37) + 0.01 * k;
+    gribtest::make(out, gribtest::sample(sample), keys, pre + "set bitsPerValue = 16;", v);
+    return out;
+}
+
+/// Quasi-regular rows of 36, 24, 1, 12 and 0 points from 50 N to 46 N, 0 E to `last` E.
+std::string reduced_field(const vyktest::TempDir &dir, int last)
+{
+    const std::vector<int> pl = {36, 24, 1, 12, 0};
+    int n = 0;
+    std::string list;
+    for (int k : pl) {
+        list += (list.empty() ? "" : ", ") + std::to_string(k);
+        n += k;
+    }
+    return sample_field(dir, "reduced_ll_sfc_grib2", "", n,
+                        "set Nj = 5; set latitudeOfFirstGridPointInDegrees = 50;\n"
+                        "set latitudeOfLastGridPointInDegrees = 46;\n"
+                        "set jDirectionIncrementInDegrees = 1;\n"
+                        "set longitudeOfFirstGridPointInDegrees = 0;\n"
+                        "set longitudeOfLastGridPointInDegrees = " + std::to_string(last) + ";\n"
+                        "set pl = {" + list + "};\n");
+}
+
+const std::string POLAR_KEYS = "Nx=15,Ny=11,DxInMetres=100000,DyInMetres=100000,"
+                               "orientationOfTheGridInDegrees=-105,"
+                               "latitudeOfFirstGridPointInDegrees=35,"
+                               "longitudeOfFirstGridPointInDegrees=245,jScansPositively=1";
+const std::string LAMBERT_KEYS = "gridType=lambert,Nx=21,Ny=15,latitudeOfFirstGridPointInDegrees=30,"
+                                 "longitudeOfFirstGridPointInDegrees=250,LoVInDegrees=265,"
+                                 "DxInMetres=50000,DyInMetres=50000,Latin1InDegrees=35,"
+                                 "Latin2InDegrees=45,LaDInDegrees=35,jScansPositively=1";
+
+enum Base { KOUSA, POLAR, LAMBERT, REDUCED_GLOBAL, REDUCED_REGIONAL };
+
+struct Variant {
+    const char *name;
+    Base base;
+    std::string keys;     // grib_set -s keys on the base ("": the base as it is)
+    const char *refused;  // the reason the values are refused for, or nullptr: read
+    int time = 6;         // the time code read
+    int var = 11;         // the variable number read
+    const char *note = "";  // a warning the read prints, or "" (none from the decoder)
+    bool dated = true;    // the date is eccodes' dataDate and dataTime
+    bool mirrored = false;  // every other row (the second, fourth, ...) of eccodes' listing
+                            // mirrored east to west
+};
+
+/// eccodes' points with every other row mirrored east to west.
+std::vector<gribtest::Point> mirror_odd_rows(std::vector<gribtest::Point> pts, int nx)
+{
+    for (size_t r = 1; r * size_t(nx) < pts.size(); r += 2)
+        for (size_t i = 0; i < size_t(nx) / 2; i++)
+        {
+            gribtest::Point &a = pts[r * size_t(nx) + i], &b = pts[(r + 1) * size_t(nx) - 1 - i];
+            std::swap(a.value, b.value);
+            std::swap(a.missing, b.missing);
+        }
+    return pts;
+}
+
+const std::vector<Variant> &variants()
+{
+    static const std::vector<Variant> v = {
+        {"as written", KOUSA, "", nullptr},
+        // Scanning modes: rows east to west, south to north, column by column, alternating.
+        {"east to west", KOUSA, "swapScanningX=1", nullptr},
+        {"south to north", KOUSA, "swapScanningY=1", nullptr},
+        {"column by column", KOUSA, "jPointsAreConsecutive=1", nullptr},
+        // eccodes sets this flag on the values as they stand and lists them as if it were not
+        // set: every other row of the field the flag describes is the listed row mirrored.
+        {"alternate rows", KOUSA, "alternativeRowScanning=1", nullptr, 6, 11, "", true, true},
+        {"alternate rows, east to west", KOUSA, "swapScanningX=1,alternativeRowScanning=1",
+         nullptr, 6, 11, "", true, true},
+        {"rows said to run north that lie south", KOUSA, "jScansPositively=1",
+         "the scanning mode has the rows run south to north"},
+        {"rows offset by half a step", KOUSA, "scanningMode=8", "offsets rows or columns"},
+        // Units of the forecast time.
+        {"6 hours in minutes", KOUSA, "indicatorOfUnitOfTimeRange=0,forecastTime=360", nullptr, 6},
+        {"30 minutes", KOUSA, "indicatorOfUnitOfTimeRange=0,forecastTime=30", nullptr, -9999, 11,
+         "forecast time 30 minutes is no whole number of hours"},
+        {"3-hour units", KOUSA, "indicatorOfUnitOfTimeRange=10,forecastTime=4", nullptr, 12},
+        {"6-hour units", KOUSA, "indicatorOfUnitOfTimeRange=11,forecastTime=2", nullptr, 12},
+        {"12-hour units", KOUSA, "indicatorOfUnitOfTimeRange=12,forecastTime=2", nullptr, 24},
+        {"days", KOUSA, "indicatorOfUnitOfTimeRange=2,forecastTime=2", nullptr, 48},
+        {"seconds", KOUSA, "indicatorOfUnitOfTimeRange=13,forecastTime=21600", nullptr, 6},
+        {"90 seconds", KOUSA, "indicatorOfUnitOfTimeRange=13,forecastTime=90", nullptr, -9999,
+         11, "forecast time 90 seconds"},
+        {"a missing unit", KOUSA, "indicatorOfUnitOfTimeRange=255,forecastTime=5", nullptr,
+         -9999, 11, "5 of time unit 255"},
+        {"accumulation over 180 minutes", KOUSA,
+         "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=1,"
+         "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"
+         "lengthOfTimeRange=180",
+         nullptr, 4006009},
+        {"accumulation over 30 minutes", KOUSA,
+         "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=1,"
+         "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"
+         "lengthOfTimeRange=30",
+         nullptr, -9999, 11, "360-390 minutes acc"},
+        // The significance of the reference time.
+        {"reference time of an observation", KOUSA, "significanceOfReferenceTime=3", nullptr},
+        {"reference time that is the verifying time", KOUSA, "significanceOfReferenceTime=2",
+         nullptr, 6, 11, "significance 2", false},
+        // Parameters the table names and lacks.
+        {"total precipitation", KOUSA, "parameterCategory=1,parameterNumber=8", nullptr, 6, 61},
+        {"total precipitation rate", KOUSA, "parameterCategory=1,parameterNumber=52", nullptr, 6,
+         1052},
+        {"MRMS reflectivity", KOUSA, "discipline=209,parameterCategory=3,parameterNumber=57",
+         nullptr, 6, 209003057},
+        // Projections on the sphere eccodes places them on; an ellipsoid or two poles refused.
+        {"polar stereographic", POLAR, "", nullptr, 0},
+        {"polar stereographic, sphere of 6367.47 km", POLAR, "shapeOfTheEarth=0", nullptr, 0},
+        {"polar stereographic, bipolar", POLAR, "projectionCentreFlag=64",
+         "projection centre flag 0x40"},
+        {"Lambert conformal", LAMBERT, "", nullptr, 0},
+        {"Lambert conformal, sphere of a given radius", LAMBERT,
+         "shapeOfTheEarth=1,scaleFactorOfRadiusOfSphericalEarth=0,"
+         "scaledValueOfRadiusOfSphericalEarth=6371200",
+         nullptr, 0},
+        {"Lambert conformal on WGS84", LAMBERT, "shapeOfTheEarth=5", "earth of shape 5"},
+        // Quasi-regular rows: full circles of a global grid, rows between the extremes of a
+        // regional one.
+        {"quasi-regular rows, global", REDUCED_GLOBAL, "", nullptr, 0, 10000000},
+        {"quasi-regular rows, regional", REDUCED_REGIONAL, "interpretationOfNumberOfPoints=2",
+         nullptr, 0, 10000000},
+        {"quasi-regular full circles, regional", REDUCED_REGIONAL, "",
+         "full circles on a grid that is not global"},
+    };
+    return v;
+}
+
+std::string base_file(const vyktest::TempDir &dir, Base b)
+{
+    switch (b) {
+    case KOUSA: return gribtest::jma_field(dir);
+    case POLAR: return sample_field(dir, "polar_stereographic_sfc_grib2", POLAR_KEYS, 15 * 11);
+    case LAMBERT: return sample_field(dir, "GRIB2", LAMBERT_KEYS, 21 * 15);
+    case REDUCED_GLOBAL: return reduced_field(dir, 350);
+    case REDUCED_REGIONAL: return reduced_field(dir, 105);
+    }
+    return "";
+}
+
+TEST(Grib2Peers, VariantsReadAsEccodesOrAreRefused)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    std::vector<std::string> bases(5);
+    for (const Variant &c : variants()) {
+        SCOPED_TRACE(c.name);
+        std::string &base = bases[size_t(c.base)];
+        if (base.empty()) base = base_file(dir, c.base);
+        ASSERT_FALSE(base.empty());
+        const std::string file = dir.file("v.grib2");
+        gribtest::variant(base, c.keys, file);
+        if (HasFatalFailure()) return;
+        if (c.refused) {
+            gribtest::expect_refused(file, c.refused);
+            continue;
+        }
+        gribtest::Rec rec;
+        std::string err;
+        ASSERT_EQ(read_values(file, rec, err), 0) << err;
+        if (*c.note) {
+            EXPECT_TRUE(vyktest::has(err, c.note)) << err;
+            EXPECT_TRUE(vyktest::has(err, file)) << err;
+        } else {
+            EXPECT_EQ(decoder_warnings(err), "");
+        }
+        const GRD_report &g = rec.r;
+        EXPECT_EQ(g.time, c.time);
+        EXPECT_EQ(g.var, c.var);
+        if (c.var > 999) {
+            EXPECT_TRUE(vyktest::has(g.info, "v" + std::to_string(c.var))) << g.info;
+        }
+        std::istringstream k(gribtest::keys(file, "dataDate,dataTime"));
+        long date = 0;
+        int hhmm = 0;
+        ASSERT_TRUE(k >> date >> hhmm);
+        if (c.dated) {
+            EXPECT_EQ(g.date.year * 10000L + g.date.month * 100 + g.date.day, date);
+            EXPECT_EQ(g.date.hour * 100 + g.date.min, hhmm);
+        } else {
+            EXPECT_EQ(g.date.year, -9999);
+        }
+        std::vector<gribtest::Point> pts = gribtest::points(file);
+        ASSERT_FALSE(pts.empty());
+        if (c.mirrored) pts = mirror_odd_rows(pts, g.domain.nx);
+        const bool thin = c.base == REDUCED_GLOBAL || c.base == REDUCED_REGIONAL;
+        const gribtest::Agreement a =
+            thin ? gribtest::thin_agree(g, pts, c.base == REDUCED_GLOBAL)
+                 : gribtest::agree(g, pts, c.base == KOUSA ? 0.01 : 0.02);
+        EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
+    }
+}
+
+/// A polar stereographic grid with the south pole on the projection plane and LaD +60, as
+/// eccodes' conversion of an edition-1 grid writes it, is placed by the flag: the projection's
+/// true latitude is 60 S and the grid's centre is where PROJ puts it (eccodes itself places it
+/// by the sign of LaD, on the northern projection).
+TEST(Grib2Peers, SouthPolarGridPlacedByTheProjectionCentreFlag)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    const std::string one = dir.file("s.grib1"), two = dir.file("s.grib2");
+    std::vector<double> v(15 * 11, 280.0);
+    gribtest::make(one, gribtest::sample("polar_stereographic_sfc_grib1"),
+                   "projectionCenterFlag=128,Nx=15,Ny=11,DxInMetres=100000,DyInMetres=100000,"
+                   "latitudeOfFirstGridPointInDegrees=-60,longitudeOfFirstGridPointInDegrees=-120,"
+                   "orientationOfTheGridInDegrees=0",
+                   "set bitsPerValue = 8;", v);
+    ASSERT_EQ(vyktest::run("grib_set -s edition=2 " + vyktest::quote(one) + " " +
+                           vyktest::quote(two)).status, 0);
+    ASSERT_EQ(gribtest::keys(two, "LaDInDegrees,projectionCentreFlag"), "60 128\n");
+    // The centre: 7 steps along x and 5 down y from the first point, on the south-polar
+    // projection true at 60 S (its earth is the one the file names, 6367.47 km).
+    const std::string proj = "+proj=stere +lat_0=-90 +lat_ts=-60 +lon_0=0 +R=6367470";
+    std::istringstream first(vyktest::run("echo -120 -60 | proj -f %.3f " + proj).out);
+    double x = 0, y = 0;
+    ASSERT_TRUE(first >> x >> y);
+    std::ostringstream mid;
+    mid.precision(12);
+    mid << x + 700000 << " " << y - 500000;
+    std::istringstream centre(
+        vyktest::run("echo " + mid.str() + " | invproj -f %.6f " + proj).out);
+    double lon = 0, lat = 0;
+    ASSERT_TRUE(centre >> lon >> lat);
+    for (const std::string &file : {one, two}) {
+        SCOPED_TRACE(file);
+        gribtest::Rec rec;
+        std::string err;
+        ASSERT_EQ(read_values(file, rec, err), 0) << err;
+        const Domain &d = rec.r.domain;
+        EXPECT_EQ(d.proj, 1);
+        EXPECT_FLOAT_EQ(d.plat, -90);
+        EXPECT_FLOAT_EQ(d.param[0], -60);
+        EXPECT_NEAR(d.clat, lat, 0.02);
+        EXPECT_NEAR(d.clon, lon, 0.02);
+    }
+}
+
+/// Bit maps that the field cannot have: a predefined one, an earlier field's where no field
+/// before has one.  Complex packing's missing-value management beyond 2.  Each refused with a
+/// message naming the file.
+TEST(Grib2Peers, BitMapsAndManagementsNotKnownAreRefused)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    struct Case {
+        const char *name;
+        std::string drs, bms;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {"predefined bit map", drs_simple(0, 0, 8), octs({5}), "bit-map indicator 5"},
+        {"an earlier field's bit map, none before", drs_simple(0, 0, 8), octs({254}),
+         "bit-map indicator 254"},
+        {"a bit map said to follow, none there", drs_simple(0, 0, 8), octs({0}),
+         "bit-map indicator 0"},
+        {"missing value management 3", drs_complex(2, 3, 1, 4), "", "missing value management 3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file("b.grib2");
+        vyktest::write_file(file, message(2, 2, 0, 4, c.drs, c.bms, octs({1, 2, 3, 4, 0, 0, 0})));
+        gribtest::Rec rec;
+        std::string err;
+        EXPECT_EQ(read_values(file, rec, err), -1);
+        EXPECT_TRUE(vyktest::has(err, c.warning)) << err;
+        EXPECT_TRUE(vyktest::has(err, file)) << err;
+        EXPECT_EQ(rec.r.grid, nullptr);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+// GRIB forecast times in the system's time code: the units of time of both editions, and the
+// code of a forecast time or a time range counted in them.
+//
+// The time code counts hours (stat x 1000000 + P1 x 1000 + P2); a range's ends from 800 to 899
+// count days and from 900 on months, as the label builders read them.  A time stated in
+// minutes, seconds, 3, 6 or 12 hours or days is turned into hours; one that is no whole number
+// of hours, lies beyond what the code can hold, or comes in a unit without a known length gets
+// no code (-9999, which no selector matches) with a warning, and the product's name carries the
+// time as it is stated.  No time is ever coded as another.
+#include "grib_internal.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr long long HOUR = 3600, DAY = 86400;
+constexpr long long PLAIN_MAX = 999;       // hours of a forecast time (the code's P2)
+constexpr long long RANGE_HOURS_MAX = 799; // hours of a range's end (800 on count days)
+constexpr long long DAYS_MAX = 99, MONTHS_MAX = 99;
+constexpr int DAYS_BASE = 800, MONTHS_BASE = 900;
+
+constexpr GRIB_time_unit EDITION_1_UNITS[] = {
+    {0, 60, 0, "minute"},     {1, HOUR, 0, "hour"},        {2, DAY, 0, "day"},
+    {3, 0, 1, "month"},       {4, 0, 12, "year"},          {5, 0, 120, "decade"},
+    {6, 0, 360, "normal"},    {7, 0, 1200, "century"},     {10, 3 * HOUR, 0, "3 hours"},
+    {11, 6 * HOUR, 0, "6 hours"}, {12, 12 * HOUR, 0, "12 hours"},
+    {13, 900, 0, "15 minutes"}, {14, 1800, 0, "30 minutes"}, {254, 1, 0, "second"},
+};
+constexpr GRIB_time_unit EDITION_2_UNITS[] = {
+    {0, 60, 0, "minute"},     {1, HOUR, 0, "hour"},        {2, DAY, 0, "day"},
+    {3, 0, 1, "month"},       {4, 0, 12, "year"},          {5, 0, 120, "decade"},
+    {6, 0, 360, "normal"},    {7, 0, 1200, "century"},     {10, 3 * HOUR, 0, "3 hours"},
+    {11, 6 * HOUR, 0, "6 hours"}, {12, 12 * HOUR, 0, "12 hours"}, {13, 1, 0, "second"},
+};
+
+/// Words of the statistics of the time code, for naming a time that has no code.
+const char *stat_word(int stat)
+{
+    switch (stat) {
+    case 2: return " rng";
+    case 3: return " avg";
+    case 4: return " acc";
+    case 5: return " dif";
+    case 6: return " max";
+    case 7: return " min";
+    case 13: return " iavg";
+    case 18: return " var";
+    case 23: return " uavg";
+    default: return "";
+    }
+}
+
+struct State {
+    std::string named;  // the time as stated of the product decoded last, when it has no code
+};
+State st;
+
+/// A count with its unit's name, plural beyond one ("30 minutes", "1 hour").
+std::string counted(long long n, const char *unit)
+{
+    char s[64];
+    std::snprintf(s, sizeof s, "%lld %s%s", n, unit, n == 1 || n == -1 ? "" : "s");
+    return s;
+}
+
+/// The time as stated: in the finest unit that counts it whole (hours, minutes, seconds; or
+/// months).
+std::string stated(const GRIB_time_span &t)
+{
+    if (!t.known) return t.text;
+    long long div = 1;
+    const char *unit = t.months ? "month" : "second";
+    if (!t.months) {
+        for (const auto &[d, name] : {std::pair<long long, const char *>{HOUR, "hour"},
+                                      {60, "minute"}})
+            if (t.start % d == 0 && t.end % d == 0) {
+                div = d;
+                unit = name;
+                break;
+            }
+    }
+    std::string s = t.stat == 0 ? counted(t.start / div, unit)
+                                : std::to_string(t.start / div) + "-" + counted(t.end / div, unit);
+    return s + stat_word(t.stat);
+}
+
+/// The ends of a range as the code holds them: hours below 800, else whole days (800 on) or
+/// months (900 on).  false when they cannot be held.
+bool range_ends(const GRIB_time_span &t, long long &a, long long &b)
+{
+    if (t.start < 0 || t.end < 0) return false;
+    if (t.months) {
+        a = MONTHS_BASE + t.start;
+        b = MONTHS_BASE + t.end;
+        return t.start <= MONTHS_MAX && t.end <= MONTHS_MAX;
+    }
+    if (t.start % HOUR == 0 && t.end % HOUR == 0 && t.start / HOUR <= RANGE_HOURS_MAX &&
+        t.end / HOUR <= RANGE_HOURS_MAX) {
+        a = t.start / HOUR;
+        b = t.end / HOUR;
+        return true;
+    }
+    if (t.start % DAY == 0 && t.end % DAY == 0 && t.start / DAY <= DAYS_MAX &&
+        t.end / DAY <= DAYS_MAX) {
+        a = DAYS_BASE + t.start / DAY;
+        b = DAYS_BASE + t.end / DAY;
+        return true;
+    }
+    return false;
+}
+
+/// The code of a time, or -9999 when it has none.
+int code_of(const GRIB_time_span &t)
+{
+    if (!t.known) return VYK_MISS;
+    if (t.stat == 0) {
+        if (t.months) return t.start >= 0 && t.start <= MONTHS_MAX ? int(MONTHS_BASE + t.start)
+                                                                    : VYK_MISS;
+        if (t.start < 0 || t.start % HOUR != 0 || t.start / HOUR > PLAIN_MAX) return VYK_MISS;
+        return int(t.start / HOUR);
+    }
+    long long a = 0, b = 0;
+    if (!range_ends(t, a, b)) return VYK_MISS;
+    return int(t.stat * 1000000LL + a * 1000 + b);
+}
+
+}  // namespace
+
+const GRIB_time_unit *grib_time_unit(int edition, int code)
+{
+    if (edition == 2) {
+        for (const GRIB_time_unit &u : EDITION_2_UNITS)
+            if (u.code == code) return &u;
+    } else {
+        for (const GRIB_time_unit &u : EDITION_1_UNITS)
+            if (u.code == code) return &u;
+    }
+    return nullptr;
+}
+
+bool grib_time_add(GRIB_time_span &t, long long &to, long long n, int edition, int unit)
+{
+    if (n == 0) return true;  // nothing of any unit is nothing
+    const GRIB_time_unit *u = grib_time_unit(edition, unit);
+    if (!u) {
+        if (t.known) t.text = std::to_string(n) + " of time unit " + std::to_string(unit);
+        t.known = false;
+        return false;
+    }
+    const bool months = u->months != 0;
+    if (t.counted && months != t.months) {
+        // Calendar months and lengths of time do not add up.
+        if (t.known) t.text = "months and " + std::string(u->name) + "s";
+        t.known = false;
+        return false;
+    }
+    t.counted = true;
+    t.months = months;
+    to += n * (months ? u->months : u->seconds);
+    return true;
+}
+
+int grib_time_code(const GRIB_time_span &t)
+{
+    const int code = code_of(t);
+    if (code != VYK_MISS) {
+        st.named.clear();
+        return code;
+    }
+    st.named = stated(t);
+    grib_warn("GRIB: the forecast time %s is no whole number of hours the time code holds: the "
+              "product has no time, its name gives it as stated", st.named.c_str());
+    return VYK_MISS;
+}
+
+void grib_time_uncoded(const char *named, const char *detail)
+{
+    st.named = named;
+    grib_warn("GRIB: %s has no time code: the product has no time, its name gives it as \"%s\"",
+              detail, named);
+}
+
+std::string grib_time_stated(const GRIB_time_span &t) { return stated(t); }
+
+void grib_time_clear() { st.named.clear(); }
+
+const char *grib_time_named() { return st.named.c_str(); }
