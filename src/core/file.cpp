@@ -14,11 +14,9 @@
 // typed.  Lookup and defaults files are opened without waiting and only as regular files
 // (FILE_open_lookup), so that a FIFO among downloaded files cannot hold the program.
 //
-// A regular file opened for writing ("w") is written under a temporary name beside it, made
-// for it alone (".NAME.part-XXXXXX"), and put in its place only when the output ends well; an
-// output that fails, or that the program leaves unfinished at its exit, is removed and the
-// file it was to replace stays as it was.  A process killed while it writes leaves the
-// temporary file behind, named so that it is recognised.
+// Files opened for writing or appending are written by the rule of file_output.cpp: a file is
+// replaced by a rename only where that keeps everything about it, and written in place by the
+// kernel's own open everywhere else; a stream's close, a plain fclose included, ends the output.
 //
 // Names handed to the operating system hold at most FILE_NAME_MAX (159) characters.  A name that
 // is longer, before or after home-directory expansion or joining with a directory, is never cut
@@ -34,6 +32,7 @@
 #include "vykproc.h"
 #include "vykfname.h"
 #include "vykresrc.h"
+#include "file_internal.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -46,18 +45,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
-
-/// An output written under a temporary name beside the file it replaces.
-struct Replacement {
-    std::string temp;    // the name written
-    std::string target;  // the file it takes the place of (a symbolic link's target)
-    pid_t owner = 0;     // the process that made it, which removes it when it exits unfinished
-};
 
 // The component's state; the member initialisers are the start values.
 struct State {
@@ -65,16 +56,8 @@ struct State {
     int shared = 1;
     /// The streams opened by FILE_open through popen, so that FILE_close can pclose them.
     std::vector<FILE *> pipes;
-    /// The outputs written under a temporary name, by stream.
-    std::map<FILE *, Replacement> replacements;
-    /// Whether the removal of unfinished outputs at exit is registered.
-    bool exit_cleanup = false;
 };
 State st;
-
-/// Longest part of the target's name kept in the temporary name, so that the temporary name
-/// stays within the file system's limit.
-constexpr size_t TEMP_BASE_MAX = 200;
 
 /// Longest user name after '~'.
 constexpr size_t USER_NAME_MAX = 19;
@@ -258,143 +241,14 @@ bool in_output_area(const std::string &dir)
     return false;
 }
 
-/// At exit: the outputs this process began and never ended are no whole files.
-void remove_unfinished()
-{
-    for (const auto &[fp, r] : st.replacements)
-        if (r.owner == getpid())
-            unlink(r.temp.c_str());
-}
-
-mode_t creation_mask()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
-/// Gives the temporary file fd what the replaced file had (sb), or what a file created under
-/// the name would get.  False when the replaced file's owner cannot be kept (another user's
-/// file, which only an opening in place leaves that user's); its group is kept where the
-/// system lets this process.
-bool take_attributes(int fd, const struct stat *sb)
-{
-    if (sb == nullptr) {
-        if (fchmod(fd, 0666 & ~creation_mask()) != 0) {}
-        return true;
-    }
-    if (sb->st_uid != geteuid() && fchown(fd, sb->st_uid, sb->st_gid) != 0)
-        return false;
-    if (sb->st_gid != getegid() && fchown(fd, static_cast<uid_t>(-1), sb->st_gid) != 0) {}
-    if (fchmod(fd, sb->st_mode & 0777) != 0) {}
-    return true;
-}
-
-/// Opens a replacement for full (mode "w..."): a temporary file beside the file that writing
-/// to full would write (full, or the file its symbolic link leads to).  NULL with tried false
-/// when full is not a regular file or a new name (a device, a FIFO, a directory, a link that
-/// leads nowhere), when it is a file of several names (hard links, which a replacement would
-/// part) or of another user, or when no file can be made beside it: the caller writes in
-/// place.  NULL with tried true when the output is refused as an opening in place would be (a
-/// file the user may not write).
-FILE *open_replacement(const std::string &full, const char *mode, bool &tried)
-{
-    tried = false;
-    std::string target = full;
-    struct stat sb;
-    bool exists = lstat(full.c_str(), &sb) == 0;
-    if (!exists && errno != ENOENT)
-        return nullptr;
-    if (exists && S_ISLNK(sb.st_mode)) {
-        char *real = realpath(full.c_str(), nullptr);
-        if (real == nullptr)
-            return nullptr;
-        target = real;
-        std::free(real);
-        if (stat(target.c_str(), &sb) != 0)
-            return nullptr;
-    }
-    if (exists && (!S_ISREG(sb.st_mode) || sb.st_nlink > 1))
-        return nullptr;
-    if (exists && access(target.c_str(), W_OK) != 0) {
-        tried = true;
-        return nullptr;
-    }
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "." + base.substr(0, TEMP_BASE_MAX) + ".part-XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    if (!take_attributes(fd, exists ? &sb : nullptr)) {
-        close(fd);
-        unlink(temp.c_str());
-        return nullptr;
-    }
-    tried = true;
-    FILE *fp = fdopen(fd, mode);
-    if (fp == nullptr) {
-        close(fd);
-        unlink(temp.c_str());
-        return nullptr;
-    }
-    forget_pipe(fp);  // a stream address left over from a pipe closed elsewhere
-    st.replacements[fp] = Replacement{temp, target, getpid()};
-    if (!st.exit_cleanup)
-        st.exit_cleanup = std::atexit(remove_unfinished) == 0;
-    return fp;
-}
-
-/// Ends a replacement: its file takes the target's place when every byte reached it and the
-/// writer reports no failure of its own; otherwise it is removed.  0 or -1.
-int end_replacement(FILE *fp, bool failed)
-{
-    const auto it = st.replacements.find(fp);
-    const Replacement r = std::move(it->second);
-    st.replacements.erase(it);
-    failed = std::fflush(fp) != 0 || std::ferror(fp) != 0 || failed;
-    if (std::fclose(fp) != 0)
-        failed = true;
-    if (!failed && std::rename(r.temp.c_str(), r.target.c_str()) == 0)
-        return 0;
-    unlink(r.temp.c_str());
-    return -1;
-}
-
-/// Opens the file that the system calls full; "w" writes a replacement when replace is set.
-/// An output that is a FIFO: opened only when a reader holds its other end (a process
-/// substitution, a viewer waiting on it), never waiting for one.  NULL with errno ENXIO when no
-/// reader is there; NULL with errno 0 when full is no FIFO, for the plain open.
-FILE *open_fifo_for_writing(const std::string &full, const char *mode)
-{
-    struct stat sb;
-    errno = 0;
-    if (stat(full.c_str(), &sb) != 0 || !S_ISFIFO(sb.st_mode)) {
-        errno = 0;
-        return nullptr;
-    }
-    const int fd = open(full.c_str(), O_WRONLY | O_NONBLOCK | (mode[0] == 'a' ? O_APPEND : 0));
-    if (fd < 0)
-        return nullptr;
-    // Written as any stream once open: a full pipe waits for its reader.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE *fp = fdopen(fd, mode[0] == 'a' ? "a" : "w");
-    if (fp == nullptr)
-        close(fd);
-    return fp;
-}
-
+/// Opens the file that the system calls full: for writing or appending by the output rule
+/// (written in place as always when replace is false), else with fopen.
 FILE *open_system_file(const std::string &full, const char *mode, bool replace)
 {
-    if (replace && mode[0] == 'w') {
-        bool tried = false;
-        FILE *fp = open_replacement(full, mode, tried);
-        if (fp != nullptr || tried)
-            return fp;
-    }
-    FILE *fp = mode[0] == 'r' ? nullptr : open_fifo_for_writing(full, mode);
-    if (fp == nullptr && errno != ENXIO)
+    FILE *fp = nullptr;
+    if (mode[0] == 'w' || mode[0] == 'a')
+        fp = replace ? output_open(full, mode) : output_open_plain(full, mode);
+    else
         fp = std::fopen(full.c_str(), mode);
     if (fp != nullptr)
         forget_pipe(fp);  // a stream address left over from a pipe closed elsewhere
@@ -677,14 +531,12 @@ FILE *FILE_open_log(const char *name, const char *mode)
 // Closes what FILE_open returned.  A pipe is closed with pclose and the result is the command's
 // wait status as pclose gives it (0 for a command that exited with status 0, -1 when it cannot
 // be collected); the standard streams are only flushed and stay open (0); any other stream is
-// closed with fclose (0, or -1 on failure); an output written under a temporary name takes
-// its file's place when it was written whole.  NULL gives -1.
+// closed with fclose (0, or -1 on failure; an output's own close puts it in its file's place
+// when it was written whole).  NULL gives -1.
 int FILE_close(FILE *fp)
 {
     if (fp == nullptr)
         return -1;
-    if (st.replacements.count(fp) != 0)
-        return end_replacement(fp, false);
     if (fp == stdin || fp == stdout || fp == stderr) {
         if (fp != stdin)
             std::fflush(fp);
@@ -695,50 +547,6 @@ int FILE_close(FILE *fp)
         return pclose(fp);
     }
     return std::fclose(fp) == 0 ? 0 : -1;
-}
-
-long FILE_output_start(FILE *fp, int append)
-{
-    struct stat sb;
-    if (!append || fp == nullptr || fstat(fileno(fp), &sb) != 0 || !S_ISREG(sb.st_mode))
-        return -1;
-    return static_cast<long>(sb.st_size);
-}
-
-int FILE_close_output(FILE *fp, long start, int writer_failed)
-{
-    if (fp == nullptr)
-        return -1;
-    if (st.replacements.count(fp) != 0)
-        return end_replacement(fp, writer_failed != 0);
-    bool failed = std::fflush(fp) != 0 || std::ferror(fp) != 0 || writer_failed != 0;
-    // The file the stream writes, found through its descriptor before it is closed.
-    struct stat sb;
-    const bool plain = fp != stdout && fp != stderr && fstat(fileno(fp), &sb) == 0 &&
-                       S_ISREG(sb.st_mode);
-    std::string path;
-    if (plain) {
-        char link[64], target[PATH_MAX];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(fp));
-        const ssize_t n = readlink(link, target, sizeof target - 1);
-        if (n > 0 && n < static_cast<ssize_t>(sizeof target - 1))
-            path.assign(target, static_cast<size_t>(n));
-    }
-    const bool is_pipe =
-        std::find(st.pipes.begin(), st.pipes.end(), fp) != st.pipes.end();
-    if (FILE_close(fp) != 0 && !is_pipe)
-        failed = true;
-    if (!failed)
-        return 0;
-    // Undone only when the name still leads to the same file.
-    struct stat now;
-    if (plain && !path.empty() && stat(path.c_str(), &now) == 0 && now.st_dev == sb.st_dev &&
-        now.st_ino == sb.st_ino) {
-        const int undone = start < 0 ? unlink(path.c_str())
-                                     : truncate(path.c_str(), static_cast<off_t>(start));
-        static_cast<void>(undone);  // a file that cannot be undone stays as it is
-    }
-    return -1;
 }
 
 int FILE_type(const char *name)

@@ -182,7 +182,7 @@ int MESS_print(M_type type, const char *format, ...)
         fwrite(text, 1, len, st.ofile);
         fflush(st.ofile);
     }
-    if (st.mess_out == 2 && st.filename[0]) st.pfile = FILE_open(st.filename, "a");
+    if (st.mess_out == 2 && st.filename[0]) st.pfile = FILE_open_log(st.filename, "a");
     if (st.pfile) {
         if (st.mess_out == -1) {
             char now[DATE_STR_LEN];

@@ -5,6 +5,7 @@
 #include "vykcdf.h"
 #include "vykscan.h"
 #include "vykproc.h"
+#include "vykfile.h"
 
 #include <cerrno>
 #include <csignal>
@@ -228,6 +229,7 @@ int VYK_back_proc()
     // The foreground side ends at once: its exit handlers and buffers belong to the background.
     if (pid > 0) _exit(VYK_EXIT_OK);
 
+    FILE_take_outputs();
     signal(SIGINT, SIG_DFL);
     // Open first, so that a failure leaves the standard streams in place rather than closed
     // (closed descriptors 0 to 2 would be handed to the next files opened).

@@ -54,37 +54,56 @@ int64_t FILE_modtime(const char *name);
 int FILE_delete(const char *name);
 int FILE_make_dir(char *path, int flag);
 int FILE_overwrite(const char *name, int kind);
-/// Opens a stream with an fopen mode.  "w" of a regular file or of a new name writes under a
-/// temporary name in the same directory (".NAME.part-XXXXXX", with the permissions of the file
-/// it replaces, or of a file created under the name); the file takes the name's place (a
-/// symbolic link's target's) only when the output ends well (FILE_close_output, FILE_close),
-/// and is removed when it fails or when the program exits before it ends, so that the file
-/// that was there stays as it was.  Where no file can be made beside it, and for devices and
-/// FIFOs, the name is written in place.
+/// Opens a stream with an fopen mode.  A name opened for writing ("w") is replaced by a rename
+/// only where the rename keeps everything about the file: a regular file of one name, the
+/// user's own, without set-id bits, whose group, permissions and extended attributes a new file
+/// can take, in a directory where the user can make files, not a mount point, not named through
+/// a symbolic link (and a new name).  It is then written under a temporary name beside it
+/// (".NAME.part-XXXXXX") and takes the name's place when the stream is closed with every byte
+/// written: by FILE_close, FILE_close_output or a plain fclose.  An output that fails, that its
+/// writer gives up (FILE_close_output), or that the program leaves unfinished at its exit or on
+/// SIGTERM, SIGINT or SIGHUP is removed, and the file stays as it was.  Everywhere else the name
+/// is opened in place by the kernel's own open (which follows a symbolic link under its own
+/// protection); such an output that fails is removed when it made the file, else emptied.
+/// "a" appends in place under the file's lock (FILE_lock_output): an append that fails, or is
+/// left unfinished, is cut back to where it began.  Devices and FIFOs are written as they are.
+/// fileno() of an output stream gives its file's descriptor, which stays the stream's.
 FILE *FILE_open(const char *name, const char *mode);
 /// Opens the file of that name as the system names it (no '~' expanded, no directory made),
-/// "w" as FILE_open writes a regular file; NULL for the names of the standard streams and
+/// writing and appending as FILE_open does; NULL for the names of the standard streams and
 /// names beginning '|': for names built from data or lookup files, never a command.
 FILE *FILE_open_file(const char *name, const char *mode);
-/// FILE_open with "w" writing the file in place, truncated at once: for logs, which are read
-/// while the program runs and keep what was written when it ends early.
+/// FILE_open with "w" writing the file in place, truncated at once, and "a" appending without a
+/// lock: for logs, which are read while the program runs, keep what was written when it ends
+/// early, and are shared by programs running at once.
 FILE *FILE_open_log(const char *name, const char *mode);
 /// Closes what FILE_open returned: pclose for a pipe (the command's wait status), nothing for the
-/// standard streams (0), fclose otherwise (0 or -1; an output under a temporary name takes its
-/// place when written whole, else is removed).
+/// standard streams (0), fclose otherwise (0 or -1; an output takes its file's place when
+/// written whole, see FILE_open).
 int FILE_close(FILE *fp);
 /// Where an output stream of FILE_open begins, for FILE_close_output: with append the size of
 /// the regular file it appends to, else -1 (the file is made for this output).
 long FILE_output_start(FILE *fp, int append);
 /// Finishes an output stream of FILE_open: flushes it, closes it and checks both.  0 when every
-/// byte reached its file (and the writer did not report a failure of its own in failed); an
-/// output written under a temporary name then takes the place of the file it replaces.
-/// Otherwise -1, and a regular file is not left cut, so that nobody takes it for a whole one:
-/// a temporary file is removed (the replaced file stays as it was), a file made for this
-/// output (start -1) is removed, a file appended to is cut back to its start.  Pipes, devices
-/// and the standard streams are only closed; the status of a pipe's command is not a write
-/// failure.
+/// byte reached its file and the writer did not report a failure of its own in failed (an
+/// output then takes its file's place).  Otherwise -1, and a regular file is not left cut, so
+/// that nobody takes it for a whole one: a replacement is removed (the replaced file stays as
+/// it was), a file made for this output is removed, a file written in place is emptied, a file
+/// appended to is cut back to its start.  Pipes, devices and the standard streams are only
+/// closed; the status of a pipe's command is not a write failure.
 int FILE_close_output(FILE *fp, long start, int failed);
+/// Takes the write lock of the regular file open on fd (named name in messages) for as long as
+/// fd stays open, so that programs changing one file take turns: while another program holds
+/// it, says "WHO: waiting for another program writing NAME" and waits.  0, or -1 with a message
+/// when it cannot be had (this program writes the file already, or the lock failed).  A file
+/// system that has no locks is written without one.  The descriptor ends with
+/// FILE_close_locked.
+int FILE_lock_output(int fd, const char *name, const char *who);
+/// Closes a descriptor locked by FILE_lock_output: the result of close.
+int FILE_close_locked(int fd);
+/// After a detach into the background: the outputs that the parent began are this process's
+/// to end (and to remove when it exits or is stopped by a signal before they end).
+void FILE_take_outputs();
 int FILE_type(const char *name);
 int VYK_share(int mode);
 

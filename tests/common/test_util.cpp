@@ -11,6 +11,7 @@
 #include <csignal>
 #include <poll.h>
 #include <sched.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -377,17 +378,7 @@ bool write_proc(const char *file, const std::string &text)
 bool make_full_disk(const std::string &dir, size_t room,
                     const std::function<void(const std::string &dir)> &setup)
 {
-    const uid_t uid = getuid();
-    const gid_t gid = getgid();
-    if (unshare(CLONE_NEWNS) != 0) {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-        write_proc("/proc/self/setgroups", "deny");
-        if (!write_proc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-            !write_proc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-            return false;
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+    if (!vyktest::private_mounts() || mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
         return false;
     if (setup) setup(dir);
     // Every block taken by a file of filler.
@@ -406,6 +397,54 @@ bool make_full_disk(const std::string &dir, size_t room,
 }  // namespace
 
 namespace vyktest {
+
+bool private_mounts()
+{
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWNS) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        write_proc("/proc/self/setgroups", "deny");
+        if (!write_proc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !write_proc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool become_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups)
+{
+    return getuid() == 0 && setgroups(groups.size(), groups.data()) == 0 &&
+           setresgid(gid, gid, gid) == 0 && setresuid(uid, uid, uid) == 0;
+}
+
+std::string in_child(const std::function<bool()> &prepare,
+                     const std::function<std::string()> &body)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return "no fork";
+    if (pid == 0) {
+        close(fds[0]);
+        std::string text = prepare() ? body() : std::string();
+        if (text.empty()) text = "\n";  // nothing made: told apart from a child that said nothing
+        const bool sent =
+            write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string text;
+    char chunk[512];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "crashed";
+    return text == "\n" ? "" : text;
+}
 
 std::string on_full_disk(const std::function<std::string(const std::string &dir)> &body,
                          size_t room, const std::function<void(const std::string &dir)> &setup)

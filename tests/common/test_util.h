@@ -3,6 +3,7 @@
 #define VYK_TEST_UTIL_H
 
 #include <cstdio>
+#include <sys/types.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -159,6 +160,18 @@ private:
 std::string on_full_disk(const std::function<std::string(const std::string &dir)> &body,
                          size_t room = 0,
                          const std::function<void(const std::string &dir)> &setup = nullptr);
+
+/// Runs body in a child process after prepare (run in the child first) and gives back body's
+/// text; "" when prepare fails (what the body needs cannot be made here), "crashed" when the
+/// child dies.  Rows that need another user or mounts of their own run their work this way.
+std::string in_child(const std::function<bool()> &prepare,
+                     const std::function<std::string()> &body);
+/// In a child: a mount namespace of its own, its mounts private (with a user namespace when not
+/// root); false when none can be made.
+bool private_mounts();
+/// In a child run by root: becomes user uid with group gid and the supplementary groups given;
+/// false when that cannot be done (not root).
+bool become_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups = {});
 
 /// What an output can meet: a file system with no space left; one with a little space left (the
 /// output begins and is cut); one with room for the first pages of an output (its header and

@@ -1,4 +1,5 @@
 // Paths, file tests and opening files.
+#include "output_fault.h"
 #include "test_util.h"
 #include "vyk.h"
 #include "vykresrc.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -818,8 +822,8 @@ TEST(File, CloseOutputUndoesAFailedOutput)
 
 // A file opened for writing is written beside its name and takes the name's place at the close:
 // until then the name holds the old file; the new one has the old one's permissions (a new
-// name those of a plain creation); a symbolic link's target is replaced and the link stays; a
-// file of two names is written in place.
+// name those of a plain creation); a symbolic link's target is written through the link, which
+// stays; a file of two names is written in place.
 // An output the program leaves unfinished at its exit is removed; one killed leaves its
 // temporary file, named after the output.  Logs are written in place; the plain-file opening
 // refuses the standard streams and commands.
@@ -918,4 +922,372 @@ TEST(File, AnOutputTakesItsFilesPlaceWhenItEnds)
 
     for (const char *name : {"-", "std", "|cat"})
         EXPECT_EQ(FILE_open_file(name, "w"), nullptr) << name;
+}
+
+// A caller's own fclose ends an output of FILE_open as the core's closes do: a whole output is
+// the file (a new name, a replacement, an append, a file read back before its close), its
+// stream's descriptor is the file's, and one that could not be written whole (a full disk)
+// leaves the file as it was and nothing beside it.
+TEST(File, APlainFcloseEndsTheOutput)
+{
+    struct Row {
+        const char *what;
+        const char *before;  // nullptr: no file
+        const char *mode;
+        const char *after;
+    };
+    const Row rows[] = {
+        {"new name", nullptr, "w", "new"},
+        {"replacement", "old", "w", "new"},
+        {"append", "old", "a", "oldnew"},
+        {"read back before the close", "old", "w+", "new"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        const std::string out = dir.file("out");
+        if (r.before) write_file(out, r.before);
+        FILE *fp = FILE_open(out.c_str(), r.mode);
+        ASSERT_NE(fp, nullptr);
+        std::fputs("new", fp);
+        struct stat sb;
+        EXPECT_EQ(fstat(fileno(fp), &sb), 0);
+        EXPECT_TRUE(S_ISREG(sb.st_mode));
+        if (r.mode[1] == '+') {
+            std::rewind(fp);
+            EXPECT_EQ(read_stream(fp), "new");
+        }
+        EXPECT_EQ(std::fclose(fp), 0);
+        EXPECT_EQ(read_file(out), r.after);
+        EXPECT_EQ(vyktest::names_in(dir.path()), std::vector<std::string>{"out"});
+    }
+    for (const char *mode : {"w", "a"}) {
+        SCOPED_TRACE(std::string("full disk, mode ") + mode);
+        const std::string result = vyktest::on_full_disk(
+            [&](const std::string &d) {
+                if (d.empty()) return std::string("no disk");
+                FILE *fp = FILE_open((d + "/out").c_str(), mode);
+                if (fp == nullptr) return std::string("not opened");
+                const std::string block(65536, 'x');
+                std::fwrite(block.data(), 1, block.size(), fp);
+                std::string left = std::fclose(fp) == 0 ? "fclose 0" : "fclose EOF";
+                left += read_file(d + "/out") == vyktest::yesterdays_file() ? ", kept" : ", changed";
+                for (const std::string &n : vyktest::names_in(d))
+                    if (n != "out" && n != "filler") left += ", stray " + n;
+                return left;
+            },
+            0, [](const std::string &d) { write_file(d + "/out", vyktest::yesterdays_file()); });
+        if (result == "no disk") GTEST_SKIP() << "no mount namespace here";
+        EXPECT_EQ(result, "fclose EOF, kept");
+    }
+}
+
+namespace {
+
+/// The user and groups that the rows of the replacement rule write as (when the test is root).
+constexpr uid_t OTHER_UID = 4321;
+constexpr gid_t OTHER_GID = 4321;
+constexpr gid_t SHARED_GID = 3000;
+constexpr uid_t STRANGER_UID = 5555;
+
+/// A row of the replacement rule: dir/out set up (as root, or as the test's user), then written
+/// with FILE_open "w" and a plain fclose by the row's user, and what became of the file.
+struct KeepRow {
+    const char *what;
+    const char *name;  // the output's name in dir
+    /// Makes dir/out (and anything beside it) in the child before it becomes the writer;
+    /// returns the file that the output should reach (dir/out itself, or a link's target),
+    /// empty when the row cannot be made here.
+    std::function<std::string(const std::string &dir)> setup;
+    /// The writer: user OTHER_UID with these supplementary groups, or the test's own user.
+    bool other_user;
+    std::vector<gid_t> groups;
+    /// What becomes of the file: "replaced", "in place" or "refused", then what it holds.
+    std::function<std::string()> expect;
+};
+
+bool root() { return getuid() == 0; }
+
+/// The file's identity and what a rename could lose of it.
+struct FileFacts {
+    ino_t ino = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0;
+    std::string attr;  // the value of user.vyk, empty when none
+};
+
+FileFacts facts_of(const std::string &path)
+{
+    FileFacts f;
+    struct stat sb;
+    if (stat(path.c_str(), &sb) != 0) return f;
+    f.ino = sb.st_ino;
+    f.uid = sb.st_uid;
+    f.gid = sb.st_gid;
+    f.mode = sb.st_mode & 07777;
+    char value[64];
+    const ssize_t n = getxattr(path.c_str(), "user.vyk", value, sizeof value);
+    if (n > 0) f.attr.assign(value, static_cast<size_t>(n));
+    return f;
+}
+
+/// A file of content owned by uid:gid with mode.
+bool own_file(const std::string &path, const std::string &content, uid_t uid, gid_t gid,
+              mode_t mode)
+{
+    write_file(path, content);
+    return (uid == getuid() || chown(path.c_str(), uid, gid) == 0) &&
+           chmod(path.c_str(), mode) == 0;
+}
+
+std::string protected_symlinks() { return trimmed(read_file("/proc/sys/fs/protected_symlinks")); }
+
+const KeepRow KEEP_ROWS[] = {
+    {"own_file", "out",
+     [](const std::string &d) {
+         return own_file(d + "/out", "old", getuid(), getgid(), 0640) ? d + "/out" : "";
+     },
+     false, {}, [] { return std::string("replaced, new, attributes kept"); }},
+    {"two_names", "out",
+     [](const std::string &d) {
+         write_file(d + "/out", "old");
+         return ::link((d + "/out").c_str(), (d + "/two").c_str()) == 0 ? d + "/two" : "";
+     },
+     false, {}, [] { return std::string("in place, new, attributes kept"); }},
+    {"another_users_file", "out",
+     [](const std::string &d) {
+         return root() && own_file(d + "/out", "old", OTHER_UID, OTHER_GID, 0664) ? d + "/out"
+                                                                                   : "";
+     },
+     false, {}, [] { return std::string("in place, new, attributes kept"); }},
+    {"group_not_the_users", "out",
+     [](const std::string &d) {
+         return root() && chown(d.c_str(), OTHER_UID, OTHER_GID) == 0 &&
+                        own_file(d + "/out", "old", OTHER_UID, SHARED_GID, 0660)
+                    ? d + "/out"
+                    : "";
+     },
+     true, {}, [] { return std::string("in place, new, attributes kept"); }},
+    {"group_the_user_is_in", "out",
+     [](const std::string &d) {
+         return root() && chown(d.c_str(), OTHER_UID, OTHER_GID) == 0 &&
+                        own_file(d + "/out", "old", OTHER_UID, SHARED_GID, 0660)
+                    ? d + "/out"
+                    : "";
+     },
+     true, {SHARED_GID}, [] { return std::string("replaced, new, attributes kept"); }},
+    {"set_group_id", "out",
+     [](const std::string &d) {
+         return own_file(d + "/out", "old", getuid(), getgid(), 02750) ? d + "/out" : "";
+     },
+     false, {}, [] { return std::string("in place, new, attributes kept"); }},
+    {"extended_attribute", "out",
+     [](const std::string &d) {
+         const std::string out = d + "/out";
+         write_file(out, "old");
+         return setxattr(out.c_str(), "user.vyk", "kept", 4, 0) == 0 ? out : "";
+     },
+     false, {}, [] { return std::string("replaced, new, attributes kept"); }},
+    {"symbolic_link", "out",
+     [](const std::string &d) {
+         write_file(d + "/target", "old");
+         return symlink("target", (d + "/out").c_str()) == 0 ? d + "/target" : "";
+     },
+     false, {}, [] { return std::string("in place, new, attributes kept"); }},
+    // Another user's link in a shared sticky folder, to a file of the writer's: the kernel
+    // decides (refused where it protects such links, followed where it does not).
+    {"link_in_a_sticky_folder", "tmp/out",
+     [](const std::string &d) {
+         const std::string tmp = d + "/tmp", target = d + "/mine";
+         if (!root() || mkdir(tmp.c_str(), 0777) != 0 || chmod(tmp.c_str(), 01777) != 0 ||
+             !own_file(target, "old", OTHER_UID, OTHER_GID, 0644))
+             return std::string();
+         const std::string link = tmp + "/out";
+         return symlink(target.c_str(), link.c_str()) == 0 &&
+                        lchown(link.c_str(), STRANGER_UID, STRANGER_UID) == 0
+                    ? target
+                    : "";
+     },
+     true, {},
+     [] {
+         return std::string(protected_symlinks() == "0" ? "in place, new, attributes kept"
+                                                        : "refused, old, attributes kept");
+     }},
+    {"folder_the_user_cannot_write", "out",
+     [](const std::string &d) {
+         return root() && own_file(d + "/out", "old", OTHER_UID, OTHER_GID, 0644) &&
+                        chmod(d.c_str(), 0555) == 0
+                    ? d + "/out"
+                    : "";
+     },
+     true, {}, [] { return std::string("in place, new, attributes kept"); }},
+    {"file_the_user_may_not_write", "out",
+     [](const std::string &d) {
+         return root() && chown(d.c_str(), OTHER_UID, OTHER_GID) == 0 &&
+                        own_file(d + "/out", "old", OTHER_UID, OTHER_GID, 0444)
+                    ? d + "/out"
+                    : "";
+     },
+     true, {}, [] { return std::string("refused, old, attributes kept"); }},
+    // A container's bind-mounted output: the mount's file is written in place.
+    {"bind_mount", "out",
+     [](const std::string &d) {
+         write_file(d + "/host", "old");
+         write_file(d + "/out", "");
+         return vyktest::private_mounts() &&
+                        mount((d + "/host").c_str(), (d + "/out").c_str(), nullptr, MS_BIND,
+                              nullptr) == 0
+                    ? d + "/host"
+                    : "";
+     },
+     false, {}, [] { return std::string("in place, new, attributes kept"); }},
+};
+
+class OutputsKeepTheirFile : public ::testing::TestWithParam<size_t> {};
+
+std::string keep_row_name(const ::testing::TestParamInfo<size_t> &info)
+{
+    return KEEP_ROWS[info.param].what;
+}
+
+}  // namespace
+
+// A file is replaced by a rename only where the rename keeps everything about it; everywhere
+// else it is written in place through the kernel's own open.  Each row writes dir/out and
+// tells whether the file that the output reached was replaced (another inode) or written in
+// place, or whether the output was refused, what it holds, and whether its owner, group,
+// permissions and extended attribute stayed; nothing is left beside it.  Rows that need
+// another user, or a mount, are skipped alone where they cannot be made (not root, no mount
+// namespace).
+TEST_P(OutputsKeepTheirFile, OnlyARenameThatKeepsEverythingReplaces)
+{
+    const KeepRow &row = KEEP_ROWS[GetParam()];
+    TempDir dir;
+    chmod(dir.path().c_str(), 0755);
+    const std::string out = dir.file(row.name);
+    std::string file;
+    FileFacts before;
+    std::vector<std::string> names;
+    const std::string result = vyktest::in_child(
+        [&] {
+            file = row.setup(dir.path());
+            if (file.empty()) return false;
+            before = facts_of(file);
+            names = vyktest::names_in(dir.path());
+            return !row.other_user || vyktest::become_user(OTHER_UID, OTHER_GID, row.groups);
+        },
+        [&] {
+            FILE *fp = FILE_open(out.c_str(), "w");
+            std::string how = "refused";
+            if (fp != nullptr) {
+                std::fputs("new", fp);
+                const bool closed = std::fclose(fp) == 0;
+                how = !closed ? "failed" : facts_of(file).ino == before.ino ? "in place" : "replaced";
+            }
+            const FileFacts after = facts_of(file);
+            std::string text = how + ", " + read_file(file);
+            text += after.uid == before.uid && after.gid == before.gid &&
+                            after.mode == before.mode && after.attr == before.attr
+                        ? ", attributes kept"
+                        : ", attributes changed";
+            if (vyktest::names_in(dir.path()) != names) text += ", names changed";
+            return text;
+        });
+    if (result.empty()) GTEST_SKIP() << "cannot be made here";
+    EXPECT_EQ(result, row.expect());
+}
+
+INSTANTIATE_TEST_SUITE_P(File, OutputsKeepTheirFile,
+                         ::testing::Range<size_t>(0, std::size(KEEP_ROWS)), keep_row_name);
+
+// SIGTERM, SIGINT and SIGHUP while outputs are being written: their temporary files go, the
+// file one was to replace stays as it was, and the signal then ends the program as it would
+// have.
+TEST(File, SignalsRemoveTemporaryFiles)
+{
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir dir;
+        const std::string out = dir.file("out");
+        write_file(out, "old");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (const int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+            FILE *a = FILE_open(out.c_str(), "w");
+            FILE *b = FILE_open(dir.file("new").c_str(), "w");
+            if (a == nullptr || b == nullptr) _exit(2);
+            std::fputs("unfinished", a);
+            std::fputs("unfinished", b);
+            std::fflush(nullptr);
+            if (write(ready[1], "r", 1) != 1) _exit(3);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        EXPECT_EQ(vyktest::names_in(dir.path()).size(), 3u);  // out and the two temporaries
+        kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(vyktest::names_in(dir.path()), std::vector<std::string>{"out"});
+        EXPECT_EQ(read_file(out), "old");
+    }
+}
+
+// Appends to one file take turns: while another program holds the file's lock an append
+// waits, saying so, and writes once the lock is let go; this program appending to a file it
+// is appending to already is refused with a message.
+TEST(File, AppendsToOneFileTakeTurns)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    write_file(out, "first\n");
+    const int held = open(out.c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(held);  // the test's lock stays the test's
+        close(said[0]);
+        dup2(said[1], 1);
+        setvbuf(stdout, nullptr, _IOLBF, 0);
+        FILE *fp = FILE_open(out.c_str(), "a");
+        if (fp == nullptr) _exit(2);
+        std::fputs("second\n", fp);
+        _exit(std::fclose(fp) == 0 ? 0 : 1);
+    }
+    close(said[1]);
+    const std::string waiting = "FILE_open: waiting for another program writing " + out + "\n";
+    std::string text;
+    char chunk[256];
+    for (ssize_t n; !vyktest::has(text, waiting) && (n = read(said[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<size_t>(n));
+    EXPECT_EQ(text, waiting);
+    EXPECT_EQ(read_file(out), "first\n");  // the append waits
+    close(held);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(said[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_file(out), "first\nsecond\n");
+
+    FILE *first = FILE_open(out.c_str(), "a");
+    ASSERT_NE(first, nullptr);
+    const std::string err = vyktest::stderr_of([&] { EXPECT_EQ(FILE_open(out.c_str(), "a"), nullptr); });
+    EXPECT_EQ(err, "FILE_open: " + out + " is being written by this program already\n");
+    EXPECT_EQ(std::fclose(first), 0);
 }

@@ -1,0 +1,655 @@
+// Outputs: how a file opened for writing reaches its name.
+//
+// A file is replaced by a rename only where the rename keeps everything about it: a regular file
+// of one name, the user's own, without set-id bits, whose group, permissions and extended
+// attributes (access lists among them) a new file can take, in a directory where the user can
+// make files, not a mount point, and not named through a symbolic link.  There the output is
+// written under a temporary name beside the file (".NAME.part-XXXXXX") and takes the name's place
+// when its stream is closed with every byte written, by FILE_close, FILE_close_output or a plain
+// fclose alike: the stream's own close puts it in place.  An output that fails, one that its
+// writer gives up, and one that the program leaves unfinished at its exit or on SIGTERM, SIGINT
+// or SIGHUP is removed, and the file stays as it was.  A new name is made the same way.
+//
+// Everywhere else the name is opened in place by the kernel's own open, which follows a symbolic
+// link itself (so that its protection of links in shared sticky directories applies) and keeps
+// the file's names, owner, group, permissions and mount: a file of several names, another user's
+// file, one whose group or permissions a new file could not take, a symbolic link, a mount point,
+// a file in a directory where no file can be made.  Such an output that fails is removed when it
+// made the file, and emptied otherwise (its old content is gone, and what is left must not be
+// taken for a whole output).
+//
+// An append writes in place at the end of the file under the file's write lock, so that two
+// programs appending to one file take turns (the second waits, and says so); an append that
+// fails or is left unfinished is cut back to where it began.  Devices and FIFOs are written as
+// they always were.
+#include "vykfile.h"
+#include "vykmess.h"
+#include "file_internal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// How an output reaches its file.
+enum class Way { replace, in_place, append };
+
+/// An output stream of this layer; the stream's cookie.
+struct Output {
+    Way way = Way::in_place;
+    int fd = -1;             // the file written (the temporary file of a replacement)
+    FILE *fp = nullptr;
+    pid_t owner = 0;         // the process that ends it, and removes it when it exits unfinished
+    bool failed = false;     // a write failed
+    bool abandoned = false;  // given up: nothing more is written, and the close undoes it
+    // A replacement: the directory (O_PATH), the temporary file's name and the name replaced in
+    // it, and the output's entry in the list of temporary files.
+    int dir = -1;
+    std::string temp, base;
+    int entry = -1;
+    // In place and appends: the name opened, whether this output made the file, the file's
+    // identity and where the output began (0 in place; the file's size for an append).
+    std::string path;
+    bool created = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t start = 0;
+};
+
+/// Longest part of the target's name kept in the temporary name, so that the temporary name
+/// stays within the file system's limit.
+constexpr size_t TEMP_BASE_MAX = 200;
+/// "." NAME ".part-XXXXXX"
+constexpr size_t TEMP_NAME_MAX = 1 + TEMP_BASE_MAX + 12;
+/// Temporary files open at once that the signals remove; an output beyond them is written in
+/// place.
+constexpr int TEMP_LIST_MAX = 256;
+/// The signals that remove the temporary files before they take their default action.
+constexpr int WATCHED_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+/// A temporary file as the signal handler sees it: the handler only unlinks name in dir.
+struct TempEntry {
+    volatile sig_atomic_t used = 0;
+    int dir = -1;
+    pid_t owner = 0;
+    char name[TEMP_NAME_MAX + 1] = "";
+};
+
+// The component's state; the member initialisers are the start values.
+struct State {
+    /// The output streams open, by stream (each owns its cookie).
+    std::map<FILE *, std::unique_ptr<Output>> outputs;
+    /// The files this process holds the write lock of (device, inode).
+    std::set<std::pair<dev_t, ino_t>> locked;
+    /// The temporary files, for the signal handler.
+    TempEntry temps[TEMP_LIST_MAX];
+    /// Whether the removal of unfinished outputs at exit is registered.
+    bool exit_cleanup = false;
+    /// Mixed into temporary names when the system gives no random bytes.
+    uint64_t name_count = 0;
+};
+// Never destroyed: the streams are flushed, and may be closed, after the static destructors
+// have run at the exit.
+State &st = *new State();
+
+/// The watched signals blocked for the life of the object (the list of temporary files changes).
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int sig : WATCHED_SIGNALS) sigaddset(&set, sig);
+        sigprocmask(SIG_BLOCK, &set, &saved_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    SignalsHeld(const SignalsHeld &) = delete;
+    SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+/// On a watched signal: the temporary files of this process go, then the signal takes its
+/// default action.  Only async-signal-safe calls.
+void remove_temporaries(int sig)
+{
+    const pid_t me = getpid();
+    for (const TempEntry &t : st.temps)
+        if (t.used && t.owner == me) unlinkat(t.dir, t.name, 0);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);  // delivered when the handler returns
+}
+
+/// Takes the watched signals that have their default action (asked at every temporary file: a
+/// program may have set them back); a signal that the program ignores (nohup) or handles
+/// itself stays so.
+void watch_signals()
+{
+    for (const int sig : WATCHED_SIGNALS) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+            old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = remove_temporaries;
+        sigemptyset(&sa.sa_mask);
+        for (const int other : WATCHED_SIGNALS) sigaddset(&sa.sa_mask, other);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+/// Enters a temporary file in the signals' list: its entry, or -1 when the list is full.
+int list_temp(int dir, const std::string &name)
+{
+    const SignalsHeld held;
+    for (int k = 0; k < TEMP_LIST_MAX; k++) {
+        TempEntry &t = st.temps[k];
+        if (t.used) continue;
+        t.dir = dir;
+        t.owner = getpid();
+        std::memcpy(t.name, name.c_str(), name.size() + 1);
+        t.used = 1;
+        return k;
+    }
+    return -1;
+}
+
+void unlist_temp(int entry)
+{
+    if (entry < 0) return;
+    const SignalsHeld held;
+    st.temps[entry].used = 0;
+}
+
+mode_t creation_mask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+/// Whether o's name still leads to the file it writes.
+bool still_named(const Output &o)
+{
+    struct stat sb;
+    return !o.path.empty() && stat(o.path.c_str(), &sb) == 0 && sb.st_dev == o.dev &&
+           sb.st_ino == o.ino;
+}
+
+/// Undoes an output in place or an append: a file it made goes, a file it found is cut back to
+/// where the output began.  The file's descriptor is used while it is open (fd), else its name.
+void undo_in_place(const Output &o, bool open)
+{
+    if (o.created) {
+        if (still_named(o)) unlink(o.path.c_str());
+        return;
+    }
+    // A file that cannot be cut back stays as it is.
+    if (open) {
+        if (ftruncate(o.fd, o.start) != 0) {}
+    } else if (still_named(o)) {
+        if (truncate(o.path.c_str(), o.start) != 0) {}
+    }
+}
+
+/// Releases the lock of the file open on fd (held through FILE_lock_output) and closes fd.
+int close_locked(int fd)
+{
+    struct stat sb;
+    if (fd >= 0 && fstat(fd, &sb) == 0) st.locked.erase({sb.st_dev, sb.st_ino});
+    return fd >= 0 ? close(fd) : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stream: its reads, writes, seeks and close
+// ---------------------------------------------------------------------------------------------
+
+ssize_t output_read(void *cookie, char *buf, size_t size)
+{
+    const Output *o = static_cast<Output *>(cookie);
+    ssize_t n;
+    do {
+        n = read(o->fd, buf, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t output_write(void *cookie, const char *buf, size_t size)
+{
+    Output *o = static_cast<Output *>(cookie);
+    if (o->abandoned) return static_cast<ssize_t>(size);  // thrown away
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(o->fd, buf + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            o->failed = true;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int output_seek(void *cookie, off64_t *offset, int whence)
+{
+    const Output *o = static_cast<Output *>(cookie);
+    const off_t at = lseek(o->fd, static_cast<off_t>(*offset), whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+/// Ends an output (the stream's buffer already written): a whole replacement takes its name's
+/// place, anything else that is not whole is undone.  0, or -1 when the output is not whole.
+int end_output(Output *o)
+{
+    bool whole = !o->failed && !o->abandoned;
+    if (!whole && o->way != Way::replace) undo_in_place(*o, true);
+    const int closed = o->way == Way::append ? close_locked(o->fd) : close(o->fd);
+    if (closed != 0 && whole) {  // a file system that reports a lost write only at the close
+        whole = false;
+        if (o->way != Way::replace) undo_in_place(*o, false);
+    }
+    if (o->way == Way::replace) {
+        if (whole && renameat(o->dir, o->temp.c_str(), o->dir, o->base.c_str()) != 0)
+            whole = false;
+        if (!whole) unlinkat(o->dir, o->temp.c_str(), 0);
+        unlist_temp(o->entry);
+        close(o->dir);
+    }
+    return whole ? 0 : -1;
+}
+
+int output_close(void *cookie)
+{
+    Output *o = static_cast<Output *>(cookie);
+    const int result = end_output(o);
+    st.outputs.erase(o->fp);  // the cookie goes with it
+    return result;
+}
+
+constexpr cookie_io_functions_t OUTPUT_IO = {output_read, output_write, output_seek, output_close};
+
+/// At exit: the outputs this process began and never ended are no whole files.  What the
+/// streams still buffer is thrown away when the exit flushes them.
+void end_unfinished()
+{
+    const pid_t me = getpid();
+    for (auto &[fp, o] : st.outputs) {
+        if (o->owner != me) continue;
+        o->abandoned = true;
+        if (o->way == Way::replace)
+            unlinkat(o->dir, o->temp.c_str(), 0);
+        else
+            undo_in_place(*o, true);
+    }
+}
+
+/// Undoes and releases an output that got no stream.
+void discard(Output &o)
+{
+    o.abandoned = true;
+    end_output(&o);
+}
+
+/// The stream of an output, which then belongs to the layer; NULL (the output discarded) when
+/// no stream can be made.
+FILE *stream_of(std::unique_ptr<Output> o, const char *mode)
+{
+    FILE *fp = fopencookie(o.get(), mode, OUTPUT_IO);
+    if (fp == nullptr) {
+        const int err = errno;
+        discard(*o);
+        errno = err;
+        return nullptr;
+    }
+    // fileno() gives the file's descriptor (fstat, fsync) as for any stream of a file; the
+    // stream's own calls are the cookie's.
+    fp->_fileno = o->fd;
+    o->fp = fp;
+    o->owner = getpid();
+    st.outputs[fp] = std::move(o);
+    if (!st.exit_cleanup) st.exit_cleanup = std::atexit(end_unfinished) == 0;
+    return fp;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rule
+// ---------------------------------------------------------------------------------------------
+
+/// Splits full into its directory ("." when it names none) and its last component.
+void split_name(const std::string &full, std::string &dir, std::string &base)
+{
+    const size_t slash = full.rfind('/');
+    if (slash == std::string::npos) {
+        dir = ".";
+        base = full;
+        return;
+    }
+    dir = slash == 0 ? "/" : full.substr(0, slash);
+    base = full.substr(slash + 1);
+}
+
+/// Whether base in dir (sb; the directory's dsb) is the root of a mount (a bind-mounted file),
+/// which no rename can replace.
+bool mount_point(int dir, const std::string &base, const struct stat &sb, const struct stat &dsb)
+{
+    if (sb.st_dev != dsb.st_dev) return true;
+    struct statx sx {};
+    return statx(dir, base.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) == 0 &&
+           (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+/// Whether the file base in dir (sb) may be replaced by a rename, as far as the file itself
+/// tells: a regular file of one name, the user's own, without set-id bits, not a mount point.
+bool replaceable(int dir, const std::string &base, const struct stat &sb)
+{
+    struct stat dsb;
+    return S_ISREG(sb.st_mode) && sb.st_nlink == 1 && sb.st_uid == geteuid() &&
+           (sb.st_mode & (S_ISUID | S_ISGID)) == 0 && fstat(dir, &dsb) == 0 &&
+           !mount_point(dir, base, sb, dsb);
+}
+
+/// Six letters and digits for a temporary name.
+std::string random_suffix()
+{
+    static constexpr char symbols[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        uint64_t x = (static_cast<uint64_t>(getpid()) << 32) ^ ++st.name_count ^
+                     reinterpret_cast<uintptr_t>(&x);
+        for (unsigned char &b : bytes) {
+            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            b = static_cast<unsigned char>(x >> 56);
+        }
+    }
+    std::string s;
+    for (const unsigned char b : bytes) s += symbols[b % (sizeof symbols - 1)];
+    return s;
+}
+
+/// Makes a temporary file for base in dir: its descriptor and name, or -1.
+int make_temp(int dir, const std::string &base, std::string &temp)
+{
+    for (int tries = 0; tries < 100; tries++) {
+        temp.assign(1, '.');
+        temp.append(base, 0, TEMP_BASE_MAX);
+        temp.append(".part-");
+        temp.append(random_suffix());
+        const int fd = openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+/// Gives the temporary file fd everything that a rename would take from the file base in dir
+/// (sb): its extended attributes (access lists among them), its group and its permissions.
+/// False when any of them cannot be given (a group the user is not in, an attribute the
+/// system keeps to itself): the file is then written in place.
+bool take_everything(int fd, int dir, const std::string &base, const struct stat &sb)
+{
+    const std::string src = "/proc/self/fd/" + std::to_string(dir) + "/" + base;
+    ssize_t len = llistxattr(src.c_str(), nullptr, 0);
+    if (len < 0 && errno != ENOTSUP) return false;
+    std::vector<char> names(static_cast<size_t>(len > 0 ? len : 0));
+    if (len > 0 && (len = llistxattr(src.c_str(), names.data(), names.size())) < 0) return false;
+    for (size_t at = 0; len > 0 && at < static_cast<size_t>(len);) {
+        const char *name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const ssize_t size = lgetxattr(src.c_str(), name, nullptr, 0);
+        if (size < 0) return false;
+        std::vector<char> value(static_cast<size_t>(size));
+        const ssize_t got = lgetxattr(src.c_str(), name, value.data(), value.size());
+        if (got < 0 || fsetxattr(fd, name, value.data(), static_cast<size_t>(got), 0) != 0)
+            return false;
+    }
+    struct stat now;
+    return fchown(fd, static_cast<uid_t>(-1), sb.st_gid) == 0 &&
+           fchmod(fd, sb.st_mode & 07777) == 0 && fstat(fd, &now) == 0 &&
+           now.st_uid == sb.st_uid && now.st_gid == sb.st_gid &&
+           (now.st_mode & 07777) == (sb.st_mode & 07777);
+}
+
+/// Opens a replacement for full (a mode beginning 'w').  NULL when the rule does not allow one
+/// (in_place true: the caller writes in place) or when the output is refused as an opening in
+/// place would refuse it (in_place false: a file the user may not write).
+FILE *open_replacement(const std::string &full, const char *mode, bool &in_place)
+{
+    in_place = true;
+    std::string dirname, base;
+    split_name(full, dirname, base);
+    if (base.empty() || base == "." || base == ".." || base.size() > NAME_MAX) return nullptr;
+    const int dir = open(dirname.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return nullptr;
+    struct stat sb;
+    const bool exists = fstatat(dir, base.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
+    std::string temp;
+    int fd = -1;
+    if ((exists || errno == ENOENT) && (!exists || replaceable(dir, base, sb))) {
+        if (exists && faccessat(dir, base.c_str(), W_OK, AT_EACCESS) != 0) {
+            in_place = false;
+            close(dir);
+            errno = EACCES;
+            return nullptr;
+        }
+        fd = make_temp(dir, base, temp);
+    }
+    const bool taken = fd >= 0 && (exists ? take_everything(fd, dir, base, sb)
+                                          : fchmod(fd, 0666 & ~creation_mask()) == 0);
+    auto o = std::make_unique<Output>();
+    o->way = Way::replace;
+    o->fd = fd;
+    o->dir = dir;
+    o->temp = temp;
+    o->base = base;
+    if (taken) {
+        watch_signals();
+        o->entry = list_temp(dir, temp);
+    }
+    if (o->entry < 0) {
+        if (fd >= 0) discard(*o);
+        else close(dir);
+        return nullptr;
+    }
+    in_place = false;  // a failure from here on is the stream's
+    return stream_of(std::move(o), mode);
+}
+
+/// Opens full as the kernel's open does (following a symbolic link under its protection) with
+/// flags, making it when it is not there: the descriptor, or -1.  created tells whether the
+/// name was made by this opening.
+int open_named(const std::string &full, int flags, bool &created)
+{
+    int fd = open(full.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
+        fd = open(full.c_str(), flags | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    return fd;
+}
+
+/// An output in place (way in_place or append) on the file open on fd; NULL with the output
+/// undone when it gets no stream.
+FILE *in_place_stream(Way way, int fd, const std::string &full, bool created, const char *mode)
+{
+    struct stat sb;
+    if (fstat(fd, &sb) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto o = std::make_unique<Output>();
+    o->way = way;
+    o->fd = fd;
+    o->path = full;
+    o->created = created;
+    o->dev = sb.st_dev;
+    o->ino = sb.st_ino;
+    o->start = way == Way::append ? sb.st_size : 0;
+    return stream_of(std::move(o), mode);
+}
+
+int access_flags(const char *mode) { return std::strchr(mode, '+') ? O_RDWR : O_WRONLY; }
+
+/// Opens full in place for a mode beginning 'w' (emptied at once).
+FILE *open_in_place(const std::string &full, const char *mode)
+{
+    bool created = false;
+    const int fd = open_named(full, access_flags(mode) | O_TRUNC, created);
+    if (fd < 0) return nullptr;
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {  // turned into a FIFO or device meanwhile
+        close(fd);
+        return output_open_plain(full, mode);
+    }
+    return in_place_stream(Way::in_place, fd, full, created, mode);
+}
+
+/// Opens full for an append (a mode beginning 'a'), under the file's lock.
+FILE *open_append(const std::string &full, const char *mode)
+{
+    bool created = false;
+    const int fd = open_named(full, access_flags(mode) | O_APPEND, created);
+    if (fd < 0) return nullptr;
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        close(fd);
+        return output_open_plain(full, mode);
+    }
+    if (FILE_lock_output(fd, full.c_str(), "FILE_open") != 0) {
+        if (created) unlink(full.c_str());
+        close(fd);
+        errno = EWOULDBLOCK;
+        return nullptr;
+    }
+    return in_place_stream(Way::append, fd, full, created, mode);
+}
+
+/// An output that is a FIFO: opened only when a reader holds its other end (a process
+/// substitution, a viewer waiting on it), never waiting for one.  NULL with errno ENXIO when
+/// no reader is there; NULL with errno 0 when full is no FIFO, for the plain open.
+FILE *open_fifo_for_writing(const std::string &full, const char *mode)
+{
+    struct stat sb;
+    errno = 0;
+    if (stat(full.c_str(), &sb) != 0 || !S_ISFIFO(sb.st_mode)) {
+        errno = 0;
+        return nullptr;
+    }
+    const int fd = open(full.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC |
+                                          (mode[0] == 'a' ? O_APPEND : 0));
+    if (fd < 0) return nullptr;
+    // Written as any stream once open: a full pipe waits for its reader.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *fp = fdopen(fd, mode[0] == 'a' ? "a" : "w");
+    if (fp == nullptr) close(fd);
+    return fp;
+}
+
+}  // namespace
+
+FILE *output_open_plain(const std::string &full, const char *mode)
+{
+    FILE *fp = open_fifo_for_writing(full, mode);
+    if (fp == nullptr && errno != ENXIO) fp = std::fopen(full.c_str(), mode);
+    return fp;
+}
+
+FILE *output_open(const std::string &full, const char *mode)
+{
+    struct stat sb;
+    if (stat(full.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) return output_open_plain(full, mode);
+    if (mode[0] == 'a') return open_append(full, mode);
+    bool in_place = true;
+    if (FILE *fp = open_replacement(full, mode, in_place)) return fp;
+    return in_place ? open_in_place(full, mode) : nullptr;
+}
+
+long FILE_output_start(FILE *fp, int append)
+{
+    if (fp == nullptr) return -1;
+    if (const auto it = st.outputs.find(fp); it != st.outputs.end())
+        return it->second->way == Way::append ? static_cast<long>(it->second->start) : -1;
+    struct stat sb;
+    if (!append || fstat(fileno(fp), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+    return static_cast<long>(sb.st_size);
+}
+
+int FILE_close_output(FILE *fp, long start, int writer_failed)
+{
+    if (fp == nullptr) return -1;
+    if (const auto it = st.outputs.find(fp); it != st.outputs.end()) {
+        if (writer_failed) it->second->abandoned = true;
+        return std::fclose(fp) == 0 ? 0 : -1;
+    }
+    // Pipes, devices, FIFOs, the standard streams, and files opened in place for logs.
+    bool failed = std::fflush(fp) != 0 || std::ferror(fp) != 0 || writer_failed != 0;
+    struct stat sb;
+    const bool known = fp != stdout && fp != stderr && fstat(fileno(fp), &sb) == 0;
+    if (failed && known && S_ISREG(sb.st_mode) && start >= 0) {
+        if (ftruncate(fileno(fp), static_cast<off_t>(start)) != 0) {}  // it stays as it is
+    }
+    // The status of a pipe's command is not a write failure.
+    if (FILE_close(fp) != 0 && !(known && S_ISFIFO(sb.st_mode))) failed = true;
+    return failed ? -1 : 0;
+}
+
+int FILE_lock_output(int fd, const char *name, const char *who)
+{
+    if (who == nullptr) who = "FILE_lock_output";
+    if (name == nullptr) name = "";
+    struct stat sb;
+    if (fd < 0 || fstat(fd, &sb) != 0) return -1;
+    if (st.locked.count({sb.st_dev, sb.st_ino}) != 0) {
+        MESS_print(M_WARN, "%s: %s is being written by this program already\n", who, name);
+        return -1;
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
+    int r = fcntl(fd, F_OFD_SETLK, &lock);
+    if (r != 0 && (errno == EAGAIN || errno == EACCES)) {
+        MESS_print(M_MESS, "%s: waiting for another program writing %s\n", who, name);
+        while ((r = fcntl(fd, F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
+        }
+    }
+    // A file system without locks is written without one.
+    if (r != 0 && errno != ENOLCK && errno != EINVAL && errno != ENOTSUP) {
+        MESS_print(M_WARN, "%s: cannot lock %s: %s\n", who, name, std::strerror(errno));
+        return -1;
+    }
+    st.locked.insert({sb.st_dev, sb.st_ino});
+    return 0;
+}
+
+int FILE_close_locked(int fd) { return close_locked(fd); }
+
+void FILE_take_outputs()
+{
+    const SignalsHeld held;
+    const pid_t me = getpid();
+    for (auto &[fp, o] : st.outputs) o->owner = me;
+    for (TempEntry &t : st.temps)
+        if (t.used) t.owner = me;
+}
