@@ -159,25 +159,6 @@ int put_text_att(int id, const char *name, const char *value)
     return put_att(id, name, NC_CHAR, static_cast<int>(std::strlen(value)), value);
 }
 
-/// Bytes per value of the classic types, 0 for any other.
-size_t type_size(nc_type type)
-{
-    switch (type) {
-    case NC_BYTE:
-    case NC_CHAR:
-        return 1;
-    case NC_SHORT:
-        return 2;
-    case NC_INT:
-    case NC_FLOAT:
-        return 4;
-    case NC_DOUBLE:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 bool valid_entries(int num, const long *a)
 {
     if (num < 0 || num > CDF_MAX_DIMS || (num > 0 && a == nullptr))
@@ -511,8 +492,9 @@ int CDF_get_glob_att(const char *name, char *value, int size)
     int len = 0;
     if (ncattinq(st.fd, NC_GLOBAL, name, &type, &len) == -1)
         return -1;
-    const size_t bytes = static_cast<size_t>(std::max(len, 0)) * type_size(type);
-    if (type_size(type) == 0 || bytes > static_cast<size_t>(CDF_MAX_ATT_SIZE)) {
+    const size_t value_size = cdf_value_size(type, 1);  // the classic types
+    const size_t bytes = static_cast<size_t>(std::max(len, 0)) * value_size;
+    if (value_size == 0 || bytes > static_cast<size_t>(CDF_MAX_ATT_SIZE)) {
         if (ncopts & NC_VERBOSE)
             MESS_print(M_WARN, "CDF_get_glob_att: attribute %s is not readable\n", name);
         return -1;

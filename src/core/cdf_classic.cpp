@@ -144,10 +144,7 @@ private:
     /// Bytes per value of a type that the file's version allows, 0 for any other.
     uint64_t value_size(uint64_t type) const
     {
-        static const unsigned char sizes[12] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
-        if (type < 1 || type > (version_ == 5 ? 11u : 6u))
-            return 0;
-        return sizes[type];
+        return type > NC_UINT64 ? 0 : cdf_value_size(static_cast<int>(type), version_);
     }
 
     bool dims()
@@ -264,6 +261,14 @@ uint64_t block_end(const CdfVarLayout &v, const CdfFileLayout &f, const long *st
 }
 
 }  // namespace
+
+size_t cdf_value_size(int type, int version)
+{
+    static const unsigned char sizes[NC_UINT64 + 1] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
+    if (type < NC_BYTE || type > (version == 5 ? NC_UINT64 : NC_DOUBLE))
+        return 0;
+    return sizes[type];
+}
 
 bool cdf_classic_magic(int fd)
 {

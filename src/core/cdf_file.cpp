@@ -136,13 +136,20 @@ int cdf_checked_header(const char *filename, int fd, std::vector<unsigned char> 
     struct stat sb;
     if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode))
         return -1;
-    const auto size = static_cast<size_t>(sb.st_size);
-    // A netCDF-4 file: its superblock is screened and the rest is left to the library.
-    if (!cdf_classic_magic(fd))
-        if (const uint64_t at = cdf_hdf5_offset(fd, size); at != CDF_NO_OFFSET)
-            return cdf_hdf5_header(filename, fd, at, size, who);
-    if (image != nullptr && sb.st_size <= IMAGE_LIMIT)
+    auto size = static_cast<size_t>(sb.st_size);
+    uint64_t at = CDF_NO_OFFSET;
+    if (!cdf_classic_magic(fd) && (at = cdf_hdf5_offset(fd, size)) != CDF_NO_OFFSET) {
+        // A netCDF-4 file: its superblock is screened; read for its values, it is copied into
+        // a classic image by a child process, and the image is read as a classic file.
+        if (cdf_hdf5_header(filename, fd, at, size, who) == 0 ||
+            !cdf_hdf5_image(filename, fd, who, IMAGE_PAD, image, &size))
+            return 0;
+        if (image == nullptr)
+            return -1;
+        layout->converted = true;
+    } else if (image != nullptr && sb.st_size <= IMAGE_LIMIT) {
         *image = read_image(fd, size);
+    }
     const bool whole = image != nullptr && !image->empty();
     const int r = whole ? cdf_check_classic(*image, size, layout)
                         : cdf_check_classic(fd, static_cast<uint64_t>(size), layout);
@@ -167,8 +174,8 @@ int cdf_open_for_reading(const char *filename, int fd, CdfFileLayout *layout,
         layout->image = std::move(image);  // the buffer moves with it: the library's view stays
         return id;
     }
-    if (layout->recounted)
-        return -1;  // the file itself still counts the records it lacks
+    if (layout->recounted || layout->converted)
+        return -1;  // the file itself still counts the records it lacks, or is no classic file
     if (r == 1)
         layout->name = filename;  // measured again when a read needs more than it had
     return ncopen(filename, NC_NOWRITE);
@@ -216,12 +223,16 @@ int CDF_update_output(const char *filename)
                        std::strerror(errno));
         return -1;
     }
-    // Only a netCDF file is handed over: the library keeps the memory of one it recognises.
+    // Only a netCDF file is handed over: the library keeps the memory of one it recognises.  A
+    // netCDF-4 file is read whole by a child process first (the copy it makes is not used).
     const int form = CDF_file_form(fd);
     CdfFileLayout unused;
+    std::vector<unsigned char> probe;
     size_t size = 0;
     void *bytes = form != CDF_FORM_NONE &&
-                          cdf_checked_header(filename, fd, nullptr, &unused) != 0
+                          cdf_checked_header(filename, fd,
+                                             form == CDF_FORM_HDF5 ? &probe : nullptr,
+                                             &unused) != 0
                       ? read_whole(fd, &size)
                       : nullptr;
     close(fd);

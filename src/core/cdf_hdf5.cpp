@@ -1,16 +1,93 @@
-// netCDF-4 files, which are HDF5 files: found by the HDF5 signature, and screened by what
-// their superblock states before the library reads them.
+// netCDF-4 files, which are HDF5 files: found by the HDF5 signature, screened by what their
+// superblock states, and read in a child process.
+//
+// The HDF5 library is not made to be safe on hostile files, and no check before it reads one
+// can make it so: a netCDF-4 file is opened and read only in a child process, with limits on
+// its memory, processor time and wall-clock time, which copies the file into a classic image
+// (cdf_hdf5_copy.cpp) and hands the bytes back through a pipe.  The program reads the image as
+// it reads a classic file.  A child that dies, is killed or passes a limit is a file that
+// could not be read; its answer is checked (a mark, its result, a size within the limit and
+// nothing after the image) before it is used.
 #include "vykmess.h"
+#include "vykstr.h"
+#include "vykcdf.h"
 #include "cdf_internal.h"
 
 #include <netcdf.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// A sanitizer's report of a fault in the child is the child's own end, not the report of the
+// program that started it: the child takes back a test harness's death callback (the name is
+// there only in sanitized builds).
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
+
+/// The largest classic image a child hands back (and the parent takes).
+constexpr uint64_t IMAGE_MAX = uint64_t{1} << 30;
+/// The memory a child may take beyond what it has when it starts: the image, a slab of values,
+/// the library's own.
+constexpr uint64_t CHILD_MEMORY = IMAGE_MAX + (uint64_t{512} << 20);
+/// Processor seconds of a child, and the wall-clock seconds the parent waits for its answer.
+constexpr rlim_t CHILD_CPU_SECONDS = 30;
+constexpr int CHILD_WALL_SECONDS = 60;
+
+/// The start of a child's answer, followed by the image (size bytes) when result is
+/// CDF_COPY_DONE, and by nothing else.
+struct Answer {
+    char mark[8];
+    uint32_t result;
+    uint32_t spare;
+    uint64_t size;
+};
+constexpr char ANSWER_MARK[8] = {'v', 'y', 'k', 'c', 'd', 'f', '4', '\n'};
+
+/// A file by its identity and its state when it was read.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime = {};
+    timespec ctime = {};
+
+    bool operator==(const FileId &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+FileId file_id(const struct stat &sb)
+{
+    return {sb.st_dev, sb.st_ino, sb.st_size, sb.st_mtim, sb.st_ctim};
+}
+
+// The component's state; the member initialisers are the start values.
+struct State {
+    /// The last netCDF-4 file that could not be read, and why: it fails again at once while
+    /// it stays as it was (a program that looks at a file, opens it and then names what is
+    /// wrong with it starts one child).
+    FileId failed;
+    std::string why;
+};
+State st;
 
 /// The signature of an HDF5 file, which a netCDF-4 file is: at its start, or after a user block
 /// of 512, 1024, 2048, ... bytes (the offsets the format allows, and those the library tries).
@@ -153,4 +230,298 @@ int cdf_hdf5_header(const char *filename, int fd, uint64_t at, uint64_t size, co
     if (ncopts & NC_VERBOSE)
         MESS_print(M_WARN, "%s: %s: damaged netCDF-4 header (%s)\n", who, filename, why);
     return 0;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The child
+// ---------------------------------------------------------------------------------------------
+
+/// The data size of this process in bytes (private writable mappings, which the data limit
+/// counts), from the kernel's account of it; 0 when it cannot be read.
+uint64_t data_size()
+{
+    FILE *fp = std::fopen("/proc/self/status", "r");
+    if (fp == nullptr)
+        return 0;
+    char line[128];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, fp) != nullptr)
+        if (std::sscanf(line, "VmData: %llu kB", &kb) == 1)
+            break;
+    std::fclose(fp);
+    return static_cast<uint64_t>(kb) * 1024;
+}
+
+/// Lowers a limit of this process to value (never raises it).
+void lower_limit(int resource, rlim_t value)
+{
+    struct rlimit r;
+    if (getrlimit(resource, &r) != 0)
+        return;
+    if (r.rlim_max == RLIM_INFINITY || value < r.rlim_max)
+        r.rlim_max = value;
+    if (r.rlim_cur == RLIM_INFINITY || value < r.rlim_cur)
+        r.rlim_cur = value;
+    setrlimit(resource, &r);
+}
+
+/// The child's setting: default signal actions (a fault ends it, the parent's handlers stay
+/// the parent's), nothing printed, no core file and no file written, and its limits.  The
+/// memory limit is the data size, which counts from what the process already holds (under
+/// AddressSanitizer its shadow of terabytes as well): the child may grow by CHILD_MEMORY.
+void settle_child()
+{
+    if (__sanitizer_set_death_callback != nullptr)
+        __sanitizer_set_death_callback(nullptr);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ,
+                          SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGCHLD})
+        std::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null != -1) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+    }
+    lower_limit(RLIMIT_CORE, 0);
+    lower_limit(RLIMIT_FSIZE, 0);
+    lower_limit(RLIMIT_CPU, CHILD_CPU_SECONDS);
+    if (const uint64_t data = data_size(); data > 0)
+        lower_limit(RLIMIT_DATA, static_cast<rlim_t>(data + CHILD_MEMORY));
+    ncopts = 0;
+}
+
+/// Writes n bytes to fd: false when they could not all be written.
+bool write_all(int fd, const void *buf, size_t n)
+{
+    const auto *p = static_cast<const unsigned char *>(buf);
+    while (n > 0) {
+        const ssize_t put = write(fd, p, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+/// The child: copies filename into a classic image and writes its answer to out.
+[[noreturn]] void run_child(const char *filename, int out)
+{
+    settle_child();
+    void *image = nullptr;
+    size_t size = 0;
+    Answer a = {};
+    std::memcpy(a.mark, ANSWER_MARK, sizeof a.mark);
+    a.result = static_cast<uint32_t>(cdf_hdf5_copy(filename, IMAGE_MAX, &image, &size));
+    a.size = a.result == CDF_COPY_DONE ? size : 0;
+    const bool sent = write_all(out, &a, sizeof a) && write_all(out, image, a.size);
+    _exit(sent ? 0 : 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parent
+// ---------------------------------------------------------------------------------------------
+
+/// Milliseconds from now to the deadline, 0 once it has passed.
+int remaining_ms(const timespec &deadline)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ms = (deadline.tv_sec - now.tv_sec) * 1000LL +
+                         (deadline.tv_nsec - now.tv_nsec) / 1000000;
+    return ms <= 0 ? 0 : static_cast<int>(std::min<long long>(ms, INT32_MAX));
+}
+
+/// Reads up to n bytes from fd before the deadline: the count read (0 at the end of the
+/// answer), or -1 on an error or when the deadline passed (*late then set).
+ssize_t read_by(int fd, void *buf, size_t n, const timespec &deadline, bool *late)
+{
+    for (;;) {
+        const int ms = remaining_ms(deadline);
+        pollfd p = {fd, POLLIN, 0};
+        const int ready = ms > 0 ? poll(&p, 1, ms) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            *late = true;
+            return -1;
+        }
+        if (ready < 0)
+            return -1;
+        const ssize_t got = read(fd, buf, n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got;
+    }
+}
+
+/// Reads exactly n bytes before the deadline.
+bool read_all_by(int fd, void *buf, size_t n, const timespec &deadline, bool *late)
+{
+    auto *p = static_cast<unsigned char *>(buf);
+    while (n > 0) {
+        const ssize_t got = read_by(fd, p, n, deadline, late);
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+/// Waits for the child until the deadline, then kills it: its wait status, or -1 when it cannot
+/// be had (a program that leaves its children to the system).
+int end_child(pid_t pid, const timespec &deadline)
+{
+    int status = 0;
+    for (;;) {
+        const bool waiting = remaining_ms(deadline) > 0;
+        if (!waiting)
+            kill(pid, SIGKILL);
+        const pid_t got = waitpid(pid, &status, waiting ? WNOHANG : 0);
+        if (got == pid)
+            return status;
+        if (got < 0 && errno != EINTR)
+            return -1;
+        if (got == 0) {
+            const timespec pause = {0, 1000000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+}
+
+/// Why a child's result refused its file.
+std::string result_text(uint32_t result)
+{
+    switch (result) {
+    case CDF_COPY_UNREADABLE:
+        return "the library could not read it";
+    case CDF_COPY_CHUNKS:
+        return "chunks far larger than its variables";
+    case CDF_COPY_TOO_LARGE:
+        return "its values pass " + std::to_string(IMAGE_MAX >> 20) + " MiB";
+    case CDF_COPY_NO_IMAGE:
+        return "no classic copy of it could be made";
+    default:
+        return "an answer that is no answer";
+    }
+}
+
+/// The child's answer from in: the image into *image (with pad zero bytes after it, its size
+/// in *size), or the reason why not.
+std::string take_answer(int in, const timespec &deadline, size_t pad,
+                        std::vector<unsigned char> *image, size_t *size, bool *late)
+{
+    Answer a;
+    if (!read_all_by(in, &a, sizeof a, deadline, late))
+        return "";
+    if (std::memcmp(a.mark, ANSWER_MARK, sizeof a.mark) != 0)
+        return result_text(UINT32_MAX);
+    if (a.result != CDF_COPY_DONE)
+        return result_text(a.result);
+    if (a.size > IMAGE_MAX)
+        return result_text(CDF_COPY_TOO_LARGE);
+    image->assign(static_cast<size_t>(a.size) + pad, 0);
+    unsigned char after;
+    if (!read_all_by(in, image->data(), static_cast<size_t>(a.size), deadline, late) ||
+        read_by(in, &after, 1, deadline, late) != 0) {
+        image->clear();
+        return *late ? "" : result_text(UINT32_MAX);
+    }
+    *size = static_cast<size_t>(a.size);
+    return "";
+}
+
+/// Runs the child on filename: "" when it handed back an image, else the reason why not.
+std::string read_in_child(const char *filename, size_t pad, std::vector<unsigned char> *image,
+                          size_t *size)
+{
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0)
+        return std::string("no pipe to a reader: ") + std::strerror(errno);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(p[0]);
+        run_child(filename, p[1]);
+    }
+    close(p[1]);
+    if (pid < 0) {
+        close(p[0]);
+        return std::string("no process to read it: ") + std::strerror(errno);
+    }
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += CHILD_WALL_SECONDS;
+    bool late = false;
+    const std::string refused = take_answer(p[0], deadline, pad, image, size, &late);
+    close(p[0]);
+    if (late)
+        kill(pid, SIGKILL);
+    const int status = end_child(pid, deadline);
+    std::string why;
+    if (late)
+        why = "its reading took more than " + std::to_string(CHILD_WALL_SECONDS) + " s";
+    else if (status != -1 && WIFSIGNALED(status))
+        why = "its reader ended by signal " + std::to_string(WTERMSIG(status));
+    else if (!refused.empty())
+        why = refused;
+    else if (status != -1 && WEXITSTATUS(status) != 0)
+        why = "its reader failed";
+    else if (image->empty())
+        why = result_text(UINT32_MAX);
+    if (!why.empty())
+        image->clear();
+    return why;
+}
+
+}  // namespace
+
+bool cdf_hdf5_failed(int fd)
+{
+    struct stat sb;
+    return fstat(fd, &sb) == 0 && !st.why.empty() && file_id(sb) == st.failed;
+}
+
+int CDF_hdf5_failure(const char *filename, char *why, int size)
+{
+    if (filename == nullptr || why == nullptr || size <= 0)
+        return 0;
+    why[0] = '\0';
+    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1)
+        return 0;
+    const bool failed = cdf_hdf5_failed(fd);
+    close(fd);
+    if (failed)
+        strfcpy(why, static_cast<size_t>(size), st.why.c_str(), st.why.size());
+    return failed ? 1 : 0;
+}
+
+bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
+                    std::vector<unsigned char> *image, size_t *size)
+{
+    struct stat sb;
+    std::string why;
+    if (fstat(fd, &sb) != 0)
+        why = std::strerror(errno);
+    else if (cdf_hdf5_failed(fd))
+        why = st.why;
+    else if (image == nullptr)
+        return true;
+    else
+        why = read_in_child(filename, pad, image, size);
+    if (why.empty())
+        return true;
+    st.failed = file_id(sb);
+    st.why = why;
+    if (ncopts & NC_VERBOSE)
+        MESS_print(M_WARN, "%s: %s: the netCDF-4 file could not be read (%s)\n", who, filename,
+                   why.c_str());
+    return false;
 }

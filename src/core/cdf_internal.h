@@ -1,7 +1,9 @@
 // cdf_internal.h: what the files of the netCDF access layer share.  The public calls on the
 // current file stand in cdf.cpp; the files opened for reading (screened, served from memory)
 // and the outputs built in memory in cdf_file.cpp; the classic header reader and the data
-// layout of classic files in cdf_classic.cpp; the netCDF-4 (HDF5) path in cdf_hdf5.cpp.
+// layout of classic files in cdf_classic.cpp; netCDF-4 (HDF5) files, screened and read in a
+// child process, in cdf_hdf5.cpp, and their copy into a classic image, which the child makes,
+// in cdf_hdf5_copy.cpp.
 #ifndef CDF_INTERNAL_H
 #define CDF_INTERNAL_H
 
@@ -41,10 +43,16 @@ struct CdfFileLayout {
     uint64_t records = 0;         // records that begin within the file
     unsigned count_bytes = 4;     // bytes of the header's record count (after the magic)
     bool recounted = false;       // the image's record count was set to the records held
+    bool converted = false;       // the image is the classic copy of a netCDF-4 file: the file
+                                  // itself never goes to the library
     std::vector<CdfVarLayout> vars;
     std::vector<unsigned char> image;  // the whole file, when the library reads it from here
 };
 
+/// Bytes per value of an external type that a classic file of the given version (1, 2 or 5)
+/// holds: the six classic types, and in version 5 the unsigned and 64-bit integers too; 0 for
+/// any other type.
+size_t cdf_value_size(int type, int version);
 /// Whether the file open on fd begins with the magic number of a classic file.
 bool cdf_classic_magic(int fd);
 /// The header check of a classic file open on fd (of size bytes), from its start: 1 a sound
@@ -83,6 +91,36 @@ uint64_t cdf_hdf5_offset(int fd, uint64_t size);
 /// The screening of a file that holds the HDF5 signature at offset at: -1 a superblock that may
 /// be handed to the library, 0 a damaged one (with a message while errors are printed).
 int cdf_hdf5_header(const char *filename, int fd, uint64_t at, uint64_t size, const char *who);
+/// Reads the netCDF-4 file filename, open on fd, in a child process, which copies it into a
+/// classic image: true with the image in *image (its size in *size, followed by pad zero
+/// bytes); false when the child could not, died, or passed its limits of memory, time or
+/// answer (with "WHO: NAME: the netCDF-4 file could not be read (WHY)" while errors are
+/// printed).  A file that failed so is remembered while it stays unchanged and fails again at
+/// once.  With no image asked for (image null) only that memory is looked at: false for the
+/// file that failed, else true with nothing read.
+bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
+                    std::vector<unsigned char> *image, size_t *size);
+/// Whether the file open on fd is the netCDF-4 file that last failed cdf_hdf5_image, unchanged.
+bool cdf_hdf5_failed(int fd);
+
+// ---------------------------------------------------------------------------------------------
+// cdf_hdf5_copy.cpp: the copy the child makes
+// ---------------------------------------------------------------------------------------------
+
+/// Results of the copy of a netCDF-4 file into a classic image.
+enum CdfCopyResult {
+    CDF_COPY_DONE = 0,
+    CDF_COPY_UNREADABLE = 1,  // the library could not open or read the file
+    CDF_COPY_CHUNKS = 2,      // a variable's chunks are far larger than its values
+    CDF_COPY_TOO_LARGE = 3,   // the values pass the image's limit
+    CDF_COPY_NO_IMAGE = 4,    // the library could not make the image
+};
+/// Copies the root group of the netCDF-4 file filename into a classic image in memory: its
+/// dimensions, its variables of the types a classic file holds (a CDF-5 image when one needs
+/// the unsigned or 64-bit integers) with their attributes, and the global attributes; each
+/// variable is read once, whole or in slabs of whole chunks.  The image (from malloc) goes to
+/// *image, of at most limit bytes.  Runs in the child process of cdf_hdf5_image.
+int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size);
 
 // ---------------------------------------------------------------------------------------------
 // cdf_file.cpp: files opened for reading and outputs built in memory
@@ -92,9 +130,12 @@ int cdf_hdf5_header(const char *filename, int fd, uint64_t at, uint64_t size, co
 bool cdf_read_at(int fd, uint64_t at, void *buf, size_t n);
 /// The header check of a file open on fd: 1 a sound classic header (its layout in *layout,
 /// and the whole file in *image when it was read so), 0 a damaged one (with a message while
-/// errors are printed), -1 another kind of file or one that is not regular, left to the library
-/// (a netCDF-4 file whose superblock passed its screening among them).  A sound header that
-/// counts more records than the file holds is taken as cdf_records_fit says.
+/// errors are printed), -1 another kind of file or one that is not regular, left to the library.
+/// A netCDF-4 file is screened by its superblock; with image given it is then copied into a
+/// classic image by a child process (cdf_hdf5_image), whose header is checked so (the layout
+/// marked converted), and a file the child could not read gives 0; without, it gives -1 unless
+/// it is the file that last failed so.  A sound header that counts more records than the file
+/// holds is taken as cdf_records_fit says.
 int cdf_checked_header(const char *filename, int fd, std::vector<unsigned char> *image,
                        CdfFileLayout *layout, const char *who = "CDF_open");
 /// Opens filename for reading through fd (see CDF_open_fd): the library's id, -1 on failure.

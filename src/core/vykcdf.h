@@ -92,6 +92,11 @@ int CDF_close_input(int id);
 /// file, and files of other kinds, are left to the library).
 int CDF_header_ok(const char *filename, const char *who);
 
+/// Whether filename is the netCDF-4 file that last could not be read (netCDF-4 files are read by
+/// a child process with limits on its memory and time; one that dies or passes a limit fails the
+/// file) and is unchanged since: 1 with the reason into why (size bytes, terminated), else 0.
+int CDF_hdf5_failure(const char *filename, char *why, int size);
+
 /// Forms of netCDF file: classic ("CDF" and version 1, 2 or 5 at the start) and netCDF-4 (an
 /// HDF5 file: the HDF5 signature at offset 0 or after a user block, at 512, 1024, 2048, ...).
 enum { CDF_FORM_NONE = 0, CDF_FORM_CLASSIC = 1, CDF_FORM_HDF5 = 2 };

@@ -594,7 +594,11 @@ std::string prf_file_problem(const char *filename)
     if (FILE_size(filename) == 0)
         return not_profiler("empty");
     if (PRF_chktype(filename) == -1) {
-        // A netCDF file whose header the screening refuses is named so.
+        // A netCDF-4 file that could not be read, and a netCDF file whose header the screening
+        // refuses, are named so.
+        char why[120];
+        if (CDF_hdf5_failure(filename, why, sizeof why))
+            return name + ": the netCDF-4 file could not be read (" + why + ")";
         const CDF_quiet quiet;
         const bool damaged = CDF_header_ok(filename, "PRF_open") == 0;
         return not_profiler(damaged ? "a damaged netCDF file"
