@@ -1,6 +1,7 @@
 // The profiler reader on generated files (six stations of 72 levels): a whole file of either
 // netCDF layout or of bulletins, a day of bulletin files, and the lookup of one station in each
-// file of a 13-hour series, as the time-height section does it on every draw.
+// file of a 13-hour series, as the time-height section does it on every draw, from the classic
+// files and from their netCDF-4 copies (nccopy -k nc4), which a child process reads.
 #include "vykprf.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,11 @@ public:
         dir_ = tmpl;
         const std::string cmd = std::string(VYK_PRFGEN) + " -n 24 " + dir_;
         if (std::system(cmd.c_str()) != 0)
+            std::abort();
+        const std::string copies = "mkdir " + dir_ + "/station4 && for h in " + dir_ +
+                                   "/station/*.prf; do nccopy -k nc4 $h " + dir_ +
+                                   "/station4/$(basename $h) || exit 1; done";
+        if (std::system(copies.c_str()) != 0)
             std::abort();
     }
     ~Samples()
@@ -103,11 +109,11 @@ void BM_PrfBulletinDay(benchmark::State &state)
 }
 BENCHMARK(BM_PrfBulletinDay);
 
-void BM_PrfStationOverSeries(benchmark::State &state)
+void station_over_series(benchmark::State &state, const char *layout)
 {
     std::string files[13];
     for (int h = 0; h < 13; h++)
-        files[h] = samples().file("station", h);
+        files[h] = samples().file(layout, h);
     PRF_report report;
     for (auto _ : state) {
         int found = 0;
@@ -117,6 +123,17 @@ void BM_PrfStationOverSeries(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * 13);
 }
+
+void BM_PrfStationOverSeries(benchmark::State &state)
+{
+    station_over_series(state, "station");
+}
 BENCHMARK(BM_PrfStationOverSeries);
+
+void BM_PrfStationOverNetCdf4Series(benchmark::State &state)
+{
+    station_over_series(state, "station4");
+}
+BENCHMARK(BM_PrfStationOverNetCdf4Series);
 
 }  // namespace

@@ -45,7 +45,7 @@ constexpr uint64_t IMAGE_MAX = uint64_t{1} << 30;
 /// the library's own.
 constexpr uint64_t CHILD_MEMORY = IMAGE_MAX + (uint64_t{512} << 20);
 /// Processor seconds of a child, and the wall-clock seconds the parent waits for its answer.
-constexpr rlim_t CHILD_CPU_SECONDS = 30;
+constexpr rlim_t CHILD_CPU_SECONDS = 20;
 constexpr int CHILD_WALL_SECONDS = 60;
 
 /// The start of a child's answer, followed by the image (size bytes) when result is
@@ -254,16 +254,16 @@ uint64_t data_size()
     return static_cast<uint64_t>(kb) * 1024;
 }
 
-/// Lowers a limit of this process to value (never raises it).
-void lower_limit(int resource, rlim_t value)
+/// Lowers a limit of this process to value, its hard limit to hard (never raises them).
+void lower_limit(int resource, rlim_t value, rlim_t hard)
 {
     struct rlimit r;
     if (getrlimit(resource, &r) != 0)
         return;
-    if (r.rlim_max == RLIM_INFINITY || value < r.rlim_max)
-        r.rlim_max = value;
+    if (r.rlim_max == RLIM_INFINITY || hard < r.rlim_max)
+        r.rlim_max = hard;
     if (r.rlim_cur == RLIM_INFINITY || value < r.rlim_cur)
-        r.rlim_cur = value;
+        r.rlim_cur = std::min(value, r.rlim_max);
     setrlimit(resource, &r);
 }
 
@@ -286,11 +286,14 @@ void settle_child()
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
     }
-    lower_limit(RLIMIT_CORE, 0);
-    lower_limit(RLIMIT_FSIZE, 0);
-    lower_limit(RLIMIT_CPU, CHILD_CPU_SECONDS);
-    if (const uint64_t data = data_size(); data > 0)
-        lower_limit(RLIMIT_DATA, static_cast<rlim_t>(data + CHILD_MEMORY));
+    lower_limit(RLIMIT_CORE, 0, 0);
+    lower_limit(RLIMIT_FSIZE, 0, 0);
+    // The processor limit ends the child with SIGXCPU (a second later, SIGKILL).
+    lower_limit(RLIMIT_CPU, CHILD_CPU_SECONDS, CHILD_CPU_SECONDS + 1);
+    if (const uint64_t data = data_size(); data > 0) {
+        const auto limit = static_cast<rlim_t>(data + CHILD_MEMORY);
+        lower_limit(RLIMIT_DATA, limit, limit);
+    }
     ncopts = 0;
 }
 
@@ -310,15 +313,20 @@ bool write_all(int fd, const void *buf, size_t n)
     return true;
 }
 
-/// The child: copies filename into a classic image and writes its answer to out.
-[[noreturn]] void run_child(const char *filename, int out)
+/// The child: copies the file open on fd (named filename) into a classic image and writes its
+/// answer to out.  The library opens the file through the descriptor's name in /proc, so that
+/// the child reads the file the parent screened even when another has taken its name since.
+[[noreturn]] void run_child(const char *filename, int fd, int out)
 {
     settle_child();
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    const char *name = access(path, R_OK) == 0 ? path : filename;
     void *image = nullptr;
     size_t size = 0;
     Answer a = {};
     std::memcpy(a.mark, ANSWER_MARK, sizeof a.mark);
-    a.result = static_cast<uint32_t>(cdf_hdf5_copy(filename, IMAGE_MAX, &image, &size));
+    a.result = static_cast<uint32_t>(cdf_hdf5_copy(name, IMAGE_MAX, &image, &size));
     a.size = a.result == CDF_COPY_DONE ? size : 0;
     const bool sent = write_all(out, &a, sizeof a) && write_all(out, image, a.size);
     _exit(sent ? 0 : 1);
@@ -438,9 +446,10 @@ std::string take_answer(int in, const timespec &deadline, size_t pad,
     return "";
 }
 
-/// Runs the child on filename: "" when it handed back an image, else the reason why not.
-std::string read_in_child(const char *filename, size_t pad, std::vector<unsigned char> *image,
-                          size_t *size)
+/// Runs the child on the file open on fd (named filename): "" when it handed back an image,
+/// else the reason why not.
+std::string read_in_child(const char *filename, int fd, size_t pad,
+                          std::vector<unsigned char> *image, size_t *size)
 {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0)
@@ -448,7 +457,7 @@ std::string read_in_child(const char *filename, size_t pad, std::vector<unsigned
     const pid_t pid = fork();
     if (pid == 0) {
         close(p[0]);
-        run_child(filename, p[1]);
+        run_child(filename, fd, p[1]);
     }
     close(p[1]);
     if (pid < 0) {
@@ -467,6 +476,9 @@ std::string read_in_child(const char *filename, size_t pad, std::vector<unsigned
     std::string why;
     if (late)
         why = "its reading took more than " + std::to_string(CHILD_WALL_SECONDS) + " s";
+    else if (status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        why = "its reading took more than " + std::to_string(CHILD_CPU_SECONDS) +
+              " s of processor time";
     else if (status != -1 && WIFSIGNALED(status))
         why = "its reader ended by signal " + std::to_string(WTERMSIG(status));
     else if (!refused.empty())
@@ -515,7 +527,7 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
     else if (image == nullptr)
         return true;
     else
-        why = read_in_child(filename, pad, image, size);
+        why = read_in_child(filename, fd, pad, image, size);
     if (why.empty())
         return true;
     st.failed = file_id(sb);

@@ -238,9 +238,10 @@ private:
         });
     }
 
-    /// Adds the attributes of var (or the global ones) that have a classic form to the
-    /// estimate; the image's form follows their types as well.
-    bool plan_atts(int var)
+    /// Calls each(name, type, length, value size) for every attribute of var (or the global
+    /// ones) that has a classic form and a length within ATT_LIMIT; false when the library
+    /// cannot list them or each refuses one.
+    template <class Each> bool each_att(int var, Each each)
     {
         int n = 0;
         if (nc_inq_varnatts(in_, var, &n) != NC_NOERR)
@@ -253,12 +254,20 @@ private:
                 nc_inq_att(in_, var, name, &type, &len) != NC_NOERR)
                 return false;
             const size_t size = cdf_value_size(type, 5);
-            if (size == 0 || wide{len} * size > ATT_LIMIT)
-                continue;
-            cdf5_ = cdf5_ || cdf_value_size(type, 2) == 0;
-            estimate_ += HEADER_ENTRY + std::string(name).size() + padded(len * size);
+            if (size != 0 && wide{len} * size <= ATT_LIMIT && !each(name, type, len, size))
+                return false;
         }
         return true;
+    }
+
+    /// Adds the attributes of var to the estimate; the image's form follows their types too.
+    bool plan_atts(int var)
+    {
+        return each_att(var, [&](const char *name, nc_type type, size_t len, size_t size) {
+            cdf5_ = cdf5_ || cdf_value_size(type, 2) == 0;
+            estimate_ += HEADER_ENTRY + std::string(name).size() + padded(len * size);
+            return true;
+        });
     }
 
     /// Defines the dimensions, the variables and the attributes in the image.
@@ -282,29 +291,17 @@ private:
         return copy_atts(out, NC_GLOBAL, NC_GLOBAL) ? CDF_COPY_DONE : CDF_COPY_UNREADABLE;
     }
 
-    /// Copies the attributes of var that have a classic form to var_out of the image (one the
-    /// image refuses, such as a fill value of another type than its variable, is left out).
+    /// Copies the attributes of var to var_out of the image (one the image refuses, such as a
+    /// fill value of another type than its variable, is left out).
     bool copy_atts(int out, int var, int var_out)
     {
-        int n = 0;
-        if (nc_inq_varnatts(in_, var, &n) != NC_NOERR)
-            return false;
-        for (int a = 0; a < n; a++) {
-            char name[NC_MAX_NAME + 1];
-            nc_type type = NC_NAT;
-            size_t len = 0;
-            if (nc_inq_attname(in_, var, a, name) != NC_NOERR ||
-                nc_inq_att(in_, var, name, &type, &len) != NC_NOERR)
-                return false;
-            const size_t size = cdf_value_size(type, 5);
-            if (size == 0 || wide{len} * size > ATT_LIMIT)
-                continue;
+        return each_att(var, [&](const char *name, nc_type type, size_t len, size_t size) {
             std::vector<unsigned char> value(std::max<size_t>(len * size, 1));
             if (nc_get_att(in_, var, name, value.data()) != NC_NOERR)
                 return false;
             nc_put_att(out, var_out, name, type, len, value.data());
-        }
-        return true;
+            return true;
+        });
     }
 
     /// Reads the values of v in slabs along its first dimension, each slab whole chunks and at

@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.insert(file.end(), data, data + size);
     const char *path = vykfuzz::scratch_file();
     vykfuzz::write_bytes(path, file.data(), file.size());
-    if (wmo_or_bare && vykfuzz::screened_as_netcdf4(path))
-        return 0;
+    if (wmo_or_bare && vykfuzz::is_netcdf4(path))
+        return 0;  // a netCDF-4 file behind a user block: fuzz_cdf4 reads those
 
     int kind = 0;
     const int fd = PRF_open(path, 0, &kind);

@@ -1,6 +1,6 @@
 // Fuzz target of the netCDF grid-file reader: the input is the file, opened as a netCDF grid
-// file (the own layout or model output, whichever it holds; a netCDF-4 file is only screened,
-// see fuzz_util.h).  Every product is read as a header and with its values, then again out of
+// file (the own layout or model output, whichever it holds; a netCDF-4 file through the child
+// process that reads it).  Every product is read as a header and with its values, then again out of
 // order; a values read must give a grid that holds the size its domain states.
 #include "fuzz_grid.h"
 
@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const char *path = vykfuzz::scratch_file();
     vykfuzz::write_bytes(path, data, size);
-    if (vykfuzz::screened_as_netcdf4(path)) return 0;
     vykfuzz::GridFile f(path, GRD_NETCDF);
     if (!f.has_info) return 0;
     int n = 0;

@@ -1,7 +1,7 @@
 // Fuzz target of the upper-air text readers: the input is opened with its kind detected (the
 // seeds hold a file of each text kind) and every station is read in every mode, forward, again
 // and backward; each report keeps its counts within its slots and its texts terminated, and
-// the reads end.  A netCDF-4 file is only screened (see fuzz_util.h).
+// the reads end.  A netCDF-4 file is read through the child process that reads such files.
 #include "fuzz_upa.h"
 
 #include <cstdint>
@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string path = vykfuzz::scratch_file();
     vykfuzz::write_bytes(path, data, size);
-    if (vykfuzz::screened_as_netcdf4(path.c_str())) return 0;
     const int fd = vykfuzz::open_upa(path.c_str(), UPA_FILE_DETECT);
     if (fd < 0) return 0;
     UPA_report r;

@@ -1,6 +1,6 @@
 // Scratch files of the fuzz targets: a work directory of the process's own, removed at exit, a
 // single scratch file, writing an input into a file, failing with the target's name, and the
-// test that keeps netCDF-4 files away from the HDF5 library.
+// test of a netCDF-4 file.
 #ifndef VYK_FUZZ_UTIL_H
 #define VYK_FUZZ_UTIL_H
 
@@ -70,19 +70,16 @@ inline void write_bytes(const std::string &path, const void *data, size_t size)
     fclose(fp);
 }
 
-/// Whether the file at path is a netCDF-4 file, which the netCDF library hands to the HDF5
-/// library.  Targets whose input may reach the netCDF library as it is run the system's own
-/// screening of such a file (CDF_header_ok) and stop there: the HDF5 library is not the
-/// system's, and a fault a random run found inside it would fail the runs at random.
-inline bool screened_as_netcdf4(const char *path)
+/// Whether the file at path is a netCDF-4 file (an HDF5 file: the signature at its start or
+/// after a user block).  The library reads such a file in a child process, so a fault a random
+/// run finds inside the HDF5 library ends that child, not the target.
+inline bool is_netcdf4(const char *path)
 {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd == -1)
         return false;
     const bool hdf5 = CDF_file_form(fd) == CDF_FORM_HDF5;
     close(fd);
-    if (hdf5)
-        CDF_header_ok(path, "fuzz");
     return hdf5;
 }
 

@@ -14,8 +14,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -759,13 +762,16 @@ protected:
         ASSERT_EQ(r.status, 0) << r.err;
     }
 
-    /// Runs prfdisp in batch mode in the scratch directory, with the lookup files of etc/.
-    RunResult prfdisp(const std::string &args)
+    /// The command that runs prfdisp in batch mode in the scratch directory, with the lookup
+    /// files of etc/.
+    std::string prfdisp_command(const std::string &args)
     {
-        return run("cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
-                   " PATH=/usr/bin:/bin vykfile=" + quote(std::string(VYK_SOURCE_DIR) + "/etc") +
-                   " " + quote(VYK_PRFDISP) + " -ba " + args);
+        return "cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
+               " PATH=/usr/bin:/bin vykfile=" + quote(std::string(VYK_SOURCE_DIR) + "/etc") + " " +
+               quote(VYK_PRFDISP) + " -ba " + args;
     }
+
+    RunResult prfdisp(const std::string &args) { return run(prfdisp_command(args)); }
 
     /// The PostScript drawn from the series of data/<series> up to 12 UTC: the time-height
     /// section of a station ("-id ID") or the map of every station at a level ("-le LEVEL"),
@@ -893,6 +899,165 @@ TEST_F(PrfForms, NetCdf4FileCutShortIsNamed)
     EXPECT_TRUE(vyktest::has(r.err, "PRF_plot: not a profiler file: cut/2024051412.prf (a "
                                     "damaged netCDF file)\n"))
         << r.err;
+}
+
+
+/// Runs a shell command as run() does, in a process of its own, and gives the peak resident
+/// memory (kB) of the largest process it started, which the kernel counts for waited-for
+/// children.
+RunResult run_measured(const std::string &command, long *peak_kb)
+{
+    int p[2];
+    EXPECT_EQ(pipe(p), 0);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(p[0]);
+        const RunResult r = run(command);
+        rusage ru{};
+        getrusage(RUSAGE_CHILDREN, &ru);
+        const long answer[2] = {r.status, ru.ru_maxrss};
+        const bool sent = write(p[1], answer, sizeof answer) == sizeof answer &&
+                          write(p[1], r.err.data(), r.err.size()) ==
+                              static_cast<ssize_t>(r.err.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(p[1]);
+    long answer[2] = {-1, -1};
+    EXPECT_EQ(read(p[0], answer, sizeof answer), static_cast<ssize_t>(sizeof answer));
+    RunResult r;
+    r.status = static_cast<int>(answer[0]);
+    char buf[4096];
+    for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;)
+        r.err.append(buf, static_cast<size_t>(n));
+    close(p[0]);
+    waitpid(pid, nullptr, 0);
+    *peak_kb = answer[1];
+    return r;
+}
+
+class PrfNetCdf4 : public PrfForms {
+protected:
+    /// The station file of 12 UTC copied to netCDF-4 by nccopy.
+    std::string station_nc4()
+    {
+        return read_file(nccopy(dir.file("data/station/2024051412.prf"), "nc4"));
+    }
+
+    /// The file content as data/<folder>/2024051412.prf; the command line that draws the
+    /// section of PLTC2 from it alone.
+    std::string section_of(const std::string &folder, const std::string &content)
+    {
+        EXPECT_EQ(run("mkdir -p " + quote(dir.file("data/" + folder))).status, 0);
+        write_file(dir.file("data/" + folder + "/2024051412.prf"), content);
+        return "-id PLTC2 -de P," + quote(dir.file(folder + ".ps")) + " -dp data/" + folder +
+               " 2024051412.prf";
+    }
+
+    /// content with the octet at offset from the first mark changed to value.
+    static std::string changed(std::string content, const char *mark, size_t offset,
+                               unsigned char value)
+    {
+        const size_t at = content.find(mark);
+        EXPECT_NE(at, std::string::npos) << mark;
+        if (at != std::string::npos && at + offset < content.size())
+            content[at + offset] = static_cast<char>(value);
+        return content;
+    }
+
+    /// The octet change that kills the HDF5 library (see DamagedFilesAreNamedNeverACrash).
+    static std::string killing(const std::string &content)
+    {
+        return changed(content, "GCOL", 487, 174);
+    }
+};
+
+// A netCDF-4 file with one octet changed: the two kinds a seeded search found to crash the
+// library (one in a leaf of the B-tree that indexes the root group's links, which the library
+// frees twice; one in the global heap of the dimension scales' references, which it reads out
+// of bounds: the library's own ncdump dies on it with SIGSEGV) are named as files that could
+// not be read (status 10), and a seeded batch of further mutants is drawn or refused, never a
+// crash.
+TEST_F(PrfNetCdf4, DamagedFilesAreNamedNeverACrash)
+{
+    const std::string good = station_nc4();
+    const std::string kinds[] = {changed(good, "BTLF", 308, 166), killing(good)};
+    for (const std::string &bad : kinds) {
+        const RunResult r = prfdisp(section_of("bad", bad));
+        EXPECT_EQ(r.status, 10) << r.err;
+        EXPECT_TRUE(vyktest::has(r.err, "PRF_plot: data/bad/2024051412.prf: the netCDF-4 file "
+                                        "could not be read ("))
+            << r.err;
+    }
+    std::mt19937 random(54);
+    for (int k = 0; k < 60; k++) {
+        std::string bad = good;
+        const size_t at = random() % good.size();
+        bad[at] = static_cast<char>(bad[at] ^ static_cast<char>(1 + random() % 255));
+        const RunResult r = prfdisp(section_of("mutant", bad));
+        EXPECT_TRUE(r.status >= 0 && r.status <= 123) << "octet " << at << ": " << r.status
+                                                        << "\n" << r.err;
+    }
+}
+
+// A netCDF-4 file on which the library never ends (six octets of an object's size in the global
+// heap set to FE FF FF FF FF FF, found by fuzzing: the library's own ncdump -h loops on it) is
+// stopped at the limit of its reader's processor time and named; the program ends (status 10).
+TEST_F(PrfNetCdf4, FileOnWhichTheLibraryNeverEndsIsStopped)
+{
+    std::string bad = station_nc4();
+    const size_t at = bad.find("GCOL");
+    ASSERT_NE(at, std::string::npos);
+    bad.replace(at + 866, 6, "\xfe\xff\xff\xff\xff\xff");
+    const RunResult r = prfdisp(section_of("stall", bad));
+    EXPECT_EQ(r.status, 10) << r.err;
+    EXPECT_TRUE(vyktest::has(r.err, "PRF_plot: data/stall/2024051412.prf: the netCDF-4 file could "
+                                    "not be read (its reading took more than "))
+        << r.err;
+}
+
+// A netCDF-4 file of a series that cannot be read leaves its column empty, as a missing file
+// does, and is named.
+TEST_F(PrfNetCdf4, FileOfASeriesThatCannotBeReadLeavesItsColumnEmpty)
+{
+    for (const char *series : {"gap", "hostile"})
+        copy_series("station", series, [&](const std::string &from, const std::string &to) {
+            const RunResult r = run("nccopy -k nc4 " + quote(from) + " " + quote(to));
+            ASSERT_EQ(r.status, 0) << "nccopy is needed (netcdf-bin): " << r.err;
+        });
+    const std::string hour6 = "data/hostile/2024051406.prf";
+    write_file(dir.file(hour6), killing(read_file(dir.file(hour6))));
+    std::remove(dir.file("data/gap/2024051406.prf").c_str());
+    std::string err;
+    EXPECT_TRUE(picture("hostile", "-id PLTC2", &err) == picture("gap", "-id PLTC2"));
+    EXPECT_TRUE(vyktest::has(err, "PRF_plot: " + hour6 + ": the netCDF-4 file could not be "
+                                  "read (")) << err;
+}
+
+// A netCDF-4 file of huge deflated chunks (2,000,000 stations of 36 levels, 288 MB inflated, in
+// a file of six stations: every read of a station inflated the whole chunk again) is refused
+// when it is opened: named with the reason (status 10), and no process of the program takes
+// the memory of one chunk.
+TEST_F(PrfNetCdf4, HugeChunksAreRefusedWithinBoundedMemory)
+{
+    std::string cdl = run("ncdump " + quote(dir.file("data/station/2024051412.prf"))).out;
+    const std::string var = "float low_u_wind(station, low_level) ;\n";
+    ASSERT_NE(cdl.find(var), std::string::npos);
+    cdl.insert(cdl.find(var) + var.size(), "\t\tlow_u_wind:_ChunkSizes = 2000000, 36 ;\n"
+                                           "\t\tlow_u_wind:_DeflateLevel = 1 ;\n");
+    write_file(dir.file("huge.cdl"), cdl);
+    const RunResult made = run("ncgen -b -k nc4 -o " + quote(dir.file("huge.nc")) + " " +
+                               quote(dir.file("huge.cdl")));
+    ASSERT_EQ(made.status, 0) << "ncgen is needed (netcdf-bin): " << made.err;
+    long peak_kb = 0;
+    const RunResult r = run_measured(
+        prfdisp_command(section_of("huge", read_file(dir.file("huge.nc")))), &peak_kb);
+    EXPECT_EQ(r.status, 10) << r.err;
+    EXPECT_TRUE(vyktest::has(r.err, "PRF_plot: data/huge/2024051412.prf: the netCDF-4 file could "
+                                    "not be read (chunks far larger than its variables)\n"))
+        << r.err;
+    EXPECT_GT(peak_kb, 0);
+    EXPECT_LT(peak_kb, 160 * 1024);
 }
 
 }  // namespace
