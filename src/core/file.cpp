@@ -438,11 +438,10 @@ int FILE_make_dir(char *path, int flag)
             return 1;
     }
 
-    int count = 0;
-    char **list = nullptr;
-    if (parse_string(path, '/', &count, &list) != 0 || list == nullptr)
+    const word_list list(path, '/');
+    if (list.count == 0)
         return 0;
-    const int keep = std::min(count, count - flag);
+    const int keep = std::min(list.count, list.count - flag);
     std::string dir;
     for (int i = 0; i < keep; i++) {
         if (list[i][0] == '\0') {
@@ -457,7 +456,6 @@ int FILE_make_dir(char *path, int flag)
         if (mkdir(dir.c_str(), 0755) == 0)
             MESS_print(M_PRINT, "Created directory: %s\n", dir.c_str());
     }
-    free_parsed_array(count, list);
     return 0;
 }
 

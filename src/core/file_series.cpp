@@ -195,11 +195,9 @@ bool list_mode() { return st.files.size() > 1 || (st.files.size() == 1 && st.num
 std::vector<std::string> filename_items()
 {
     std::vector<std::string> items;
-    int count = 0;
-    char **list = nullptr;
-    RES_getvals("filename", &count, &list);
-    for (int i = 0; i < count; i++) items.emplace_back(list[i] ? list[i] : "");
-    if (list) free_parsed_array(count, list);
+    word_list list;
+    RES_getvals("filename", &list.count, &list.list);
+    for (int i = 0; i < list.count; i++) items.emplace_back(list[i] ? list[i] : "");
     return items;
 }
 

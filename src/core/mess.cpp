@@ -236,11 +236,9 @@ int MESS_set_str(const char *str)
 int MESS_set_str_from(const char *str, int origin)
 {
     st.mess_set++;
-    int count = 0;
-    char **items = nullptr;
-    if (parse_string(str, ',', &count, &items) != 0) return 0;
-    for (int i = 0; i < count; i++) apply_item(items[i], origin);
-    free_parsed_array(count, items);
+    const word_list items(str, ',');
+    if (items.count == 0) return 0;
+    for (int i = 0; i < items.count; i++) apply_item(items[i], origin);
     return 0;
 }
 

@@ -647,10 +647,9 @@ int MQ_settype(int ind)
 
 int MQ_params()
 {
-    int count = 0;
-    char **items = nullptr;
-    RES_getvals("parameter", &count, &items);
-    for (int i = 0; i < count; i++) {
+    word_list items;
+    RES_getvals("parameter", &items.count, &items.list);
+    for (int i = 0; i < items.count; i++) {
         const char *item = items[i];
         if (!item) continue;
         if (strnicmp(item, "to", 2) == 0) {
@@ -664,7 +663,6 @@ int MQ_params()
             st.type = 0;
         }
     }
-    if (items) free_parsed_array(count, items);
     return 0;
 }
 

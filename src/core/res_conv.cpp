@@ -143,10 +143,9 @@ bool is_draw_word(const char *word)
 /// Applies a draw list to the plot-component switches.
 void apply_draw(const char *data)
 {
-    int count = 0;
-    char **items = nullptr;
-    if (parse_string(data, ',', &count, &items) != 0) return;
-    for (int i = 0; i < count; i++) {
+    const word_list items(data, ',');
+    if (items.count == 0) return;
+    for (int i = 0; i < items.count; i++) {
         const char *word = items[i];
         int state = 1;
         if (*word == '+') {
@@ -169,7 +168,6 @@ void apply_draw(const char *data)
             if (sw != VYK_MISS) FLAG_setplot(sw, state);
         }
     }
-    free_parsed_array(count, items);
 }
 
 /// Reads a decimal or (second character 'x') hexadecimal int; false when the text holds no
@@ -365,12 +363,10 @@ int RES_hour_date(const char *text, Date *date)
 bool RES_is_draw_list(const char *text)
 {
     if (!text || !text[0]) return false;
-    int count = 0;
-    char **items = nullptr;
-    if (parse_string(text, ',', &count, &items) != 0) return false;
-    bool all = count > 0;
-    for (int i = 0; i < count && all; i++) all = is_draw_word(items[i]);
-    free_parsed_array(count, items);
+    const word_list items(text, ',');
+    if (items.count == 0) return false;
+    bool all = items.count > 0;
+    for (int i = 0; i < items.count && all; i++) all = is_draw_word(items[i]);
     return all;
 }
 

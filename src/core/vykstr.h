@@ -1,7 +1,7 @@
 // vykstr.h: string utilities and word lists (string_util.cpp).
 //
 // Results: the text functions return their destination (or the length copied) and never fail; the
-// tests 1 or 0; parse_string the number of words, 0 for none.
+// tests 1 or 0; parse_string 0, or -1 for no words (an empty text) or no memory.
 #ifndef VYKSTR_H
 #define VYKSTR_H
 
@@ -33,6 +33,48 @@ int parse_string(const char *str, char delim, int *count, char ***list);
 int parse_command(const char *str, int *count, char ***list);
 int parse_command_line(const char *command, const char *str, int *count, char ***list);
 int free_parsed_array(int count, char **list);
+
+/// The owner of a split word list: the count and list that parse_string, parse_command,
+/// parse_command_line and RES_getvals fill (handed &words.count and &words.list), released by
+/// free_parsed_array when the owner goes or is cleared.  Moved, never copied.
+struct word_list {
+    int count = 0;
+    char **list = nullptr;
+
+    word_list() = default;
+    /// The words of str split at delim (parse_string): none for NULL or an empty text.
+    word_list(const char *str, char delim) { parse_string(str, delim, &count, &list); }
+    ~word_list() { free_parsed_array(count, list); }
+    word_list(word_list &&other) noexcept : count(other.count), list(other.list)
+    {
+        other.count = 0;
+        other.list = nullptr;
+    }
+    word_list &operator=(word_list &&other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            count = other.count;
+            list = other.list;
+            other.count = 0;
+            other.list = nullptr;
+        }
+        return *this;
+    }
+    word_list(const word_list &) = delete;
+    word_list &operator=(const word_list &) = delete;
+
+    /// Releases the words: the owner is empty and may be filled again.
+    void clear()
+    {
+        free_parsed_array(count, list);
+        count = 0;
+        list = nullptr;
+    }
+    char *operator[](int i) const { return list[i]; }
+    char *const *begin() const { return list; }
+    char *const *end() const { return list + count; }
+};
 
 int stricmp(const char *a, const char *b);
 int strnicmp(const char *a, const char *b, int n);

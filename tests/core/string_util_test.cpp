@@ -355,6 +355,35 @@ TEST(StringUtil, FreeParsedArrayIgnoresEmptyLists)
     EXPECT_EQ(free_parsed_array(count, list), 0);
 }
 
+TEST(StringUtil, WordListOwnsItsWords)
+{
+    // The words of a text in order; none for NULL or an empty text.
+    const word_list text("x,,yz,", ',');
+    EXPECT_EQ(std::vector<std::string>(text.begin(), text.end()),
+              (std::vector<std::string>{"x", "", "yz"}));
+    for (const char *none : {static_cast<const char *>(nullptr), ""}) {
+        const word_list empty(none, ',');
+        EXPECT_EQ(empty.count, 0);
+        EXPECT_EQ(empty.begin(), empty.end());
+    }
+    // Filled by a producer, cleared and filled again, moved and assigned: every list is released
+    // once (the sanitised build's leak checker sees any that is not).
+    word_list words;
+    ASSERT_EQ(parse_command("one two", &words.count, &words.list), 0);
+    EXPECT_EQ(words.count, 2);
+    words.clear();
+    EXPECT_EQ(words.count, 0);
+    EXPECT_EQ(words.list, nullptr);
+    ASSERT_EQ(parse_string("p:q", ':', &words.count, &words.list), 0);
+    word_list moved(std::move(words));
+    EXPECT_EQ(words.count, 0);
+    EXPECT_EQ(words.list, nullptr);
+    EXPECT_STREQ(moved[1], "q");
+    moved = word_list("r", ',');
+    ASSERT_EQ(moved.count, 1);
+    EXPECT_STREQ(moved[0], "r");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Comparison and search
 // ---------------------------------------------------------------------------------------------
