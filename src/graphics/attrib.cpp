@@ -147,16 +147,14 @@ int ATTRIB_init(Gattribs *attrib)
 int ATTRIB_parse(const char *str, Gattribs *attrib)
 {
     if (str == nullptr || str[0] == '\0' || attrib == nullptr) return 0;
-    int count = 0;
-    char **items = nullptr;
-    if (parse_string(str, ':', &count, &items) != 0) return 0;
+    const word_list items(str, ':');
+    if (items.count == 0) return 0;
     int first = 0;
     if (items[0][0] != '\0' && std::strchr(items[0], '=') == nullptr) {
         attrib->color = CLR_get_ind(items[0]);
         first = 1;
     }
-    for (int i = first; i < count; i++) apply_item(items[i], attrib);
-    free_parsed_array(count, items);
+    for (int i = first; i < items.count; i++) apply_item(items[i], attrib);
     return 0;
 }
 

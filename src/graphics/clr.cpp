@@ -168,9 +168,7 @@ int CLR_read_table(const char *filename)
     const bool by_resource = !given && resource != nullptr && resource[0] != '\0';
     const char *list_text = given ? filename : by_resource ? resource : "vyk.clr";
 
-    int count = 0;
-    char **files = nullptr;
-    if (parse_string(list_text, ',', &count, &files) != 0) count = 0;
+    const word_list files(list_text, ',');
 
     for (int i = BASE_SLOTS; i < CLR_MAX; i++) colors[i].name[0] = '\0';
 
@@ -180,7 +178,7 @@ int CLR_read_table(const char *filename)
     const bool report = (given || by_resource) && reported_list != list_text;
     if (given || by_resource) reported_list = list_text;
     int highest = 0, offset = 0;
-    for (int f = 0; f < count; f++) {
+    for (int f = 0; f < files.count; f++) {
         char full[FILE_NAME_MAX + 1];
         // An empty name would complete to the directory itself, which is no table.
         if (files[f][0] == '\0') continue;
@@ -244,7 +242,6 @@ int CLR_read_table(const char *filename)
         offset = num_colors;
         FILE_close(fp);
     }
-    free_parsed_array(count, files);
     return 0;
 }
 

@@ -526,12 +526,8 @@ int gsetup_fonts()
             MESS_print(M_WARN, "gsetup_fonts: unable to load font list file: %s\n", path);
         }
     } else if (setting && setting[0]) {
-        int count = 0;
-        char **list = nullptr;
-        if (parse_string(setting, ',', &count, &list) == 0) {
-            for (int i = 0; i < count && num_fonts < MAX_FONTS; i++) add_font("", list[i]);
-            free_parsed_array(count, list);
-        }
+        const word_list list(setting, ',');
+        for (int i = 0; i < list.count && num_fonts < MAX_FONTS; i++) add_font("", list[i]);
     } else if (FILE *fp = open_plain("vyk.fnl", path)) {
         read_default_list(fp);
         FILE_close(fp);

@@ -38,22 +38,6 @@ void set_type(Gws_type type)
     current = dev ? dev : &no_device;
 }
 
-// The connection items, released when the scope ends.
-struct Items {
-    int count = 0;
-    char **list = nullptr;
-    explicit Items(const char *conn)
-    {
-        if (parse_string(conn, ',', &count, &list) != 0) {
-            count = 0;
-            list = nullptr;
-        }
-    }
-    ~Items() { free_parsed_array(count, list); }
-    Items(const Items &) = delete;
-    Items &operator=(const Items &) = delete;
-};
-
 struct Paper {
     const char *name;
     float width, height;  // inches, long side first
@@ -210,7 +194,7 @@ Gint gws_output(Gws_type ws_type, const Gchar *conn_id, char *name)
     if (name) name[0] = '\0';
     const Gdevice *dev = gdevice_of(opened_type(ws_type));
     if (!dev || !dev->output) return -1;
-    Items items(conn_id);
+    const word_list items(conn_id, ',');
     std::string out;
     const int source = dev->output(items.count, items.list, out);
     if (name) FILE_store_name(out.c_str(), name);
@@ -231,7 +215,7 @@ Gint gopen_ws(Gint, const Gchar *conn_id, Gws_type ws_type)
     if (!own) gset_redraw(0);
     const Gws_type before = state.win_type;
     set_type(ws_type);
-    Items items(conn_id);
+    const word_list items(conn_id, ',');
     if (dev->open(items.count, items.list) != 0) {
         set_type(before);
         return -1;
@@ -385,7 +369,7 @@ void gfor_each_option(const char *env, int count, char **items,
                       const std::function<void(const char *item, bool from_env)> &apply)
 {
     if (const char *param = std::getenv(env)) {
-        Items extra(param);
+        const word_list extra(param, ',');
         for (int i = 0; i < extra.count; i++) apply(extra.list[i], true);
     }
     for (int i = 1; i < count; i++) apply(items[i], false);
