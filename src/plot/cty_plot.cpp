@@ -163,11 +163,10 @@ LabelPart read_part(const std::string &text)
 
 std::vector<Entry> read_entries()
 {
-    int n = 0;
-    char **ids = nullptr;
-    RES_getvals("identifier", &n, &ids);
+    word_list ids;
+    RES_getvals("identifier", &ids.count, &ids.list);
     std::vector<Entry> entries;
-    for (int k = 0; k < n; k++) {
+    for (int k = 0; k < ids.count; k++) {
         const std::string text = ids[k] ? ids[k] : "";
         Entry e;
         const size_t colon = text.find(':');
@@ -180,7 +179,6 @@ std::vector<Entry> read_entries()
         }
         entries.push_back(e);
     }
-    free_parsed_array(n, ids);
     return entries;
 }
 
@@ -302,12 +300,10 @@ int CTY_param_known(const char *word) { return word && param_word_of(word) ? 1 :
 
 int CTY_plot_param()
 {
-    int n = 0;
-    char **words = nullptr;
-    RES_getvals("plot_param", &n, &words);
-    for (int k = 0; k < n; k++)
+    word_list words;
+    RES_getvals("plot_param", &words.count, &words.list);
+    for (int k = 0; k < words.count; k++)
         if (words[k]) apply_word(words[k]);
-    free_parsed_array(n, words);
     return 0;
 }
 

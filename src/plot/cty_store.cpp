@@ -258,17 +258,13 @@ bool enter(const CTY_data &city, const char *id_key, const char *wmo)
     return false;
 }
 
-// The `identifier` entries; "all" alone means every station.
-void read_entries(int &num, char **&ids)
+// The `identifier` entries; "all" alone means every station (none).
+word_list read_entries()
 {
-    num = 0;
-    ids = nullptr;
-    RES_getvals("identifier", &num, &ids);
-    if (num == 1 && ids[0] && stricmp(ids[0], "all") == 0) {
-        free_parsed_array(num, ids);
-        num = 0;
-        ids = nullptr;
-    }
+    word_list ids;
+    RES_getvals("identifier", &ids.count, &ids.list);
+    if (ids.count == 1 && ids[0] && stricmp(ids[0], "all") == 0) ids.clear();
+    return ids;
 }
 
 bool keeps(const CTY_data &city, int prior, int num, char **ids)
@@ -348,24 +344,18 @@ int CTY_store(const char *city_file, int type, const Domain *domain, int prior)
     if (fd < 0) return 0;
     if (domain) MAP_domain(domain);
     MESS_print(M_MESS, "Reading the city database file...\n");
-    int num;
-    char **ids;
-    read_entries(num, ids);
+    const word_list ids = read_entries();
     if (prior == VYK_MISS) prior = CTY_get_prior();
     CTY_rewind(fd);
-    if (!make_table(type, buckets)) {
-        free_parsed_array(num, ids);
-        return fd;
-    }
+    if (!make_table(type, buckets)) return fd;
     CTY_data city;
     CTY_data_init(&city);
     while (CTY_read(fd, &city) > 0) {
-        if (!keeps(city, prior, num, ids)) continue;
+        if (!keeps(city, prior, ids.count, ids.list)) continue;
         char wmo[KEY_LEN];
         wmo_key(city, wmo);
         enter(city, city.id, wmo);
     }
-    free_parsed_array(num, ids);
     return fd;
 }
 

@@ -422,13 +422,11 @@ int DOM_decode(const char *str, Domain *domain)
     }
     DepthGuard guard;
 
-    int count = 0;
-    char **fields = nullptr;
-    if (parse_string(str, ',', &count, &fields) != 0) return DOM_INVALID;
-    MESS_print(M_DEBUG_C, "******** PARSING DOMAIN: %d %s\n", count, str);
+    const word_list fields(str, ',');
+    if (fields.count == 0) return DOM_INVALID;
+    MESS_print(M_DEBUG_C, "******** PARSING DOMAIN: %d %s\n", fields.count, str);
     state.no_domain = false;
-    int result = decode_fields(count, fields, domain);
-    free_parsed_array(count, fields);
+    int result = decode_fields(fields.count, fields.list, domain);
 
     if (state.no_domain) {
         // A region file loaded as the menu: no domain, nothing else changes.

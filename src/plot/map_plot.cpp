@@ -249,18 +249,17 @@ int MAP_plot(Domain *domain)
         report_corners();
         MAP_draw(MAP_PASS_MINUS | MAP_PASS_PLAIN);
 
-        int n = 0;
-        char **items = nullptr;
-        n = RES_getvals("filename", &n, &items);
+        word_list items;
+        RES_getvals("filename", &items.count, &items.list);
         bool data = false;
-        for (int k = 0; k < n; k++) data = data || !label_form(items[k]);
+        for (int k = 0; k < items.count; k++) data = data || !label_form(items[k]);
         if (!data && (RES_get("stat_prior") || RES_get("identifier"))) CTY_plot();
 
         p.domain = domain;
         ATTRIB_init(&p.attr);
         ATTRIB_get("color_data", "green", &p.attr);
         if (!RES_getval("plot_scale", &p.scale, CV_float) || !(p.scale > 0)) p.scale = 1;
-        for (int k = 0; k < n; k++) {
+        for (int k = 0; k < items.count; k++) {
             plot_item(p, items[k]);
             float max, min;
             RAW_get_range(&max, &min);
@@ -270,7 +269,6 @@ int MAP_plot(Domain *domain)
                 p.bar = true;
             }
         }
-        free_parsed_array(n, items);
 
         MAP_draw(MAP_PASS_PLUS);
     };

@@ -150,12 +150,10 @@ void apply_label_item(const char *item, bool (&done)[PLT_LABEL_POS])
 
 void plt_label_resource(bool (&done)[PLT_LABEL_POS])
 {
-    int count = 0;
-    char **list = nullptr;
-    RES_getvals("label", &count, &list);
-    for (int i = 0; i < count; i++)
+    word_list list;
+    RES_getvals("label", &list.count, &list.list);
+    for (int i = 0; i < list.count; i++)
         if (list[i]) apply_label_item(list[i], done);
-    free_parsed_array(count, list);
 }
 
 // ---------------------------------------------------------------------------------------------

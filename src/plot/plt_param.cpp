@@ -367,19 +367,17 @@ const ImageEntry *image_entry(const char *item)
 // The image entries of out_file replace the dumps that plot_param asked for.
 void apply_out_file()
 {
-    int count = 0;
-    char **list = nullptr;
-    RES_getvals("out_file", &count, &list);
+    word_list list;
+    RES_getvals("out_file", &list.count, &list.list);
     RES_get_from("out_file", &st.words_from);
     bool replaced = false;
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < list.count; i++) {
         const ImageEntry *e = list[i] ? image_entry(list[i]) : nullptr;
         if (!e) continue;
         if (!replaced) PLT_set_dump(PLT_DUMP_NONE, nullptr);
         replaced = true;
         dump_word(e->kind, list[i]);
     }
-    free_parsed_array(count, list);
 }
 
 }  // namespace
@@ -407,13 +405,11 @@ const char *PLT_image_types()
 
 int PLT_param_decode()
 {
-    int count = 0;
-    char **list = nullptr;
-    RES_getvals("plot_param", &count, &list);
+    word_list list;
+    RES_getvals("plot_param", &list.count, &list.list);
     RES_get_from("plot_param", &st.words_from);
-    for (int i = 0; i < count; i++)
+    for (int i = 0; i < list.count; i++)
         if (list[i] && list[i][0]) apply_keyword(list[i]);
-    free_parsed_array(count, list);
     apply_out_file();
     return 0;
 }
