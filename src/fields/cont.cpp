@@ -419,12 +419,9 @@ int CONT_set_cont_ext(const GRD_report *grid)
 int CONT_format_decode_type(const char *format)
 {
     if (!format) return -1;
-    int n = 0;
-    char **items = nullptr;
-    parse_string(format, ':', &n, &items);
+    const word_list items(format, ':');
     int type = VYK_MISS;
-    for (int i = 0; i < n; i++) decode_word(items[i], &type);
-    free_parsed_array(n, items);
+    for (int i = 0; i < items.count; i++) decode_word(items[i], &type);
     if (type != VYK_MISS) CONT_set_type(type);
     return 0;
 }
@@ -432,10 +429,8 @@ int CONT_format_decode_type(const char *format)
 int CONT_format_attrib_items(const char *format, Gattribs *attr, bool fill_pattern)
 {
     if (!format || !attr) return 0;
-    int n = 0;
-    char **items = nullptr;
-    parse_string(format, ':', &n, &items);
-    for (int i = 0; i < n; i++) {
+    const word_list items(format, ':');
+    for (int i = 0; i < items.count; i++) {
         const char *it = items[i];
         if (strnicmp(it, "co=", 3) == 0) attr->color = CLR_get_ind(it + 3);
         else if (strnicmp(it, "wi=", 3) == 0) attr->width = std::strtof(it + 3, nullptr);
@@ -443,7 +438,6 @@ int CONT_format_attrib_items(const char *format, Gattribs *attr, bool fill_patte
         else if (fill_pattern && strnicmp(it, "fp=", 3) == 0)
             attr->fill_pat = ATTR_parse_fill_pat(it + 3);
     }
-    free_parsed_array(n, items);
     return 0;
 }
 
@@ -456,26 +450,22 @@ int CONT_param_known(const char *word) { return word && param_word_of(PARAM_WORD
 
 int CONT_param_decode()
 {
-    int n = 0;
-    char **words = nullptr;
-    RES_getvals("plot_param", &n, &words);
-    for (int i = 0; i < n; i++) param_word(words[i]);
-    free_parsed_array(n, words);
+    word_list words;
+    RES_getvals("plot_param", &words.count, &words.list);
+    for (int i = 0; i < words.count; i++) param_word(words[i]);
     return 0;
 }
 
 void CONT_base_items(const std::function<void(char kind, float value)> &item)
 {
-    int n = 0;
-    char **items = nullptr;
-    RES_getvals("con_base", &n, &items);
-    for (int i = 0; i < n; i++) {
+    word_list items;
+    RES_getvals("con_base", &items.count, &items.list);
+    for (int i = 0; i < items.count; i++) {
         const char *it = items[i];
         while (*it == ' ') it++;
         if (*it == '>' || *it == '<') item(*it, std::strtof(it + 1, nullptr));
         else if (*it) item('=', std::strtof(it, nullptr));
     }
-    free_parsed_array(n, items);
 }
 
 float CONT_prompt_intrvl()

@@ -231,20 +231,15 @@ int CONT_set_fill_colors(const char *string, int flag)
             user = RES_get_origin("color_fill") == FILE_TYPED;
         }
     }
-    int n = 0;
-    char **items = nullptr;
     const bool builtin = !string || !string[0];
-    if (builtin) {
-        if (table_fill_colors(st)) return -1;
-        n = static_cast<int>(sizeof FILL_NAMES / sizeof FILL_NAMES[0]);
-    } else {
-        parse_string(string, ',', &n, &items);
-    }
+    if (builtin && table_fill_colors(st)) return -1;
+    const word_list items(builtin ? nullptr : string, ',');
+    const int n =
+        builtin ? static_cast<int>(sizeof FILL_NAMES / sizeof FILL_NAMES[0]) : items.count;
     st.color_fill_set = 1;
     build_count = 0;
     if (!builtin && n == 1 && !std::strchr(items[0], '-')) {
         const bool read = read_level_file(items[0], user);
-        free_parsed_array(n, items);
         // A level file that cannot be read leaves a table that has entries; else the built-in
         // list is used, so that colours stay within the table.
         if (!read) {
@@ -257,7 +252,6 @@ int CONT_set_fill_colors(const char *string, int flag)
             strfcpy(item, builtin ? FILL_NAMES[i] : items[i]);
             CONT_decode_fill_color(item);
         }
-        free_parsed_array(n, items);
     }
     const int t = build_count;
     st.fill_attrib[t].color = CLR_END;

@@ -338,11 +338,9 @@ int VAR_param_known(const char *word) { return word && label_word(word) ? 1 : 0;
 
 int VAR_param_decode()
 {
-    int count = 0;
-    char **words = nullptr;
-    RES_getvals("plot_param", &count, &words);
-    for (int i = 0; i < count; i++)
+    word_list words;
+    RES_getvals("plot_param", &words.count, &words.list);
+    for (int i = 0; i < words.count; i++)
         if (const LabelWord *t = label_word(words[i])) PLT_set_label_type(t->type);
-    free_parsed_array(count, words);
     return 0;
 }

@@ -150,11 +150,8 @@ int VECT_set_format(int type, const char *form)
 int VECT_format_decode_type()
 {
     int type = st.plot_type == VT_ARROW || st.plot_type == VT_STREAM ? st.plot_type : VYK_MISS;
-    int n = 0;
-    char **items = nullptr;
-    parse_string(st.format, ':', &n, &items);
-    for (int i = 0; i < n; i++) format_item(items[i], &type);
-    free_parsed_array(n, items);
+    const word_list items(st.format, ':');
+    for (int i = 0; i < items.count; i++) format_item(items[i], &type);
     if (type != VYK_MISS) VECT_set_type(type);
     return 0;
 }
@@ -168,11 +165,9 @@ int VECT_param_known(const char *word) { return word && param_word_of(PARAM_WORD
 
 int VECT_param_decode()
 {
-    int n = 0;
-    char **words = nullptr;
-    RES_getvals("plot_param", &n, &words);
-    for (int i = 0; i < n; i++) param_word(words[i]);
-    free_parsed_array(n, words);
+    word_list words;
+    RES_getvals("plot_param", &words.count, &words.list);
+    for (int i = 0; i < words.count; i++) param_word(words[i]);
     return 0;
 }
 
