@@ -85,24 +85,16 @@ PrfState state;
 /// The words of a ','-separated text (none for NULL).
 std::vector<std::string> words_of(const char *text)
 {
-    int count = 0;
-    char **list = nullptr;
-    if (text != nullptr)
-        parse_string(text, ',', &count, &list);
-    std::vector<std::string> words(list, list + count);
-    free_parsed_array(count, list);
-    return words;
+    const word_list list(text, ',');
+    return {list.begin(), list.end()};
 }
 
 /// The words of a ','-separated resource (none when it is not set).
 std::vector<std::string> resource_words(const char *name)
 {
-    int count = 0;
-    char **list = nullptr;
-    RES_getvals(name, &count, &list);
-    std::vector<std::string> words(list, list + count);
-    free_parsed_array(count, list);
-    return words;
+    word_list list;
+    RES_getvals(name, &list.count, &list.list);
+    return {list.begin(), list.end()};
 }
 
 /// Station identifiers from a ','-separated text; empty entries are passed over.

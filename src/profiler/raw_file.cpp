@@ -436,10 +436,9 @@ bool write_settings(char (&fmt)[VALUE_FORMAT_MAX + 1], int &type)
     std::strcpy(fmt, "%f");
     type = 0;
     bool has_fmt = false;
-    int count = 0;
-    char **list = nullptr;
-    RES_getvals("plot_format", &count, &list);
-    for (int i = 0; i < count; i++) {
+    word_list list;
+    RES_getvals("plot_format", &list.count, &list.list);
+    for (int i = 0; i < list.count; i++) {
         if (!list[i]) continue;
         if (list[i][0] == '%') {
             if (std::strlen(list[i]) <= VALUE_FORMAT_MAX && format_one_conv(list[i], "efgEGd")) {
@@ -454,7 +453,6 @@ bool write_settings(char (&fmt)[VALUE_FORMAT_MAX + 1], int &type)
             if (t > 0) type = t;
         }
     }
-    free_parsed_array(count, list);
     return has_fmt;
 }
 

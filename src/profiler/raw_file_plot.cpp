@@ -71,15 +71,11 @@ bool is_each(const char *designator)
     return RAW_field_is_num(designator) && designator == RAW_field(RAW_FIELD_EACH);
 }
 
-/// The identifier list of the `identifier` resource; released by the object.
+/// The identifier list of the `identifier` resource.
 struct IdList {
-    int n = 0;
-    char **ids = nullptr;
-    IdList() { n = RES_getvals("identifier", &n, &ids); }
-    ~IdList() { free_parsed_array(n, ids); }
-    IdList(const IdList &) = delete;
-    IdList &operator=(const IdList &) = delete;
-    bool passes(const char *id) const { return CTY_ids_cmp(n, ids, id) != 0; }
+    word_list ids;
+    IdList() { RES_getvals("identifier", &ids.count, &ids.list); }
+    bool passes(const char *id) const { return CTY_ids_cmp(ids.count, ids.list, id) != 0; }
 };
 
 /// The upper-left label of a file read with designator.
@@ -357,17 +353,16 @@ int RAW_plot_file(const char *file_arg, int label)
 int RAW_grd_out_file()
 {
     FILE_set_name(CONV_DEFAULT);
-    int kind = 0, n = 0;
-    char **words = nullptr;
-    n = RES_getvals("out_file", &n, &words);
+    int kind = 0;
+    word_list words;
+    RES_getvals("out_file", &words.count, &words.list);
     FILE_from from;
     RES_get_from("out_file", &from);
-    for (int k = 0; k < n; k++) {
+    for (int k = 0; k < words.count; k++) {
         const int chosen = out_word(words[k], from);
         if (chosen != 0) kind = chosen;
         FLAG_set(FLAG_GRID_FILE, kind);
     }
-    free_parsed_array(n, words);
     return kind;
 }
 
@@ -449,19 +444,18 @@ int RAW_plot(Domain *domain)
     if (!domain) return 0;
     const auto draw = [domain](bool) {
         MAP_setup(domain);
-        int n = 0;
-        char **files = nullptr;
-        n = RES_getvals("filename", &n, &files);
+        word_list files;
+        RES_getvals("filename", &files.count, &files.list);
         char current[FILE_NAME_MAX + 1] = "";
-        if (n == 0) FILE_get_filename(current);
+        if (files.count == 0) FILE_get_filename(current);
         const auto fills = [](int t) { return t == VAR_T_FCONT || t == VAR_T_BCONT || t == 52; };
         bool fill = fills(static_cast<int>(FLAG_get(FLAG_PLOT_TYPE)));
         MAP_fill_cont(0);
         MAP_draw(fill ? MAP_PASS_MINUS : MAP_PASS_MINUS | MAP_PASS_PLAIN);
         bool bar = false;
-        const int count = n > 0 ? n : (current[0] ? 1 : 0);
+        const int count = files.count > 0 ? files.count : (current[0] ? 1 : 0);
         for (int k = 0; k < count; k++) {
-            const char *name = n > 0 ? files[k] : current;
+            const char *name = files.count > 0 ? files[k] : current;
             if (stricmp(name, "map") == 0) {
                 MAP_draw(MAP_PASS_PLAIN);
             } else {
@@ -484,7 +478,6 @@ int RAW_plot(Domain *domain)
                 MAP_draw(MAP_PASS_PLUS);
             }
         }
-        free_parsed_array(n, files);
     };
     return PLT_run(DOM_aspect(domain), {.name = "RAW_plot", .callback = RAW_callback,
                                         .replot = RAW_plot, .draw = draw, .over_labels = nullptr});

@@ -35,8 +35,7 @@ struct State {
     float miss_val = VYK_MISS;
     bool out_miss = false;
     bool noattr = false;
-    int numid = 0;
-    char **ids = nullptr;
+    word_list ids;  // the `identifier` entries
     RAW_info info{};
     int pass = 0;
 };
@@ -47,16 +46,14 @@ bool miss_set() { return st.miss_val != VYK_MISS; }
 
 void read_identifiers()
 {
-    free_parsed_array(st.numid, st.ids);
-    st.numid = 0;
-    st.ids = nullptr;
-    RES_getvals("identifier", &st.numid, &st.ids);
+    st.ids.clear();
+    RES_getvals("identifier", &st.ids.count, &st.ids.list);
 }
 
 bool station_wanted(const char *id)
 {
-    if (st.numid == 0) return true;
-    for (int i = 0; i < st.numid; i++)
+    if (st.ids.count == 0) return true;
+    for (int i = 0; i < st.ids.count; i++)
         if (st.ids[i] && std::strcmp(st.ids[i], id) == 0) return true;
     return false;
 }
@@ -302,10 +299,9 @@ int invalid()
 
 int RAW_parameter()
 {
-    int count = 0;
-    char **list = nullptr;
-    RES_getvals("parameter", &count, &list);
-    for (int i = 0; i < count; i++) {
+    word_list list;
+    RES_getvals("parameter", &list.count, &list.list);
+    for (int i = 0; i < list.count; i++) {
         const char *w = list[i];
         if (!w) continue;
         float v;
@@ -318,7 +314,6 @@ int RAW_parameter()
             st.noattr = true;
         }
     }
-    free_parsed_array(count, list);
     return 0;
 }
 

@@ -523,11 +523,10 @@ void draw_datum(RAW_data *datum, float px, float py, float V)
 // Applies the contour settings of the `con_base` and `con_interval` resources to the base set.
 void apply_contour_resources()
 {
-    int n = 0;
-    char **items = nullptr;
-    RES_getvals("con_base", &n, &items);
-    if (n > 0) {
-        for (int k = 0; k < n; k++) {
+    word_list items;
+    RES_getvals("con_base", &items.count, &items.list);
+    if (items.count > 0) {
+        for (int k = 0; k < items.count; k++) {
             float v;
             if (items[k][0] == '>' && read_float(items[k] + 1, v)) {
                 st.base.min = v;
@@ -541,7 +540,6 @@ void apply_contour_resources()
         CONT_set_base(st.base.base);
         CONT_set_cutoff(st.base.max, st.base.min);
     }
-    free_parsed_array(n, items);
     float intrvl;
     if (RES_getval("con_interval", &intrvl, CV_float) && std::isfinite(intrvl)) {
         st.base.intrvl = intrvl;
@@ -606,11 +604,9 @@ int RAW_param_known(const char *word)
 
 int RAW_plot_param()
 {
-    int n = 0;
-    char **words = nullptr;
-    RES_getvals("plot_param", &n, &words);
-    for (int k = 0; k < n; k++) apply_param_word(st.base, words[k]);
-    free_parsed_array(n, words);
+    word_list words;
+    RES_getvals("plot_param", &words.count, &words.list);
+    for (int k = 0; k < words.count; k++) apply_param_word(st.base, words[k]);
     return 0;
 }
 
@@ -618,15 +614,12 @@ int RAW_parse_format(RAW_attribs *set, const char *format)
 {
     if (!set || !format) return 0;
     int type = 0;
-    int n = 0;
-    char **items = nullptr;
-    parse_string(format, ':', &n, &items);
-    for (int k = 0; k < n; k++) {
+    const word_list items(format, ':');
+    for (int k = 0; k < items.count; k++) {
         if (!items[k][0]) continue;
         const int t = apply_item(*set, items[k]);
         if (t > 0) type = t;
     }
-    free_parsed_array(n, items);
     return type;
 }
 
