@@ -271,16 +271,14 @@ int THERM_calc_storm()
 
 int THERM_param()
 {
-    int count = 0;
-    char **words = nullptr;
-    RES_getvals("plot_param", &count, &words);
-    for (int i = 0; i < count; i++) {
+    word_list words;
+    RES_getvals("plot_param", &words.count, &words.list);
+    for (int i = 0; i < words.count; i++) {
         const char *word = words[i];
         if (!word) continue;
         if (stricmp(word, "page") == 0) MESS_set_page(1);
         else if (stricmp(word, "nopage") == 0) MESS_set_page(0);
         else if (strnicmp(word, "par", 3) == 0) parcel_word(word);
     }
-    free_parsed_array(count, words);
     return 0;
 }

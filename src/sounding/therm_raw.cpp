@@ -49,19 +49,17 @@ void put_row(FILE *fp, const char *label, const UPA_level &l)
 void select_convention()
 {
     FILE_set_name("upa_snd");
-    int num = 0;
-    char **words = nullptr;
-    RES_getvals("out_file", &num, &words);
+    word_list words;
+    RES_getvals("out_file", &words.count, &words.list);
     FILE_from from;  // a convention keeps where the out_file value came from
     RES_get_from("out_file", &from);
-    for (int i = 0; i < num; i++) {
+    for (int i = 0; i < words.count; i++) {
         const char *w = words[i];
         if (strnicmp(w, "gif", 3) == 0) continue;
         if (strnicmp(w, "raw", 3) != 0) FILE_set_name_from(w, &from);
         else if (std::strlen(w) > 4) FILE_set_name_from(w + 4, &from);
         else FILE_set_name("upa_snd");
     }
-    free_parsed_array(num, words);
 }
 
 void write_rows(FILE *fp)

@@ -125,12 +125,11 @@ int UPA_in_file()
 {
     FILE_set_name("upa_cvt");
     FLAG_set(FLAG_UPA_INPUT, UPA_INPUT_KIND);
-    int num = 0;
-    char **vals = nullptr;
-    if (RES_getvals("in_file", &num, &vals) > 0 || num > 0) {
+    word_list vals;
+    if (RES_getvals("in_file", &vals.count, &vals.list) > 0 || vals.count > 0) {
         FILE_from from;  // a convention keeps where the in_file value came from
         RES_get_from("in_file", &from);
-        for (int i = 0; i < num; i++) {
+        for (int i = 0; i < vals.count; i++) {
             if (stricmp(vals[i], "upa") == 0) {
                 FILE_set_name("upa_cvt");
                 FLAG_set(FLAG_UPA_INPUT, UPA_INPUT_KIND);
@@ -139,7 +138,6 @@ int UPA_in_file()
             }
         }
     }
-    free_parsed_array(num, vals);
     return 0;
 }
 
