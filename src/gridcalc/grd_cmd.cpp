@@ -502,14 +502,12 @@ int file_form(Command &c)
 /// The "grdfmt" words of the `parameter` resource set the value format of text output.
 void parameter_words()
 {
-    int count = 0;
-    char **words = nullptr;
-    RES_getvals("parameter", &count, &words);
-    for (int i = 0; i < count; i++) {
+    word_list words;
+    RES_getvals("parameter", &words.count, &words.list);
+    for (int i = 0; i < words.count; i++) {
         const char *w = words[i];
         if (w && strnicmp(w, "grdfmt", 6) == 0 && std::strlen(w) > 7) GRD_set_format(w + 7);
     }
-    free_parsed_array(count, words);
 }
 
 /// Combines the values of slot 1 into slot 0 by the reduction's name.

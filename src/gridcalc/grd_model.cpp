@@ -211,12 +211,11 @@ bool input_word(const char *w, bool prefix, int &kind)
 
 void read_in_file_words()
 {
-    int n = 0;
-    char **words = nullptr;
-    n = RES_getvals("in_file", &n, &words);
+    word_list words;
+    RES_getvals("in_file", &words.count, &words.list);
     FILE_from from;  // a convention keeps where the in_file value came from
     RES_get_from("in_file", &from);
-    for (int k = 0; k < n; k++) {
+    for (int k = 0; k < words.count; k++) {
         int kind;
         if (input_word(words[k], true, kind)) {
             st.input = kind;
@@ -228,15 +227,12 @@ void read_in_file_words()
                            GRD_PIECE_NAME_MAX, words[k]);
         }
     }
-    free_parsed_array(n, words);
-    n = 0;
-    words = nullptr;
-    n = RES_getvals("input", &n, &words);
-    for (int k = 0; k < n; k++) {
+    words.clear();
+    RES_getvals("input", &words.count, &words.list);
+    for (int k = 0; k < words.count; k++) {
         int kind;
         if (input_word(words[k], false, kind)) st.input = kind;
     }
-    free_parsed_array(n, words);
 }
 
 }  // namespace

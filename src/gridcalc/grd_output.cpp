@@ -167,12 +167,11 @@ int GRD_out_file(int type)
     FILE_set_name(DEFAULT_CONV);
     int format = type;
     bool taken = false, named = false;
-    int n = 0;
-    char **words = nullptr;
-    n = RES_getvals("out_file", &n, &words);
+    word_list words;
+    RES_getvals("out_file", &words.count, &words.list);
     FILE_from from;  // a convention keeps where the out_file value came from
     RES_get_from("out_file", &from);
-    for (int k = 0; k < n; k++) {
+    for (int k = 0; k < words.count; k++) {
         const char *w = words[k];
         if (stricmp(w, "none") == 0 || strnicmp(w, "gif", 3) == 0) continue;
         if (strnicmp(w, "grib", 4) == 0) {
@@ -199,7 +198,6 @@ int GRD_out_file(int type)
         }
         taken = true;
     }
-    free_parsed_array(n, words);
     if (taken && !named) format = GRD_OUT_TEXT;
     if (format != 0) FLAG_set(FLAG_GRID_FILE, format);
     return format;

@@ -198,10 +198,9 @@ void finish(UPA_level &l)
 
 int GRD_snd_param()
 {
-    int count = 0;
-    char **words = nullptr;
-    RES_getvals("plot_param", &count, &words);
-    for (int i = 0; i < count; i++) {
+    word_list words;
+    RES_getvals("plot_param", &words.count, &words.list);
+    for (int i = 0; i < words.count; i++) {
         const char *w = words[i];
         if (!w || strnicmp(w, "dpres", 5) != 0 || std::strlen(w) < 7) continue;
         char *end = nullptr;
@@ -209,7 +208,6 @@ int GRD_snd_param()
         if (end != w + 6 && *end == '\0') GRD_set_sound_dp(static_cast<float>(dp));
         else MESS_print(M_WARN, "GRD_snd_param: %s: the pressure step needs a number\n", w);
     }
-    free_parsed_array(count, words);
     return 0;
 }
 

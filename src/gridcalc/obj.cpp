@@ -76,9 +76,9 @@ void gridx_word(const char *word)
 }
 
 // One value of object_param: false when absent or empty (or not a number, with a warning).
-bool object_value(int count, char **words, int k, double &v)
+bool object_value(const word_list &words, int k, double &v)
 {
-    if (k >= count || !words[k]) return false;
+    if (k >= words.count || !words[k]) return false;
     const char *w = words[k];
     while (*w == ' ') w++;
     if (*w == '\0') return false;
@@ -89,20 +89,18 @@ bool object_value(int count, char **words, int k, double &v)
 
 void object_params()
 {
-    int count = 0;
-    char **words = nullptr;
-    if (RES_getvals("object_param", &count, &words) <= 0) return;
+    word_list words;
+    if (RES_getvals("object_param", &words.count, &words.list) <= 0) return;
     double v;
-    if (object_value(count, words, 0, v)) st.filter = static_cast<float>(v);
+    if (object_value(words, 0, v)) st.filter = static_cast<float>(v);
     if (!(st.filter > 0)) st.filter = 1.0f;
-    if (object_value(count, words, 1, v)) st.rad_inf = v > 0 ? static_cast<float>(v) : 1000.0f;
-    if (object_value(count, words, 2, v)) st.num_pass = v >= 1 && v <= 4 ? static_cast<int>(v) : 1;
-    if (object_value(count, words, 3, v)) st.converg = v >= 0.01 && v < 1 ? static_cast<float>(v) : 0.2f;
-    if (object_value(count, words, 4, v)) {
+    if (object_value(words, 1, v)) st.rad_inf = v > 0 ? static_cast<float>(v) : 1000.0f;
+    if (object_value(words, 2, v)) st.num_pass = v >= 1 && v <= 4 ? static_cast<int>(v) : 1;
+    if (object_value(words, 3, v)) st.converg = v >= 0.01 && v < 1 ? static_cast<float>(v) : 0.2f;
+    if (object_value(words, 4, v)) {
         const double m = std::trunc(v);
         st.min_sta = m > 0 && m < 1e9 ? static_cast<int>(m) : 1;
     }
-    free_parsed_array(count, words);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -413,15 +411,13 @@ int OBJ_get_params(OBJ_params *params)
 
 int OBJ_decode_params()
 {
-    int count = 0;
-    char **words = nullptr;
-    RES_getvals("plot_param", &count, &words);
-    for (int i = 0; i < count; i++) {
+    word_list words;
+    RES_getvals("plot_param", &words.count, &words.list);
+    for (int i = 0; i < words.count; i++) {
         if (!words[i]) continue;
         miss_word(words[i]);
         gridx_word(words[i]);
     }
-    free_parsed_array(count, words);
     object_params();
     return 0;
 }
@@ -429,12 +425,10 @@ int OBJ_decode_params()
 int OBJ_decode_format(const char *fmt)
 {
     if (!fmt) return 0;
-    int count = 0;
-    char **parts = nullptr;
-    if (parse_string(fmt, ':', &count, &parts) != 0) return 0;
-    for (int i = 0; i < count; i++)
+    const word_list parts(fmt, ':');
+    if (parts.count == 0) return 0;
+    for (int i = 0; i < parts.count; i++)
         if (parts[i]) miss_word(parts[i]);
-    free_parsed_array(count, parts);
     return 0;
 }
 
