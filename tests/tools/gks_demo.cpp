@@ -299,12 +299,10 @@ const Section sections[] = {
 bool wanted(const char *name, const char *list)
 {
     if (!list || !list[0]) return true;
-    int count = 0;
-    char **items = nullptr;
-    if (parse_string(list, ',', &count, &items) != 0) return false;
+    const word_list items(list, ',');
+    if (items.count == 0) return false;
     bool found = false;
-    for (int i = 0; i < count && !found; i++) found = stricmp(items[i], name) == 0;
-    free_parsed_array(count, items);
+    for (int i = 0; i < items.count && !found; i++) found = stricmp(items[i], name) == 0;
     return found;
 }
 

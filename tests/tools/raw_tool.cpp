@@ -101,21 +101,19 @@ void print_station(const CTY_data &c)
 
 int find()
 {
-    int num = 0;
-    char **ids = nullptr;
-    RES_getvals("identifier", &num, &ids);
+    word_list ids;
+    RES_getvals("identifier", &ids.count, &ids.list);
     int buckets;
     if (CTY_open_file(nullptr, &buckets) < 0) return 1;
     CTY_data c;
     CTY_data_init(&c);
     int found = 0;
     while (CTY_read(0, &c) > 0)
-        if (c.prior <= CTY_get_prior() && CTY_data_cmp(num, ids, &c) >= 0) {
+        if (c.prior <= CTY_get_prior() && CTY_data_cmp(ids.count, ids.list, &c) >= 0) {
             print_station(c);
             found++;
         }
     CTY_close(0);
-    free_parsed_array(num, ids);
     return found > 0 ? 0 : 1;
 }
 
