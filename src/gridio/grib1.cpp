@@ -1,19 +1,23 @@
 // GRIB edition 1 decoding: product definition, grid description, bit map and binary data
-// sections of one message into a grid record.
+// sections of one message into a grid record (the product's name and its time code are made in
+// grib_name.cpp and grib_time.cpp).
 //
 // Every section is taken by the length it states: octets a section holds beyond what is
-// decoded are stepped over, and nothing is read past a section's end.  A grid that cannot be
-// decoded faithfully (spherical harmonics, second-order packing, points stored column by column,
-// thinned rows of fewer than two points, a data section shorter than its values) is refused
-// with a warning rather than unpacked as garbage.  Values are unpacked one at a time from the
-// stream through a 64-bit accumulator fed by a bounded buffer; the data section is never held
-// whole.
-#include "grib_internal.h"
+// decoded are stepped over, and nothing is read past a section's end.  Every flag of the
+// sections is honoured or refuses the product with a warning naming it: a grid that cannot be
+// decoded faithfully (spherical harmonics, second-order packing, a matrix of values, Gaussian
+// latitudes, points stored column by column, reserved scanning bits, rows that run against
+// their latitudes, a bipolar projection or the oblate earth, a data section shorter than its
+// values) is refused rather than unpacked as garbage; IEEE values are read as they stand.
+// Packed values are unpacked one at a time from the stream through a 64-bit accumulator fed
+// by a bounded buffer; the data section is never held whole.
+#include "grib1_internal.h"
 #include "grib1.h"
 #include "grib_table.h"
 #include "vykplot.h"
 #include "vykvar.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -85,98 +89,11 @@ const char *unplaced_kind(int type)
 // Predefined grids with special layouts.
 constexpr int GRID_50 = 50;
 constexpr int ECMWF = 98, NCEP = 7, NCEP_ENSEMBLE = 2;
-constexpr int VAR_PROB = 191, VAR_NORM_PROB = 192;
 constexpr int LTYPE_SURFACE = 1, LTYPE_MAX_WIND = 6, LTYPE_TROPOPAUSE = 7;
 
 // Debug traces.
 constexpr M_type M_OCTETS = M_DEBUG_D;  // octets and section headers
 constexpr M_type M_VALUES = M_DEBUG_C;  // values
-
-/// A data section's packed octets, fetched from the stream through a bounded buffer and never
-/// beyond the section's end.
-struct BitReader {
-    FILE *fp = nullptr;
-    long left = 0;          // octets of the section not yet fetched
-    std::array<unsigned char, 65536> buf{};
-    size_t pos = 0, len = 0;
-    uint64_t acc = 0;       // bits held
-    int held = 0;
-    long bytes = 0;         // octets consumed
-    bool ended = false;     // a read ran past the section's data
-
-    void begin(FILE *f, long octets)
-    {
-        fp = f;
-        left = octets > 0 ? octets : 0;
-        pos = len = 0;
-        acc = 0;
-        held = 0;
-        bytes = 0;
-        ended = false;
-    }
-    bool refill()
-    {
-        if (left <= 0 || !fp) return false;
-        const size_t want = left < long(buf.size()) ? size_t(left) : buf.size();
-        len = std::fread(buf.data(), 1, want, fp);
-        pos = 0;
-        left -= long(want);
-        if (len < want) left = 0;  // the stream ended inside the section
-        return len > 0;
-    }
-    long read(int bits)
-    {
-        while (held < bits) {
-            if (pos == len && !refill()) {
-                ended = true;
-                return -1;
-            }
-            acc = (acc << 8) | buf[pos++];
-            held += 8;
-            bytes++;
-        }
-        held -= bits;
-        return long((acc >> held) & ((uint64_t{1} << bits) - 1));
-    }
-    /// n values of whole octets (1 or 2 of them) straight from the buffer while no bits are
-    /// held, each a * X + b; the rest (across a refill) one at a time.  The values written,
-    /// fewer than n when the data end first.
-    template <int OCTETS> int whole_octets(float *out, int n, double a, double b)
-    {
-        int i = 0;
-        while (i < n) {
-            size_t avail = (len - pos) / OCTETS;
-            if (avail == 0 || held != 0) {
-                const long x = read(8 * OCTETS);
-                if (x < 0) return i;
-                out[i++] = float(a * double(x) + b);
-                continue;
-            }
-            const int m = int(avail < size_t(n - i) ? avail : size_t(n - i));
-            const unsigned char *p = buf.data() + pos;
-            for (int k = 0; k < m; k++) {
-                const unsigned x = OCTETS == 1 ? p[k] : (unsigned(p[2 * k]) << 8) | p[2 * k + 1];
-                out[i + k] = float(a * double(x) + b);
-            }
-            pos += size_t(m) * OCTETS;
-            bytes += long(m) * OCTETS;
-            i += m;
-        }
-        return i;
-    }
-    /// n values of bits bits each, a * X + b: the values written (fewer at the end of data).
-    int values(float *out, int n, int bits, double a, double b)
-    {
-        if (bits == 8) return whole_octets<1>(out, n, a, b);
-        if (bits == 16) return whole_octets<2>(out, n, a, b);
-        for (int i = 0; i < n; i++) {
-            const long x = read(bits);
-            if (x < 0) return i;
-            out[i] = float(a * double(x) + b);
-        }
-        return n;
-    }
-};
 
 struct State {
     unsigned char pds[PDS_MAX + 1] = {};  // pds[m]: octet m of the current PDS
@@ -195,7 +112,7 @@ struct State {
     bool bm_overrun = false;
     int bpval = 0;
     double sfac = 1, ref = 0;
-    BitReader bits;
+    GRIB1_bits bits;
     long bad_limit = 0;
     int bad = -9;        // 1 once the data section is judged corrupt
     int bad_test = 0;
@@ -204,7 +121,6 @@ struct State {
 };
 
 State st;
-GRIB_ensemble en;  // shared with edition 2 through grib_ensemble()
 
 int oct(int m) { return m >= 1 && m <= PDS_MAX ? st.pds[m] : 0; }
 
@@ -217,67 +133,6 @@ void trace_octets(const unsigned char *p, int n)
 // ---------------------------------------------------------------------------------------------
 // Product definition
 // ---------------------------------------------------------------------------------------------
-
-/// Names of the time range indicators (code table 5) that have no time code.
-struct RangeName {
-    int indicator;
-    const char *name;
-};
-constexpr RangeName UNCODED_RANGES[] = {
-    {6, "an average from reference time - P1 to reference time - P2"},
-    {7, "an average from reference time - P1 to reference time + P2"},
-    {51, "a climatological mean"},
-    {114, "an accumulation of N forecasts"},
-    {115, "an average of N forecasts of one reference time"},
-    {116, "an accumulation of N forecasts of one reference time"},
-    {117, "an average of N forecasts of one valid time"},
-    {119, "a standard deviation of N forecasts"},
-    {124, "an accumulation of N uninitialized analyses"},
-    {125, "a standard deviation of N forecast tendencies"},
-};
-
-/// The time code of the product: P1 and P2 in the unit of time `unit`, the time range
-/// indicator `range` and the count n; -9999 (a warning) for a time the code cannot hold.
-int time_code(int unit, int p1, int p2, int range, int n)
-{
-    GRIB_time_span t;
-    const auto add = [&](long long &to, long long v) { grib_time_add(t, to, v, 1, unit); };
-    switch (range) {
-    case 0: add(t.start, p1); break;               // a forecast at P1
-    case 1: break;                                 // an analysis at the reference time
-    case 2:
-    case 3:
-    case 4:
-    case 5:                                        // a range from P1 to P2
-        t.stat = range;
-        add(t.start, p1);
-        add(t.end, p2);
-        break;
-    case 10: add(t.start, p1 * 256 + p2); break;   // a forecast at P1 of two octets
-    case 113:                                      // N analyses or forecasts P2 apart
-    case 118:
-        t.stat = range - 100;
-        add(t.start, p1);
-        add(t.end, (long long)n * p2);
-        break;
-    case 123:
-        t.stat = range - 100;
-        add(t.end, (long long)n * p2);
-        break;
-    default: {
-        const char *name = "a time range indicator this decoder does not know";
-        for (const RangeName &r : UNCODED_RANGES)
-            if (r.indicator == range) name = r.name;
-        char named[32], detail[200];
-        std::snprintf(named, sizeof named, "time range %d", range);
-        std::snprintf(detail, sizeof detail, "time range indicator %d (%s; P1 %d, P2 %d, N %d, "
-                                             "unit %d)", range, name, p1, p2, n, unit);
-        grib_time_uncoded(named, detail);
-        return VYK_MISS;
-    }
-    }
-    return grib_time_code(t);
-}
 
 struct LevelRule {
     int kind;  // 0: level 0; 1: o11*256 + o12; 2: o11*1000 + o12
@@ -300,6 +155,7 @@ int level_code(int ltype, int o11, int o12)
 
 void decode_ensemble(GRD_report *grd)
 {
+    GRIB_ensemble &en = grib_ensemble();
     en.ens = 0;
     if (grd->source == NCEP && oct(26) == NCEP_ENSEMBLE) {
         en.ens = 1;
@@ -310,7 +166,7 @@ void decode_ensemble(GRD_report *grd)
         MESS_print(M_OCTETS, "Ens: %d %d %d %d\n", en.ens_type, en.ens_id, en.ens_prod,
                    en.ens_smooth);
     }
-    if (grd->var == VAR_PROB || grd->var == VAR_NORM_PROB) {
+    if (grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB) {
         en.ens_prob_var = oct(46);
         const int var = grd->var;
         grd->var = en.ens_prob_var;
@@ -320,96 +176,6 @@ void decode_ensemble(GRD_report *grd)
         en.ens_prob_low = GRIB_flt_conv(st.pds + 48);
         en.ens_prob_up = GRIB_flt_conv(st.pds + 52);
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Product names
-// ---------------------------------------------------------------------------------------------
-
-std::string var_name(int var, const char *units)
-{
-    char s[VAR_LABEL_LEN];
-    VAR_str(s, var, units);
-    return s;
-}
-
-std::string fmt(const char *format, double a, double b = 0)
-{
-    char s[64];
-    std::snprintf(s, sizeof s, format, a, b);
-    return s;
-}
-
-int clamp_int(long long v)
-{
-    if (v > 2147483647LL) return 2147483647;
-    if (v < -2147483647LL) return -2147483647;
-    return int(v);
-}
-
-/// Ensemble and probability codes keep the parameter's number in three digits: a parameter
-/// numbered beyond them (as edition 2 numbers the parameters its table lacks) would be read back
-/// as another.
-constexpr int CODED_VAR_MAX = 999;
-
-bool fits_code(int var) { return var >= 0 && var <= CODED_VAR_MAX; }
-
-/// The variable number of an ensemble product of parameter var (name: the product's name):
-/// var + add, or -9999 (a warning that names it, and which no selector matches) when the code
-/// would name another parameter.
-int ensemble_code(int var, long long add, const std::string &name)
-{
-    if (fits_code(var)) return clamp_int(var + add);
-    grib_warn("GRIB_set_var: %s (variable %d) has no variable number: its ensemble code would "
-              "name another variable", name.c_str(), var);
-    return VYK_MISS;
-}
-
-/// The name and code of a probability product.  A code beyond the int range (a huge limit) or
-/// one that would name another parameter (a parameter numbered beyond three digits) cannot be
-/// given: such a product gets no variable number (-9999, which no selector matches), with a
-/// warning that names it, rather than a code it would share with others.
-std::string probability(GRD_report *grd)
-{
-    std::string s = en.ens_prob_type > 3       ? "Prob (%) "
-                    : grd->var == VAR_PROB     ? "Ens prob (%) "
-                                               : "Ens norm prob (%) ";
-    long long q = 10000000LL * grd->var + 10000LL * en.ens_prob_var + 1000LL * en.ens_prob_type;
-    s += var_name(en.ens_prob_var, "");
-    float first = en.ens_prob_low;
-    bool named = true;
-    switch (en.ens_prob_type) {
-    case 1:
-    case 4: s += fmt(" below %.2f", en.ens_prob_low); break;
-    case 2:
-    case 5:
-        s += fmt(" above %.2f", en.ens_prob_up);
-        first = en.ens_prob_up;
-        break;
-    case 3:
-    case 6: s += fmt(" in %.2f-%.2f", en.ens_prob_low, en.ens_prob_up); break;
-    case 7: s += fmt(" above %.2f", en.ens_prob_low); break;
-    case 8:
-        s += fmt(" below %.2f", en.ens_prob_up);
-        first = en.ens_prob_up;
-        break;
-    default: named = false; break;
-    }
-    if (named) {
-        const int t = float2int(first);
-        q += t >= 0 ? t : 5000 - t;
-    }
-    if (grd->units[0]) s += std::string(" ") + grd->units;
-    strfcpy(grd->units, "%");
-    if (q > 2147483647LL || q < 0 || !fits_code(en.ens_prob_var)) {
-        grib_warn("GRIB_set_var: %s (probability of variable %d) has no variable number: its "
-                  "code would lie beyond the codes a product can have or name another variable",
-                  s.c_str(), en.ens_prob_var);
-        grd->var = VYK_MISS;
-        return s;
-    }
-    grd->var = int(q);
-    return s;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -786,7 +552,7 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
     grd->model = oct(6);
     st.grid_id = grd->type = oct(7);
     grib_time_clear();
-    grd->time = time_code(oct(18), oct(19), oct(20), oct(21), oct(22) * 256 + oct(23));
+    grd->time = grib1_time_code(oct(18), oct(19), oct(20), oct(21), oct(22) * 256 + oct(23));
     grd->date.year = grib_year(oct(13), grd->version == 1 ? oct(25) : 0);
     grd->date.month = oct(14);
     grd->date.day = oct(15);
@@ -816,53 +582,6 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
     if (g == 21 || g == 22 || g == 25 || g == 61 || g == 62) st.lat = 0;
     if (g == 23 || g == 24 || g == 26 || g == 63 || g == 64) st.lat = -90;
     return 1;
-}
-
-GRIB_ensemble &grib_ensemble() { return en; }
-
-int GRIB_set_var(GRD_report *grd)
-{
-    std::string s;
-    auto level_words = [&] {
-        char w[VAR_LABEL_LEN];
-        VAR_make_datalevel(grd->time, grd->ltype, grd->level, w);
-        s = w;
-        if (!s.empty()) s += ' ';
-    };
-    const bool prob = grd->var == VAR_PROB || grd->var == VAR_NORM_PROB;
-    if (en.ens == 1 && en.ens_prod == 1) {
-        level_words();
-        static const char *const member[] = {"", "Ens[%d] ", "Ens[-%d] ", "Ens[+%d] ",
-                                             "Ens[c%d] ", "Ens[w%d] "};
-        if (en.ens_type >= 1 && en.ens_type <= 5) {
-            char m[32];
-            std::snprintf(m, sizeof m, member[en.ens_type], en.ens_id);
-            s += m;
-        }
-        s += var_name(grd->var, grd->units);
-        grd->var = ensemble_code(grd->var, 19280000LL + en.ens_type * 20000LL + en.ens_id * 1000LL,
-                                 s);
-    } else if (en.ens == 1 && en.ens_prod == 2) {
-        level_words();
-        s += "Ens mean " + var_name(grd->var, grd->units);
-        grd->var = ensemble_code(grd->var, 19000000LL, s);
-    } else if (en.ens == 1 && (en.ens_prod == 11 || en.ens_prod == 12)) {
-        level_words();
-        s += "Ens std dev " + var_name(grd->var, grd->units);
-        grd->var = ensemble_code(grd->var, 19001000LL, s);
-    } else if (en.ens == 1 && prob) {
-        level_words();
-        s += probability(grd);
-    } else {
-        char w[VAR_LABEL_LEN];
-        VAR_make_datatype(grd->time, grd->ltype, grd->level, grd->var, grd->units, w);
-        s = w;
-    }
-    // A time the code cannot hold is named as the product states it.
-    const char *named = grib_time_named();
-    if (*named) s = std::string(named) + " " + s;
-    strfcpy(grd->info, s.c_str());
-    return 0;
 }
 
 int GRIB_GDB(int grd_fd, GRD_report *grd)
@@ -959,8 +678,9 @@ int GRIB_BMB(int grd_fd)
     st.bmb.resize(size_t(keep));
     if (!grib_read(fp, st.bmb.data(), size_t(keep))) return -1;
     if (!grib_skip(fp, len - BMS_HEAD - keep)) return -1;
-    const long unused = h[3] & 0x0F;
-    st.bm_bits = size_t(keep * 8 - (keep == len - BMS_HEAD ? unused : 0));
+    // The unused bits at the end of the last octet (none of a bit map of no octets).
+    const long unused = keep == len - BMS_HEAD ? std::min<long>(h[3] & 0x0F, keep * 8) : 0;
+    st.bm_bits = size_t(keep * 8 - unused);
     st.has_bmb = true;
     return 1;
 }

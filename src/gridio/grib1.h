@@ -1,4 +1,5 @@
-// grib1.h: GRIB edition 1 decoding (grib1.cpp).
+// grib1.h: GRIB edition 1 decoding (grib1.cpp) and the product names of both editions
+// (grib_name.cpp).
 //
 // One GRIB edition 1 message (or edition 0: the same sections without the length octets) into
 // a grid record: the product definition section (PDS) into the system's centre, model, grid,

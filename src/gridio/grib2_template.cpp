@@ -4,7 +4,10 @@
 //
 // Each template is a row of a table (its number and its reader); each reader names the octets
 // it reads, counted from the start of the section as the standard counts them.  A grid whose
-// size is not known, or too large, is refused before any value is allocated.
+// size is not known, or too large, is refused before any value is allocated; a flag the
+// domain cannot honour (offset rows, rows against their latitudes, two poles, an ellipsoid)
+// leaves the grid unplaced with a warning naming it, and its values are not unpacked.  Forecast
+// times of every unit are turned into the system's hours (grib_time.cpp).
 #include "grib2_internal.h"
 #include "vykdate.h"
 #include "dom.h"
@@ -27,7 +30,6 @@ constexpr int MISS_CODE = VYK_MISS;
 constexpr int SIDE_MAX_LATLON = 10000;  // rows of a latitude-longitude grid
 constexpr int SIDE_MAX_PROJ = 2000;     // rows of a projected grid
 constexpr uint32_t ALL_ONES = 0xFFFFFFFFu;
-constexpr int VAR_PROB = 191;
 
 // ---------------------------------------------------------------------------------------------
 // Octets of section 3
@@ -777,7 +779,7 @@ int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd
         MESS_print(M_TRACE, "4.%d: %s\n", t->num, t->title);
         t->read(s, o.date, grd);
         if (t->probability) {
-            grd->var = VAR_PROB;
+            grd->var = GRIB_VAR_PROB;
             grib_ensemble().ens_prob_var = p.ind;
         } else {
             grd->var = p.ind;

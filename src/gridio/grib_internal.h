@@ -163,15 +163,22 @@ int grib_time_code(const GRIB_time_span &t);
 void grib_time_uncoded(const char *named, const char *detail);
 /// t as stated, in the finest unit that counts it whole ("30 minutes", "0-10 minutes acc").
 std::string grib_time_stated(const GRIB_time_span &t);
+/// The time code of an edition-1 product: P1 and P2 in the unit of time `unit` (code table
+/// 4), the time range indicator `range` (code table 5) and the count n; -9999 (a warning, the
+/// time named as stated) for a time the code cannot hold.
+int grib1_time_code(int unit, int p1, int p2, int range, int n);
 /// Forgets the time as stated (a new product).
 void grib_time_clear();
 /// The time as stated of the product decoded last when it has no code, else empty.
 const char *grib_time_named();
 
 // ---------------------------------------------------------------------------------------------
-// Ensembles (grib1.cpp): the product definition of either edition writes them, GRIB_set_var
+// Ensembles (grib_name.cpp): the product definition of either edition writes them, GRIB_set_var
 // names the product from them.
 // ---------------------------------------------------------------------------------------------
+
+/// The variables of probabilities (edition 1 code table 2): of the ensemble, normalised.
+constexpr int GRIB_VAR_PROB = 191, GRIB_VAR_NORM_PROB = 192;
 
 /// The ensemble and probability codes of the product decoded last.
 struct GRIB_ensemble {

@@ -51,6 +51,26 @@ const char *stat_word(int stat)
     }
 }
 
+/// Names of the time range indicators (code table 5) that have no time code.
+struct RangeName {
+    int indicator;
+    const char *name;
+};
+constexpr RangeName UNCODED_RANGES[] = {
+    {6, "an average from reference time - P1 to reference time - P2"},
+    {7, "an average from reference time - P1 to reference time + P2"},
+    {51, "a climatological mean"},
+    {114, "an accumulation of N forecasts"},
+    {115, "an average of N forecasts of one reference time"},
+    {116, "an accumulation of N forecasts of one reference time"},
+    {117, "an average of N forecasts of one valid time"},
+    {119, "a standard deviation of N forecasts"},
+    {124, "an accumulation of N uninitialized analyses"},
+    {125, "a standard deviation of N forecast tendencies"},
+};
+
+constexpr int EDITION_1 = 1;  // the code tables of the units of time
+
 struct State {
     std::string named;  // the time as stated of the product decoded last, when it has no code
 };
@@ -186,3 +206,46 @@ std::string grib_time_stated(const GRIB_time_span &t) { return stated(t); }
 void grib_time_clear() { st.named.clear(); }
 
 const char *grib_time_named() { return st.named.c_str(); }
+
+/// The time code of the product: P1 and P2 in the unit of time `unit`, the time range
+/// indicator `range` and the count n; -9999 (a warning) for a time the code cannot hold.
+int grib1_time_code(int unit, int p1, int p2, int range, int n)
+{
+    GRIB_time_span t;
+    const auto add = [&](long long &to, long long v) { grib_time_add(t, to, v, EDITION_1, unit); };
+    switch (range) {
+    case 0: add(t.start, p1); break;               // a forecast at P1
+    case 1: break;                                 // an analysis at the reference time
+    case 2:
+    case 3:
+    case 4:
+    case 5:                                        // a range from P1 to P2
+        t.stat = range;
+        add(t.start, p1);
+        add(t.end, p2);
+        break;
+    case 10: add(t.start, p1 * 256 + p2); break;   // a forecast at P1 of two octets
+    case 113:                                      // N analyses or forecasts P2 apart
+    case 118:
+        t.stat = range - 100;
+        add(t.start, p1);
+        add(t.end, (long long)n * p2);
+        break;
+    case 123:
+        t.stat = range - 100;
+        add(t.end, (long long)n * p2);
+        break;
+    default: {
+        const char *name = "a time range indicator this decoder does not know";
+        for (const RangeName &r : UNCODED_RANGES)
+            if (r.indicator == range) name = r.name;
+        char named[32], detail[200];
+        std::snprintf(named, sizeof named, "time range %d", range);
+        std::snprintf(detail, sizeof detail, "time range indicator %d (%s; P1 %d, P2 %d, N %d, "
+                                             "unit %d)", range, name, p1, p2, n, unit);
+        grib_time_uncoded(named, detail);
+        return VYK_MISS;
+    }
+    }
+    return grib_time_code(t);
+}

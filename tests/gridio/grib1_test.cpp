@@ -606,13 +606,19 @@ TEST(Grib1, BitMapShorterThanTheGrid)
     std::string m = gribtest::octets(base);
     const Sections s(m);
     ASSERT_NE(s.bms, 0u);
-    resize_section(m, s.bms, 6 + 10);  // 80 bits for 176 points
-    const std::string file = dir.file("b.grib1");
-    gribtest::put_octets(file, m);
-    const ReadAll r = read_all(file);
-    ASSERT_EQ(r.headers, 1);
-    EXPECT_EQ(r.values[0], 0);
-    EXPECT_NE(r.err.find("bit map is shorter than the grid"), std::string::npos) << r.err;
+    // 80 bits for 176 points; no octets at all, yet 15 unused bits said to end them.
+    for (const uint32_t octets : {10u, 0u}) {
+        SCOPED_TRACE(octets);
+        std::string b = m;
+        resize_section(b, s.bms, 6 + octets);
+        if (octets == 0) b[s.bms + 3] = char(15);
+        const std::string file = dir.file("b.grib1");
+        gribtest::put_octets(file, b);
+        const ReadAll r = read_all(file);
+        ASSERT_EQ(r.headers, 1);
+        EXPECT_EQ(r.values[0], 0);
+        EXPECT_NE(r.err.find("bit map is shorter than the grid"), std::string::npos) << r.err;
+    }
 }
 
 TEST(Grib1, CorruptDataCheck)
@@ -754,6 +760,22 @@ TEST(Grib1, OtherMessagesArePassedOver)
     EXPECT_EQ(r.values[0], 0);
     EXPECT_NE(r.err.find("a GRID message"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("a BUFR message"), std::string::npos) << r.err;
+    // A message that cannot be read between two good ones: grid_tool lists the good ones as
+    // products 0 and 1, and the warning names the file and the message's offset and says that
+    // the products after it are numbered without it.
+    const std::string good = base_message(dir);
+    const std::string three = dir.file("three.grib");
+    gribtest::put_octets(three, good + gribtest::octets(gribtest::sample("regular_gg_sfc_grib1")) +
+                                    good);
+    const vyktest::RunResult list =
+        vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(three));
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_TRUE(vyktest::has(list.out, "product 1 |")) << list.out;
+    EXPECT_FALSE(vyktest::has(list.out, "product 2 |")) << list.out;
+    EXPECT_TRUE(vyktest::has(list.err, "the products after it are numbered without it (" + three +
+                                           ", message at offset " + std::to_string(good.size()) +
+                                           ")"))
+        << list.err;
 }
 
 // ---------------------------------------------------------------------------------------------

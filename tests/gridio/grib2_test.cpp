@@ -1018,7 +1018,7 @@ const std::string LAMBERT_KEYS = "gridType=lambert,Nx=21,Ny=15,latitudeOfFirstGr
                                  "DxInMetres=50000,DyInMetres=50000,Latin1InDegrees=35,"
                                  "Latin2InDegrees=45,LaDInDegrees=35,jScansPositively=1";
 
-enum Base { KOUSA, POLAR, LAMBERT, REDUCED_GLOBAL, REDUCED_REGIONAL };
+enum Base { JMA_FIELD, POLAR, LAMBERT, REDUCED_GLOBAL, REDUCED_REGIONAL };
 
 struct Variant {
     const char *name;
@@ -1049,51 +1049,51 @@ std::vector<gribtest::Point> mirror_odd_rows(std::vector<gribtest::Point> pts, i
 const std::vector<Variant> &variants()
 {
     static const std::vector<Variant> v = {
-        {"as written", KOUSA, "", nullptr},
+        {"as written", JMA_FIELD, "", nullptr},
         // Scanning modes: rows east to west, south to north, column by column, alternating.
-        {"east to west", KOUSA, "swapScanningX=1", nullptr},
-        {"south to north", KOUSA, "swapScanningY=1", nullptr},
-        {"column by column", KOUSA, "jPointsAreConsecutive=1", nullptr},
+        {"east to west", JMA_FIELD, "swapScanningX=1", nullptr},
+        {"south to north", JMA_FIELD, "swapScanningY=1", nullptr},
+        {"column by column", JMA_FIELD, "jPointsAreConsecutive=1", nullptr},
         // eccodes sets this flag on the values as they stand and lists them as if it were not
         // set: every other row of the field the flag describes is the listed row mirrored.
-        {"alternate rows", KOUSA, "alternativeRowScanning=1", nullptr, 6, 11, "", true, true},
-        {"alternate rows, east to west", KOUSA, "swapScanningX=1,alternativeRowScanning=1",
+        {"alternate rows", JMA_FIELD, "alternativeRowScanning=1", nullptr, 6, 11, "", true, true},
+        {"alternate rows, east to west", JMA_FIELD, "swapScanningX=1,alternativeRowScanning=1",
          nullptr, 6, 11, "", true, true},
-        {"rows said to run north that lie south", KOUSA, "jScansPositively=1",
+        {"rows said to run north that lie south", JMA_FIELD, "jScansPositively=1",
          "the scanning mode has the rows run south to north"},
-        {"rows offset by half a step", KOUSA, "scanningMode=8", "offsets rows or columns"},
+        {"rows offset by half a step", JMA_FIELD, "scanningMode=8", "offsets rows or columns"},
         // Units of the forecast time.
-        {"6 hours in minutes", KOUSA, "indicatorOfUnitOfTimeRange=0,forecastTime=360", nullptr, 6},
-        {"30 minutes", KOUSA, "indicatorOfUnitOfTimeRange=0,forecastTime=30", nullptr, -9999, 11,
+        {"6 hours in minutes", JMA_FIELD, "indicatorOfUnitOfTimeRange=0,forecastTime=360", nullptr, 6},
+        {"30 minutes", JMA_FIELD, "indicatorOfUnitOfTimeRange=0,forecastTime=30", nullptr, -9999, 11,
          "forecast time 30 minutes is no whole number of hours"},
-        {"3-hour units", KOUSA, "indicatorOfUnitOfTimeRange=10,forecastTime=4", nullptr, 12},
-        {"6-hour units", KOUSA, "indicatorOfUnitOfTimeRange=11,forecastTime=2", nullptr, 12},
-        {"12-hour units", KOUSA, "indicatorOfUnitOfTimeRange=12,forecastTime=2", nullptr, 24},
-        {"days", KOUSA, "indicatorOfUnitOfTimeRange=2,forecastTime=2", nullptr, 48},
-        {"seconds", KOUSA, "indicatorOfUnitOfTimeRange=13,forecastTime=21600", nullptr, 6},
-        {"90 seconds", KOUSA, "indicatorOfUnitOfTimeRange=13,forecastTime=90", nullptr, -9999,
+        {"3-hour units", JMA_FIELD, "indicatorOfUnitOfTimeRange=10,forecastTime=4", nullptr, 12},
+        {"6-hour units", JMA_FIELD, "indicatorOfUnitOfTimeRange=11,forecastTime=2", nullptr, 12},
+        {"12-hour units", JMA_FIELD, "indicatorOfUnitOfTimeRange=12,forecastTime=2", nullptr, 24},
+        {"days", JMA_FIELD, "indicatorOfUnitOfTimeRange=2,forecastTime=2", nullptr, 48},
+        {"seconds", JMA_FIELD, "indicatorOfUnitOfTimeRange=13,forecastTime=21600", nullptr, 6},
+        {"90 seconds", JMA_FIELD, "indicatorOfUnitOfTimeRange=13,forecastTime=90", nullptr, -9999,
          11, "forecast time 90 seconds"},
-        {"a missing unit", KOUSA, "indicatorOfUnitOfTimeRange=255,forecastTime=5", nullptr,
+        {"a missing unit", JMA_FIELD, "indicatorOfUnitOfTimeRange=255,forecastTime=5", nullptr,
          -9999, 11, "5 of time unit 255"},
-        {"accumulation over 180 minutes", KOUSA,
+        {"accumulation over 180 minutes", JMA_FIELD,
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=1,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"
          "lengthOfTimeRange=180",
          nullptr, 4006009},
-        {"accumulation over 30 minutes", KOUSA,
+        {"accumulation over 30 minutes", JMA_FIELD,
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=1,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"
          "lengthOfTimeRange=30",
          nullptr, -9999, 11, "360-390 minutes acc"},
         // The significance of the reference time.
-        {"reference time of an observation", KOUSA, "significanceOfReferenceTime=3", nullptr},
-        {"reference time that is the verifying time", KOUSA, "significanceOfReferenceTime=2",
+        {"reference time of an observation", JMA_FIELD, "significanceOfReferenceTime=3", nullptr},
+        {"reference time that is the verifying time", JMA_FIELD, "significanceOfReferenceTime=2",
          nullptr, 6, 11, "significance 2", false},
         // Parameters the table names and lacks.
-        {"total precipitation", KOUSA, "parameterCategory=1,parameterNumber=8", nullptr, 6, 61},
-        {"total precipitation rate", KOUSA, "parameterCategory=1,parameterNumber=52", nullptr, 6,
+        {"total precipitation", JMA_FIELD, "parameterCategory=1,parameterNumber=8", nullptr, 6, 61},
+        {"total precipitation rate", JMA_FIELD, "parameterCategory=1,parameterNumber=52", nullptr, 6,
          1052},
-        {"MRMS reflectivity", KOUSA, "discipline=209,parameterCategory=3,parameterNumber=57",
+        {"MRMS reflectivity", JMA_FIELD, "discipline=209,parameterCategory=3,parameterNumber=57",
          nullptr, 6, 209003057},
         // Projections on the sphere eccodes places them on; an ellipsoid or two poles refused.
         {"polar stereographic", POLAR, "", nullptr, 0},
@@ -1120,7 +1120,7 @@ const std::vector<Variant> &variants()
 std::string base_file(const vyktest::TempDir &dir, Base b)
 {
     switch (b) {
-    case KOUSA: return gribtest::jma_field(dir);
+    case JMA_FIELD: return gribtest::jma_field(dir);
     case POLAR: return sample_field(dir, "polar_stereographic_sfc_grib2", POLAR_KEYS, 15 * 11);
     case LAMBERT: return sample_field(dir, "GRIB2", LAMBERT_KEYS, 21 * 15);
     case REDUCED_GLOBAL: return reduced_field(dir, 350);
@@ -1177,7 +1177,7 @@ TEST(Grib2Peers, VariantsReadAsEccodesOrAreRefused)
         const bool thin = c.base == REDUCED_GLOBAL || c.base == REDUCED_REGIONAL;
         const gribtest::Agreement a =
             thin ? gribtest::thin_agree(g, pts, c.base == REDUCED_GLOBAL)
-                 : gribtest::agree(g, pts, c.base == KOUSA ? 0.01 : 0.02);
+                 : gribtest::agree(g, pts, c.base == JMA_FIELD ? 0.01 : 0.02);
         EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
     }
 }

@@ -1,0 +1,148 @@
+// GRIB product names, for both editions: the name (info) of a product from its time, level,
+// variable and ensemble codes, and the variable numbers of ensemble members, means, spreads and
+// probabilities.
+#include "grib_internal.h"
+#include "grib1.h"
+#include "vykvar.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+GRIB_ensemble en;  // written by the product definition of either edition
+
+std::string var_name(int var, const char *units)
+{
+    char s[VAR_LABEL_LEN];
+    VAR_str(s, var, units);
+    return s;
+}
+
+std::string fmt(const char *format, double a, double b = 0)
+{
+    char s[64];
+    std::snprintf(s, sizeof s, format, a, b);
+    return s;
+}
+
+int clamp_int(long long v)
+{
+    if (v > 2147483647LL) return 2147483647;
+    if (v < -2147483647LL) return -2147483647;
+    return int(v);
+}
+
+/// Ensemble and probability codes keep the parameter's number in three digits: a parameter
+/// numbered beyond them (as edition 2 numbers the parameters its table lacks) would be read back
+/// as another.
+constexpr int CODED_VAR_MAX = 999;
+
+bool fits_code(int var) { return var >= 0 && var <= CODED_VAR_MAX; }
+
+/// The variable number of an ensemble product of parameter var (name: the product's name):
+/// var + add, or -9999 (a warning that names it, and which no selector matches) when the code
+/// would name another parameter.
+int ensemble_code(int var, long long add, const std::string &name)
+{
+    if (fits_code(var)) return clamp_int(var + add);
+    grib_warn("GRIB_set_var: %s (variable %d) has no variable number: its ensemble code would "
+              "name another variable", name.c_str(), var);
+    return VYK_MISS;
+}
+
+/// The name and code of a probability product.  A code beyond the int range (a huge limit) or
+/// one that would name another parameter (a parameter numbered beyond three digits) cannot be
+/// given: such a product gets no variable number (-9999, which no selector matches), with a
+/// warning that names it, rather than a code it would share with others.
+std::string probability(GRD_report *grd)
+{
+    std::string s = en.ens_prob_type > 3       ? "Prob (%) "
+                    : grd->var == GRIB_VAR_PROB     ? "Ens prob (%) "
+                                               : "Ens norm prob (%) ";
+    long long q = 10000000LL * grd->var + 10000LL * en.ens_prob_var + 1000LL * en.ens_prob_type;
+    s += var_name(en.ens_prob_var, "");
+    float first = en.ens_prob_low;
+    bool named = true;
+    switch (en.ens_prob_type) {
+    case 1:
+    case 4: s += fmt(" below %.2f", en.ens_prob_low); break;
+    case 2:
+    case 5:
+        s += fmt(" above %.2f", en.ens_prob_up);
+        first = en.ens_prob_up;
+        break;
+    case 3:
+    case 6: s += fmt(" in %.2f-%.2f", en.ens_prob_low, en.ens_prob_up); break;
+    case 7: s += fmt(" above %.2f", en.ens_prob_low); break;
+    case 8:
+        s += fmt(" below %.2f", en.ens_prob_up);
+        first = en.ens_prob_up;
+        break;
+    default: named = false; break;
+    }
+    if (named) {
+        const int t = float2int(first);
+        q += t >= 0 ? t : 5000 - t;
+    }
+    if (grd->units[0]) s += std::string(" ") + grd->units;
+    strfcpy(grd->units, "%");
+    if (q > 2147483647LL || q < 0 || !fits_code(en.ens_prob_var)) {
+        grib_warn("GRIB_set_var: %s (probability of variable %d) has no variable number: its "
+                  "code would lie beyond the codes a product can have or name another variable",
+                  s.c_str(), en.ens_prob_var);
+        grd->var = VYK_MISS;
+        return s;
+    }
+    grd->var = int(q);
+    return s;
+}
+
+}  // namespace
+
+GRIB_ensemble &grib_ensemble() { return en; }
+
+int GRIB_set_var(GRD_report *grd)
+{
+    std::string s;
+    auto level_words = [&] {
+        char w[VAR_LABEL_LEN];
+        VAR_make_datalevel(grd->time, grd->ltype, grd->level, w);
+        s = w;
+        if (!s.empty()) s += ' ';
+    };
+    const bool prob = grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB;
+    if (en.ens == 1 && en.ens_prod == 1) {
+        level_words();
+        static const char *const member[] = {"", "Ens[%d] ", "Ens[-%d] ", "Ens[+%d] ",
+                                             "Ens[c%d] ", "Ens[w%d] "};
+        if (en.ens_type >= 1 && en.ens_type <= 5) {
+            char m[32];
+            std::snprintf(m, sizeof m, member[en.ens_type], en.ens_id);
+            s += m;
+        }
+        s += var_name(grd->var, grd->units);
+        grd->var = ensemble_code(grd->var, 19280000LL + en.ens_type * 20000LL + en.ens_id * 1000LL,
+                                 s);
+    } else if (en.ens == 1 && en.ens_prod == 2) {
+        level_words();
+        s += "Ens mean " + var_name(grd->var, grd->units);
+        grd->var = ensemble_code(grd->var, 19000000LL, s);
+    } else if (en.ens == 1 && (en.ens_prod == 11 || en.ens_prod == 12)) {
+        level_words();
+        s += "Ens std dev " + var_name(grd->var, grd->units);
+        grd->var = ensemble_code(grd->var, 19001000LL, s);
+    } else if (en.ens == 1 && prob) {
+        level_words();
+        s += probability(grd);
+    } else {
+        char w[VAR_LABEL_LEN];
+        VAR_make_datatype(grd->time, grd->ltype, grd->level, grd->var, grd->units, w);
+        s = w;
+    }
+    // A time the code cannot hold is named as the product states it.
+    const char *named = grib_time_named();
+    if (*named) s = std::string(named) + " " + s;
+    strfcpy(grd->info, s.c_str());
+    return 0;
+}
