@@ -163,11 +163,13 @@ int cdf_checked_header(const char *filename, int fd, std::vector<unsigned char> 
 int cdf_open_for_reading(const char *filename, int fd, CdfFileLayout *layout,
                          const char *who)
 {
+    // The library starts before the header check: a child process that reads a netCDF-4 file
+    // then finds it started, instead of starting it again for every file.
+    hold_file_table();
     std::vector<unsigned char> image;
     const int r = cdf_checked_header(filename, fd, &image, layout, who);
     if (r == 0)
         return -1;
-    hold_file_table();
     int id = -1;
     if (r == 1 && !image.empty() &&
         nc_open_mem(filename, NC_NOWRITE, image.size(), image.data(), &id) == NC_NOERR) {

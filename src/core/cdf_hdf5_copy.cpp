@@ -321,7 +321,6 @@ private:
             rows = std::min(rows, v.shape[0]);
         }
         std::vector<unsigned char> slab(rows * row_bytes);
-        nc_set_var_chunk_cache(in_, v.id, CHUNK_CACHE, CHUNK_CACHE_SLOTS, 0.75f);
         const size_t total = nd > 0 ? v.shape[0] : 1;
         for (size_t first = 0; first < total; first += rows) {
             if (nd > 0) {
