@@ -5,7 +5,8 @@
 // record per kernel call (the kernel's calls write their own records through gmeta_printf).
 // The binary form is a small CGM subset (binary encoding, big-endian): a fixed header, then
 // POLYLINE and CLIP RECTANGLE elements written by the kernel through gcgm_control and the point
-// writers, and END PICTURE at the close.
+// writers, and END PICTURE and END METAFILE at the close (a metafile without its end is taken
+// for a cut one by the readers of the format).
 //
 // The reader takes its input as untrusted: every count and number is scanned and checked before
 // it is used, a point list grows only with the points actually read, and a record that does not
@@ -517,7 +518,10 @@ int gmeta_printf(const char *mess, ...)
 int gmeta_close_file()
 {
     if (!out_file) return -1;
-    if (is_cgm() && !append) gcgm_control(0, 5, 0, 0);  // END PICTURE
+    if (is_cgm() && !append) {
+        gcgm_control(0, 5, 0, 0);  // END PICTURE
+        gcgm_control(0, 2, 0, 0);  // END METAFILE
+    }
     // A command started for a '|' name is waited for; a file that could not be written whole
     // is removed (or cut back to what it held).
     const bool failed = FILE_close_output(out_file, out_start, 0) != 0;

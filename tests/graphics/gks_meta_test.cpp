@@ -530,6 +530,7 @@ TEST(GksMeta, CgmOfOnePolylineIsByteExact)
             0x00, 0xC7, 0x01, 0x8F, 0x02, 0x57, 0x00, 0xC7,              // 199,399 599,199
             0x30, 0xA8, 0x01, 0x8F, 0x00, 0x00, 0x03, 0x1F, 0x01, 0x8F,  // CLIP 399,0 799,399
             0x00, 0xA0,                                                  // END PICTURE
+            0x00, 0x40,                                                  // END METAFILE
         };
     EXPECT_EQ(bytes_of(read_file(file)), expected);
 }
@@ -537,7 +538,7 @@ TEST(GksMeta, CgmOfOnePolylineIsByteExact)
 TEST(GksMeta, CgmWriterElements)
 {
     // Command words and points as the kernel's writers use them, and an appended picture with
-    // a second header and no END PICTURE.
+    // a second header and no END PICTURE or END METAFILE.
     TempDir dir;
     const std::string file = dir.file("w.cgm");
     gmeta_set_type(1);
@@ -555,7 +556,8 @@ TEST(GksMeta, CgmWriterElements)
     const std::vector<unsigned char> expected =
         cgm_header +
         std::vector<unsigned char>{0x40, 0x3F, 0x00, 0x0C, 0xFF, 0xFF, 0x11, 0x70,
-                                   0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0xA0} +
+                                   0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0xA0,
+                                   0x00, 0x40} +
         cgm_header;
     EXPECT_EQ(bytes_of(read_file(file)), expected);
 }

@@ -392,6 +392,19 @@ TEST_F(PrfPlot, SectionAsPngDump)
     EXPECT_GT(differ, 2000u);
 }
 
+TEST_F(PrfPlot, CgmEndsWithTheEndOfItsPictureAndOfTheMetafile)
+{
+    const std::string cgm = dir.file("section.cgm");
+    const RunResult r = prfdisp("-ba -id PLTC2 -dp data/station -de M," + quote(cgm) +
+                                ",cgm 2024051412.prf");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bytes = vyktest::read_file(cgm);
+    ASSERT_GT(bytes.size(), 4u);
+    // BEGIN METAFILE first; END PICTURE and END METAFILE last.
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\x00\x20", 2));
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x00\xA0\x00\x40", 4));
+}
+
 }  // namespace
 namespace {
 
