@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -106,7 +107,13 @@ bool read_level_file(const char *item, bool user)
     FILE *fp = user && path[0] == '|' ? FILE_open(path, "r")
                                       : FILE_open_lookup(path, "CONT_set_fill_colors");
     if (!fp) {
-        MESS_print(M_WARN, "CONT_set_fill_colors: Unable to read contour level file: %s\n", path);
+        // Said once: the colour list is built again for every plot.
+        ContState &st = cont_state();
+        if (st.fill_warned != path) {
+            st.fill_warned = path;
+            MESS_print(M_WARN, "CONT_set_fill_colors: Unable to read contour level file: %s\n",
+                       path);
+        }
         return false;
     }
     char line[LEVEL_LINE_MAX + 1];
@@ -116,6 +123,39 @@ bool read_level_file(const char *item, bool user)
         CONT_decode_fill_color(line);
     }
     FILE_close(fp);
+    return true;
+}
+
+/// The colour that an item of a colour list names and the colour table does not hold: of
+/// either end of a range, of the attributes after a level's ':', or of the item; "" for none.
+std::string unknown_fill_colour(const char *item)
+{
+    while (*item == ' ') item++;
+    const char *dash = item[0] != '-' ? std::strchr(item, '-') : nullptr;
+    if (dash) {
+        const std::string first = ATTRIB_unknown_color(std::string(item, dash).c_str());
+        return first.empty() ? ATTRIB_unknown_color(dash + 1) : first;
+    }
+    float level = 0;
+    const char *colon = std::strchr(item, ':');
+    return ATTRIB_unknown_color(leading_number(item, &level) && colon ? colon + 1 : item);
+}
+
+/// Whether every colour of a colour list is one the table holds; else the first that is not
+/// is named (once for each list), and false: the list is not used.
+bool known_fill_colours(ContState &st, const char *list, const word_list &items)
+{
+    for (const char *item : items) {
+        const std::string colour = unknown_fill_colour(item);
+        if (colour.empty()) continue;
+        if (st.fill_warned != list) {
+            st.fill_warned = list;
+            MESS_print(M_WARN, "CONT_set_fill_colors: colour %s of the fill colours %s is not in "
+                               "the colour table; the default fill colours are used\n",
+                       colour.c_str(), list);
+        }
+        return false;
+    }
     return true;
 }
 
@@ -247,6 +287,8 @@ int CONT_set_fill_colors(const char *string, int flag)
             return CONT_reset_fill_set(), CONT_set_fill_colors("", 1);
         }
     } else {
+        if (!builtin && !known_fill_colours(st, string, items))
+            return CONT_reset_fill_set(), CONT_set_fill_colors("", 1);
         for (int i = 0; i < n && build_count < CONT_LEVELS; i++) {
             char item[LEVEL_LINE_MAX + 1];
             strfcpy(item, builtin ? FILL_NAMES[i] : items[i]);

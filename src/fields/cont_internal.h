@@ -10,6 +10,7 @@
 #include "vykgks.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 /// Plot-type codes of contour kinds.
@@ -71,6 +72,9 @@ struct ContState {
     float *grdx = nullptr, *grdy = nullptr;  // owned (malloc'd): released with free
     const GRD_report *grd_ptr = nullptr;
     PLT_callback callback = nullptr;
+    // The colour list whose colour missing from the colour table, or the level file that could
+    // not be read, was said (the list is built again for every plot).
+    std::string fill_warned;
     // Per-slot memory of a series of frames.
     int cont_types[CONT_SLOTS] = {};
     float intrvls[CONT_SLOTS] = {};

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -59,11 +61,15 @@ int parse_style(const char *value)
     return leading_int(value);
 }
 
-/// Applies one item after the leading colour name.
-void apply_item(const char *item, Gattribs *attrib)
+/// Applies one item after the leading colour name; colour, when given, receives the name of
+/// a colour item.
+void apply_item(const char *item, Gattribs *attrib, std::string *colour)
 {
     const char *value = item + 3;
-    if (strnicmp(item, "co=", 3) == 0) attrib->color = CLR_get_ind(value);
+    if (strnicmp(item, "co=", 3) == 0) {
+        attrib->color = CLR_get_ind(value);
+        if (colour) *colour = value;
+    }
     else if (strnicmp(item, "wi=", 3) == 0) attrib->width = leading_float(value);
     else if (strnicmp(item, "st=", 3) == 0) attrib->style = parse_style(value);
     else if (strnicmp(item, "fo=", 3) == 0) attrib->font = gget_font_index(value);
@@ -101,6 +107,39 @@ int word_number(const Word (&words)[N], const char *str, Match match)
     for (const Word &w : words)
         if (match(str, w.word)) return w.number;
     return leading_int(str);
+}
+
+/// Applies an attribute string; colour, when given, receives the name of the item that set
+/// the colour last (empty when none did).
+void parse(const char *str, Gattribs *attrib, std::string *colour)
+{
+    if (str == nullptr || str[0] == '\0' || attrib == nullptr) return;
+    const word_list items(str, ':');
+    if (items.count == 0) return;
+    int first = 0;
+    if (items[0][0] != '\0' && std::strchr(items[0], '=') == nullptr) {
+        attrib->color = CLR_get_ind(items[0]);
+        if (colour) *colour = items[0];
+        first = 1;
+    }
+    for (int i = first; i < items.count; i++) apply_item(items[i], attrib, colour);
+}
+
+/// The component's state: the resources whose unknown colour was reported, each with the
+/// colour, so that each is named once however often the plots read it.
+struct AttribState {
+    std::set<std::string> reported;
+};
+AttribState st;
+
+void warn_unknown_colour(const char *resrc, const std::string &colour, int def_color)
+{
+    if (!st.reported.insert(std::string(resrc) + '\n' + colour).second) return;
+    std::string used = "nothing";
+    if (def_color >= 0 && def_color < CLR_get_num()) used = CLR_get_name(def_color);
+    else if (def_color >= 0) used = "colour " + std::to_string(def_color);
+    MESS_print(M_WARN, "ATTRIB_get: colour %s of %s is not in the colour table; the default "
+                       "(%s) is used\n", colour.c_str(), resrc, used.c_str());
 }
 
 }  // namespace
@@ -146,24 +185,33 @@ int ATTRIB_init(Gattribs *attrib)
 
 int ATTRIB_parse(const char *str, Gattribs *attrib)
 {
-    if (str == nullptr || str[0] == '\0' || attrib == nullptr) return 0;
-    const word_list items(str, ':');
-    if (items.count == 0) return 0;
-    int first = 0;
-    if (items[0][0] != '\0' && std::strchr(items[0], '=') == nullptr) {
-        attrib->color = CLR_get_ind(items[0]);
-        first = 1;
-    }
-    for (int i = first; i < items.count; i++) apply_item(items[i], attrib);
+    parse(str, attrib, nullptr);
     return 0;
+}
+
+std::string ATTRIB_unknown_color(const char *str)
+{
+    Gattribs scratch;
+    ATTRIB_init(&scratch);
+    std::string colour;
+    parse(str, &scratch, &colour);
+    return colour.empty() || CLR_known(colour.c_str()) ? std::string() : colour;
 }
 
 int ATTRIB_get(const char *resrc, const char *def, Gattribs *attrib)
 {
     ATTRIB_parse(def, attrib);
     const char *value = resrc != nullptr ? RES_get(resrc) : nullptr;
-    if (value == nullptr) return 0;
+    if (value == nullptr || attrib == nullptr) return 0;
+    const int def_color = attrib->color;
     ATTRIB_parse(value, attrib);
+    const std::string colour = ATTRIB_unknown_color(value);
+    if (!colour.empty()) {
+        // A colour the table does not hold (a typo) draws in the default colour instead of
+        // nothing.
+        attrib->color = def_color;
+        warn_unknown_colour(resrc, colour, def_color);
+    }
     return 1;
 }
 

@@ -33,12 +33,19 @@ constexpr int LINE_MAX_LEN = 100;
 /// Slots 0 to BASE_SLOTS - 1 keep their names across loads until a file overwrites them.
 constexpr int BASE_SLOTS = 16;
 
+/// The default colour table.
+constexpr const char *DEFAULT_TABLE = "vyk.clr";
+
 RGB colors[CLR_MAX];
 int num_colors = 0;
 int num_fill = 0;
-/// The last colour-table list named by the user whose missing files were reported (a list is
-/// loaded for every plot: its files are named once).
-std::string reported_list;
+
+/// What the loads have reported (a table is loaded for every plot: each is said once).
+struct ClrReports {
+    std::string reported_list;      // the last list named by the user whose failure was said
+    bool default_reported = false;  // the default table was not found, and that was said
+};
+ClrReports st;
 
 struct Word {
     const char *word;
@@ -159,25 +166,68 @@ bool parse_entry(const char *p, RGB &entry)
     return true;
 }
 
-}  // namespace
-
-int CLR_read_table(const char *filename)
+/// Reads one colour-table file into the slots from offset on (first: the first file of its
+/// list, whose "END" line gives the fill count); highest is raised to the last slot reached.
+/// Returns the position of the "END" line, or -1.
+int read_file(FILE *fp, bool first, int offset, int &highest)
 {
-    const bool given = filename != nullptr && filename[0] != '\0';
-    const char *resource = RES_get("color_table");
-    const bool by_resource = !given && resource != nullptr && resource[0] != '\0';
-    const char *list_text = given ? filename : by_resource ? resource : "vyk.clr";
+    int position = 0, end = -1;
+    char line[LINE_MAX_LEN + 1];
+    while (fgetnline(fp, line, LINE_MAX_LEN) >= 0) {
+        // Past the last slot every further line is ignored, a slot number included, so
+        // there is nothing left to read.
+        if (position + offset >= CLR_MAX) break;
+        trim_cr_string(line);
+        trim_string(line);
 
+        if (line[0] == '#') {
+            highest = std::max(highest, position + offset);
+            continue;
+        }
+        if (stricmp(line, "END") == 0) {
+            highest = std::max(highest, position + offset);
+            if (first) end = position;
+            continue;
+        }
+
+        // An entry, optionally led by the slot number at which it is stored.
+        const char *p = line;
+        while (is_blank(*p)) p++;
+        int at = position;
+        if (is_digit(*p)) {
+            const char *digits = p;
+            while (is_digit(*p)) p++;
+            if (*p == '\0' || is_blank(*p)) {
+                at = leading_number(digits);
+                // A slot number past the table ignores the line altogether.
+                if (at >= CLR_MAX - offset) continue;
+            } else {
+                p = digits;  // a name that begins with digits
+            }
+        }
+        highest = std::max(highest, position + offset);
+        position = at;
+        RGB &entry = colors[position + offset];
+        if (!parse_entry(p, entry)) {
+            // A line of neither form still takes its slot: an unnamed black entry.
+            entry = RGB{};
+        }
+        // The slot stored is part of the table even when the file ends here.
+        highest = std::max(highest, position + offset);
+        position++;
+    }
+    return end;
+}
+
+/// Loads the ','-separated list of colour-table files found along the file path, each after
+/// the entries of the ones before it (fill_count: the first file sets the fill count).  The
+/// names that could not be read are added to missing (', '-separated); returns the number of
+/// files read.
+int load_list(const char *list_text, bool fill_count, std::string &missing)
+{
     const word_list files(list_text, ',');
-
-    for (int i = BASE_SLOTS; i < CLR_MAX; i++) colors[i].name[0] = '\0';
-
     const char *path = RES_get("file_path");
-    // A table the user named that cannot be read is reported (the colours it would have given
-    // keep their names and values from before); the default table is looked for in silence.
-    const bool report = (given || by_resource) && reported_list != list_text;
-    if (given || by_resource) reported_list = list_text;
-    int highest = 0, offset = 0;
+    int highest = 0, offset = 0, loaded = 0;
     for (int f = 0; f < files.count; f++) {
         char full[FILE_NAME_MAX + 1];
         // An empty name would complete to the directory itself, which is no table.
@@ -185,62 +235,92 @@ int CLR_read_table(const char *filename)
         FILE_add_path(path, files[f], full);
         FILE *fp = FILE_is_dir(full) ? nullptr : FILE_open_lookup(full, "CLR_read_table");
         if (fp == nullptr) {
-            if (report)
-                MESS_print(M_WARN, "CLR_read_table: unable to read the colour table %s; its "
-                                   "colours are not loaded\n", full);
+            missing += (missing.empty() ? "" : ", ") + std::string(full);
             continue;
         }
-
-        int position = 0, end = -1;
-        char line[LINE_MAX_LEN + 1];
-        while (fgetnline(fp, line, LINE_MAX_LEN) >= 0) {
-            // Past the last slot every further line is ignored, a slot number included, so
-            // there is nothing left to read.
-            if (position + offset >= CLR_MAX) break;
-            trim_cr_string(line);
-            trim_string(line);
-
-            if (line[0] == '#') {
-                highest = std::max(highest, position + offset);
-                continue;
-            }
-            if (stricmp(line, "END") == 0) {
-                highest = std::max(highest, position + offset);
-                if (f == 0) end = position;
-                continue;
-            }
-
-            // An entry, optionally led by the slot number at which it is stored.
-            const char *p = line;
-            while (is_blank(*p)) p++;
-            int at = position;
-            if (is_digit(*p)) {
-                const char *digits = p;
-                while (is_digit(*p)) p++;
-                if (*p == '\0' || is_blank(*p)) {
-                    at = leading_number(digits);
-                    // A slot number past the table ignores the line altogether.
-                    if (at >= CLR_MAX - offset) continue;
-                } else {
-                    p = digits;  // a name that begins with digits
-                }
-            }
-            highest = std::max(highest, position + offset);
-            position = at;
-            RGB &entry = colors[position + offset];
-            if (!parse_entry(p, entry)) {
-                // A line of neither form still takes its slot: an unnamed black entry.
-                entry = RGB{};
-            }
-            // The slot stored is part of the table even when the file ends here.
-            highest = std::max(highest, position + offset);
-            position++;
-        }
-
+        const int end = read_file(fp, f == 0, offset, highest);
         num_colors = highest + 1;
-        if (f == 0 && by_resource) num_fill = end >= 0 ? end : highest;
+        if (f == 0 && fill_count) num_fill = end >= 0 ? end : highest;
         offset = num_colors;
         FILE_close(fp);
+        loaded++;
+    }
+    return loaded;
+}
+
+/// What a colour name stands for: an index, or a colour code to append; known is false for a
+/// name that is none of the words, entries, codes and numbers.
+struct Resolved {
+    int ind = CLR_NONE;
+    bool known = true;
+    bool code = false;
+    int rgb[3] = {0, 0, 0};
+};
+
+Resolved resolve(const char *name)
+{
+    Resolved r;
+    if (name == nullptr || name[0] == '\0') return r;
+    if (stricmp(name, "end") == 0) return r.ind = CLR_END, r;
+    if (stricmp(name, "none") == 0 || stricmp(name, "off") == 0 || stricmp(name, "back") == 0)
+        return r;
+    for (const Word &pen : pens)
+        if (stricmp(name, pen.word) == 0) return r.ind = pen.ind, r;
+    for (int i = 0; i < num_colors; i++)
+        if (stricmp(name, colors[i].name) == 0) return r.ind = i, r;
+
+    const size_t len = std::strlen(name);
+    if (name[0] == '#' && (len == 7 || len == 10)) {
+        // A colour code: appended under its own text, so naming it again finds the entry.
+        // A code with anything but digits of its kind names no colour.
+        for (int k = 0; k < 3; k++) {
+            r.rgb[k] = len == 7 ? hex_pair(name + 1 + 2 * k) : dec_triple(name + 1 + 3 * k);
+            if (r.rgb[k] < 0) return r.known = false, r;
+        }
+        r.code = true;
+        return r;
+    }
+    if (is_digit(name[0])) return r.ind = leading_number(name), r;
+    r.known = false;
+    return r;
+}
+
+}  // namespace
+
+int CLR_read_table(const char *filename)
+{
+    const bool given = filename != nullptr && filename[0] != '\0';
+    const char *resource = RES_get("color_table");
+    const bool by_resource = !given && resource != nullptr && resource[0] != '\0';
+    const char *list_text = given ? filename : by_resource ? resource : DEFAULT_TABLE;
+
+    for (int i = BASE_SLOTS; i < CLR_MAX; i++) colors[i].name[0] = '\0';
+
+    // A table the user named that cannot be read is reported once.  When none of the tables
+    // named can be read the default table is loaded instead, so that the plot's colours exist;
+    // without the default table nothing could be drawn in colour, which is said once.
+    std::string missing;
+    const bool named = given || by_resource;
+    const bool report = named && st.reported_list != list_text;
+    if (named) st.reported_list = list_text;
+    const int loaded = load_list(list_text, by_resource, missing);
+    if (loaded > 0 && !missing.empty() && report)
+        MESS_print(M_WARN, "CLR_read_table: unable to read the colour table %s; its colours are "
+                           "not loaded\n", missing.c_str());
+    if (loaded > 0) return 0;
+    if (named) {
+        if (report)
+            MESS_print(M_WARN, "CLR_read_table: unable to read the colour table %s; the default "
+                               "table %s is used\n", missing.c_str(), DEFAULT_TABLE);
+        missing.clear();
+        if (load_list(DEFAULT_TABLE, false, missing) > 0) return 0;
+    }
+    if (!st.default_reported) {
+        st.default_reported = true;
+        const char *path = RES_get("file_path");
+        MESS_print(M_WARN, "CLR_read_table: no colour table %s in the file path %s (set it with "
+                           "-fp)\n", DEFAULT_TABLE,
+                   path != nullptr ? path : "(not set)");
     }
     return 0;
 }
@@ -275,29 +355,15 @@ int CLR_add(const char *name, float red, float grn, float blu)
 
 int CLR_get_ind(const char *name)
 {
-    if (name == nullptr || name[0] == '\0') return CLR_NONE;
-    if (stricmp(name, "end") == 0) return CLR_END;
-    if (stricmp(name, "none") == 0 || stricmp(name, "off") == 0 || stricmp(name, "back") == 0)
-        return CLR_NONE;
-    for (const Word &pen : pens)
-        if (stricmp(name, pen.word) == 0) return pen.ind;
-    for (int i = 0; i < num_colors; i++)
-        if (stricmp(name, colors[i].name) == 0) return i;
+    const Resolved r = resolve(name);
+    if (!r.code) return r.ind;
+    const auto part = [&r](int k) { return static_cast<float>(r.rgb[k]) / 255.0f; };
+    return CLR_add(name, part(0), part(1), part(2));
+}
 
-    const size_t len = std::strlen(name);
-    if (name[0] == '#' && (len == 7 || len == 10)) {
-        // A colour code: appended under its own text, so naming it again finds the entry.
-        // A code with anything but digits of its kind names no colour.
-        int c[3];
-        for (int k = 0; k < 3; k++) {
-            c[k] = len == 7 ? hex_pair(name + 1 + 2 * k) : dec_triple(name + 1 + 3 * k);
-            if (c[k] < 0) return CLR_NONE;
-        }
-        return CLR_add(name, static_cast<float>(c[0]) / 255.0f, static_cast<float>(c[1]) / 255.0f,
-                       static_cast<float>(c[2]) / 255.0f);
-    }
-    if (is_digit(name[0])) return leading_number(name);
-    return CLR_NONE;
+int CLR_known(const char *name)
+{
+    return resolve(name).known ? 1 : 0;
 }
 
 const char *CLR_get_name(int ind)

@@ -226,7 +226,7 @@ int alloc_x11(int ind, XColor &req)
 
 // The window's background: a name of the colour table (a '#' code of six hexadecimal digits
 // joins it), else an X colour name, else black (white in inverse video); a shared
-// cell holds it.
+// cell holds it.  A background given sets inverse video to its lightness.
 void window_background(Display *display, const char *desc)
 {
     const int screen = gget_screen();
@@ -252,7 +252,14 @@ void window_background(Display *display, const char *desc)
             gerr_printf("ginit_background", "unknown background colour: %s\n", desc);
         }
     }
-    if (!given) {
+    if (given) {
+        // A background the user gave sets the video to its lightness, so that the colours
+        // drawn by default (black on a light background, white on a dark one: lines, text,
+        // wind barbs) stand out against it.
+        const double light =
+            (0.299 * color.red + 0.587 * color.green + 0.114 * color.blue) / 65535.0;
+        inverse = light > 0.5 ? 1 : 0;
+    } else {
         color.pixel = inverse ? WhitePixel(display, screen) : BlackPixel(display, screen);
         XQueryColor(display, def, &color);
     }

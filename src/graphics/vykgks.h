@@ -9,6 +9,8 @@
 #include "vyk.h"
 #include "gks.h"
 
+#include <string>
+
 // ---------------------------------------------------------------------------------------------
 // Calls the colour table and attribute strings make: the font list (gks_text.cpp) and the
 // convenience drawing layer (gph.cpp)
@@ -45,6 +47,9 @@ int CLR_add(const char *name, float red, float grn, float blu);
 /// The colour index of a name, a colour code ("#rrggbb" hexadecimal, "#rrrgggbbb" decimal), a
 /// pen word or a number; -1 for nothing, -2 for "end".
 int CLR_get_ind(const char *name);
+/// 1 when CLR_get_ind knows the name (an entry, a word, a pen, a colour code or a number), 0
+/// for a name that it reads as nothing because the table holds no such colour.
+int CLR_known(const char *name);
 /// The name of an entry; an index past the last entry reads the last entry, and an empty table
 /// gives "".
 const char *CLR_get_name(int ind);
@@ -62,7 +67,13 @@ int ATTR_parse_fill_pat(const char *str);
 int ATTR_parse_marker(const char *str);
 int ATTRIB_init(Gattribs *attrib);
 int ATTRIB_parse(const char *str, Gattribs *attrib);
+/// ATTRIB_parse of def, then of the resource's value when it is set (1; else 0).  A colour
+/// the value names that the colour table does not hold leaves the colour of def, with a
+/// warning naming both (once for each resource and colour).
 int ATTRIB_get(const char *resrc, const char *def, Gattribs *attrib);
+/// The colour name of an attribute string (of its item that sets the colour last) when the
+/// colour table does not hold it (CLR_known); "" when the string names a known colour or none.
+std::string ATTRIB_unknown_color(const char *str);
 int ATTRIB_update(Gattribs *attr1, const Gattribs *attr2);
 int ATTRIB_print(const Gattribs *attrib);
 

@@ -158,7 +158,8 @@ struct PLT_routine {
 /// PLT_labels, draws over the labels, PLT_dump(0) and closes the frame when it opened it.  0;
 /// 0 with nothing drawn when nothing is to be plotted (the open is refused); -1 with nothing
 /// drawn when the open frame cannot be reset (reported); -1 when the plot's output could not
-/// be written.
+/// be written.  A frame opened without a colour table ends the program (PLT_exit, status 10)
+/// with a message.
 int PLT_run(float aspect, const PLT_routine &routine);
 
 // ---------------------------------------------------------------------------------------------

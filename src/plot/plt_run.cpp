@@ -4,8 +4,11 @@
 // frame.  One rule holds for every routine: an open refused because nothing is to be plotted
 // draws nothing and is no failure; an open frame that cannot be reset draws nothing, says so
 // and fails the pass, so that no picture is drawn over a frame that was not laid out for it.
+// A frame opened without a colour table (no table found along the file path) could draw
+// nothing that shows: the program ends as it does without its other lookup files.
 #include "vyk.h"
 #include "gks.h"
+#include "vykgks.h"
 #include "plt_frame.h"
 #include "plt_label.h"
 
@@ -19,6 +22,11 @@ int PLT_run(float aspect, const PLT_routine &routine)
         }
     } else {
         if (PLT_open(aspect) != 0) return 0;  // nothing is to be plotted
+        if (CLR_get_num() == 0) {
+            MESS_print(M_ERROR, "%s: no colour table was loaded: nothing would show; the plot "
+                                "is not drawn\n", routine.name);
+            PLT_exit(VYK_EXIT_NO_FILE);
+        }
         PLT_set_handlers(routine.callback, routine.replot);
     }
     if (routine.draw) routine.draw(reset);

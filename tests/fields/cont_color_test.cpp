@@ -149,6 +149,34 @@ TEST(ContColor, DefAndMissGiveTheBuiltInList)
     }
 }
 
+TEST(ContColor, UnknownColourGivesTheBuiltInList)
+{
+    // A colour the table does not hold (a typo) anywhere in a list: the message names it and
+    // the built-in list is used, as without the list; said once for the plots of a run.
+    conttest::colors();
+    for (const char *list :
+         {"red,gren,blue", "0:red,10:blu", "blue-gren:s2,red", "red:co=gren,blue"}) {
+        SCOPED_TRACE(list);
+        resources({"-cof", list});
+        std::string said;
+        for (int plot = 0; plot < 2; plot++) {
+            CONT_init();
+            CONT_set_fill_attribs(nullptr);
+            vyktest::CaptureStdio cap;
+            CONT_set_fill_colors(nullptr, 0);
+            cap.finish();
+            said += cap.err();
+            Gattribs a;
+            CONT_get_fill_attrib_ind(0, &a);
+            EXPECT_EQ(a.color, CLR_get_num_fill() > 0 ? 0 : CLR_get_ind("Magenta"));
+        }
+        EXPECT_EQ(vyktest::count(said, "CONT_set_fill_colors: colour "), 1) << said;
+        EXPECT_TRUE(vyktest::has(said, std::string("of the fill colours ") + list +
+                                           " is not in the colour table; the default fill "
+                                           "colours are used\n")) << said;
+    }
+}
+
 TEST(ContColor, LevelFiles)
 {
     conttest::colors();

@@ -179,6 +179,45 @@ TEST(Attrib, Get)
     EXPECT_TRUE(same(a, unset()));
 }
 
+TEST(Attrib, GetKeepsTheDefaultColourForAColourNotInTheTable)
+{
+    // A typo draws in the default colour, not in nothing, and is named once for each resource
+    // and colour however often the plots read it; the rest of the value applies.  Words that
+    // mean nothing ("none") and colour codes are no typos.
+    Colours colours;
+    struct Row {
+        const char *value;
+        Gattribs expect;
+        const char *message;
+    } rows[] = {
+        {"yelow:w3", {3, 3, UF, UF, U, U, U},
+         "ATTRIB_get: colour yelow of color_wind is not in the colour table; the default "
+         "(white) is used\n"},
+        {"w2:co=gren", {3, UF, UF, UF, U, U, U},
+         "ATTRIB_get: colour gren of color_wind is not in the colour table; the default "
+         "(white) is used\n"},
+        {"gren:co=green", {1, UF, UF, UF, U, U, U}, ""},
+        {"none", {-1, UF, UF, UF, U, U, U}, ""},
+        {"#00FF00", {4, UF, UF, UF, U, U, U}, ""},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.value);
+        RES_put("color_wind", r.value);
+        std::string said;
+        for (int plot = 0; plot < 2; plot++) {
+            Gattribs a = unset();
+            CaptureStdio cap;
+            EXPECT_EQ(ATTRIB_get("color_wind", "white", &a), 1);
+            cap.finish();
+            said += cap.err();
+            EXPECT_TRUE(same(a, r.expect)) << show(a);
+        }
+        EXPECT_EQ(said, r.message);
+    }
+    EXPECT_EQ(ATTRIB_unknown_color("red:co=blu:w2"), "blu");
+    EXPECT_EQ(ATTRIB_unknown_color("wi=2:st=dsh"), "");
+}
+
 TEST(Attrib, UpdateCopiesSetFields)
 {
     Gattribs a = filled();

@@ -6,6 +6,7 @@
 #include "vyk.h"
 #include "vykresrc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -259,6 +260,47 @@ TEST(Clr, FirstFileMissingSetsNoFillCount)
     EXPECT_EQ(CLR_get_num_fill(), 0);
 }
 
+TEST(Clr, NamedTableThatCannotBeReadGivesTheDefaultTable)
+{
+    // Named as an argument or by color_table: said once, and the default table is loaded.
+    TableDir t;
+    t.write("vyk.clr", "white 1 1 1\nred 1 0 0\n");
+    for (int by_resource = 0; by_resource < 2; by_resource++) {
+        SCOPED_TRACE(by_resource);
+        CLR_clear_table();
+        const std::string named = by_resource ? "absent.clr" : "missing.clr";
+        if (by_resource) RES_put("color_table", named.c_str());
+        std::string said;
+        for (int plot = 0; plot < 2; plot++) {
+            vyktest::CaptureStdio cap;
+            CLR_read_table(by_resource ? nullptr : named.c_str());
+            cap.finish();
+            said += cap.err();
+            EXPECT_EQ(CLR_get_num(), 2);
+            EXPECT_EQ(CLR_get_ind("red"), 1);
+        }
+        EXPECT_EQ(vyktest::count(said, "CLR_read_table: unable to read the colour table "), 1)
+            << said;
+        EXPECT_TRUE(vyktest::has(said, named + "; the default table vyk.clr is used\n")) << said;
+    }
+}
+
+TEST(Clr, DefaultTableMissingIsSaidOnce)
+{
+    TableDir t;
+    std::string said;
+    for (int plot = 0; plot < 2; plot++) {
+        vyktest::CaptureStdio cap;
+        CLR_read_table(nullptr);
+        cap.finish();
+        said += cap.err();
+    }
+    EXPECT_EQ(CLR_get_num(), 0);
+    EXPECT_EQ(vyktest::count(said, "CLR_read_table: no colour table vyk.clr in the file path "),
+              1) << said;
+    EXPECT_TRUE(vyktest::has(said, " (set it with -fp)\n")) << said;
+}
+
 TEST(Clr, ReloadKeepsBaseNamesOnly)
 {
     TableDir t;
@@ -300,8 +342,20 @@ TEST(Clr, Names)
         {"#12345G", -1}, {"#-12345", -1}, {"# 12345", -1}, {"#12a456789", -1},
         {"#1234567", -1}, {"#12345", -1}, {"#", -1},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(CLR_get_ind(c.name), c.ind) << (c.name ? c.name : "(null)");
+    // The names it reads as nothing because the table has no such colour are not known; the
+    // words for nothing are.
+    const std::vector<std::string> unknown = {"blue",     "ende",       "#12345G", "#-12345",
+                                              "# 12345",  "#12a456789", "#1234567", "#12345",
+                                              "#"};
+    for (const Case &c : cases) {
+        const std::string name = c.name ? c.name : "(null)";
+        EXPECT_EQ(CLR_get_ind(c.name), c.ind) << name;
+        const bool known = std::find(unknown.begin(), unknown.end(), name) == unknown.end();
+        EXPECT_EQ(CLR_known(c.name), known ? 1 : 0) << name;
+    }
+    EXPECT_EQ(CLR_get_num(), 3);
+    // A colour code is known without being added.
+    EXPECT_EQ(CLR_known("#FF8000"), 1);
     EXPECT_EQ(CLR_get_num(), 3);
 }
 

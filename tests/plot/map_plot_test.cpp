@@ -337,9 +337,12 @@ TEST(MapPlot, HostilePointDataFiles)
     }
 
     // A map list names point-data files as data: a command or a standard stream is refused
-    // (without file_path the names stand as they are written).
+    // (without file_path the names stand as they are written; the colour table is the one of
+    // the working folder).
     vyktest::write_file(dir.file("list.map"), "rf:|>" + witness + "\nrf:-\n");
-    const auto m = vyktest::run(quote(vyktest::tool("map_plot_tool")) + " -ba -pd " + quote(DOMAIN) +
+    vyktest::write_file(dir.file("vyk.clr"), vyktest::read_file(VYK_SOURCE_DIR "/etc/vyk.clr"));
+    const auto m = vyktest::run("cd " + quote(dir.path()) + " && " +
+                                quote(vyktest::tool("map_plot_tool")) + " -ba -pd " + quote(DOMAIN) +
                                 " -de " + quote("m," + dir.file("list.meta")) + " -mf " +
                                 quote("fi:" + dir.file("list.map")) + " map");
     EXPECT_EQ(m.status, 0) << m.err;

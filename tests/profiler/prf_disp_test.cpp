@@ -1,6 +1,7 @@
 // The profiler display program run from the shell as a user would (help, the station listing
 // and prompt, batch mode, the file by name, by convention and through `current`), and its file
 // wrappers in-process.
+#include "image_util.h"
 #include "test_util.h"
 #include "vykprf.h"
 
@@ -91,6 +92,36 @@ protected:
                            quote(dir.file(name + ".cdl")));
         EXPECT_EQ(r.status, 0) << r.err;
         return dir.file(name);
+    }
+
+    /// The picture of a run (kept as before.ps) against the picture of a run after it (plot.ps),
+    /// both rendered: they differ in many pixels, all of the colour of drawn ("... R,G,B").
+    void expect_drawn(const std::string &drawn, const RunResult &without)
+    {
+        SCOPED_TRACE(drawn);
+        const auto render = [this](const std::string &ps) {
+            const RunResult gs = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 "
+                                     "-sOutputFile=- " + quote(ps));
+            EXPECT_EQ(gs.status, 0) << gs.err;
+            return vyktest::parse_ppm(gs.out);
+        };
+        vyktest::Rgb colour{};
+        ASSERT_EQ(std::sscanf(drawn.c_str() + drawn.rfind(' '), "%d,%d,%d", &colour.r, &colour.g,
+                              &colour.b), 3);
+        const vyktest::RgbImage with = render(dir.file("before.ps"));
+        ASSERT_EQ(without.status, 0) << without.err;
+        const vyktest::RgbImage none = render(dir.file("plot.ps"));
+        ASSERT_EQ(with.width, none.width);
+        ASSERT_EQ(with.height, none.height);
+        int differ = 0, other = 0;
+        for (int y = 0; y < with.height; y++)
+            for (int x = 0; x < with.width; x++)
+                if (!(with.at(x, y) == none.at(x, y))) {
+                    differ++;
+                    other += with.at(x, y) == colour ? 0 : 1;
+                }
+        EXPECT_GT(differ, 200);
+        EXPECT_EQ(other, 0);
     }
 
     std::string banner() const
@@ -273,6 +304,10 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
         int status;
         std::string message;  // in the standard error
         std::string env = "";  // the environment beside the file path
+        // "OPTION OTHER R,G,B": the picture (rendered) holds what OPTION colours, drawn in that
+        // colour: it differs from the picture drawn with OPTION OTHER in many pixels, all of
+        // the colour.
+        std::string drawn = "";
     } rows[] = {
         // The named file is read for its column; the other hours are named once.
         {"-id PLTC2 -dp nc 2024051412.nc", 0,
@@ -354,7 +389,25 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "of profiler files is not known: the convention file " + etc + "/nosuchfile (-nc "
          "nosuchfile) does not exist\n"},
         {"-ct nosuch.clr -id PLTC2 " + station, 0, "CLR_read_table: unable to read the colour "
-         "table " + etc + "/nosuch.clr; its colours are not loaded\n"},
+         "table " + etc + "/nosuch.clr; the default table vyk.clr is used\n", "",
+         "-cowd none 0,0,0"},
+        // A colour that the table does not hold (a typo) draws in the default colour, named:
+        // the barbs (white, black on the page), the values, the map, the labels, the hours.
+        {"-cowd yelow -id PLTC2 " + station, 0, "ATTRIB_get: colour yelow of color_wind is not "
+         "in the colour table; the default (White) is used\n", "", "-cowd none 0,0,0"},
+        {"-cod nosuchcolour -pp pscolor -va wspd -id PLTC2 " + station, 0, "ATTRIB_get: colour "
+         "nosuchcolour of color_data is not in the colour table; the default (Green) is used\n",
+         "", "-cod none 0,255,0"},
+        {"-com gren -pp pscolor -le 1750m_ag -re prf " + station, 0, "ATTRIB_get: colour gren of "
+         "color_map is not in the colour table; the default (Red) is used\n", "",
+         "-com none 255,0,0"},
+        {"-cot whit -pp pscolor -id PLTC2 " + station, 0, "ATTRIB_get: colour whit of "
+         "color_text is not in the colour table; the default (black) is used\n", "",
+         "-cot blue 0,0,0"},
+        {"-coln rd -pp pscolor -id PLTC2 " + station, 0, "ATTRIB_get: colour rd of color_line is "
+         "not in the colour table; the default (Red) is used\n", "", "-coln blue 255,0,0"},
+        {"-cof red,gren -id PLTC2 " + station, 0, "CONT_set_fill_colors: colour gren of the "
+         "fill colours red,gren is not in the colour table; the default fill colours are used\n"},
         {"-fl nosuch -id PLTC2 " + station, 0,
          "read_font: unable to load font file: " + etc + "/nosuch\n"},
         {"-pp lowwer -id PLTC2 " + station, 0,
@@ -384,6 +437,11 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
             EXPECT_TRUE(vyktest::has(r.err, row.message)) << r.err;
             EXPECT_EQ(vyktest::count(r.err, "not found"), vyktest::count(row.message, "not found"))
                 << r.err;
+            if (!row.drawn.empty() && *mode) {
+                write_file(dir.file("before.ps"), ps);
+                const std::string option = row.drawn.substr(0, row.drawn.rfind(' '));
+                expect_drawn(row.drawn, prfdisp(mode + row.args + " " + option, "", row.env));
+            }
         }
     }
 }
@@ -777,7 +835,10 @@ TEST_F(DownloadedFolder, SpecialFilesAreRefusedWithoutWaiting)
         {"etc/prfdisp.var", 10, "VAR_setup: not a regular file, not read: etc/prfdisp.var\n"},
         {"etc/units.lup", 45, "UNIT_cvt: not a regular file, not read: etc/units.lup\n"},
         {"etc/variable.lup", 0, "VAR_setup: not a regular file, not read: etc/variable.lup\n"},
-        {"etc/vyk.clr", 0, "CLR_read_table: not a regular file, not read: etc/vyk.clr\n"},
+        // Without a colour table nothing would show: no picture.
+        {"etc/vyk.clr", 10, "CLR_read_table: not a regular file, not read: etc/vyk.clr\n"
+         "CLR_read_table: no colour table vyk.clr in the file path etc (set it with -fp)\n"
+         "PRF_plot: no colour table was loaded: nothing would show; the plot is not drawn\n"},
     };
     int k = 0;
     for (const Case &c : cases) {

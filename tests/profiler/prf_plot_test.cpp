@@ -392,6 +392,53 @@ TEST_F(PrfPlot, SectionAsPngDump)
     EXPECT_GT(differ, 2000u);
 }
 
+TEST_F(PrfPlot, BarbsStandOutOnTheBackgroundGiven)
+{
+    // The window's background decides the colours drawn by default: on a white one (-bg white)
+    // the barbs and labels are dark, as on the white page of -pp inv; on a black one (-bg
+    // black, even with -pp inv) they are white, as without either.
+    const char *display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "the tests run with an X server";
+    std::string env = "DISPLAY=" + quote(display);
+    if (const char *auth = std::getenv("XAUTHORITY"))
+        env += " XAUTHORITY=" + quote(auth);
+    const auto dump = [&](const std::string &name, const std::string &args) {
+        const std::string png = dir.file(name + ".png");
+        const RunResult r = prfdisp("-ba -id PLTC2 -dp data/station -of png=" + png + " " +
+                                        args + " 2024051412.prf", env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return vyktest::magick_rgb(png);
+    };
+    const vyktest::Rgb white{255, 255, 255}, black{0, 0, 0};
+    const struct {
+        const char *background;  // the options
+        const char *same_as;     // the picture it equals
+        vyktest::Rgb page;
+    } rows[] = {
+        {"-bg white", "-pp inv", white},
+        {"-bg black -pp inv", "", black},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.background);
+        const std::vector<vyktest::Rgb> drawn = dump("drawn", row.background);
+        const std::vector<vyktest::Rgb> frame = dump("frame", std::string(row.background) +
+                                                                   " -dr -data");
+        EXPECT_TRUE(drawn == dump("same", row.same_as));
+        ASSERT_EQ(drawn.size(), frame.size());
+        // The barbs are what the picture and its frame differ in: many pixels, none of them of
+        // the page's colour.
+        size_t differ = 0, page = 0;
+        for (size_t i = 0; i < drawn.size(); i++)
+            if (!(drawn[i] == frame[i])) {
+                differ++;
+                page += drawn[i] == row.page ? 1 : 0;
+            }
+        EXPECT_GT(differ, 2000u);
+        EXPECT_EQ(page, 0u);
+        EXPECT_EQ(frame[0], row.page);
+    }
+}
+
 TEST_F(PrfPlot, CgmEndsWithTheEndOfItsPictureAndOfTheMetafile)
 {
     const std::string cgm = dir.file("section.cgm");
