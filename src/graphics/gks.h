@@ -154,6 +154,11 @@ int gtype_is_WIN_PIX();  // all X11 drawing
 int gtype_is_PS();
 int gtype_is_HPGL();
 int gtype_is_META();
+/// 1 when a workstation of the type draws into an X11 window (whose image can be dumped).
+int gtype_has_window(Gws_type type);
+/// What a workstation of the type draws ("PostScript", "the window", ...), for messages; ""
+/// for a type the kernel does not have.
+const char *gtype_name(Gws_type type);
 
 // ---------------------------------------------------------------------------------------------
 // X11 windows (gks_xwin.cpp)

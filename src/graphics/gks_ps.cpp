@@ -941,6 +941,7 @@ int ps_close() { return gps_close_file(); }
 
 const Gdevice gdev_ps = {
     .type = GWS_PS,
+    .name = "PostScript",
     .caps = GDEV_PENS,
     .init_kind = GINIT_PS,
     .units = GUNITS_PAGE,

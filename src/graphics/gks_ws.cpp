@@ -344,6 +344,18 @@ int gtype_is_PS() { return state.win_type == GWS_PS; }
 int gtype_is_HPGL() { return state.win_type == GWS_HPGL; }
 int gtype_is_META() { return state.win_type == GWS_META; }
 
+int gtype_has_window(Gws_type type)
+{
+    const Gdevice *dev = gdevice_of(type);
+    return dev && (dev->caps & GDEV_WINDOW) ? 1 : 0;
+}
+
+const char *gtype_name(Gws_type type)
+{
+    const Gdevice *dev = gdevice_of(type);
+    return dev ? dev->name : "";
+}
+
 // ---------------------------------------------------------------------------------------------
 // What the page devices share when they open
 // ---------------------------------------------------------------------------------------------

@@ -211,6 +211,23 @@ void dump_kind(int kind, int frame, const Date &date)
 // Panels
 // ---------------------------------------------------------------------------------------------
 
+// Image dumps are made of the window's picture: a workstation that draws no window (PostScript,
+// HP-GL/2, a metafile) has none to dump.  Such a plot is refused as its workstation opens,
+// before anything is drawn, so that an output it would replace stays as it was.
+void refuse_dumps_without_window()
+{
+    if (PLT_get_dump() == 0 || gtype_has_window(st.wk_type)) return;
+    std::string asked;
+    for (int k = 1; k < PLT_DUMP_KINDS; k++)
+        if (!st.dump_file[k].empty())
+            asked += (asked.empty() ? "" : ", ") + std::string(dump_kinds[k].name) + " " +
+                     st.dump_file[k];
+    MESS_print(M_ERROR, "PLT_open: %s has no window to dump (%s): image dumps are made of the "
+                        "window's picture (a device other than -de P, H or M)\n",
+               gtype_name(st.wk_type), asked.c_str());
+    PLT_exit(VYK_EXIT_BAD_REQUEST);
+}
+
 // Reads "SXxSY+OX+OY"; the count of numbers read in order.
 int read_geometry(const char *str, float (&v)[4])
 {
@@ -244,6 +261,7 @@ int PLT_open(float aspect)
     st.output_failed = false;
     if (nothing_to_plot()) return -1;
     GPH_setup(&st.work_id, &st.wk_type, usable_aspect("PLT_open", aspect), &st.dis_view);
+    refuse_dumps_without_window();
     return 0;
 }
 

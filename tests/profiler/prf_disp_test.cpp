@@ -408,6 +408,11 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "not in the colour table; the default (Red) is used\n", "", "-coln blue 255,0,0"},
         {"-cof red,gren -id PLTC2 " + station, 0, "CONT_set_fill_colors: colour gren of the "
          "fill colours red,gren is not in the colour table; the default fill colours are used\n"},
+        // Image dumps are made of the window: a page device has none (its file stays as it
+        // was).
+        {"-id PLTC2 -of png=keep.png " + station, 44, "PLT_open: PostScript has no window to "
+         "dump (PNG keep.png): image dumps are made of the window's picture (a device other "
+         "than -de P, H or M)\n"},
         {"-fl nosuch -id PLTC2 " + station, 0,
          "read_font: unable to load font file: " + etc + "/nosuch\n"},
         {"-pp lowwer -id PLTC2 " + station, 0,
@@ -444,6 +449,7 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
             }
         }
     }
+    EXPECT_NE(access(dir.file("keep.png").c_str(), F_OK), 0);
 }
 
 TEST_F(PrfDisp, PlotParamWordsOfEveryLayerAreKnown)
