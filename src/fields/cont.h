@@ -91,12 +91,14 @@ int CONT_prompt_type();
 /// the first).  0.
 int CONT_plot_setup(int plot, int ind, const GRD_report *grid, Domain *domain,
                     PLT_callback callback);
-/// Stand-alone contour plot of one grid.  0, or -1 when the plot's output could not be written.
+/// Stand-alone contour plot of the grid given (NULL: grid slot 0), over domain (NULL, or a
+/// domain without a centre: the grid's own), its zooms and resizes included.  0, or -1 when the
+/// plot's output could not be written.
 int CONT_plot_grid(const GRD_report *grid, Domain *domain, PLT_callback callback);
-/// Stand-alone contour plot of grid slot 0; also its zoom and resize function.  0, or -1 when
-/// the plot's output could not be written.
+/// Stand-alone contour plot of grid slot 0 (of the grid given, inside CONT_plot_grid); also the
+/// zoom and resize function of both.  0, or -1 when the plot's output could not be written.
 int CONT_plot(Domain *domain);
-/// Event callback of the stand-alone plot ("s-Alt" saves grid slot 0 to "output.grd").
+/// Event callback of the stand-alone plot ("s-Alt" saves the grid drawn to "output.grd").
 void CONT_callback(int type, const char *event, float x, float y);
 
 // ---------------------------------------------------------------------------------------------

@@ -75,6 +75,9 @@ struct ContState {
     // The colour list whose colour missing from the colour table, or the level file that could
     // not be read, was said (the list is built again for every plot).
     std::string fill_warned;
+    // The grid of the stand-alone plot while CONT_plot_grid draws it (its zooms and resizes
+    // included); none: grid slot 0.
+    const GRD_report *plot_grid = nullptr;
     // Per-slot memory of a series of frames.
     int cont_types[CONT_SLOTS] = {};
     float intrvls[CONT_SLOTS] = {};

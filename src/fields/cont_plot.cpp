@@ -68,6 +68,9 @@ void setup_labels(const GRD_report *grid)
     label_levels_or_interval();
 }
 
+/// The grid the stand-alone plot draws: the one CONT_plot_grid was given, else grid slot 0.
+const GRD_report *drawn_grid() { return st.plot_grid ? st.plot_grid : GRD_get_grids(); }
+
 bool has_values(const GRD_report *grid)
 {
     return grid && grid->grid && grid->domain.nx > 0 && grid->domain.ny > 0;
@@ -133,7 +136,10 @@ int CONT_plot_grid(const GRD_report *grid, Domain *domain, PLT_callback callback
     Domain own = grid ? grid->domain : Domain{};
     Domain *dom = domain;
     if (!dom || VYK_is_miss(dom->clat)) dom = &own;
+    // The plot, and every re-plot of its zooms and resizes, draws the grid given.
+    st.plot_grid = grid;
     const int plotted = CONT_plot(dom);
+    st.plot_grid = nullptr;
     st.cont_type = VYK_MISS;
     return plotted;
 }
@@ -142,7 +148,7 @@ int CONT_plot(Domain *domain)
 {
     if (FLAG_get(FLAG_PLOT_TYPE) == CONT_NONE) return 0;
     const auto draw = [domain](bool) {
-        GRD_report *grid = GRD_get_grids();
+        const GRD_report *grid = drawn_grid();
         MAP_setup(domain);
         CONT_plot_setup(0, 0, grid, domain, CONT_callback);
         if (st.mapcon == 1) {
@@ -168,7 +174,7 @@ void CONT_callback(int, const char *event, float x, float y)
     PLT_plot_resize(event, x, y);
     CONT_flash_value(event, x, y);
     if (std::strcmp(event, "s-Alt") != 0) return;
-    const GRD_report *grid = GRD_get_grids();
+    const GRD_report *grid = drawn_grid();
     if (!has_values(grid)) return;
     // The program's own name: written in the current directory, never through a symbolic link
     // (one that came there with downloaded data).

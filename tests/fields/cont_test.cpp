@@ -261,6 +261,33 @@ TEST(Cont, SetupLabelsStayWithinTheLabelStore)
     EXPECT_EQ(std::string(PLT_get_label(5, 0)).rfind("LO:", 0), 0u);
 }
 
+TEST(Cont, StandAlonePlotDrawsTheGridGiven)
+{
+    // A grid of the caller's own while grid slot 0 holds none: the plot, its labels and its
+    // lines are those of the grid given.
+    vyktest::TempDir dir;
+    const std::string meta = dir.file("grid.meta");
+    static const res_type keys[] = {RES_batch, RES_file_path, RES_device, RES_null};
+    static const res_type pos[] = {RES_null};
+    std::vector<std::string> args = {"cont_test", "-ba", "-fp", VYK_SOURCE_DIR "/etc", "-de",
+                                     "M," + meta + ",vyk"};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    RES_init(static_cast<int>(argv.size()), argv.data(), keys, pos);
+    GRD_init_grids();
+    VAR_reset();
+    Grid g(9, 9, [](int i, int j) { return static_cast<float>(10 * (i + j)); });
+    EXPECT_EQ(CONT_plot_grid(g.get(), nullptr, nullptr), 0);
+    int lines = 0;
+    std::string range;
+    for (const vyktest::MetaRecord &r : vyktest::meta_records(vyktest::read_file(meta))) {
+        if (r.kind == "PL") lines++;
+        if (r.kind == "TE" && r.text.rfind("LO:", 0) == 0) range = r.text;
+    }
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(range, "LO:   0.0  HI: 160.0");
+}
+
 TEST(Cont, PromptedTypeAndInterval)
 {
     // Flag 11 value 13 gives dashed lines without a prompt.
