@@ -1,7 +1,7 @@
 // A GRIB2 field on a map: reads the first field of a GRIB edition 2 file, contours it over the
 // map of its own domain (PostScript with -de P,FILE.ps) and prints the extremes of its
-// northward gradient.
-//   grib2_contour -fp PREFIX/share/vyk/etc -de P,field.ps FILE.grib2
+// northward gradient.  Without -fp the library reads the lookup files installed with it.
+//   grib2_contour [-fp DIR] -de P,field.ps FILE.grib2
 #include <vyk/vyk.h>
 #include <vyk/cont.h>
 #include <vyk/grd_file.h>

@@ -450,5 +450,6 @@ int RES_init(int argc, char **argv, const res_type *res_key, const res_type *res
     RES_decode(argc > 0 && argv ? argv[0] : "", "Vyk", argc, argv, table);
 
     if (const char *tz = getenv("vyktz")) DATE_set_TZ(tz);
+    RES_default_file_path();
     return 1;
 }

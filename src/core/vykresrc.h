@@ -108,12 +108,23 @@ int RES_help_item(res_type res);
 int RES_help_print(const char *name, const res_type *res_key, const res_type *res_pos);
 
 // Decoding and start-up (res_decode.cpp).
+/// Decodes the program's resources, then gives the file path its default
+/// (RES_default_file_path).  1.
 int RES_init(int argc, char **argv, const res_type *res_key, const res_type *res_pos);
 int RES_decode(const char *progname, const char *cls, int argc, char **argv,
                RES_defobj *def_table);
 /// The k-th keyed option (from 0, as typed) of the last command line decoded that no
 /// declaration of the program matched; it was kept as a free-form resource.  NULL past the last.
 const char *RES_unknown_option(int k);
+
+// The default of the file path (res_path.cpp).
+/// Where the lookup files are when the user set no file path: the working directory when it
+/// holds the naming-convention file (name_conv, or the one the name_conv resource names; NULL is
+/// returned, the path stays unset); else the share/vyk/etc installed with the library, found
+/// from the shared library's folder or the program's, or where the build installs it, when it
+/// holds that file (the file path is set to it and returned).  A file path that is set is
+/// returned as it is; NULL when nothing was found.
+const char *RES_default_file_path();
 
 // Value conversions (res_conv.cpp).  `size` is the size of a CV_strcpy destination buffer;
 // 0 stands for FILE_NAME_MAX + 1 bytes.

@@ -29,8 +29,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 /// Longest answer to the station prompt.
@@ -188,27 +186,6 @@ const char *convention_file()
 {
     const char *named = RES_get("name_conv");
     return named != nullptr ? named : "name_conv";
-}
-
-/// Without a file path, the lookup files are those of the working directory; where it holds no
-/// naming-convention file, those installed with the program (share/vyk/etc of its install, found
-/// from the program's own folder) when they are there.
-void default_file_path()
-{
-    if (RES_get("file_path") != nullptr)
-        return;
-    const char *conv = convention_file();
-    if (FILE_exist(conv))
-        return;
-    char program[FILE_NAME_MAX + 1];
-    const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
-    if (n <= 0 || n >= static_cast<ssize_t>(sizeof program) - 1)
-        return;
-    program[n] = '\0';
-    std::string etc = program;
-    etc = etc.substr(0, etc.rfind('/') + 1) + VYK_ETC_FROM_BIN;
-    if (FILE_is_file((etc + "/" + conv).c_str()))
-        RES_put("file_path", etc.c_str());
 }
 
 /// "prf_dat", then each in_file value in turn: the last one holds.  Without a convention file
@@ -632,7 +609,6 @@ int PRF_main(int argc, char **argv)
     MESS_print_prog("PROFILER DISPLAY PROGRAM");
     warn_unknown_options();
     check_forced_hour();
-    default_file_path();
     warn_unknown_plot_param();
     check_out_file();
     select_conventions();

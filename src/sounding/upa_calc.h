@@ -5,6 +5,7 @@
 #ifndef UPA_CALC_H
 #define UPA_CALC_H
 
+#include "vect.h"        // WIND
 #include "vykrawplot.h"  // RAW_data
 
 /// Stores into data's first value the mean of the quantity var names over var's layer of the

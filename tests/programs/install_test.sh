@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The install as a user takes it: installs the built tree into a new prefix, checks what went
-# where, builds the example program against it with find_package(vyk) and with pkg-config, runs
-# both on a GRIB2 file, and runs the installed prfdisp from an empty folder without -fp on a
-# generated series.
-#   install_test.sh BUILD_TREE SOURCE_TREE PRFGEN CXX_COMPILER MAKE_PROGRAM
+# where (each public header compiles on its own), builds the example program against it with
+# find_package(vyk) and with pkg-config, runs both on a GRIB2 file, runs the installed prfdisp
+# and the example installed beside it from an empty folder without -fp, and a program that lacks
+# the lookup files.  In a Release tree, also a shared build as the README installs it: its
+# SONAME, and the example without -fp against it, installed where it was configured to go and
+# moved elsewhere.
+#   install_test.sh BUILD_TREE SOURCE_TREE PRFGEN CXX_COMPILER MAKE_PROGRAM BUILD_TYPE [LAUNCHER]
 set -euo pipefail
-build=$1 source=$2 prfgen=$3 cxx=$4 make=$5
+build=$1 source=$2 prfgen=$3 cxx=$4 make=$5 build_type=$6 launcher=${7:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
@@ -24,9 +27,12 @@ diff -r "$source/etc" "$prefix/share/vyk/etc" >/dev/null || fail "share/vyk/etc 
 ls "$prefix/include/vyk" | grep -q '_internal\.h$' && fail "an internal header is installed"
 grep -lE '#include *[<"](X11/|.*_internal\.h)' "$prefix"/include/vyk/*.h && \
   fail "a public header includes Xlib or an internal header"
-# Every public header compiles with the install's include folder alone.
-for h in "$prefix"/include/vyk/*.h; do echo "#include <vyk/$(basename "$h")>"; done >"$tmp/all.cpp"
-"$cxx" -std=c++20 -fsyntax-only -I"$prefix/include" "$tmp/all.cpp" || fail "the headers do not compile"
+# Every public header compiles on its own with the install's include folder alone.
+export cxx prefix
+ls "$prefix/include/vyk" | xargs -P 2 -I{} sh -c \
+  'echo "#include <vyk/{}>" | "$cxx" -std=c++20 -fsyntax-only -I"$prefix/include" -x c++ - ||
+   { echo "install_test: <vyk/{}> does not compile on its own" >&2; exit 255; }' || \
+  fail "a header does not compile on its own"
 
 # The example, built both ways.
 cmake -S "$source/examples" -B "$tmp/cmake" -G Ninja -DCMAKE_MAKE_PROGRAM="$make" \
@@ -39,37 +45,97 @@ mkdir "$tmp/pkgconfig"
   fail "the example does not build with pkg-config"
 
 grib=$source/tests/data/grib2/CMC_glb_TMP_ISBL_1_latlon.24x.24_2021051800_P000.grib2
+# The example's picture and the gradient it prints: example PROGRAM PICTURE [ARGUMENTS...].
+example() {
+  local program=$1 picture=$2 out
+  shift 2
+  out=$("$program" "$@" -de "P,$picture" "$grib") || fail "$picture: the example failed"
+  [[ $out == *"1 mb Temperature (K): northward gradient from "*" to "*" K per 100 km" ]] || \
+    fail "$picture: no gradient printed: $out"
+  head -c 4 "$picture" | grep -q '^%!PS' || fail "$picture: no PostScript written"
+}
+# Two pictures of the example are the same drawing.
+same_picture() {
+  cmp -s <(grep -v CreationDate "$1") <(grep -v CreationDate "$2") || fail "$3"
+}
 mkdir "$tmp/run"
 cd "$tmp/run"
 for way in cmake pkgconfig; do
-  out=$("$tmp/$way/grib2_contour" -fp "$prefix/share/vyk/etc" -de "P,$way.ps" "$grib") || \
-    fail "$way: the example failed"
-  echo "$way: $out"
-  [[ $out == *"1 mb Temperature (K): northward gradient from "*" to "*" K per 100 km" ]] || \
-    fail "$way: no gradient printed"
-  head -c 4 "$way.ps" | grep -q '^%!PS' || fail "$way: no PostScript written"
+  example "$tmp/$way/grib2_contour" "$way.ps" -fp "$prefix/share/vyk/etc"
 done
-cmp -s <(grep -v CreationDate cmake.ps) <(grep -v CreationDate pkgconfig.ps) || \
-  fail "the two builds drew different plots"
+same_picture cmake.ps pkgconfig.ps "the two builds drew different plots"
 "$tmp/pkgconfig/grib2_contour" -h | grep -q "grib2_contour syntax" || fail "the example has no help"
 if "$tmp/pkgconfig/grib2_contour" -zz "$grib" 2>"$tmp/err"; then
   fail "the example took an unknown option"
 fi
 grep -q "usage: grib2_contour" "$tmp/err" || fail "the example does not name its usage"
 
-# The installed prfdisp finds the installed lookup files from an empty folder.
+# The installed prfdisp finds the installed lookup files from an empty folder, and so does a
+# program built on the static library and installed beside it.
 "$prfgen" -n 3 -l station "$tmp/series" >/dev/null
+cp "$tmp/cmake/grib2_contour" "$prefix/bin/"
 mkdir "$tmp/empty"
 cd "$tmp/empty"
 "$prefix/bin/prfdisp" -ba -dp "$tmp/series/station" -id LMNO2 -de "P,$tmp/section.ps" \
     2024051402.prf || fail "the installed prfdisp failed"
 head -c 4 "$tmp/section.ps" | grep -q '^%!PS' || fail "the installed prfdisp drew nothing"
-[ -z "$(ls -A "$tmp/empty")" ] || fail "prfdisp left files in the working folder"
-# Without them it ends as before: status 10 and the message.
+example "$prefix/bin/grib2_contour" "$tmp/run/installed.ps"
+same_picture "$tmp/run/installed.ps" "$tmp/run/cmake.ps" \
+  "the installed example without -fp drew another plot"
+[ -z "$(ls -A "$tmp/empty")" ] || fail "the programs left files in the working folder"
+# A program that lacks its lookup files says so and ends with status 10, writing no picture.
+status=0
+"$tmp/cmake/grib2_contour" -fp "$tmp/empty" -de "P,$tmp/none.ps" "$grib" >/dev/null \
+    2>"$tmp/err" || status=$?
+[ "$status" -eq 10 ] || fail "the example without lookup files: status $status, 10 wanted"
+grep -q "CLR_read_table: no colour table vyk.clr in the file path $tmp/empty" "$tmp/err" || \
+  fail "the example without lookup files: no message"
+[ ! -e "$tmp/none.ps" ] || fail "the example without lookup files wrote a picture"
+# Without them prfdisp ends as before: status 10 and the message.
 mv "$prefix/share/vyk/etc" "$prefix/share/vyk/etc.away"
 status=0
 "$prefix/bin/prfdisp" -ba -dp "$tmp/series/station" -id LMNO2 -de "P,$tmp/none.ps" \
     2024051402.prf 2>"$tmp/err" || status=$?
 [ "$status" -eq 10 ] || fail "prfdisp without lookup files: status $status, 10 wanted"
 grep -q "no name_conv in the file path" "$tmp/err" || fail "prfdisp without lookup files: no message"
+
+# A shared build, as the README installs it (configured for its prefix), once per test run:
+# in the Release tree.
+if [ "$build_type" != Release ]; then
+  echo "install_test: done"
+  exit 0
+fi
+shared=$tmp/shared
+cmake -S "$source" -B "$tmp/shared-build" -G Ninja -DCMAKE_MAKE_PROGRAM="$make" \
+      -DCMAKE_CXX_COMPILER="$cxx" ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} \
+      -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$shared" \
+      >/dev/null
+cmake --build "$tmp/shared-build" >/dev/null || fail "the shared build fails"
+cmake --install "$tmp/shared-build" >/dev/null
+# libvyk.so -> libvyk.so.MAJOR (the SONAME) -> libvyk.so.MAJOR.MINOR.PATCH
+real=$(cd "$shared/lib" && ls libvyk.so.*.*.*)
+major=${real#libvyk.so.}
+major=${major%%.*}
+[ "$(readlink "$shared/lib/libvyk.so")" = "libvyk.so.$major" ] || fail "libvyk.so does not link to libvyk.so.$major"
+[ "$(readlink "$shared/lib/libvyk.so.$major")" = "$real" ] || fail "libvyk.so.$major does not link to $real"
+readelf -d "$shared/lib/$real" | grep -q "Library soname: \[libvyk.so.$major\]" || \
+  fail "the shared library's SONAME is not libvyk.so.$major"
+# The example against it, run without -fp from another folder: the picture drawn with the
+# installed lookup files; then the same install moved to another prefix, where the library
+# finds its lookup files beside itself.
+for at in "$shared" "$tmp/moved"; do
+  if [ "$at" != "$shared" ]; then
+    cmake --install "$tmp/shared-build" --prefix "$at" >/dev/null
+    rm -rf "$shared"
+  fi
+  cmake -S "$source/examples" -B "$tmp/shared-example" -G Ninja -DCMAKE_MAKE_PROGRAM="$make" \
+        -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$at" --fresh >/dev/null
+  cmake --build "$tmp/shared-example" >/dev/null || fail "the example does not build on the shared library"
+  (cd "$tmp/empty" && example "$tmp/shared-example/grib2_contour" "$tmp/run/shared.ps")
+  same_picture "$tmp/run/shared.ps" "$tmp/run/cmake.ps" \
+    "the example without -fp on the shared library at $at drew another plot"
+  (cd "$tmp/empty" && "$at/bin/prfdisp" -ba -dp "$tmp/series/station" -id LMNO2 \
+     -de "P,$tmp/run/shared-section.ps" 2024051402.prf 2>/dev/null) || \
+    fail "the installed prfdisp of the shared build at $at failed"
+done
 echo "install_test: done"

@@ -1,0 +1,88 @@
+// The default of the file path: where a program built on the library finds its lookup files
+// (the naming conventions, colour table, fonts, maps, variable tables) when the user set no
+// file path.
+//
+// The working directory's lookup files come first, as a file path that is not set names them.
+// Where the working directory holds no naming-convention file, the lookup files installed with
+// the library are taken (share/vyk/etc of its install): found from the folder of the shared
+// library, or of the program that holds the static library (an installed program), so that an
+// install may move; else in the folder the build was configured to install them into.  A
+// candidate counts only when it holds the naming-convention file.
+#include "vykresrc.h"
+#include "vykfile.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+/// The naming-convention file that marks a folder of lookup files: the one name_conv names,
+/// else "name_conv".
+const char *convention_file()
+{
+    const char *named = RES_get("name_conv");
+    return named != nullptr && named[0] != '\0' ? named : "name_conv";
+}
+
+/// The folder of a file's path, with its '/' ("" when the path has none).
+std::string folder_of(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+/// The folder that holds the library's code: the shared library's, or the program's.
+std::string code_folder()
+{
+#ifdef VYK_SHARED_LIBRARY
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&RES_default_file_path), &info) != 0 &&
+        info.dli_fname != nullptr && info.dli_fname[0] == '/')
+        return folder_of(info.dli_fname);
+    return "";
+#else
+    char program[FILE_NAME_MAX + 1];
+    const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof program) - 1)
+        return "";
+    program[n] = '\0';
+    return folder_of(program);
+#endif
+}
+
+/// The installed lookup folders, in the order they are tried.
+std::string installed_folder(int k)
+{
+#ifdef VYK_SHARED_LIBRARY
+    constexpr const char *from_code = VYK_ETC_FROM_LIB;
+#else
+    constexpr const char *from_code = VYK_ETC_FROM_BIN;
+#endif
+    if (k == 0) {
+        const std::string folder = code_folder();
+        return folder.empty() ? folder : folder + from_code;
+    }
+    return k == 1 ? VYK_INSTALL_ETC : "";
+}
+
+}  // namespace
+
+const char *RES_default_file_path()
+{
+    const char *set = RES_get("file_path");
+    if (set != nullptr)
+        return set;
+    const char *conv = convention_file();
+    if (FILE_exist(conv))
+        return nullptr;
+    for (int k = 0; k < 2; k++) {
+        const std::string etc = installed_folder(k);
+        if (!etc.empty() && FILE_is_file((etc + "/" + conv).c_str())) {
+            RES_put("file_path", etc.c_str());
+            return RES_get("file_path");
+        }
+    }
+    return nullptr;
+}
