@@ -11,14 +11,21 @@
 # than wall time on a loaded machine) and the peak memory of one run (maximum
 # resident set size from /usr/bin/time -v).  The PNG runs need an X display; without one all of
 # it runs on a virtual one.  The X server's share of the PNG runs is not in the processor time.
-# Usage: bench/prfdisp_vs_matplotlib.sh [BUILD [PAIRS]]   (default: build-bench, 9 pairs)
+# With CPU given, both programs run pinned to that one processor (taskset), side by side in
+# the pairs: neither gets more of the machine than the other (the peer's numerical libraries
+# may start threads), and the other processes of a shared machine move off it more readily.
+# Usage: bench/prfdisp_vs_matplotlib.sh [BUILD [PAIRS [CPU]]]   (default: build-bench, 9 pairs,
+# not pinned)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build-bench}" && pwd)
 pairs=${2:-9}
+cpu=${3:-}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$pairs"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$pairs" $cpu
 fi
+pin=()
+[ -n "$cpu" ] && pin=(taskset -c "$cpu")
 
 work=$(mktemp -d /tmp/prfdisp_bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -30,12 +37,12 @@ last200=2024052207
 width=800
 height=640
 
-prfdisp=("$build/prfdisp" -fp "$top/etc" -ba -ge "${width}x$height" -id "$station")
+prfdisp=("${pin[@]}" "$build/prfdisp" -fp "$top/etc" -ba -ge "${width}x$height" -id "$station")
 ps_run=("${prfdisp[@]}" -dp "$work/d13/station" -de "P,$work/section.ps" "$work/d13/station/$last.prf")
 png_run=("${prfdisp[@]}" -dp "$work/d13/station" -of "png=$work/section.png" "$work/d13/station/$last.prf")
 s200_run=("${prfdisp[@]}" -nh -199 -dp "$work/d200/station" -de "P,$work/s200.ps"
           "$work/d200/station/$last200.prf")
-peer=(/usr/bin/python3 "$top/bench/prf_barbs_matplotlib.py")
+peer=("${pin[@]}" /usr/bin/python3 "$top/bench/prf_barbs_matplotlib.py")
 peer_run=("${peer[@]}" "$work/d13/station" "$station" "$last" "$work/peer.png" "$width" "$height")
 peer200_run=("${peer[@]}" "$work/d200/station" "$station" "$last200" "$work/peer200.png" "$width"
              "$height" 199)
@@ -56,7 +63,8 @@ peak() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { print $2 + 0 }'
 }
 
-echo "time-height section of $station, ${width}x$height, medians of $pairs alternating pairs:"
+echo "time-height section of $station, ${width}x$height, medians of $pairs alternating" \
+     "pairs${cpu:+, both on processor $cpu}:"
 echo "                        prfdisp ms  peer ms  ratio (least-largest)  cpu ms: prfdisp  peer  ratio  peak kB: prfdisp  peer"
 row() {
   local name=$1 n=$2
