@@ -31,6 +31,17 @@ using vyktest::TempDir;
 
 namespace {
 
+/// The environment that lets a program reach the tests' X server (DISPLAY, and XAUTHORITY
+/// when set); empty without a display.
+std::string x_env()
+{
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display) return "";
+    std::string env = "DISPLAY=" + quote(display);
+    if (const char *auth = std::getenv("XAUTHORITY")) env += " XAUTHORITY=" + quote(auth);
+    return env;
+}
+
 /// Resolution of the rendered pages, dots per inch.
 constexpr int DPI = 200;
 /// Half-side of the square around a plotted point that holds the start of its barb, pixels
@@ -338,11 +349,8 @@ class PrfDispOutputs : public vyktest::OutputFaults {};
 
 TEST_P(PrfDispOutputs, ThatCannotBeWrittenFailTheProgram)
 {
-    const char *display = std::getenv("DISPLAY");
-    ASSERT_TRUE(display && *display) << "the tests run with an X server";
-    std::string env = "DISPLAY=" + quote(display);
-    if (const char *auth = std::getenv("XAUTHORITY"))
-        env += " XAUTHORITY=" + quote(auth);
+    const std::string env = x_env();
+    ASSERT_FALSE(env.empty()) << "the tests run with an X server";
     TempDir dir;
     const RunResult gen = run(quote(VYK_PRFGEN) + " -l station " + quote(dir.file("data")));
     ASSERT_EQ(gen.status, 0) << gen.err;
@@ -368,11 +376,8 @@ OUTPUT_FAULT_TESTS(PrfDisp, PrfDispOutputs);
 
 TEST_F(PrfPlot, SectionAsPngDump)
 {
-    const char *display = std::getenv("DISPLAY");
-    ASSERT_TRUE(display && *display) << "the tests run with an X server";
-    std::string env = "DISPLAY=" + quote(display);
-    if (const char *auth = std::getenv("XAUTHORITY"))
-        env += " XAUTHORITY=" + quote(auth);
+    const std::string env = x_env();
+    ASSERT_FALSE(env.empty()) << "the tests run with an X server";
     const std::string png = dir.file("section.png"), empty = dir.file("empty.png");
     const RunResult r = prfdisp("-ba -id PLTC2 -dp data/station -of png=" + png + " 2024051412.prf", env);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -397,11 +402,8 @@ TEST_F(PrfPlot, BarbsStandOutOnTheBackgroundGiven)
     // The window's background decides the colours drawn by default: on a white one (-bg white)
     // the barbs and labels are dark, as on the white page of -pp inv; on a black one (-bg
     // black, even with -pp inv) they are white, as without either.
-    const char *display = std::getenv("DISPLAY");
-    ASSERT_TRUE(display && *display) << "the tests run with an X server";
-    std::string env = "DISPLAY=" + quote(display);
-    if (const char *auth = std::getenv("XAUTHORITY"))
-        env += " XAUTHORITY=" + quote(auth);
+    const std::string env = x_env();
+    ASSERT_FALSE(env.empty()) << "the tests run with an X server";
     const auto dump = [&](const std::string &name, const std::string &args) {
         const std::string png = dir.file(name + ".png");
         const RunResult r = prfdisp("-ba -id PLTC2 -dp data/station -of png=" + png + " " +
