@@ -179,22 +179,84 @@ void set_entries(int num, const long *s, const long *c)
     st.ndim = num;
 }
 
-/// A numeric external type (byte, short, int, float, double).
-bool numeric(nc_type type)
+/// Calls take(T()) with T the memory form of the numeric external type t and gives its result;
+/// false for any other type.
+template <class F> bool as_number_type(nc_type t, F take)
 {
-    return type == NC_BYTE || type == NC_SHORT || type == NC_INT || type == NC_FLOAT ||
-           type == NC_DOUBLE;
+    switch (t) {
+    case NC_BYTE: return take(static_cast<signed char>(0));
+    case NC_SHORT: return take(static_cast<short>(0));
+    case NC_INT: return take(nclong{0});
+    case NC_FLOAT: return take(0.0f);
+    case NC_DOUBLE: return take(0.0);
+    case NC_UBYTE: return take(static_cast<unsigned char>(0));
+    case NC_USHORT: return take(static_cast<unsigned short>(0));
+    case NC_UINT: return take(0u);
+    case NC_INT64: return take(0LL);
+    case NC_UINT64: return take(0ULL);
+    default: return false;
+    }
 }
 
-/// Reads the current block of var, stored as T in the file, and converts it into array.
-template <class T> bool get_converted(int var, double *array)
+bool numeric(nc_type type)
 {
-    std::vector<T> values(block_size());
-    if (!within_file("CDF_get_number_array", var, st.start, st.count) ||
-        ncvarget(st.fd, var, st.start, st.count, values.data()) == -1)
+    return as_number_type(type, [](auto) { return true; });
+}
+
+/// The numeric variable var (of type t): ok when its dimensions match the current position (a
+/// block of st.ndim dimensions, or any for one value), with the warning otherwise.
+bool number_var(const char *func, int var, nc_type *t, bool block)
+{
+    cdf_start_library();
+    int nd = 0;
+    if (ncvarinq(st.fd, var, nullptr, t, &nd, nullptr, nullptr) == -1)
         return false;
-    std::copy(values.begin(), values.end(), array);
+    if (!numeric(*t)) {
+        cdf_complain(func, "is not numeric", var);
+        return false;
+    }
+    if (block ? nd != st.ndim : nd > CDF_MAX_DIMS) {
+        cdf_complain(func, "does not match the current position", var);
+        return false;
+    }
     return true;
+}
+
+/// One value of a numeric variable at the current position, as stored: false when it cannot
+/// be read.
+bool get_number(int var, double *out)
+{
+    nc_type t;
+    if (!usable(var) || !number_var("CDF_get_number", var, &t, false) ||
+        !within_file("CDF_get_number", var, st.start, nullptr))
+        return false;
+    return as_number_type(t, [var, out](auto zero) {
+        decltype(zero) v;
+        if (ncvarget1(st.fd, var, st.start, &v) == -1)
+            return false;
+        *out = static_cast<double>(v);
+        return true;
+    });
+}
+
+/// The current block of a numeric variable, as stored: false when it cannot be read (array
+/// then all -9999).
+bool get_numbers(int var, double *array)
+{
+    nc_type t;
+    const bool ok =
+        usable(var) && number_var("CDF_get_number_array", var, &t, true) &&
+        within_file("CDF_get_number_array", var, st.start, st.count) &&
+        as_number_type(t, [var, array](auto zero) {
+            std::vector<decltype(zero)> values(block_size());
+            if (ncvarget(st.fd, var, st.start, st.count, values.data()) == -1)
+                return false;
+            std::copy(values.begin(), values.end(), array);
+            return true;
+        });
+    if (!ok)
+        std::fill_n(array, block_size(), static_cast<double>(VYK_MISS));
+    return ok;
 }
 
 /// Makes id (a file just opened, or -1) current, with its layout kept.
@@ -205,6 +267,11 @@ int become_current(int id, CdfFileLayout *layout)
 }
 
 }  // namespace
+
+int cdf_current_fd()
+{
+    return st.fd;
+}
 
 void cdf_start_library()
 {
@@ -658,72 +725,40 @@ int CDF_get_byte_array(int var, char *array)
     return get_block("CDF_get_byte_array", var, NC_BYTE, array, static_cast<char>(-1));
 }
 
+bool CDF_is_number_type(int type)
+{
+    return numeric(static_cast<nc_type>(type));
+}
+
 double CDF_get_number(int var)
 {
-    if (!usable(var))
-        return VYK_MISS;
-    cdf_start_library();
-    nc_type t;
-    int nd = 0;
-    if (ncvarinq(st.fd, var, nullptr, &t, &nd, nullptr, nullptr) == -1)
-        return VYK_MISS;
-    if (!numeric(t) || nd > CDF_MAX_DIMS) {
-        cdf_complain("CDF_get_number", numeric(t) ? "does not match the current position"
-                                               : "is not numeric", var);
-        return VYK_MISS;
-    }
-    union {
-        signed char b;
-        short s;
-        nclong i;
-        float f;
-        double d;
-    } v;
-    if (!within_file("CDF_get_number", var, st.start, nullptr) ||
-        ncvarget1(st.fd, var, st.start, &v) == -1)
-        return VYK_MISS;
-    switch (t) {
-    case NC_BYTE:
-        return v.b;
-    case NC_SHORT:
-        return v.s;
-    case NC_INT:
-        return v.i;
-    case NC_FLOAT:
-        return v.f;
-    default:
-        return v.d;
-    }
+    double v;
+    return get_number(var, &v) ? v : VYK_MISS;
 }
 
 int CDF_get_number_array(int var, double *array)
 {
-    if (!usable(var) || array == nullptr)
+    if (array == nullptr || !usable(var))
         return -1;
-    cdf_start_library();
-    nc_type t;
-    int nd = 0;
-    bool ok = false;
-    if (ncvarinq(st.fd, var, nullptr, &t, &nd, nullptr, nullptr) != -1) {
-        if (!numeric(t))
-            cdf_complain("CDF_get_number_array", "is not numeric", var);
-        else if (nd != st.ndim)
-            cdf_complain("CDF_get_number_array", "does not match the current position", var);
-        else if (t == NC_BYTE)
-            ok = get_converted<signed char>(var, array);
-        else if (t == NC_SHORT)
-            ok = get_converted<short>(var, array);
-        else if (t == NC_INT)
-            ok = get_converted<nclong>(var, array);
-        else if (t == NC_FLOAT)
-            ok = get_converted<float>(var, array);
-        else
-            ok = get_converted<double>(var, array);
-    }
-    if (ok)
-        return 0;
-    std::fill_n(array, block_size(), static_cast<double>(VYK_MISS));
-    return -1;
+    return get_numbers(var, array) ? 0 : -1;
+}
+
+double CDF_get_value(int var, const CDF_packing &p)
+{
+    double v;
+    return get_number(var, &v) ? CDF_unpack(p, v) : VYK_MISS;
+}
+
+int CDF_get_values(int var, const CDF_packing &p, double *array)
+{
+    if (array == nullptr || !usable(var))
+        return -1;
+    if (!get_numbers(var, array))
+        return -1;
+    const size_t n = block_size();
+    for (size_t k = 0; k < n; k++)
+        array[k] = CDF_unpack(p, array[k]);
+    return 0;
 }
 
 int CDF_get_str(int var, int len, char *str)

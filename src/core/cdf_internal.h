@@ -3,7 +3,7 @@
 // and the outputs built in memory in cdf_file.cpp; the classic header reader and the data
 // layout of classic files in cdf_classic.cpp; netCDF-4 (HDF5) files, screened and read in a
 // child process, in cdf_hdf5.cpp, and their copy into a classic image, which the child makes,
-// in cdf_hdf5_copy.cpp.
+// in cdf_hdf5_copy.cpp; the attributes that say how numbers are stored in cdf_pack.cpp.
 #ifndef CDF_INTERNAL_H
 #define CDF_INTERNAL_H
 
@@ -16,6 +16,8 @@
 // cdf.cpp: the library's options
 // ---------------------------------------------------------------------------------------------
 
+/// The netCDF id of the current file, -1 when none.
+int cdf_current_fd();
 /// Makes library errors non-fatal before the first library call; the library's verbosity stays.
 void cdf_start_library();
 /// Messages of this layer follow the library's error option.

@@ -18,9 +18,11 @@
 #define VYKCDF_H
 
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 
-/// netCDF external types (the library's numbering).
+/// netCDF external types (the library's numbering).  The unsigned and 64-bit types are those
+/// of CDF-5 and netCDF-4 files.
 enum {
     CDF_BYTE = 1,
     CDF_CHAR = 2,
@@ -28,7 +30,15 @@ enum {
     CDF_LONG = 4,  // a 32-bit integer in the file
     CDF_FLOAT = 5,
     CDF_DOUBLE = 6,
+    CDF_UBYTE = 7,
+    CDF_USHORT = 8,
+    CDF_UINT = 9,
+    CDF_INT64 = 10,
+    CDF_UINT64 = 11,
 };
+
+/// Whether an external type holds numbers: every type above but text.
+bool CDF_is_number_type(int type);
 
 /// Entries of the current position, range or shape.  Strings use one entry more, so a string
 /// position has at most CDF_MAX_DIMS - 1 entries.
@@ -283,11 +293,48 @@ char CDF_get_char(int var);
 int CDF_get_float_array(int var, float *array);
 int CDF_get_double_array(int var, double *array);
 int CDF_get_byte_array(int var, char *array);
-/// Values of a numeric variable of any external type (byte, short, int, float, double),
-/// converted to double: one value at the current position, or the current block (0, or -1 on
-/// failure, when the values that could not be read are -9999).  A text variable is refused.
+/// Values of a numeric variable of any external type (CDF_is_number_type), converted to
+/// double as they are stored: one value at the current position, or the current block (0, or
+/// -1 on failure, when the values that could not be read are -9999).  A text variable is
+/// refused.
 double CDF_get_number(int var);
 int CDF_get_number_array(int var, double *array);
+
+// ---------------------------------------------------------------------------------------------
+// How the numbers of a variable are stored, by the attributes of the netCDF and CF conventions:
+// packed values (value = stored * scale_factor + add_offset), the stored values that mark no
+// value (_FillValue, or without it the library's default fill of the type, bytes excepted;
+// missing_value), the valid range of stored values (valid_range, or valid_min and valid_max),
+// and signed integers that hold unsigned ones (_Unsigned "true").  The marks and the range are
+// of stored values, in the variable's type.
+// ---------------------------------------------------------------------------------------------
+
+/// The most values that missing_value may list.
+constexpr int CDF_MAX_MARKS = 8;
+
+struct CDF_packing {
+    int type = 0;                  // external type of the variable
+    bool as_unsigned = false;      // _Unsigned "true" on a signed integer type
+    double scale = 1, offset = 0;  // scale_factor and add_offset
+    int num_marks = 0;             // stored values that mark no value
+    double mark[CDF_MAX_MARKS + 1] = {};
+    double min = -std::numeric_limits<double>::infinity();  // the valid range
+    double max = std::numeric_limits<double>::infinity();
+};
+
+/// The packing of the numeric variable var of the current file: 0, or -1 when an attribute
+/// cannot be honoured (the reader then leaves the variable out), with what is wrong in why
+/// ("scale_factor is not a number", "valid_range holds 3 values", ...): among them a mark or a
+/// range of another type than the packed values of a packed variable, which readers take
+/// either for packed or for unpacked values.  A variable of any other type is refused too.
+int CDF_get_packing(int var, CDF_packing *p, char *why, size_t size);
+/// A stored value unpacked: -9999 when it marks no value, lies outside the valid range or is
+/// not finite.
+double CDF_unpack(const CDF_packing &p, double stored);
+/// CDF_get_number and CDF_get_number_array, unpacked by p: a value that could not be read is
+/// -9999 too.
+double CDF_get_value(int var, const CDF_packing &p);
+int CDF_get_values(int var, const CDF_packing &p, double *array);
 /// len characters along one more dimension into str (len + 1 bytes), terminated at str[len];
 /// 1, or 0 on failure, when a read that failed leaves the empty text.
 int CDF_get_str(int var, int len, char *str);
