@@ -4,10 +4,13 @@
 // registered variables in file order; a variable's products run over its times, then its
 // levels (level fastest).  Nothing of this layout is written.
 //
-// Files are untrusted: every value is read in the variable's own type and converted, indices
-// are checked against the variables' lengths, a variable is read as a grid only when its last
-// two dimensions are latitude and longitude, and the grid's size is bounded before anything
-// is allocated.  Years outside 1900 to 2100 are refused.
+// Files are untrusted: every value is read in the variable's own type and converted, then
+// unpacked as its attributes say (scale_factor and add_offset; _FillValue, missing_value and
+// the valid range mark missing values; _Unsigned), a variable whose attributes cannot be
+// honoured being left out with a warning naming the file; indices are checked against the
+// variables' lengths, a variable is read as a grid only when its last two dimensions are
+// latitude and longitude, and the grid's size is bounded before anything is allocated.  Years
+// outside 1900 to 2100 are refused.
 #include "grd_file_internal.h"
 #include "vykplot.h"
 #include "vykvar.h"
@@ -107,9 +110,20 @@ const VarRow *row_of(const char *name)
 // Reading values in any numeric type
 // ---------------------------------------------------------------------------------------------
 
+/// How the numbers of variable id are stored, read by the access layer from its attributes
+/// (packing, fill and missing values, valid range, _Unsigned): false, with why, when they
+/// cannot be honoured.
+bool packing_of(int fd, int id, CDF_packing *p, char *why, size_t size)
+{
+    CDF_set_fd(fd);
+    return CDF_get_packing(id, p, why, size) == 0;
+}
+
 /// Reads count values of a variable from start into out as doubles, whatever the variable's
-/// type (text and unknown types are refused).  false on failure.
-bool get_doubles(int fd, int id, const long *start, const long *count, size_t n, double *out)
+/// numeric type (text and unknown types are refused), unpacked as its attributes say unless
+/// stored is asked for (values marked missing are -9999).  false on failure.
+bool get_doubles(int fd, int id, const long *start, const long *count, size_t n, double *out,
+                 bool stored = false)
 {
     char name[NC_MAX_NAME + 1];
     nc_type type;
@@ -121,14 +135,26 @@ bool get_doubles(int fd, int id, const long *start, const long *count, size_t n,
         for (size_t k = 0; k < n; k++) out[k] = static_cast<double>(buf[k]);
         return true;
     };
+    bool ok = false;
     switch (type) {
-    case NC_BYTE: { std::vector<signed char> b(n); return take(b.data()); }
-    case NC_SHORT: { std::vector<short> b(n); return take(b.data()); }
-    case NC_INT: { std::vector<int> b(n); return take(b.data()); }
-    case NC_FLOAT: { std::vector<float> b(n); return take(b.data()); }
-    case NC_DOUBLE: return ncvarget(fd, id, start, count, out) >= 0;
+    case NC_BYTE: { std::vector<signed char> b(n); ok = take(b.data()); break; }
+    case NC_SHORT: { std::vector<short> b(n); ok = take(b.data()); break; }
+    case NC_INT: { std::vector<int> b(n); ok = take(b.data()); break; }
+    case NC_FLOAT: { std::vector<float> b(n); ok = take(b.data()); break; }
+    case NC_DOUBLE: ok = ncvarget(fd, id, start, count, out) >= 0; break;
+    case NC_UBYTE: { std::vector<unsigned char> b(n); ok = take(b.data()); break; }
+    case NC_USHORT: { std::vector<unsigned short> b(n); ok = take(b.data()); break; }
+    case NC_UINT: { std::vector<unsigned> b(n); ok = take(b.data()); break; }
+    case NC_INT64: { std::vector<long long> b(n); ok = take(b.data()); break; }
+    case NC_UINT64: { std::vector<unsigned long long> b(n); ok = take(b.data()); break; }
     default: return false;
     }
+    if (!ok || stored) return ok;
+    CDF_packing p;
+    char why[120];
+    if (!packing_of(fd, id, &p, why, sizeof why)) return false;
+    for (size_t k = 0; k < n; k++) out[k] = CDF_unpack(p, out[k]);
+    return true;
 }
 
 /// The shape of a variable: its dimension ids and lengths.
@@ -551,6 +577,13 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
         MESS_print(M_DEBUG_B, "VAR: %d %s\n", i, name);
         const VarRow *row = row_of(name);
         if (!row || i == gridvar_id) continue;
+        CDF_packing packing;
+        char why[120];
+        if (!packing_of(fd, i, &packing, why, sizeof why)) {
+            MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; left out\n", f->name, name,
+                       why);
+            continue;
+        }
         if (f->var_num >= GRD_FILE_VARS) {
             skipped++;
             continue;
@@ -613,8 +646,9 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
         long start[NC_MAX_VAR_DIMS], count[NC_MAX_VAR_DIMS];
         row_start(h, l, 0, start);
         for (int k = 0; k < cur.ndims; k++) count[k] = 1;
+        // The value as stored: one never written holds the type's fill, 1e30 or more.
         if (cur.ndims > 0 &&
-            get_doubles(f->fd, f->values_id[f->cur_var], start, count, 1, &first) &&
+            get_doubles(f->fd, f->values_id[f->cur_var], start, count, 1, &first, true) &&
             first >= FILL_LIMIT)
             grd->source = grd->var = grd->ltype = grd->level = grd->time = 0;
     }

@@ -9,13 +9,17 @@
 // layout's variable names.
 //
 // The file is untrusted.  Every variable is checked once, when the header is read: its type
-// must suit its use (numbers are converted from whatever numeric type the file stores) and its
-// shape must be the one its use reads, else it is treated as absent, with a warning.  The
-// counts read never exceed what the file holds nor what a report holds: a set reads
-// min(its dimension length, its levels) values, levels the file does not have stay missing, and
-// a report holds only the levels that have a height.  Values that are not finite are missing.  A station identifier with characters that
-// are not printable ASCII (or a '/') is refused and the next record read instead, so that an
-// identifier can safely become part of a file name.
+// must suit its use (numbers are converted from whatever numeric type the file stores, signed or
+// unsigned) and its shape must be the one its use reads, and the attributes that say how its
+// numbers are stored (packing, fill and missing values, valid range, _Unsigned) must be ones
+// the access layer honours, else it is treated as absent, with a warning naming the file.
+// Values are unpacked and those the attributes mark missing are missing before any screening.
+// The records are those of the layout's own record dimension.  The counts read never exceed
+// what the file holds nor what a report holds: a set reads min(its dimension length, its levels)
+// values, levels the file does not have stay missing, and a report holds only the levels that
+// have a height.  Values that are not finite are missing.  A station identifier with characters
+// that are not printable ASCII (or a '/') is refused and the next record read instead, so that
+// an identifier can safely become part of a file name.
 #include "prf_internal.h"
 #include "vykcdf.h"
 #include "vykform.h"
@@ -147,6 +151,7 @@ struct State {
     int num_records = 0;
     std::array<int, NUM_ROLES> var = filled<int, NUM_ROLES>(-1); // -1: absent or unusable
     std::array<int, NUM_ROLES> len = filled<int, NUM_ROLES>(0);  // values along the last axis
+    std::array<CDF_packing, NUM_ROLES> pack = {};                // how its numbers are stored
     std::array<float, FILE_LEVELS> heights = filled<float, FILE_LEVELS>(VYK_MISS);
 };
 State state;
@@ -154,6 +159,13 @@ State state;
 // ---------------------------------------------------------------------------------------------
 // Values
 // ---------------------------------------------------------------------------------------------
+
+/// The value of a role's variable at the current position, unpacked: missing when the variable
+/// is absent or the value marked missing.
+double value(int role)
+{
+    return CDF_get_value(state.var[role], state.pack[role]);
+}
 
 /// A number from the file as a float: missing when it is not finite or does not fit.
 float to_float(double v)
@@ -213,7 +225,7 @@ bool check_variable(int role, int var, const char *name)
     int type = 0;
     long dims[CDF_MAX_DIMS] = {};
     const int nd = CDF_get_var_info(var, &type, dims);
-    const bool number = type >= CDF_BYTE && type <= CDF_DOUBLE && type != CDF_CHAR;
+    const bool number = CDF_is_number_type(type);
     const Level_set *set = set_of(*state.layout, role);
     bool ok;
     if (role == ID) {
@@ -231,7 +243,15 @@ bool check_variable(int role, int var, const char *name)
     else if (!ok)
         PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s is not usable (type %d, %d "
                  "dimensions)", name, type, nd);
-    return ok;
+    if (!ok || !number)
+        return ok;
+    // Its numbers as stored: packed, marked missing, limited to a valid range.
+    char why[120];
+    if (CDF_get_packing(var, &state.pack[role], why, sizeof why) != 0) {
+        PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s: %s; not used", name, why);
+        return false;
+    }
+    return true;
 }
 
 void find_variables()
@@ -246,19 +266,17 @@ void find_variables()
     }
 }
 
-/// The number of records: the length of the unlimited dimension, else of the layout's record
-/// dimension.
+/// The number of records: the length of the layout's record dimension, else of the unlimited
+/// dimension (a netCDF-4 file may have several unlimited dimensions: the first is not always
+/// the records').
 int count_records()
 {
     PRF_quiet_cdf quiet;
-    int n = CDF_get_dim_size(-1);
-    if (n < 0) {
-        const int dim = CDF_get_dim(state.layout->records);
-        n = dim >= 0 ? CDF_get_dim_size(dim) : -1;
-    }
+    const int dim = CDF_get_dim(state.layout->records);
+    const int n = CDF_get_dim_size(dim >= 0 ? dim : -1);
     if (n < 0) {
         PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "no usable record dimension");
-        n = 0;
+        return 0;
     }
     return n;
 }
@@ -273,7 +291,7 @@ void read_heights()
         if (state.var[role] == -1 || n == 0)
             continue;
         CDF_set_range(1, 0, n);
-        CDF_get_number_array(state.var[role], values);
+        CDF_get_values(state.var[role], state.pack[role], values);
         for (int i = 0; i < n; i++)
             state.heights[set.first + i] = to_float(values[i]);
     }
@@ -283,14 +301,14 @@ void read_date(Date *date)
 {
     CDF_set_pos(1, 0);
     if (state.layout->station) {
-        date->year = to_int(CDF_get_number(state.var[YEAR]));
-        date->month = to_int(CDF_get_number(state.var[MONTH]));
-        date->day = to_int(CDF_get_number(state.var[DAY]));
-        date->hour = to_int(CDF_get_number(state.var[HOUR]));
+        date->year = to_int(value(YEAR));
+        date->month = to_int(value(MONTH));
+        date->day = to_int(value(DAY));
+        date->hour = to_int(value(HOUR));
         return;
     }
     // Seconds since 1970 UTC; the years 0 to 9999 at most.
-    const double t = CDF_get_number(state.var[TIME_OBS]);
+    const double t = value(TIME_OBS);
     if (state.var[TIME_OBS] == -1 || !std::isfinite(t) || std::fabs(t) > 2.6e11) {
         DATE_init(date);
         return;
@@ -325,15 +343,15 @@ int read_id(int rec, char *id)
 void read_station(int rec, PRF_report *r)
 {
     CDF_set_pos(1, rec);
-    r->lat = to_float(CDF_get_number(state.var[LAT]));
-    r->lon = to_float(CDF_get_number(state.var[LON]));
+    r->lat = to_float(value(LAT));
+    r->lon = to_float(value(LON));
     if (!VYK_is_miss(r->lon))
         r->lon *= state.layout->lon_sign;
-    r->elev = to_float(CDF_get_number(state.var[ELEV]));
+    r->elev = to_float(value(ELEV));
     float *const fields[] = {&r->pres, &r->temp, &r->dewp, &r->dir, &r->spd, &r->rain};
     for (size_t k = 0; k < std::size(surface_ranges); k++) {
         const Range_row &range = surface_ranges[k];
-        float v = to_float(CDF_get_number(state.var[range.role]));
+        float v = to_float(value(range.role));
         if (range.role == DEWP && state.layout->humidity)
             v = dew_point(r->temp, v);  // the temperature comes first and is screened
         *fields[k] = in_range(v, range.lo, range.hi);
@@ -349,7 +367,7 @@ void read_row(int role, int rec, double *row)
     if (state.var[role] == -1 || n == 0)
         return;
     CDF_set_range(2, rec, 1, 0, n);
-    CDF_get_number_array(state.var[role], row);
+    CDF_get_values(state.var[role], state.pack[role], row);
 }
 
 void read_set(const Level_set &set, int rec, PRF_report *r)
@@ -476,6 +494,7 @@ int getinfo(PRF_info *info)
     state.num_records = count_records();
     info->num_stat = state.num_records;
     state.var.fill(-1);
+    state.pack.fill(CDF_packing());
     state.heights.fill(VYK_MISS);
     if (state.num_records > 0) {  // else there is nothing to read, not even a date
         find_variables();

@@ -4,7 +4,11 @@
 // entries, 200 significant and 100 wind levels.
 //
 // Every station is written and read through staging arrays set to -9999 first, so that nothing
-// of one station reaches the next.  Counts and level dimensions read from a file are held to
+// of one station reaches the next.  Numbers are read as their attributes say they are stored
+// (packed, marked missing by _FillValue or missing_value, unsigned); a variable whose attributes
+// cannot be honoured is left out with a warning naming the file.  The valid ranges are not
+// applied: the layout's own files carry ranges that its writer exceeds (25 mandatory entries
+// and up to 200 significant levels counted under ranges of 0 to 20 and 0 to 50).  Counts and level dimensions read from a file are held to
 // the record's limits.  An output is made and ended through the core's netCDF output files:
 // every definition and write is checked, and a file whose header, records or close failed is
 // removed at UPA_close.
@@ -18,6 +22,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -66,6 +72,9 @@ struct State {
     int count = 0;            // stations in the file
     int var[NUM_STATION_VARS] = {};
     int level[NUM_LEVEL_VARS] = {};
+    CDF_packing var_pack[NUM_STATION_VARS] = {};  // how the numbers of each are stored
+    CDF_packing level_pack[NUM_LEVEL_VARS] = {};
+    std::string name;         // the file, as named
     bool old_layout = false;  // no "version": longitudes west positive
     int failures = 0;         // definitions and writes of the output that failed
 };
@@ -210,14 +219,15 @@ void get_levels(int k, int r, float *values)
     const long n = std::min<long>(dims[1], want);
     if (n <= 0 || CDF_set_range(2, r, 1, 0, n) != 0) return;
     double got[UPA_NUM_SIG];
-    if (CDF_get_number_array(st.level[k], got) != 0) return;
+    if (CDF_get_values(st.level[k], st.level_pack[k], got) != 0) return;
     for (long i = 0; i < n; i++) values[i] = static_cast<float>(got[i]);
 }
 
-float get_number(int var, int r)
+/// Station variable k of record r.
+float get_number(int k, int r)
 {
     CDF_set_pos(1, r);
-    return var < 0 ? MISS : static_cast<float>(CDF_get_number(var));
+    return st.var[k] < 0 ? MISS : static_cast<float>(CDF_get_value(st.var[k], st.var_pack[k]));
 }
 
 /// A text variable of record r: at most 10 characters.
@@ -234,23 +244,23 @@ void get_text(int var, int r, char *out, size_t size)
         strfcpy(out, size, text, size - 1);
 }
 
-/// A count of record r held within 0 and max.
-int get_count(int var, int r, int max)
+/// The count of station variable k of record r held within 0 and max.
+int get_count(int k, int r, int max)
 {
-    const float v = get_number(var, r);
+    const float v = get_number(k, r);
     return upa_count(has(v) ? static_cast<long>(std::clamp(v, -1.0f, 1e6f)) : 0, max);
 }
 
 void read_station_fields(UPA_report *rep, int r, int mode, const float *z_man)
 {
     get_text(st.var[V_ID], r, rep->id, sizeof rep->id);
-    const float wmo = get_number(st.var[V_IDN], r);
+    const float wmo = get_number(V_IDN, r);
     rep->wmo = has(wmo) && wmo >= -99999 && wmo <= 99999 ? static_cast<int>(wmo) : VYK_MISS;
     if (mode == UPA_READ_ID) return;
     if (st.var[V_REGION] >= 0) get_text(st.var[V_REGION], r, rep->area, sizeof rep->area);
     else strfcpy(rep->area, "UN");
-    rep->lat = get_number(st.var[V_LAT], r);
-    const float lon = get_number(st.var[V_LON], r);
+    rep->lat = get_number(V_LAT, r);
+    const float lon = get_number(V_LON, r);
     rep->lon = st.old_layout && has(lon) ? -lon : lon;
     rep->elev = z_man[0];
 }
@@ -283,9 +293,9 @@ int cdf_read(UPA_report *rep, int mode, int r)
         else rep->man[UPA_MAN_SFC] = entry(e);
         return 0;
     }
-    rep->numman = get_count(st.var[V_NUM_MANT], r, UPA_NUM_MAN);
-    rep->numsig = get_count(st.var[V_NUM_SIGT], r, UPA_NUM_SIG);
-    rep->numwnd = get_count(st.var[V_NUM_SIGW], r, UPA_NUM_WND);
+    rep->numman = get_count(V_NUM_MANT, r, UPA_NUM_MAN);
+    rep->numsig = get_count(V_NUM_SIGT, r, UPA_NUM_SIG);
+    rep->numwnd = get_count(V_NUM_SIGW, r, UPA_NUM_WND);
     for (int e = 0; e < rep->numman; e++) {
         const int slot = no_925 && e >= 2 ? e + 1 : e;
         if (slot < UPA_NUM_MAN) rep->man[slot] = entry(e);
@@ -302,17 +312,46 @@ int cdf_read(UPA_report *rep, int mode, int r)
     return 0;
 }
 
-int cdf_getinfo(UPA_info *info)
+/// The id of a numeric variable whose packing goes to *p, or -1 (with a warning naming the
+/// file) when its attributes cannot be honoured.  The valid range is not applied.
+int packed(int var, const char *name, CDF_packing *p)
+{
+    char why[120];
+    if (var < 0) return var;
+    if (CDF_get_packing(var, p, why, sizeof why) != 0) {
+        MESS_print(M_WARN, "UPA_getinfo: %s: variable %s: %s; not used\n", st.name.c_str(), name,
+                   why);
+        return -1;
+    }
+    p->min = -std::numeric_limits<double>::infinity();
+    p->max = std::numeric_limits<double>::infinity();
+    return var;
+}
+
+/// The station count and the variables of the file opened for reading (the library quiet: a
+/// variable the file lacks is no error).
+void find_layout()
 {
     CDF_set_fd(st.fd);
-    CDF_print_errors(0);  // a variable or attribute the file lacks is no error
+    CDF_print_errors(0);
     int dim = CDF_get_dim(metric() ? "report" : "station");
     if (dim < 0) dim = -1;  // the record dimension
     st.count = std::max(0, CDF_get_dim_size(dim));
     static const char *const station_names[NUM_STATION_VARS] = {
         "id", "region", "type", "idn", "lat", "lon", "num_mant", "num_sigt", "num_sigw"};
-    for (int k = 0; k < NUM_STATION_VARS; k++) st.var[k] = CDF_get_var(station_names[k]);
-    for (int k = 0; k < NUM_LEVEL_VARS; k++) st.level[k] = CDF_get_var(level_name(k));
+    for (int k = 0; k < NUM_STATION_VARS; k++) {
+        st.var[k] = CDF_get_var(station_names[k]);
+        if (k >= V_IDN) st.var[k] = packed(st.var[k], station_names[k], &st.var_pack[k]);
+    }
+    for (int k = 0; k < NUM_LEVEL_VARS; k++)
+        st.level[k] = packed(CDF_get_var(level_name(k)), level_name(k), &st.level_pack[k]);
+    CDF_print_errors(1);
+}
+
+int cdf_getinfo(UPA_info *info)
+{
+    CDF_set_fd(st.fd);
+    CDF_print_errors(0);  // an attribute the file lacks is no error
     if (CDF_get_glob_att("filetime", info->datim) != 0) CDF_get_glob_att("datetime", info->datim);
     DATE_decode_label(info->datim, &info->date);
     char version[16];
@@ -331,12 +370,14 @@ int cdf_open(const char *name, int access, int kind)
     if (fd < 0) return -1;
     st = State{};
     st.fd = fd;
+    st.name = name;
     st.kind = kind;
     st.access = access;
     std::fill(std::begin(st.var), std::end(st.var), -1);
     std::fill(std::begin(st.level), std::end(st.level), -1);
     if (access == UPA_ACCESS_READ) {
-        // The station count and variables are known without a header read.
+        // The station count, the variables and the layout are known without a header read.
+        find_layout();
         UPA_info info{};
         cdf_getinfo(&info);
     }

@@ -293,3 +293,73 @@ TEST(GrdCdfModel, HostileFiles)
 }
 
 }  // namespace
+
+// A model file written by python's netCDF4 module (CDF-5) with packed, filled and unsigned
+// variables: each read as the values written (a value written masked is missing), and a
+// variable whose packing cannot be honoured left out, named with the file.
+TEST(GrdCdfModel, NumbersAsTheirAttributesSayTheyAreStored)
+{
+    vyktest::TempDir dir;
+    const std::string nc = dir.file("packed.nc");
+    const std::string script =
+        "import sys, numpy, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF3_64BIT_DATA')\n"
+        "for name, size in (('rtime', None), ('frtime', 1), ('lat', 3), ('lon', 4)):\n"
+        "    ds.createDimension(name, size)\n"
+        "dims = ('rtime', 'frtime', 'lat', 'lon')\n"
+        "t = ds.createVariable('T', 'i2', dims, fill_value=numpy.int16(-32767))\n"
+        "t.scale_factor = numpy.float32(0.01)\n"
+        "t.add_offset = numpy.float32(273.15)\n"
+        "t.units = 'kelvin'\n"
+        "v = numpy.arange(12).reshape(1, 1, 3, 4) * 0.37 + 250.0\n"
+        "t[0:1] = numpy.ma.masked_array(v, mask=(v > 254))\n"
+        "rh = ds.createVariable('RH', 'u1', dims)\n"
+        "rh.valid_max = numpy.uint8(100)\n"
+        "rh[0:1] = numpy.arange(12).reshape(1, 1, 3, 4) * 20\n"
+        "bad = ds.createVariable('U', 'i2', dims)\n"
+        "bad[0:1] = numpy.zeros((1, 1, 3, 4))\n"
+        "bad.scale_factor = 'tenths'\n"
+        "ds.createVariable('lat', 'f4', ('lat',))[:] = [10, 12.5, 15]\n"
+        "ds.createVariable('lon', 'f4', ('lon',))[:] = [100, 102, 104, 106]\n"
+        "ds.createVariable('frtime', 'i4', ('frtime',))[:] = [6]\n"
+        "ds.createVariable('grib_center', 'i2', ('frtime',))[:] = [7]\n"
+        "for name, value in (('year', 2024), ('month', 5), ('day', 14), ('hour', 12)):\n"
+        "    ds.createVariable(name, 'i4', ('rtime',))[0:1] = [value]\n"
+        "ds.close()\n";
+    const vyktest::RunResult w =
+        vyktest::run("/usr/bin/python3 -c " + vyktest::quote(script) + " " + vyktest::quote(nc));
+    ASSERT_EQ(w.status, 0) << "python3-netcdf4 must be installed: " << w.err;
+    vyktest::CaptureStdio cap;
+    GRD_info info{};
+    const int fd = gfiletest::open_read(nc, GRD_DETECT, &info);
+    cap.finish();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(cap.err(),
+              "GRD_getinfo: " + nc + ": variable U: scale_factor is not a number; left out\n");
+    EXPECT_EQ(GRD_get_gfile(fd)->var_num, 2);
+    Rec r;
+    int num = 0;
+    ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
+    EXPECT_EQ(r.r.var, 104);
+    EXPECT_EQ(r.r.source, 7);
+    // Record row j (0 the top) is the file's row 2 - j: the latitudes rise.
+    for (int j = 0; j < 3; j++)
+        for (int i = 0; i < 4; i++) {
+            const int k = (2 - j) * 4 + i;
+            const double written = k * 0.37 + 250.0;
+            const float got = r.r.grid[j * 4 + i];
+            if (written > 254)
+                EXPECT_EQ(got, VYK_MISS) << k;
+            else
+                EXPECT_NEAR(got, written, 0.005 + 1e-4) << k;
+        }
+    num = 1;
+    ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
+    EXPECT_EQ(r.r.var, 13);
+    for (int j = 0; j < 3; j++)
+        for (int i = 0; i < 4; i++) {
+            const int k = (2 - j) * 4 + i;
+            EXPECT_EQ(r.r.grid[j * 4 + i], k * 20 > 100 ? VYK_MISS : k * 20.0f) << k;
+        }
+    GRD_close(fd);
+}

@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -702,6 +704,148 @@ TEST_F(Prf, FewerLevelsThanALayoutHolds)
     EXPECT_FLOAT_EQ(r.lev[1].u, 20);
     EXPECT_FLOAT_EQ(r.lev[2].h, 2500);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Files of other producers: the fixtures written again by python's netCDF4 module with packed
+// values, fill and missing values, unsigned types, valid ranges, another unlimited dimension
+// ---------------------------------------------------------------------------------------------
+
+/// A CDL text with each number of a variable's data list changed by change.
+std::string cdl_map(std::string cdl, const std::string &var,
+                    const std::function<double(double)> &change)
+{
+    const size_t at = cdl.find("\n " + var + " = ");
+    if (at == std::string::npos)
+        return cdl;
+    const size_t from = at + var.size() + 5, end = cdl.find(';', from);
+    std::istringstream numbers(replaced(cdl.substr(from, end - from), ",", " "));
+    std::string list;
+    for (double v; numbers >> v;) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%.9g", list.empty() ? "" : ", ", change(v));
+        list += text;
+    }
+    return cdl.replace(from, end - from, list + " ");
+}
+
+struct Variant_row {
+    const char *variant;  // as prf_cdf_variant.py names it
+    double tolerance;     // of the values against the fixture's
+    // What the variant changes in the values read: a variable of either layout and the change
+    // of each of its stored values.
+    std::vector<std::pair<const char *, std::function<double(double)>>> changes;
+    const char *warning;  // said of the variant beyond the fixture's warnings ("" nothing)
+};
+
+const auto beyond_three = [](double v) { return std::fabs(v) > 3 ? -9999 : v; };
+const auto all_missing = [](double) { return -9999.0; };
+
+const Variant_row variant_rows[] = {
+    {"copy", 0, {}, ""},
+    {"packed_short", 0.005, {}, ""},
+    {"packed_byte", 0.01, {}, ""},
+    {"fill", 0, {}, ""},
+    {"missing_value", 0, {}, ""},
+    {"unlimited_first", 0, {}, ""},
+    {"ubyte_quality", 0, {}, ""},
+    {"valid_range", 0,
+     {{"low_v_wind", beyond_three}, {"high_v_wind", beyond_three}, {"vComponent", beyond_three}},
+     ""},
+    {"packed_float_missing", 0,
+     {{"low_w_wind", all_missing}, {"high_w_wind", all_missing}, {"wComponent", all_missing}},
+     "missing_value is float, the packed values short; not used\n"},
+};
+
+void PrintTo(const Variant_row &row, std::ostream *os)
+{
+    *os << row.variant;
+}
+
+/// Whether two reports agree within tolerance (missing values alike).
+void expect_near(const PRF_report &got, const PRF_report &want, double tolerance)
+{
+    const auto near = [tolerance](float a, float b) {
+        return VYK_is_miss(a) || VYK_is_miss(b) ? a == b : std::fabs(a - b) <= tolerance + 1e-5;
+    };
+    EXPECT_STREQ(got.id, want.id);
+    const float fa[] = {got.lat, got.lon, got.elev, got.pres, got.temp, got.dewp, got.dir, got.spd,
+                        got.rain};
+    const float fb[] = {want.lat, want.lon, want.elev, want.pres, want.temp, want.dewp, want.dir,
+                        want.spd, want.rain};
+    for (size_t k = 0; k < std::size(fa); k++)
+        EXPECT_EQ(fa[k], fb[k]) << want.id << " field " << k;
+    ASSERT_EQ(got.num_levels, want.num_levels) << want.id;
+    for (int i = 0; i < want.num_levels; i++) {
+        const PRF_level &x = got.lev[i], &y = want.lev[i];
+        EXPECT_TRUE(x.h == y.h && near(x.u, y.u) && near(x.v, y.v) && near(x.w, y.w) &&
+                    near(x.hdev, y.hdev) && near(x.vdev, y.vdev) && x.q == y.q)
+            << want.id << " level " << i << ": " << x.h << " " << x.u << " " << x.v << " "
+            << x.w << " " << x.vdev << " " << x.q << " against " << y.h << " " << y.u << " "
+            << y.v << " " << y.w << " " << y.vdev << " " << y.q;
+    }
+}
+
+class PrfVariant : public Prf, public ::testing::WithParamInterface<Variant_row> {};
+
+TEST_P(PrfVariant, ReadAsTheValuesWritten)
+{
+    const Variant_row &row = GetParam();
+    for (const char *layout : {"station", "record"}) {
+        SCOPED_TRACE(layout);
+        std::string cdl = fixture(std::string(layout) + ".cdl");
+        const std::string source = make_nc(dir, layout, cdl);
+        for (const auto &[var, change] : row.changes)
+            cdl = cdl_map(cdl, var, change);
+        CaptureStdio want_cap;
+        const File_reports want = read_all(make_nc(dir, std::string(layout) + "_want", cdl));
+        want_cap.finish();
+        ASSERT_EQ(run("mkdir -p " + quote(dir.file(layout))).status, 0);
+        const std::string variant = dir.file(std::string(layout) + "/2024051412.prf");
+        const auto w = run("/usr/bin/python3 " + quote(std::string(VYK_SOURCE_DIR) +
+                                                       "/tests/profiler/prf_cdf_variant.py") +
+                           " " + quote(source) + " " + quote(variant) + " " + row.variant);
+        ASSERT_EQ(w.status, 0) << "python3-netcdf4 must be installed: " << w.err;
+        CaptureStdio cap;
+        const File_reports got = read_all(variant);
+        cap.finish();
+        // The fixture's warnings, each naming the variant, and the variant's own.
+        std::string said = cap.err();
+        for (size_t at; (at = said.find(variant)) != std::string::npos;)
+            said.replace(at, variant.size(), "NAME");
+        std::string fixture_said = want_cap.err();
+        const std::string want_name = dir.file(std::string(layout) + "_want.nc");
+        for (size_t at; (at = fixture_said.find(want_name)) != std::string::npos;)
+            fixture_said.replace(at, want_name.size(), "NAME");
+        if (row.warning[0] == '\0') {
+            EXPECT_EQ(said, fixture_said);
+        } else {
+            EXPECT_TRUE(vyktest::has(said, row.warning)) << said;
+            EXPECT_EQ(said.rfind("PRF_getinfo: NAME: variable ", 0), 0u) << said;
+        }
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(got.info.num_stat, want.info.num_stat);
+        EXPECT_STREQ(got.info.datim, want.info.datim);
+        ASSERT_EQ(got.reports.size(), want.reports.size());
+        for (size_t k = 0; k < want.reports.size(); k++)
+            expect_near(got.reports[k], want.reports[k], row.tolerance);
+
+        // Through the program: the map of the variant's hour.
+        const auto r = run("cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
+                           " PATH=/usr/bin:/bin vykfile=" +
+                           quote(std::string(VYK_SOURCE_DIR) + "/etc") + " " +
+                           quote(VYK_PRFDISP) + " -ba -le 1000m_ag -de P,map.ps -dp " + layout +
+                           " 2024051412.prf");
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (row.warning[0] != '\0') {
+            EXPECT_TRUE(vyktest::has(r.err, std::string("PRF_getinfo: ") + layout +
+                                                "/2024051412.prf: variable "))
+                << r.err;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, PrfVariant, ::testing::ValuesIn(variant_rows),
+                         [](const auto &info) { return std::string(info.param.variant); });
 
 // ---------------------------------------------------------------------------------------------
 // The forms of the sample series, through the program

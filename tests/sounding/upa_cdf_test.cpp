@@ -339,3 +339,74 @@ TEST(UpaCdf, NetCdf4CopyReadsAndOneCutShortGivesNoStations)
     EXPECT_EQ(stations(nc4), want);
     EXPECT_TRUE(stations(cut).empty());
 }
+
+// A file of another producer (written by ncgen as CDF-5) whose numbers are packed, marked by
+// fill and missing values, or unsigned: read as they are stored; a variable whose packing
+// cannot be honoured is left out, named with the file.
+TEST(UpaCdf, NumbersAsTheirAttributesSayTheyAreStored)
+{
+    TempDir dir;
+    std::string cdl =
+        "netcdf t {\ndimensions:\n station = UNLIMITED ;\n mant_level = 25 ;\n"
+        " sigt_level = 200 ;\n sigw_level = 100 ;\n string_len = 11 ;\nvariables:\n"
+        " char id(station, string_len) ;\n uint idn(station) ;\n"
+        " float lat(station) ;\n  lat:missing_value = -99.f ;\n float lon(station) ;\n"
+        " ushort num_mant(station) ;\n int num_sigt(station) ;\n int num_sigw(station) ;\n"
+        " short p_man(station, mant_level) ;\n  p_man:scale_factor = 0.1f ;\n"
+        "  p_man:_FillValue = -32768s ;\n"
+        " short z_man(station, mant_level) ;\n  z_man:add_offset = 10000.f ;\n"
+        " float t_man(station, mant_level) ;\n  t_man:_FillValue = -99.9f ;\n"
+        " byte td_man(station, mant_level) ;\n  td_man:scale_factor = 0.5f ;\n"
+        "  td_man:_Unsigned = \"false\" ;\n"
+        " float dir_man(station, mant_level) ;\n  dir_man:scale_factor = 0.f ;\n"
+        " float spd_man(station, mant_level) ;\n"
+        "data:\n id = \"ABC\", \"DEF\" ;\n idn = 72520, 72528 ;\n lat = 40.5, -99 ;\n"
+        " lon = 80.25, 81 ;\n num_mant = 3, 2 ;\n num_sigt = 0, 0 ;\n num_sigw = 0, 0 ;\n";
+    const auto row = [&](const char *var, const std::string &a, const std::string &b) {
+        cdl += std::string(" ") + var + " = " + a;
+        for (int k = 3; k < 25; k++) cdl += ", _";
+        cdl += ", " + b;
+        for (int k = 3; k < 25; k++) cdl += ", _";
+        cdl += " ;\n";
+    };
+    row("p_man", "10000, 8500, _", "9250, 7000, _");
+    row("z_man", "-9900, -8500, _", "-9200, -7000, _");
+    row("t_man", "20, -99.9, 15", "18, 12, _");
+    row("td_man", "20, -30, 10", "-2, 4, _");
+    row("dir_man", "10, 20, 30", "40, 50, _");
+    row("spd_man", "5, 6, 7", "8, 9, _");
+    cdl += "}\n";
+    const std::string cdl_path = dir.file("t.cdl"), path = dir.file("t.nc");
+    write_file(cdl_path, cdl);
+    const vyktest::RunResult made =
+        run("ncgen -b -k cdf5 -o " + vyktest::quote(path) + " " + vyktest::quote(cdl_path));
+    ASSERT_EQ(made.status, 0) << made.err;
+    vyktest::CaptureStdio cap;
+    const std::vector<UPA_report> got = read_reports(path);
+    cap.finish();
+    EXPECT_EQ(cap.err(), "UPA_getinfo: " + path + ": variable dir_man: scale_factor is 0; not used\n");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].wmo, 72520);
+    EXPECT_FLOAT_EQ(got[0].lat, 40.5f);
+    EXPECT_TRUE(VYK_is_miss(got[1].lat));
+    EXPECT_EQ(got[0].numman, 3);
+    EXPECT_EQ(got[1].numman, 2);
+    const struct {
+        int station, slot;
+        float p, h, t, td, spd;
+    } levels[] = {
+        {0, 0, 1000, 100, 20, 10, 5}, {0, 1, 850, 1500, VYK_MISS, -15, 6},
+        {0, 2, VYK_MISS, VYK_MISS, 15, 5, 7}, {1, 0, 925, 800, 18, -1, 8},
+        {1, 1, 700, 3000, 12, 2, 9},
+    };
+    for (const auto &l : levels) {
+        SCOPED_TRACE(std::to_string(l.station) + " " + std::to_string(l.slot));
+        const UPA_level &m = got[l.station].man[l.slot];
+        EXPECT_FLOAT_EQ(m.p, l.p);
+        EXPECT_FLOAT_EQ(m.h, l.h);
+        EXPECT_FLOAT_EQ(m.t, l.t);
+        EXPECT_FLOAT_EQ(m.td, l.td);
+        EXPECT_TRUE(VYK_is_miss(m.dir));  // left out
+        EXPECT_FLOAT_EQ(m.spd, l.spd);
+    }
+}
