@@ -3,6 +3,7 @@
 // a table of files and warnings), and the sample series written by prfgen with eccodes, decoded
 // both by the reader and by eccodes' bufr_dump and compared with the netCDF layouts.
 #include "prf_internal.h"
+#include "prfdisp_batch.h"
 #include "test_util.h"
 #include "vykprf.h"
 
@@ -750,10 +751,7 @@ TEST_F(PrfBufr, ManyBrokenMessagesAreCountedNotListed)
     EXPECT_TRUE(vyktest::has(res.warnings, named + "7499 more messages like the one at offset " +
                                                first + "\n"));
 
-    const auto r = run("cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
-                       " PATH=/usr/bin:/bin vykfile=" +
-                       quote(std::string(VYK_SOURCE_DIR) + "/etc") + " " + quote(VYK_PRFDISP) +
-                       " -ba -le 1000m_ag -de P,map.ps -dp many 2024051412.prf");
+    const auto r = vyktest::prfdisp_hour_map(dir.path(), "many");
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
     EXPECT_EQ(vyktest::count(r.err, "\n"), 8) << r.err.substr(0, 2000);
     EXPECT_TRUE(vyktest::has(r.err, "PRF_read: many/2024051412.prf: 7499 more messages like the "
@@ -1118,10 +1116,7 @@ TEST_P(PrfBufrPeer, ReadAtTheDeclaredTablesOrRefusedNamingThem)
         }
     }
     // Through the program: the map of the hour, or a message naming the file and a failure.
-    const auto r = run("cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
-                       " PATH=/usr/bin:/bin vykfile=" +
-                       quote(std::string(VYK_SOURCE_DIR) + "/etc") + " " + quote(VYK_PRFDISP) +
-                       " -ba -le 1000m_ag -de P,map.ps -dp peer 2024051412.prf");
+    const auto r = vyktest::prfdisp_hour_map(dir.path(), "peer");
     if (row.w_step == 0) {
         EXPECT_EQ(r.status, 31) << r.err;
         EXPECT_TRUE(vyktest::has(r.err, "PRF_read: peer/2024051412.prf: message at offset 0: " +

@@ -4,6 +4,7 @@
 // real data come in, through the program: the sample series copied to netCDF-4 by nccopy and
 // its bulletins re-framed as WMO bulletins and as bare messages draw the pictures the series
 // draws as written.
+#include "prfdisp_batch.h"
 #include "test_util.h"
 #include "vykcdf.h"
 #include "vykprf.h"
@@ -59,6 +60,14 @@ std::string replaced(std::string text, const std::string &from, const std::strin
     for (; at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+/// Messages with every name of a file (path) replaced by another (name).
+std::string named_as(std::string messages, const std::string &path, const std::string &name)
+{
+    for (size_t at; (at = messages.find(path)) != std::string::npos;)
+        messages.replace(at, path.size(), name);
+    return messages;
 }
 
 /// A copy of a netCDF file in another format (kind: nc4, nc7) made by nccopy.
@@ -410,10 +419,8 @@ TEST_F(Prf, NetCdf4CopiesReadAsTheClassicFile)
             const File_reports got = read_all(copy);
             cap.finish();
             // The same warnings, each naming the file read.
-            std::string said = cap.out() + cap.err();
-            for (size_t at; (at = said.find(copy)) != std::string::npos;)
-                said.replace(at, copy.size(), classic);
-            EXPECT_EQ(said, classic_cap.out() + classic_cap.err());
+            EXPECT_EQ(named_as(cap.out() + cap.err(), copy, classic),
+                      classic_cap.out() + classic_cap.err());
             EXPECT_EQ(got.kind, want.kind);
             EXPECT_EQ(got.info.num_stat, want.info.num_stat);
             EXPECT_STREQ(got.info.datim, want.info.datim);
@@ -809,13 +816,9 @@ TEST_P(PrfVariant, ReadAsTheValuesWritten)
         const File_reports got = read_all(variant);
         cap.finish();
         // The fixture's warnings, each naming the variant, and the variant's own.
-        std::string said = cap.err();
-        for (size_t at; (at = said.find(variant)) != std::string::npos;)
-            said.replace(at, variant.size(), "NAME");
-        std::string fixture_said = want_cap.err();
-        const std::string want_name = dir.file(std::string(layout) + "_want.nc");
-        for (size_t at; (at = fixture_said.find(want_name)) != std::string::npos;)
-            fixture_said.replace(at, want_name.size(), "NAME");
+        const std::string want_path = dir.file(std::string(layout) + "_want.nc");
+        const std::string said = named_as(cap.err(), variant, "NAME"),
+                          fixture_said = named_as(want_cap.err(), want_path, "NAME");
         if (row.warning[0] == '\0') {
             EXPECT_EQ(said, fixture_said);
         } else {
@@ -830,11 +833,7 @@ TEST_P(PrfVariant, ReadAsTheValuesWritten)
             expect_near(got.reports[k], want.reports[k], row.tolerance);
 
         // Through the program: the map of the variant's hour.
-        const auto r = run("cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
-                           " PATH=/usr/bin:/bin vykfile=" +
-                           quote(std::string(VYK_SOURCE_DIR) + "/etc") + " " +
-                           quote(VYK_PRFDISP) + " -ba -le 1000m_ag -de P,map.ps -dp " + layout +
-                           " 2024051412.prf");
+        const RunResult r = vyktest::prfdisp_hour_map(dir.path(), layout);
         EXPECT_EQ(r.status, 0) << r.err;
         if (row.warning[0] != '\0') {
             EXPECT_TRUE(vyktest::has(r.err, std::string("PRF_getinfo: ") + layout +
@@ -910,9 +909,7 @@ protected:
     /// files of etc/.
     std::string prfdisp_command(const std::string &args)
     {
-        return "cd " + quote(dir.path()) + " && env -i HOME=" + quote(dir.path()) +
-               " PATH=/usr/bin:/bin vykfile=" + quote(std::string(VYK_SOURCE_DIR) + "/etc") + " " +
-               quote(VYK_PRFDISP) + " -ba " + args;
+        return vyktest::prfdisp_batch_command(dir.path(), args);
     }
 
     RunResult prfdisp(const std::string &args) { return run(prfdisp_command(args)); }
