@@ -84,6 +84,18 @@ int free_port()
     return port;
 }
 
+// A socket server on a free port: the port is free when asked for, and another process may
+// take it before the server binds it, so the server is made on the next free port then.
+int create_socket_server()
+{
+    MQ_settype(1);
+    for (int k = 0; k < 20; k++) {
+        const int port = free_port();
+        if (MQ_create(port) == 1) return port;
+    }
+    return -1;
+}
+
 int raw_connect(int port)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -607,9 +619,8 @@ TEST_F(Mqueue, SocketServerOfAnotherUserIsRefused)
 
 TEST_F(Mqueue, SocketServerFrames)
 {
-    const int port = free_port();
-    MQ_settype(1);
-    ASSERT_EQ(MQ_create(port), 1);
+    const int port = create_socket_server();
+    ASSERT_GT(port, 0);
 
     // Bound to the loopback address only, listening (state 0A).
     char local[32];
@@ -675,9 +686,8 @@ TEST_F(Mqueue, SocketServerFrames)
 
 TEST_F(Mqueue, SocketClientsThatLeaveWithoutQuitFreeTheirIds)
 {
-    const int port = free_port();
-    MQ_settype(1);
-    ASSERT_EQ(MQ_create(port), 1);
+    const int port = create_socket_server();
+    ASSERT_GT(port, 0);
     char item[MQ_TEXT_MAX + 1];
     // More clients than there are ids, each asking for one and leaving without "quit": the
     // next request made over a dropped or reset connection still gets an id.
