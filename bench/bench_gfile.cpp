@@ -80,6 +80,7 @@ void BM_GrdWrite(benchmark::State &state)
 BENCHMARK(BM_GrdWrite)
     ->ArgNames({"kind", "n"})
     ->Apply(every_kind_at_256)
+    ->Args({GRD_NETCDF, 2000})  // the grid of bench/cdf_write_vs_nccopy.sh
     ->Unit(benchmark::kMillisecond);
 
 void BM_GrdRead(benchmark::State &state)

@@ -324,7 +324,7 @@ int CDF_open(const char *filename, int access)
     } else if (!FILE_input_ok(filename, "CDF_open")) {  // a FIFO would hold the opening
         id = -1;
     } else if (access == 2) {
-        id = CDF_update_output(filename);
+        id = CDF_update_output(filename, "CDF_open");
     } else {
         id = cdf_open_named_input(filename, &layout, "CDF_open");
     }
@@ -417,11 +417,11 @@ int CDF_close_output(int id, int failed)
     if (id < 0)
         return -1;
     cdf_start_library();
-    if (!cdf_is_output(id))
+    if (!cdf_is_output(id) && !cdf_is_update(id))
         return CDF_close_input(id) == 0 && failed == 0 ? 0 : -1;
     if (st.fd == id)
         st.fd = -1;
-    return cdf_finish_output(id, failed);
+    return cdf_is_update(id) ? cdf_finish_update(id, failed) : cdf_finish_output(id, failed);
 }
 
 int CDF_get_dim(const char *name)

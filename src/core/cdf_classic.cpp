@@ -237,7 +237,6 @@ private:
 };
 
 /// Bytes before the record count of a classic header (the magic number).
-constexpr size_t COUNT_AT = 4;
 
 /// The byte after the last one that reading the block at start and count (nd entries; count
 /// null: one value) of variable v needs; 0 for a block the library refuses anyway.
@@ -317,7 +316,7 @@ bool cdf_records_fit(const char *filename, std::vector<unsigned char> *image,
 {
     if (layout.claimed <= layout.records)
         return true;
-    const bool recount = image != nullptr && image->size() >= COUNT_AT + layout.count_bytes;
+    const bool recount = image != nullptr && image->size() >= CDF_COUNT_AT + layout.count_bytes;
     char text[FILE_NAME_MAX + 160];
     std::snprintf(text, sizeof text,
                   "%s: %s: the header counts %llu records, the file holds %llu; %s\n", who,
@@ -331,7 +330,7 @@ bool cdf_records_fit(const char *filename, std::vector<unsigned char> *image,
     if (!recount)
         return false;
     for (unsigned k = 0; k < layout.count_bytes; k++)
-        (*image)[COUNT_AT + k] =
+        (*image)[CDF_COUNT_AT + k] =
             static_cast<unsigned char>(layout.records >> (8 * (layout.count_bytes - 1 - k)));
     layout.claimed = layout.records;
     layout.recounted = true;

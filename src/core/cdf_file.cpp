@@ -1,6 +1,7 @@
 // The files of the netCDF access layer: files opened for reading (screened by their form,
 // classic ones of a size that memory holds easily served to the library from memory) and the
-// outputs the library builds in memory, written through the file layer's output at their close.
+// new outputs the library builds in memory, written through the file layer's output at their
+// close.
 #include "vykbase.h"
 #include "vykfile.h"
 #include "vykmess.h"
@@ -42,8 +43,7 @@ struct Output {
 
 // The component's state; the member initialisers are the start values.
 struct State {
-    /// The files written through CDF_create_output or CDF_update_output and not closed yet,
-    /// by netCDF id.
+    /// The files written through CDF_create_output and not closed yet, by netCDF id.
     std::map<int, Output> outputs;
 };
 State st;
@@ -72,23 +72,6 @@ std::vector<unsigned char> read_image(int fd, size_t size)
     if (!cdf_read_at(fd, 0, image.data(), size))
         return {};
     return image;
-}
-
-/// The whole of the regular file open on fd, in memory from malloc (the library takes it);
-/// NULL when it cannot be read.
-void *read_whole(int fd, size_t *size)
-{
-    struct stat sb;
-    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size <= 0)
-        return nullptr;
-    const size_t n = static_cast<size_t>(sb.st_size);
-    void *bytes = std::malloc(n);
-    if (bytes == nullptr || !cdf_read_at(fd, 0, bytes, n)) {
-        std::free(bytes);
-        return nullptr;
-    }
-    *size = n;
-    return bytes;
 }
 
 /// The stream that an output of filename is written through at its close; NULL, with "WHO:
@@ -210,49 +193,6 @@ int CDF_create_output(const char *filename)
         return -1;
     int id = -1;
     const int status = nc_create_mem(filename, NC_CLOBBER, 0, &id);
-    return adopt_output(status, id, fp);
-}
-
-int CDF_update_output(const char *filename)
-{
-    if (filename == nullptr)
-        return -1;
-    cdf_start_library();
-    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd == -1) {
-        if (ncopts & NC_VERBOSE)
-            MESS_print(M_WARN, "CDF_update_output: cannot open %s: %s\n", filename,
-                       std::strerror(errno));
-        return -1;
-    }
-    // Only a netCDF file is handed over: the library keeps the memory of one it recognises.  A
-    // netCDF-4 file is read whole by a child process first (the copy it makes is not used).
-    const int form = CDF_file_form(fd);
-    CdfFileLayout unused;
-    std::vector<unsigned char> probe;
-    size_t size = 0;
-    void *bytes = form != CDF_FORM_NONE &&
-                          cdf_checked_header(filename, fd,
-                                             form == CDF_FORM_HDF5 ? &probe : nullptr,
-                                             &unused) != 0
-                      ? read_whole(fd, &size)
-                      : nullptr;
-    close(fd);
-    if (bytes == nullptr) {
-        if (form == CDF_FORM_NONE && (ncopts & NC_VERBOSE))
-            MESS_print(M_WARN, "CDF_update_output: not a netCDF file: %s\n", filename);
-        return -1;
-    }
-    FILE *fp = output_stream(filename, "CDF_update_output", "write");
-    if (fp == nullptr) {
-        std::free(bytes);
-        return -1;
-    }
-    // The library takes the memory (it grows it as records are added) and gives it back at
-    // the close.
-    NC_memio memio = {size, bytes, 0};
-    int id = -1;
-    const int status = nc_open_memio(filename, NC_WRITE, &memio, &id);
     return adopt_output(status, id, fp);
 }
 

@@ -3,7 +3,8 @@
 // and the outputs built in memory in cdf_file.cpp; the classic header reader and the data
 // layout of classic files in cdf_classic.cpp; netCDF-4 (HDF5) files, screened and read in a
 // child process, in cdf_hdf5.cpp, and their copy into a classic image, which the child makes,
-// in cdf_hdf5_copy.cpp; the attributes that say how numbers are stored in cdf_pack.cpp.
+// in cdf_hdf5_copy.cpp; the attributes that say how numbers are stored in cdf_pack.cpp; the
+// files changed in place in cdf_update.cpp.
 #ifndef CDF_INTERNAL_H
 #define CDF_INTERNAL_H
 
@@ -55,6 +56,9 @@ struct CdfFileLayout {
 /// holds: the six classic types, and in version 5 the unsigned and 64-bit integers too; 0 for
 /// any other type.
 size_t cdf_value_size(int type, int version);
+/// Where the header of a classic file holds its record count (after the magic number).
+constexpr size_t CDF_COUNT_AT = 4;
+
 /// Whether the file open on fd begins with the magic number of a classic file.
 bool cdf_classic_magic(int fd);
 /// The header check of a classic file open on fd (of size bytes), from its start: 1 a sound
@@ -149,9 +153,18 @@ int cdf_open_for_reading(const char *filename, int fd, CdfFileLayout *layout,
 /// Opens filename by name for reading as cdf_open_for_reading does (a name that cannot be
 /// opened is the library's to report); -1 on failure.
 int cdf_open_named_input(const char *filename, CdfFileLayout *layout, const char *who);
-/// Whether id is an output of CDF_create_output or CDF_update_output not closed yet.
+/// Whether id is an output of CDF_create_output not closed yet.
 bool cdf_is_output(int id);
 /// Closes the output id and writes it (see CDF_close_output).
 int cdf_finish_output(int id, int failed);
+
+// ---------------------------------------------------------------------------------------------
+// cdf_update.cpp: files changed in place
+// ---------------------------------------------------------------------------------------------
+
+/// Whether id is a file of CDF_update_output not closed yet.
+bool cdf_is_update(int id);
+/// Closes the file id of CDF_update_output (see CDF_close_output).
+int cdf_finish_update(int id, int failed);
 
 #endif

@@ -631,6 +631,7 @@ int FILE_lock_output(int fd, const char *name, const char *who)
     int r = fcntl(fd, F_OFD_SETLK, &lock);
     if (r != 0 && (errno == EAGAIN || errno == EACCES)) {
         MESS_print(M_MESS, "%s: waiting for another program writing %s\n", who, name);
+        std::fflush(stdout);  // seen before the wait, also where the output is a pipe
         while ((r = fcntl(fd, F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
         }
     }

@@ -73,9 +73,9 @@ private:
 };
 
 /// access 0: read an existing file; 1: create (replacing a regular file of that name, through
-/// CDF_create_output); 2: write an existing file (through CDF_update_output).  The new id
-/// becomes current and is returned, -1 on failure.  Any other access opens nothing and returns
-/// the current id.  A classic file whose header counts more records than begin within it is
+/// CDF_create_output); 2: write an existing file in place (through CDF_update_output).  The new
+/// id becomes current and is returned, -1 on failure.  Any other access opens nothing and
+/// returns the current id.  A classic file whose header counts more records than begin within it is
 /// named with both counts: read, it counts only the records it holds (a file larger than the
 /// layer reads whole is refused); written, it is refused (records would go after the ones it
 /// lacks).
@@ -122,26 +122,33 @@ int CDF_end_def();
 /// does).
 int CDF_close();
 
-// Output files.  A netCDF output ends like every other output of the system: the library
+// Output files.  A new netCDF output ends like every other output of the system: the library
 // builds the file in memory, and the close writes it through the file layer's output (FILE_open
 // and FILE_close_output), so that a write that fails anywhere, the library's last ones
 // included, fails the close; the file then takes the name's place only when it was written
 // whole, and a file that was there stays as it was when it was not.  A name that is not a
-// regular file is never replaced.
+// regular file is never replaced.  An existing file is changed in place (CDF_update_output).
 
 /// Creates filename for writing, to replace a regular file of that name at the close; a name
 /// that exists and is not a regular file (a device, a FIFO, a directory) is refused with a
 /// message before anything is created.  The id (not made current), or -1.  The file ends with
 /// CDF_close_output.
 int CDF_create_output(const char *filename);
-/// Opens the existing file filename (its header screened as for reading) for changing: the
-/// changes are made in memory and replace the file at CDF_close_output, which leaves the file
-/// as it was when they cannot be written whole.  The id (not made current), or -1.
-int CDF_update_output(const char *filename);
+/// Opens the existing classic netCDF file filename for changing in place through the library:
+/// its header is screened as for reading, and the file is locked against other programs
+/// changing it until CDF_close_output (FILE_lock_output: a second program waits).  Nothing is
+/// read into memory beyond what the library reads.  When the change fails or is given up, the
+/// close puts back the file's size and its header's record count: records added (all that the
+/// grid files add) leave the file as it was, byte for byte; values written over the records it
+/// held cannot be taken back.  A name that is no regular file, a netCDF-4 file and a file of
+/// another kind are refused before anything is written.  Every refusal and failure is named
+/// with "WHO: ..." (who: the caller's name).  The id (not made current), or -1.
+int CDF_update_output(const char *filename, const char *who = "CDF_update_output");
 /// Closes the file id.  0 when the close succeeded and the writer reports no failure of its own
-/// (failed 0); otherwise -1, and the output of CDF_create_output or CDF_update_output leaves
-/// nothing behind (the file it was to replace stays).  Nothing is printed: the writer names
-/// the file in its message.
+/// (failed 0); otherwise -1, and the output of CDF_create_output leaves nothing behind (the
+/// file it was to replace stays), the file of CDF_update_output is put back as it was.  A
+/// failure of the library's last writes to a file changed in place is named; otherwise
+/// nothing is printed: the writer names the file in its message.
 int CDF_close_output(int id, int failed);
 int CDF_get_dim(const char *name);
 int CDF_get_var(const char *name);

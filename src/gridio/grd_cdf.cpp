@@ -12,8 +12,9 @@
 //
 // Outputs are made and ended through the core's netCDF output files: a name that is not a
 // regular file is never created over, every definition and write is checked, and a file whose
-// header, records or close failed is removed (records appended to an existing file are only
-// reported).
+// header, records or close failed is removed.  Records are appended to an existing file in
+// place, under its lock: an append that is refused or fails leaves the file as it was.  A
+// record whose every value is written is written without the library's prefill.
 #include "grd_file_internal.h"
 #include "vykplot.h"
 
@@ -188,14 +189,19 @@ int cdf_close(GRD_file *f)
     return result;
 }
 
-/// Appending: the existing file must be of the own layout; records go after its last one.
+/// Appending: the existing file, changed in place and locked against other writers, must be of
+/// the own layout; records go after its last one.  A refusal or failure leaves it as it was.
 int open_append(GRD_file *f, const char *name)
 {
-    f->fd = CDF_header_ok(name, "GRD_open") ? CDF_update_output(name) : -1;
+    f->fd = CDF_update_output(name, "GRD_open");
+    if (f->fd < 0) {
+        MESS_print(M_WARN, "GRD_open: nothing appended to %s\n", name);
+        return -1;
+    }
     long records = 0;
-    const int recdim = f->fd < 0 ? -1 : record_dim(f, records);
+    const int recdim = record_dim(f, records);
     short grid_type = 0;
-    if (f->fd < 0 || !own_layout(f) || recdim < 0) {
+    if (!own_layout(f) || recdim < 0) {
         MESS_print(M_WARN, "GRD_open: %s is not a netCDF grid file of this system's layout; "
                            "nothing appended\n", name);
         f->out_failed = GRD_OUT_ABANDONED;  // the file stays as it was
@@ -219,13 +225,11 @@ int cdf_open(GRD_file *f, const char *name, int access)
     // (counts and sizes it claims that the file cannot hold would cost the library time and
     // memory), and a file counts no more records than it holds.
     if (access == GRD_ACCESS_READ) f->fd = CDF_open_input(name, "GRD_open");
-    if (access != GRD_ACCESS_READ) {
+    if (access == GRD_ACCESS_APPEND && FILE_size(name) > 0) {
+        if (open_append(f, name) != 0) return -1;
+    } else if (access != GRD_ACCESS_READ) {
         const CDF_quiet quiet;
-        if (access == GRD_ACCESS_APPEND && FILE_size(name) > 0) {
-            if (open_append(f, name) != 0) return -1;
-        } else {
-            f->fd = CDF_create_output(name);
-        }
+        f->fd = CDF_create_output(name);
     }
     if (f->fd < 0) return -1;
     f->file = nullptr;
@@ -347,14 +351,46 @@ short to_short(int v, const char *name, const GRD_file *f)
     return VYK_MISS;
 }
 
-/// A text with its terminating zero along "string_len" (cut to fit).
+/// A text with its terminating zero along "string_len" (cut to fit), the rest of the field
+/// zeros: every character of the record's field is written.
 int put_text(int fd, int id, long rec, const char *text)
 {
-    char buf[STRING_LEN];
+    char buf[STRING_LEN] = {};
     strfcpy(buf, text);
     const long start[2] = {rec, 0};
-    const long count[2] = {1, static_cast<long>(std::strlen(buf)) + 1};
+    const long count[2] = {1, STRING_LEN};
     return id < 0 ? 0 : ncvarput(fd, id, start, count, buf);
+}
+
+/// Whether writing record rec of grid d writes every value of the record: the next record of
+/// the file, a grid of the file's full x and y, and no record variable that this writer leaves
+/// alone (the coordinate variables, or variables of another program).  The library's prefill
+/// of the record is then skipped.
+bool writes_whole_record(GRD_file *f, const Domain &d, long rec)
+{
+    long records = 0;
+    const int recdim = record_dim(f, records);
+    if (recdim < 0 || rec != records || d.nx != f->x_size || d.ny != f->y_size) return false;
+    int ndims = 0, nvars = 0, natts = 0, unlimited = -1;
+    if (ncinquire(f->fd, &ndims, &nvars, &natts, &unlimited) < 0) return false;
+    auto written = [f](int id) {
+        if (id == f->values_id[0] || id == f->datim_id || id == f->info_id) return true;
+        if (f->grid != 1)
+            for (const Var &v : proj_vars)
+                if (id == f->*v.id) return true;
+        for (const Var &v : short_vars)
+            if (id == f->*v.id) return true;
+        return false;
+    };
+    for (int id = 0; id < nvars; id++) {
+        char name[NC_MAX_NAME + 1];
+        nc_type type;
+        int vndims = 0;
+        int dims[NC_MAX_VAR_DIMS];
+        if (ncvarinq(f->fd, id, name, &type, &vndims, dims, nullptr) < 0) return false;
+        if (vndims > 0 && dims[0] == recdim && !written(id)) return false;
+    }
+    return true;
 }
 
 int cdf_write(int /*slot*/, GRD_file *f, GRD_report *grd, int *num)
@@ -368,6 +404,10 @@ int cdf_write(int /*slot*/, GRD_file *f, GRD_report *grd, int *num)
     }
     const int fd = f->fd;
     int bad = 0;
+    int old_fill = 0;
+    if (nc_set_fill(fd, writes_whole_record(f, d, rec) ? NC_NOFILL : NC_FILL, &old_fill) !=
+        NC_NOERR)
+        bad++;
     const long start[3] = {rec, 0, 0};
     const long count[3] = {1, d.nx, d.ny};
     if (f->values_id[0] < 0 || ncvarput(fd, f->values_id[0], start, count, grd->grid) < 0) bad++;

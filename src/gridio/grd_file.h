@@ -104,7 +104,8 @@ enum { GRD_OUT_FAILED = 1, GRD_OUT_ABANDONED = 2 };
 
 /// Opens a grid file in the lowest empty slot: access 0 read, 1 create (a file of that name is
 /// replaced), 2 append (own text and binary kinds, and the netCDF own layout, to a file of the
-/// same kind).  *f_type in: the kind, or 0 to detect it (reading); out: the kind.  "" and "-"
+/// same kind; in place, under the file's lock, so that appends to one file take turns; a file
+/// of another layout or kind is refused with a message before anything is written).  *f_type in: the kind, or 0 to detect it (reading); out: the kind.  "" and "-"
 /// (and the other standard-stream names) are the standard input or output as kind 2 (3 and 21
 /// as given).  A '|' command is never read (the layer positions its streams); it may be
 /// written as a text, binary or GRIB stream.  The slot, or -1 (nothing printed unless the name
@@ -134,9 +135,9 @@ int GRD_rewind(int slot);
 /// Closes the file and empties the slot: 0 (also for an empty slot), -1 for a bad slot.  An
 /// output ends through the core's output closing: when a header or product was not written
 /// whole, or the close fails, the result is -1 with a message naming the file, and no cut file
-/// is left: a file made for the output is removed, a stream appended to is cut back to what it
-/// held (records appended to a netCDF file are only reported), a name that is not a regular
-/// file is only closed.
+/// is left: a file made for the output is removed, a file appended to is cut back to what it
+/// held (a netCDF file to its size and record count), a name that is not a regular file is
+/// only closed.
 int GRD_close(int slot);
 /// Closes an output whose writer gave up (it has said why), undoing it as a failed GRD_close
 /// does; any other slot is closed as GRD_close does.  0 (-1 for a bad slot).

@@ -165,8 +165,9 @@ with netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4') as f:
 
 // A file whose chunks are far larger than its variables (a chunk of 2,000,000 records in a
 // file of two, deflated: every read of a record would inflate the whole chunk again) is refused
-// when it is opened, by every opening for reading and by the update, each naming the file and
-// the reason; the file that failed is remembered (and fails again at once) until it changes.
+// when it is opened, by every opening for reading, each naming the file and the reason, and
+// by the update, which changes no netCDF-4 file in place; the file that failed is remembered
+// (and fails again at once) until it changes.
 TEST_F(Cdf4, FileThatCannotBeReadIsRefusedWithItsReasonUntilItChanges)
 {
     const std::string cdl = "netcdf h {\ndimensions:\n\trec = UNLIMITED ;\n"
@@ -182,8 +183,12 @@ TEST_F(Cdf4, FileThatCannotBeReadIsRefusedWithItsReasonUntilItChanges)
     EXPECT_EQ(CDF_header_ok(nc.c_str(), "PRF_open"), 0);
     EXPECT_EQ(CDF_update_output(nc.c_str()), -1);
     cap.finish();
-    // The update names it as the opening for writing does.
-    for (const auto &[who, times] : {std::pair{"CDF_open", 2}, {"GRD_open", 1}, {"PRF_open", 1}})
+    EXPECT_EQ(vyktest::count(cap.err(), "CDF_update_output: " + nc +
+                                            ": a netCDF-4 file; only classic netCDF files are "
+                                            "changed in place\n"),
+              1)
+        << cap.err();
+    for (const auto &[who, times] : {std::pair{"CDF_open", 1}, {"GRD_open", 1}, {"PRF_open", 1}})
         EXPECT_EQ(vyktest::count(cap.err(), std::string(who) + ": " + nc +
                                                 ": the netCDF-4 file could not be read (" + why +
                                                 ")\n"),

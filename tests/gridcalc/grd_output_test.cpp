@@ -111,7 +111,7 @@ TEST(GrdOutput, SavingUnderTheOverwriteRules)
         {VYK_MISS, GRD_OUT_TEXT, 0, 3, "Unable to overwrite grid file"},  // batch: left alone
         {FILE_WRITE, GRD_OUT_NONE, 0, 3, ""},               // no output
         {FILE_WRITE, GRD_GRIB, 0, 3, "not written as GRIB"},
-        {FILE_APPEND, GRD_OUT_NETCDF, 0, 3, "not a netCDF grid file"},  // text file, netCDF asked
+        {FILE_APPEND, GRD_OUT_NETCDF, 0, 3, "not a netCDF file"},  // text file, netCDF asked
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.flag15) + " " + std::to_string(c.type));

@@ -138,6 +138,10 @@ TEST(GrdCdf, CoordinateLayoutTakesTheProjectionFromTheModel)
     EXPECT_NE(h.out.find("x_coord:units = \"DEG\" ;"), std::string::npos) << h.out;
     EXPECT_EQ(h.out.find("lat1"), std::string::npos) << h.out;
     EXPECT_NE(h.out.find(":grid_type = 1s ;"), std::string::npos) << h.out;
+    // The coordinates are not written: they read as missing although every value is.
+    const vyktest::RunResult x = ncdump("-v x_coord", path);
+    EXPECT_NE(x.out.find("x_coord =\n  _, _,\n  _, _,\n  _, _,\n  _, _ ;"), std::string::npos)
+        << x.out;
     GRD_info info{};
     const int fd = gfiletest::open_read(path, GRD_DETECT, &info);
     EXPECT_EQ(info.grid_type, 1);
@@ -330,6 +334,39 @@ TEST(GrdCdf, AppendingAddsRecords)
     const std::string err =
         stderr_of([&] { EXPECT_EQ(GRD_open(other.c_str(), GRD_ACCESS_APPEND, &k), -1); });
     EXPECT_NE(err.find("not a netCDF grid file of this system's layout"), std::string::npos) << err;
+}
+
+// An append changes the file in place: it costs no copy of the file in memory (the largest
+// single allocation while a grid is appended to a file of eight is far below the file's size),
+// and the grid appended reads back.
+TEST(GrdCdf, AppendingCostsNoCopyOfTheFile)
+{
+    vyktest::TempDir dir;
+    const std::string path = dir.file("a.nc");
+    const Prod p(400, 400);
+    ASSERT_TRUE(gfiletest::write(path, GRD_NETCDF, std::vector<Prod>(8, p), gfiletest::header(400, 400)));
+    const long size = FILE_size(path.c_str());
+    Rec rec;
+    p.fill(rec.r);
+    int num = 0;
+    {
+        const vyktest::AllocationWatch watch;
+        int k = GRD_NETCDF;
+        const int fd = GRD_open(path.c_str(), GRD_ACCESS_APPEND, &k);
+        ASSERT_GE(fd, 0);
+        GRD_info info = gfiletest::header(400, 400);
+        EXPECT_EQ(GRD_putinfo(fd, &info), 0);
+        EXPECT_EQ(GRD_write(fd, &rec.r, 0, &num), 0);
+        EXPECT_EQ(GRD_close(fd), 0);
+        EXPECT_LT(watch.largest(), static_cast<size_t>(size) / 4);
+    }
+    EXPECT_NE(ncdump("-h", path).out.find("(9 currently)"), std::string::npos);
+    const int rfd = gfiletest::open_read(path);
+    Rec back;
+    num = 8;
+    ASSERT_EQ(GRD_read(rfd, &back.r, GRD_READ_VALUES, &num), 0);
+    EXPECT_EQ(gfiletest::values_of(back.r), p.values);
+    GRD_close(rfd);
 }
 
 TEST(GrdCdf, ModelOutputFilesGoToTheirOwnReader)

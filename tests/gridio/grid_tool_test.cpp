@@ -13,7 +13,10 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -253,4 +256,184 @@ TEST(GridTool, InputsThatAreNotRegularFilesAreRefused)
         EXPECT_NE(r.err.find("not a regular file, not read: " + row.refused), std::string::npos)
             << r.err;
     }
+}
+
+namespace {
+
+/// A text grid file of one 81 x 61 product in dir, and a netCDF grid file of the same product
+/// (out.nc); the text file's name.
+std::string grids(const vyktest::TempDir &dir)
+{
+    const std::string grid = dir.file("in.grd");
+    EXPECT_TRUE(gfiletest::write(grid, GRD_TEXT, {gfiletest::Prod(81, 61)},
+                                 gfiletest::header(81, 61)));
+    EXPECT_EQ(tool("copy " + grid + " cdf " + dir.file("out.nc")).status, 0);
+    return grid;
+}
+
+/// How many products the tool lists in a file.
+int products_listed(const std::string &path)
+{
+    const vyktest::RunResult r = tool("list " + vyktest::quote(path));
+    return r.status == 0 ? vyktest::count(r.out, "\nproduct ") : -1;
+}
+
+/// A row of the append table: out.nc made ready (with a second name two.nc where it matters)
+/// beside the netCDF grid file of one product that grids() made; the appender's user; what
+/// the run must end with.
+struct AppendRow {
+    const char *what;
+    std::function<bool(const std::string &dir)> setup;
+    bool other_user;       // run as user 4321 (the test must be root)
+    int status;
+    const char *message;   // part of the run's messages ("" none asked)
+    bool appended;         // out.nc holds two products afterwards; else it is as it was
+};
+
+constexpr const char *AS_OTHER_USER = "setpriv --reuid=4321 --regid=4321 --clear-groups ";
+
+const AppendRow APPEND_ROWS[] = {
+    {"another_layout_of_two_names",
+     [](const std::string &d) {
+         const std::string cdl = d + "/o.cdl";
+         vyktest::write_file(cdl, "netcdf o {\ndimensions:\n t = 1 ;\nvariables:\n int a(t) ;\n}\n");
+         return vyktest::run("ncgen -b -o " + d + "/out.nc " + cdl).status == 0 &&
+                link((d + "/out.nc").c_str(), (d + "/two.nc").c_str()) == 0;
+     },
+     false, 1, "is not a netCDF grid file of this system's layout; nothing appended", false},
+    {"text_file_of_two_names",
+     [](const std::string &d) {
+         return vyktest::run("cp " + d + "/in.grd " + d + "/out.nc").status == 0 &&
+                link((d + "/out.nc").c_str(), (d + "/two.nc").c_str()) == 0;
+     },
+     false, 1, "out.nc: not a netCDF file", false},
+    {"netcdf4_copy",
+     [](const std::string &d) {
+         return vyktest::run("nccopy -k nc4 " + d + "/out.nc " + d + "/nc4.nc && mv " + d +
+                             "/nc4.nc " + d + "/out.nc")
+                    .status == 0;
+     },
+     false, 1, "a netCDF-4 file; only classic netCDF files are changed in place", false},
+    {"own_layout_of_two_names",
+     [](const std::string &d) { return link((d + "/out.nc").c_str(), (d + "/two.nc").c_str()) == 0; },
+     false, 0, "", true},
+    {"folder_the_user_cannot_write",
+     [](const std::string &d) {
+         return getuid() == 0 && chown((d + "/out.nc").c_str(), 4321, 4321) == 0 &&
+                chmod(d.c_str(), 0555) == 0;
+     },
+     true, 0, "", true},
+    {"file_the_user_may_not_write",
+     [](const std::string &d) {
+         return getuid() == 0 && chmod(d.c_str(), 0777) == 0 &&
+                chmod((d + "/out.nc").c_str(), 0444) == 0;
+     },
+     true, 1, "out.nc for writing: Permission denied", false},
+};
+
+class GridToolAppends : public ::testing::TestWithParam<size_t> {};
+
+std::string append_row_name(const ::testing::TestParamInfo<size_t> &info)
+{
+    return APPEND_ROWS[info.param].what;
+}
+
+}  // namespace
+
+// Appending a grid to a netCDF file: a file of another layout or kind, or one the user may
+// not write, is refused with a message saying why, and stays byte for byte under each of its
+// names, untouched; a file of the system's own layout is appended to in place, so that a
+// second name, another user's file and a folder the user cannot write keep the file as it
+// is, with the new grid after the old one.
+TEST_P(GridToolAppends, RefusedOrMadeInPlace)
+{
+    const AppendRow &row = APPEND_ROWS[GetParam()];
+    vyktest::TempDir dir;
+    chmod(dir.path().c_str(), 0755);
+    const std::string grid = grids(dir), out = dir.file("out.nc");
+    ASSERT_EQ(chmod(grid.c_str(), 0644), 0);
+    if (!row.setup(dir.path())) GTEST_SKIP() << "cannot be made here";
+    const std::string before = vyktest::read_file(out);
+    struct stat was;
+    ASSERT_EQ(stat(out.c_str(), &was), 0);
+    const vyktest::RunResult r = vyktest::run(std::string(row.other_user ? AS_OTHER_USER : "") +
+                                              vyktest::tool("grid_tool") + " append " + grid +
+                                              " cdf " + out);
+    EXPECT_EQ(r.status, row.status) << r.err << r.out;
+    EXPECT_TRUE(vyktest::has(r.err, row.message)) << r.err;
+    struct stat now;
+    ASSERT_EQ(stat(out.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_uid, was.st_uid);
+    if (row.appended) {
+        EXPECT_EQ(products_listed(out), 2);
+    } else {
+        EXPECT_EQ(vyktest::read_file(out), before);
+        EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+        EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+    }
+    if (was.st_nlink > 1) {
+        EXPECT_EQ(vyktest::read_file(dir.file("two.nc")), vyktest::read_file(out));
+    }
+    chmod(dir.path().c_str(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(GridTool, GridToolAppends,
+                         ::testing::Range<size_t>(0, std::size(APPEND_ROWS)), append_row_name);
+
+// An append of the system's own layout that fails on a disk that fills (at once, or after its
+// first pages) fails the run naming the file, and the file stays byte for byte under both its
+// names, with nothing left beside it.
+TEST(GridTool, AppendOnAFullDiskLeavesTheFileOfTwoNames)
+{
+    vyktest::TempDir dir;
+    const std::string grid = grids(dir);
+    const std::string made = vyktest::read_file(dir.file("out.nc"));
+    for (const size_t room : {size_t{0}, vyktest::LATE_DISK_ROOM}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        const std::string result = vyktest::on_full_disk(
+            [&](const std::string &d) {
+                if (d.empty()) return std::string("no disk");
+                const std::string out = d + "/out.nc";
+                const vyktest::RunResult r = tool("append " + grid + " cdf " + out);
+                std::string text = r.status == 0 ? "status 0" : "failed";
+                text += vyktest::has(r.err, out) ? " named" : " silent";
+                text += vyktest::read_file(out) == made ? " kept" : " changed";
+                text += vyktest::read_file(d + "/two.nc") == made ? " kept" : " changed";
+                for (const std::string &n : vyktest::names_in(d))
+                    if (n != "out.nc" && n != "two.nc" && n != "filler") text += " stray " + n;
+                return text;
+            },
+            room,
+            [&](const std::string &d) {
+                vyktest::write_file(d + "/out.nc", made);
+                EXPECT_EQ(link((d + "/out.nc").c_str(), (d + "/two.nc").c_str()), 0);
+            });
+        if (result == "no disk") GTEST_SKIP() << "no mount namespace here";
+        EXPECT_EQ(result, "failed named kept kept");
+    }
+}
+
+// Two appends to one file at once take turns: while another program holds the file (here the
+// test, holding its lock), the append says that it waits and leaves the file alone; once the
+// lock is let go it appends, and both grids are in the file.
+TEST(GridTool, TwoAppendsAtOnceTakeTurns)
+{
+    vyktest::TempDir dir;
+    const std::string grid = grids(dir), out = dir.file("out.nc");
+    const std::string before = vyktest::read_file(out);
+    const int held = open(out.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+    vyktest::ToolProcess appender(vyktest::tool("grid_tool"), {"append", grid, "cdf", out});
+    EXPECT_EQ(appender.wait_for("GRD_open: waiting for another program writing " + out),
+              "GRD_open: waiting for another program writing " + out);
+    EXPECT_TRUE(appender.running());
+    EXPECT_EQ(vyktest::read_file(out), before);
+    close(held);
+    EXPECT_EQ(appender.status(60000), 0);
+    EXPECT_EQ(products_listed(out), 2);
 }

@@ -5,6 +5,8 @@
 //                                             products N ... (all when none is named) of IN
 //                                             into a new file OUT of kind OUTKIND (GRIB
 //                                             products into a GRIB file: raw copies)
+//   grid_tool [-k KIND] append IN OUTKIND OUT [N ...]
+//                                             the same, appended to the file OUT
 //   grid_tool index FILE OUT                  writes the index file OUT of the GRIB file FILE
 // -i INDEX attaches an index file to a GRIB input before its header is read.
 // KIND: text1 (1), text (2), binary (3), text4 (4), cdf (11), grib (21), grid (22) or the number;
@@ -47,6 +49,7 @@ int usage(FILE *out = stderr)
                          "       grid_tool [-k KIND] [-i INDEX] dump FILE N\n"
                          "       grid_tool [-k KIND] [-i INDEX] [-f FORMAT] copy IN OUTKIND OUT "
                          "[N ...]\n"
+                         "       grid_tool [-k KIND] [-i INDEX] append IN OUTKIND OUT [N ...]\n"
                          "       grid_tool index FILE OUT\n");
     return out == stdout ? 0 : 2;
 }
@@ -165,7 +168,10 @@ int write_index(const char *name, const char *out)
     return 0;
 }
 
-int copy(const char *in, int kind, int out_kind, const char *out, std::vector<int> nums)
+/// Copies products nums (all when empty) of in into out, a new file (access GRD_ACCESS_CREATE)
+/// or one appended to (GRD_ACCESS_APPEND).
+int copy(const char *in, int kind, int out_kind, const char *out, std::vector<int> nums,
+         int access)
 {
     GRD_info info{};
     const int fd = open_in(in, kind, info, true);
@@ -183,9 +189,10 @@ int copy(const char *in, int kind, int out_kind, const char *out, std::vector<in
         if (rec.r.domain.ny > info.max_y) info.max_y = rec.r.domain.ny;
     }
     int k = out_kind;
-    const int ofd = GRD_open(out, GRD_ACCESS_CREATE, &k);
+    const int ofd = GRD_open(out, access, &k);
     if (ofd < 0) {
-        std::fprintf(stderr, "grid_tool: cannot create %s\n", out);
+        std::fprintf(stderr, "grid_tool: cannot %s %s\n",
+                     access == GRD_ACCESS_APPEND ? "append to" : "create", out);
         GRD_close(fd);
         return 1;
     }
@@ -211,7 +218,9 @@ int copy(const char *in, int kind, int out_kind, const char *out, std::vector<in
     if (status != 0) GRD_abandon(ofd);
     else if (GRD_close(ofd) != 0) status = 1;
     GRD_close(fd);
-    if (status == 0) std::printf("copied %d products to %s\n", record, out);
+    if (status == 0)
+        std::printf("%s %d products to %s\n", access == GRD_ACCESS_APPEND ? "appended" : "copied",
+                    record, out);
     return status;
 }
 
@@ -240,12 +249,13 @@ int main(int argc, char **argv)
     if (cmd == "list" && a + 1 == argc) return list(argv[a], kind);
     if (cmd == "index" && a + 2 == argc) return write_index(argv[a], argv[a + 1]);
     if (cmd == "dump" && a + 2 == argc) return dump(argv[a], kind, std::atoi(argv[a + 1]));
-    if (cmd == "copy" && a + 3 <= argc) {
+    if ((cmd == "copy" || cmd == "append") && a + 3 <= argc) {
         const int out_kind = kind_of(argv[a + 1]);
         if (out_kind < 0) return usage();
         std::vector<int> nums;
         for (int k = a + 3; k < argc; k++) nums.push_back(std::atoi(argv[k]));
-        return copy(argv[a], kind, out_kind, argv[a + 2], nums);
+        return copy(argv[a], kind, out_kind, argv[a + 2], nums,
+                    cmd == "copy" ? GRD_ACCESS_CREATE : GRD_ACCESS_APPEND);
     }
     return usage();
 }

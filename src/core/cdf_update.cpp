@@ -1,0 +1,156 @@
+// netCDF files changed in place: a classic file opened for writing through the library, locked
+// against other programs writing it for as long as it is open, and put back as it was (its
+// size and its header's record count) when the change fails or is given up.  Records added to
+// a file, as the grid files add them, change nothing else: the file is then as it was before
+// byte for byte.  Nothing is read into memory beyond what the library reads itself.
+#include "vykbase.h"
+#include "vykfile.h"
+#include "vykmess.h"
+#include "vykcdf.h"
+#include "cdf_internal.h"
+
+#include <netcdf.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+/// A file being changed in place: what puts it back as it was.
+struct Update {
+    int fd = -1;             // the file, locked
+    std::string name;        // its name, for messages
+    off_t size = 0;          // its size at the opening
+    unsigned count_bytes = 4;
+    unsigned char count[8] = {};  // the header's record count at the opening
+};
+
+// The component's state; the member initialisers are the start values.
+struct State {
+    /// The files opened through CDF_update_output and not closed yet, by netCDF id.
+    std::map<int, Update> updates;
+};
+State st;
+
+/// The name under which the library opens the file open on fd: this process's own link to it,
+/// so that the library writes the file that was checked and locked, wherever its name leads
+/// meanwhile.
+std::string own_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+/// Puts back the size and the record count of an update: true when the file is as it was.
+bool put_back(const Update &u)
+{
+    struct stat sb;
+    if (fstat(u.fd, &sb) != 0) return false;
+    if (sb.st_size != u.size && ftruncate(u.fd, u.size) != 0) return false;
+    unsigned char now[8];
+    if (cdf_read_at(u.fd, CDF_COUNT_AT, now, u.count_bytes) &&
+        std::memcmp(now, u.count, u.count_bytes) == 0)
+        return true;
+    return pwrite(u.fd, u.count, u.count_bytes, CDF_COUNT_AT) ==
+           static_cast<ssize_t>(u.count_bytes);
+}
+
+/// Whether the file of an update is whole after the library closed it: a sound header that
+/// counts no record the file does not hold (a write lost at the close would leave one).
+bool whole_after(const Update &u)
+{
+    struct stat sb;
+    CdfFileLayout layout;
+    return fstat(u.fd, &sb) == 0 &&
+           cdf_check_classic(u.fd, static_cast<uint64_t>(sb.st_size), &layout) == 1 &&
+           layout.claimed <= layout.records;
+}
+
+/// Refuses an update: the message, the file let go; -1.
+int refuse(int fd, const char *who, const char *filename, const char *why)
+{
+    MESS_print(M_WARN, "%s: %s: %s\n", who, filename, why);
+    FILE_close_locked(fd);
+    return -1;
+}
+
+}  // namespace
+
+int CDF_update_output(const char *filename, const char *who)
+{
+    if (filename == nullptr) return -1;
+    if (who == nullptr) who = "CDF_update_output";
+    cdf_start_library();
+    // Opened as the kernel opens a name (a symbolic link followed under its protection), never
+    // waiting on a FIFO.
+    const int fd = open(filename, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        MESS_print(M_WARN, "%s: cannot open %s for writing: %s\n", who, filename,
+                   std::strerror(errno));
+        return -1;
+    }
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        close(fd);
+        MESS_print(M_WARN, "%s: not a regular file, left as it is: %s\n", who, filename);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (FILE_lock_output(fd, filename, who) != 0) {
+        close(fd);
+        return -1;
+    }
+    // Looked at once the lock is held: another program may have changed it meanwhile.
+    const int form = CDF_file_form(fd);
+    if (form == CDF_FORM_NONE) return refuse(fd, who, filename, "not a netCDF file");
+    if (form == CDF_FORM_HDF5)
+        return refuse(fd, who, filename,
+                      "a netCDF-4 file; only classic netCDF files are changed in place");
+    CdfFileLayout layout;
+    if (fstat(fd, &sb) != 0) return refuse(fd, who, filename, std::strerror(errno));
+    const int saved = ncopts;
+    ncopts |= NC_VERBOSE;  // a header that cannot be used is named, whatever the option
+    const int header = cdf_checked_header(filename, fd, nullptr, &layout, who);
+    ncopts = saved;
+    if (header != 1) {
+        FILE_close_locked(fd);
+        return -1;
+    }
+    Update u;
+    u.fd = fd;
+    u.name = filename;
+    u.size = sb.st_size;
+    u.count_bytes = layout.count_bytes;
+    if (!cdf_read_at(fd, CDF_COUNT_AT, u.count, u.count_bytes))
+        return refuse(fd, who, filename, "cannot read its record count");
+    int id = -1;
+    if (const int status = nc_open(own_link(fd).c_str(), NC_WRITE, &id); status != NC_NOERR) {
+        MESS_print(M_WARN, "%s: cannot open %s for writing: %s\n", who, filename,
+                   nc_strerror(status));
+        FILE_close_locked(fd);
+        return -1;
+    }
+    cdf_drop_layout(id);
+    st.updates[id] = u;
+    return id;
+}
+
+bool cdf_is_update(int id) { return st.updates.count(id) != 0; }
+
+int cdf_finish_update(int id, int failed)
+{
+    const auto it = st.updates.find(id);
+    if (it == st.updates.end()) return -1;
+    const Update u = it->second;
+    st.updates.erase(it);
+    const int status = failed ? nc_abort(id) : nc_close(id);
+    const bool whole = failed == 0 && status == NC_NOERR && whole_after(u);
+    if (!failed && status != NC_NOERR)
+        MESS_print(M_WARN, "CDF_close_output: %s: %s\n", u.name.c_str(), nc_strerror(status));
+    if (!whole && !put_back(u))
+        MESS_print(M_WARN, "CDF_close_output: %s could not be put back as it was: %s\n",
+                   u.name.c_str(), std::strerror(errno));
+    FILE_close_locked(u.fd);
+    return whole ? 0 : -1;
+}
