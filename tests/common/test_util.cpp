@@ -446,33 +446,30 @@ std::string in_child(const std::function<bool()> &prepare,
     return text == "\n" ? "" : text;
 }
 
+FileLock::FileLock(const std::string &path)
+{
+    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+}
+
+void FileLock::release()
+{
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    held_ = false;
+}
+
 std::string on_full_disk(const std::function<std::string(const std::string &dir)> &body,
                          size_t room, const std::function<void(const std::string &dir)> &setup)
 {
     TempDir top;
     const std::string dir = top.file("full");
     mkdir(dir.c_str(), 0700);
-    int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) return "no fork";
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string text = body(make_full_disk(dir, room, setup) ? dir : "");
-        const bool sent =
-            write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        _exit(sent ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string text;
-    char chunk[512];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "crashed";
+    return in_child([] { return true; },
+                    [&] { return body(make_full_disk(dir, room, setup) ? dir : ""); });
 }
 
 const char *fault_name(OutputFault fault)

@@ -173,6 +173,23 @@ bool private_mounts();
 /// false when that cannot be done (not root).
 bool become_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups = {});
 
+/// The write lock of a file, held as another program writing it would hold it (the file layer's
+/// lock), for the life of the object or until release().  A child forked without exec that is
+/// not to hold it calls release() (its copy of the descriptor goes; the parent's lock stays).
+class FileLock {
+public:
+    explicit FileLock(const std::string &path);
+    ~FileLock() { release(); }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    bool held() const { return held_; }
+    void release();
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
 /// What an output can meet: a file system with no space left; one with a little space left (the
 /// output begins and is cut); one with room for the first pages of an output (its header and
 /// what the writer writes before its close fit, the rest does not), each a tmpfs of its own in

@@ -1041,6 +1041,16 @@ bool own_file(const std::string &path, const std::string &content, uid_t uid, gi
            chmod(path.c_str(), mode) == 0;
 }
 
+/// dir/out as a file "old" of user OTHER_UID and group gid with mode, in dir made that user's
+/// own (own_dir) or left as it is; the file's name, empty when the test is not root.
+std::string users_file(const std::string &d, gid_t gid, mode_t mode, bool own_dir)
+{
+    if (!root() || (own_dir && chown(d.c_str(), OTHER_UID, OTHER_GID) != 0) ||
+        !own_file(d + "/out", "old", OTHER_UID, gid, mode))
+        return "";
+    return d + "/out";
+}
+
 std::string protected_symlinks() { return trimmed(read_file("/proc/sys/fs/protected_symlinks")); }
 
 const KeepRow KEEP_ROWS[] = {
@@ -1056,26 +1066,13 @@ const KeepRow KEEP_ROWS[] = {
      },
      false, {}, [] { return std::string("in place, new, attributes kept"); }},
     {"another_users_file", "out",
-     [](const std::string &d) {
-         return root() && own_file(d + "/out", "old", OTHER_UID, OTHER_GID, 0664) ? d + "/out"
-                                                                                   : "";
-     },
+     [](const std::string &d) { return users_file(d, OTHER_GID, 0664, false); },
      false, {}, [] { return std::string("in place, new, attributes kept"); }},
     {"group_not_the_users", "out",
-     [](const std::string &d) {
-         return root() && chown(d.c_str(), OTHER_UID, OTHER_GID) == 0 &&
-                        own_file(d + "/out", "old", OTHER_UID, SHARED_GID, 0660)
-                    ? d + "/out"
-                    : "";
-     },
+     [](const std::string &d) { return users_file(d, SHARED_GID, 0660, true); },
      true, {}, [] { return std::string("in place, new, attributes kept"); }},
     {"group_the_user_is_in", "out",
-     [](const std::string &d) {
-         return root() && chown(d.c_str(), OTHER_UID, OTHER_GID) == 0 &&
-                        own_file(d + "/out", "old", OTHER_UID, SHARED_GID, 0660)
-                    ? d + "/out"
-                    : "";
-     },
+     [](const std::string &d) { return users_file(d, SHARED_GID, 0660, true); },
      true, {SHARED_GID}, [] { return std::string("replaced, new, attributes kept"); }},
     {"set_group_id", "out",
      [](const std::string &d) {
@@ -1116,19 +1113,12 @@ const KeepRow KEEP_ROWS[] = {
      }},
     {"folder_the_user_cannot_write", "out",
      [](const std::string &d) {
-         return root() && own_file(d + "/out", "old", OTHER_UID, OTHER_GID, 0644) &&
-                        chmod(d.c_str(), 0555) == 0
-                    ? d + "/out"
-                    : "";
+         const std::string out = users_file(d, OTHER_GID, 0644, false);
+         return chmod(d.c_str(), 0555) == 0 ? out : "";
      },
      true, {}, [] { return std::string("in place, new, attributes kept"); }},
     {"file_the_user_may_not_write", "out",
-     [](const std::string &d) {
-         return root() && chown(d.c_str(), OTHER_UID, OTHER_GID) == 0 &&
-                        own_file(d + "/out", "old", OTHER_UID, OTHER_GID, 0444)
-                    ? d + "/out"
-                    : "";
-     },
+     [](const std::string &d) { return users_file(d, OTHER_GID, 0444, true); },
      true, {}, [] { return std::string("refused, old, attributes kept"); }},
     // A container's bind-mounted output: the mount's file is written in place.
     {"bind_mount", "out",
@@ -1249,19 +1239,15 @@ TEST(File, AppendsToOneFileTakeTurns)
     TempDir dir;
     const std::string out = dir.file("out");
     write_file(out, "first\n");
-    const int held = open(out.c_str(), O_RDWR);
-    ASSERT_GE(held, 0);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+    vyktest::FileLock held(out);
+    ASSERT_TRUE(held.held());
     int said[2];
     ASSERT_EQ(pipe(said), 0);
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        close(held);  // the test's lock stays the test's
+        held.release();  // the test's lock stays the test's
         close(said[0]);
         dup2(said[1], 1);
         setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -1278,7 +1264,7 @@ TEST(File, AppendsToOneFileTakeTurns)
         text.append(chunk, static_cast<size_t>(n));
     EXPECT_EQ(text, waiting);
     EXPECT_EQ(read_file(out), "first\n");  // the append waits
-    close(held);
+    held.release();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     close(said[0]);

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <sstream>
 #include <string>
-#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -422,18 +421,14 @@ TEST(GridTool, TwoAppendsAtOnceTakeTurns)
     vyktest::TempDir dir;
     const std::string grid = grids(dir), out = dir.file("out.nc");
     const std::string before = vyktest::read_file(out);
-    const int held = open(out.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+    vyktest::FileLock held(out);
+    ASSERT_TRUE(held.held());
     vyktest::ToolProcess appender(vyktest::tool("grid_tool"), {"append", grid, "cdf", out});
     EXPECT_EQ(appender.wait_for("GRD_open: waiting for another program writing " + out),
               "GRD_open: waiting for another program writing " + out);
     EXPECT_TRUE(appender.running());
     EXPECT_EQ(vyktest::read_file(out), before);
-    close(held);
+    held.release();
     EXPECT_EQ(appender.status(60000), 0);
     EXPECT_EQ(products_listed(out), 2);
 }
