@@ -11,13 +11,17 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,6 +69,32 @@ bool whole_after(const Update &u)
     return fstat(u.fd, &sb) == 0 &&
            cdf_check_classic(u.fd, static_cast<uint64_t>(sb.st_size), &layout) == 1 &&
            layout.claimed <= layout.records;
+}
+
+/// Whether every record variable of a classic file (its layout) keeps its values within the
+/// file's records as the format lays them out: within one record of the record section, which
+/// begins at the first record variable's values.  The library checks only that the variables
+/// follow one another, so a header that places one far past the others would have each record
+/// added written there (a file of a few kilobytes made gigabytes long).
+bool records_laid_out(const CdfFileLayout &layout)
+{
+    using wide = unsigned __int128;
+    std::vector<std::pair<uint64_t, wide>> vars;  // begin and bytes per record
+    uint64_t first = UINT64_MAX;
+    wide record = 0;
+    for (const CdfVarLayout &v : layout.vars) {
+        if (!v.record) continue;
+        wide bytes = v.value_size;
+        for (size_t k = 1; k < v.shape.size() && bytes <= UINT64_MAX; k++) bytes *= v.shape[k];
+        if (bytes > UINT64_MAX) return false;
+        vars.emplace_back(v.begin, bytes);
+        first = std::min(first, v.begin);
+        record += (bytes + 3) & ~wide{3};  // each padded to four bytes ...
+    }
+    if (vars.size() == 1) record = vars[0].second;  // ... unless it is the only one
+    for (const auto &[begin, bytes] : vars)
+        if (begin - first + bytes > record) return false;
+    return true;
 }
 
 /// Refuses an update: the message, the file let go; -1.
@@ -117,6 +147,9 @@ int CDF_update_output(const char *filename, const char *who)
         FILE_close_locked(fd);
         return -1;
     }
+    if (!records_laid_out(layout))
+        return refuse(fd, who, filename,
+                      "the header places a variable's values outside the file's records");
     Update u;
     u.fd = fd;
     u.name = filename;

@@ -9,7 +9,9 @@
 #include "output_fault.h"
 #include "test_util.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -277,6 +279,56 @@ int products_listed(const std::string &path)
     return r.status == 0 ? vyktest::count(r.out, "\nproduct ") : -1;
 }
 
+/// Moves where the values of variable var begin, in the header of the classic (version 1)
+/// netCDF file path, by delta bytes, as a hostile header would place them; false when the file
+/// has no such variable.
+bool move_variable(const std::string &path, const std::string &var, uint32_t delta)
+{
+    std::string nc = vyktest::read_file(path);
+    static const uint32_t TYPE_SIZES[] = {0, 1, 1, 2, 4, 4, 8};
+    size_t at = 8;  // the magic number and the record count
+    auto next = [&] {
+        uint32_t v = 0;
+        for (int k = 0; k < 4 && at < nc.size(); k++) v = v << 8 | static_cast<uint8_t>(nc[at++]);
+        return v;
+    };
+    auto name = [&] {
+        const uint32_t n = next();
+        const std::string text = nc.substr(std::min(at, nc.size()), n);
+        at += (n + 3) & ~3u;
+        return text;
+    };
+    auto attributes = [&] {
+        next();
+        for (uint32_t n = next(); n > 0 && at < nc.size(); n--) {
+            name();
+            const uint32_t type = next(), count = next();
+            at += (count * TYPE_SIZES[type < 7 ? type : 0] + 3) & ~3u;
+        }
+    };
+    next();
+    for (uint32_t n = next(); n > 0 && at < nc.size(); n--) {  // dimensions
+        name();
+        next();
+    }
+    attributes();
+    next();
+    for (uint32_t n = next(); n > 0 && at < nc.size(); n--) {
+        const std::string vname = name();
+        for (uint32_t dims = next(); dims > 0; dims--) next();
+        attributes();
+        next();  // type
+        next();  // bytes
+        const size_t begin_at = at;
+        const uint32_t begin = next() + delta;
+        if (vname != var) continue;
+        for (int k = 0; k < 4; k++) nc[begin_at + k] = static_cast<char>(begin >> (24 - 8 * k));
+        vyktest::write_file(path, nc);
+        return true;
+    }
+    return false;
+}
+
 /// A row of the append table: out.nc made ready (with a second name two.nc where it matters)
 /// beside the netCDF grid file of one product that grids() made; the appender's user; what
 /// the run must end with.
@@ -313,6 +365,11 @@ const AppendRow APPEND_ROWS[] = {
                     .status == 0;
      },
      false, 1, "a netCDF-4 file; only classic netCDF files are changed in place", false},
+    // A header that places the last variable's values 64 MB past the records: the library
+    // takes it, and would write each grid appended there.
+    {"variable_placed_past_the_records",
+     [](const std::string &d) { return move_variable(d + "/out.nc", "ny", 1u << 26); },
+     false, 1, "out.nc: the header places a variable's values outside the file's records", false},
     {"own_layout_of_two_names",
      [](const std::string &d) { return link((d + "/out.nc").c_str(), (d + "/two.nc").c_str()) == 0; },
      false, 0, "", true},
@@ -367,12 +424,13 @@ TEST_P(GridToolAppends, RefusedOrMadeInPlace)
     if (row.appended) {
         EXPECT_EQ(products_listed(out), 2);
     } else {
-        EXPECT_EQ(vyktest::read_file(out), before);
+        EXPECT_EQ(now.st_size, was.st_size);
+        EXPECT_TRUE(vyktest::read_file(out) == before) << "changed";
         EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
         EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
     }
     if (was.st_nlink > 1) {
-        EXPECT_EQ(vyktest::read_file(dir.file("two.nc")), vyktest::read_file(out));
+        EXPECT_TRUE(vyktest::read_file(dir.file("two.nc")) == vyktest::read_file(out));
     }
     chmod(dir.path().c_str(), 0755);
 }
