@@ -15,7 +15,8 @@ names the parameter (the table below: the names of variable.lup, so that the dec
 product that variable's number); any other parameter is named by eccodes' short name
 (grib2/shortName.def, a name it gives the parameter by its three numbers alone) when that name
 is no abbreviation of variable.lup, else "g2.D.C.P".  A parameter whose name is not in
-variable.lup keeps its own number, discipline*1000000 + category*1000 + parameter.
+variable.lup keeps its own number, discipline*1000000 + category*1000 + parameter, unless
+variable.lup numbers another variable so (then it has none).
 """
 import argparse
 import os

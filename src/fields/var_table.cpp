@@ -155,6 +155,11 @@ int named_variable(int variable)
 
 }  // namespace
 
+int VAR_is_named(int variable)
+{
+    return find_number(named_variable(variable)) ? 1 : 0;
+}
+
 char *VAR_str(char *str, size_t size, int variable, const char *units)
 {
     if (!str || size == 0) return str;

@@ -194,6 +194,10 @@ struct VAR_desc {
 
 int VAR_read_varfile();
 int VAR_search_var_num(const char *str);
+/// 1 when the variable table names the variable that a number stands for (as VAR_str labels
+/// it), else 0: a code of another numbering that is such a number would be read as that
+/// variable.
+int VAR_is_named(int variable);
 /// The name of data source number source from "source.lup" into str (at most size - 1
 /// characters; empty when not found); returns str, or NULL when the file cannot be opened.
 char *VAR_source(char *str, int source, size_t size = VAR_SOURCE_LEN);

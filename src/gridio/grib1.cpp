@@ -552,6 +552,7 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
     grd->model = oct(6);
     st.grid_id = grd->type = oct(7);
     grib_time_clear();
+    grib_name_clear();
     grd->time = grib1_time_code(oct(18), oct(19), oct(20), oct(21), oct(22) * 256 + oct(23));
     grd->date.year = grib_year(oct(13), grd->version == 1 ? oct(25) : 0);
     grd->date.month = oct(14);

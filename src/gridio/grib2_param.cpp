@@ -1,7 +1,9 @@
 // The GRIB edition 2 parameter table "grib2_var.lup": rows of centre, discipline, category and
 // parameter with the system's variable abbreviation, units and long name, read once per path
-// and looked up for every product; a parameter the table does not name keeps its own numbers.
+// and looked up for every product; a parameter the table does not name keeps its own numbers
+// unless the variable table names another variable by them.
 #include "grib2.h"
+#include "grib_internal.h"
 #include "vykfile.h"
 #include "vykmess.h"
 #include "vykresrc.h"
@@ -40,6 +42,16 @@ int coded_param(int disc, int cat, int param)
     const auto octet = [](int v) { return v >= 0 && v < 256; };
     return octet(disc) && octet(cat) && octet(param) ? disc * 1000000 + cat * 1000 + param
                                                      : VYK_MISS;
+}
+
+/// The number of a parameter that the variable table does not name by the table's row (of
+/// long name lname, "" without one): its coded number, unless that names another variable.
+int own_number(int disc, int cat, int param, const char *lname)
+{
+    const std::string what = "parameter " + std::to_string(disc) + "/" + std::to_string(cat) +
+                             "/" + std::to_string(param);
+    return grib_own_number(coded_param(disc, cat, param),
+                           *lname ? what + " (" + lname + ")" : what, *lname ? lname : what);
 }
 
 /// Longest line of the parameter table.
@@ -129,11 +141,11 @@ GribParam GRIB_get_ver2_param(int src, int disc, int cat, int param)
             row.param == param) {
             r = row;
             r.ind = VAR_search_var_num(row.name);
-            if (r.ind <= 0) r.ind = coded_param(disc, cat, param);
+            if (r.ind <= 0) r.ind = own_number(disc, cat, param, row.lname);
             return r;
         }
     }
     // Parameters the table lacks keep their numbers.
-    r.ind = coded_param(disc, cat, param);
+    r.ind = own_number(disc, cat, param, "");
     return r;
 }

@@ -757,6 +757,7 @@ int g2_grid_template(const G2_section &s, G2_grid &grid)
 int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd)
 {
     grib_time_clear();
+    grib_name_clear();
     if (s.size() < pds::SHORTEST) return 0;
     const int temp = int(s.u(pds::TEMPLATE, 2));
     if (temp == JMA_LOCAL) {

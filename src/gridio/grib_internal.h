@@ -193,6 +193,15 @@ struct GRIB_ensemble {
 };
 GRIB_ensemble &grib_ensemble();
 
+/// The variable number of a parameter that the system's tables do not name: its code in the
+/// numbering it comes with (its edition's, its centre's), or -9999 when the variable table
+/// names another variable by that number, as the code would then be read.  The product then
+/// has no variable number: a warning names the parameter (`what`), and the product's name
+/// gives it as `name`.
+int grib_own_number(int code, const std::string &what, const std::string &name);
+/// Forgets the name given to the last product without a variable number (a new product).
+void grib_name_clear();
+
 // ---------------------------------------------------------------------------------------------
 // Editions: one row per decoder; the GRIB back end hands each message to the row of its
 // edition octet (a message of an edition without a row is skipped with a warning).

@@ -11,9 +11,12 @@
 namespace {
 
 GRIB_ensemble en;  // written by the product definition of either edition
+std::string own_name;  // the product's parameter, which has no variable number (grib_own_number)
 
 std::string var_name(int var, const char *units)
 {
+    if (var == VYK_MISS && !own_name.empty())
+        return own_name + (units && *units ? std::string(" (") + units + ")" : std::string());
     char s[VAR_LABEL_LEN];
     VAR_str(s, var, units);
     return s;
@@ -46,6 +49,7 @@ bool fits_code(int var) { return var >= 0 && var <= CODED_VAR_MAX; }
 int ensemble_code(int var, long long add, const std::string &name)
 {
     if (fits_code(var)) return clamp_int(var + add);
+    if (var == VYK_MISS) return VYK_MISS;  // named when its number was refused
     grib_warn("GRIB_set_var: %s (variable %d) has no variable number: its ensemble code would "
               "name another variable", name.c_str(), var);
     return VYK_MISS;
@@ -87,6 +91,10 @@ std::string probability(GRD_report *grd)
     }
     if (grd->units[0]) s += std::string(" ") + grd->units;
     strfcpy(grd->units, "%");
+    if (en.ens_prob_var == VYK_MISS) {
+        grd->var = VYK_MISS;  // named when its number was refused
+        return s;
+    }
     if (q > 2147483647LL || q < 0 || !fits_code(en.ens_prob_var)) {
         grib_warn("GRIB_set_var: %s (probability of variable %d) has no variable number: its "
                   "code would lie beyond the codes a product can have or name another variable",
@@ -101,6 +109,17 @@ std::string probability(GRD_report *grd)
 }  // namespace
 
 GRIB_ensemble &grib_ensemble() { return en; }
+
+int grib_own_number(int code, const std::string &what, const std::string &name)
+{
+    if (code == VYK_MISS || !VAR_is_named(code)) return code;
+    grib_warn("GRIB: %s has no variable number: its code %d is the number of another variable",
+              what.c_str(), code);
+    own_name = name;
+    return VYK_MISS;
+}
+
+void grib_name_clear() { own_name.clear(); }
 
 int GRIB_set_var(GRD_report *grd)
 {
@@ -135,6 +154,9 @@ int GRIB_set_var(GRD_report *grd)
     } else if (en.ens == 1 && prob) {
         level_words();
         s += probability(grd);
+    } else if (grd->var == VYK_MISS && !own_name.empty()) {
+        level_words();
+        s += var_name(grd->var, grd->units);
     } else {
         char w[VAR_LABEL_LEN];
         VAR_make_datatype(grd->time, grd->ltype, grd->level, grd->var, grd->units, w);
@@ -144,5 +166,6 @@ int GRIB_set_var(GRD_report *grd)
     const char *named = grib_time_named();
     if (*named) s = std::string(named) + " " + s;
     strfcpy(grd->info, s.c_str());
+    own_name.clear();
     return 0;
 }

@@ -12,8 +12,10 @@
 #include "grib_table.h"
 
 #include "dom.h"
+#include "grib_internal.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -139,6 +141,16 @@ constexpr float LAMB_PLON = -95, LAMB_LAT1 = 25, LAMB_LAT2 = 25, LAMB_PARAM3 = 1
 
 void set_units(GRD_report *grd, const char *units) { strfcpy(grd->units, units); }
 
+/// A parameter of another numbering without a row: its number stays, unless the variable
+/// table names another variable by it (then it has none, and the product is named by
+/// `numbering` and its number).
+void unknown_parameter(GRD_report *grd, const char *numbering)
+{
+    MESS_print(M_WARN_C, "Invalid GRIB variable: %d\n", grd->var);
+    const std::string what = std::string(numbering) + " " + std::to_string(grd->var);
+    grd->var = grib_own_number(grd->var, what, what);
+}
+
 int ecmwf_units(GRD_report *grd)
 {
     for (const EcmwfRow &r : ECMWF_ROWS)
@@ -149,7 +161,7 @@ int ecmwf_units(GRD_report *grd)
             if (r.level != NO_LEVEL) grd->level = r.level;
             return 0;
         }
-    MESS_print(M_WARN_C, "Invalid GRIB variable: %d\n", grd->var);
+    unknown_parameter(grd, "ECMWF parameter");
     return 0;
 }
 
@@ -161,7 +173,7 @@ int ed0_units(GRD_report *grd)
             set_units(grd, r.units);
             return 0;
         }
-    MESS_print(M_WARN_C, "Invalid GRIB variable: %d\n", grd->var);
+    unknown_parameter(grd, "edition-0 parameter");
     return 0;
 }
 

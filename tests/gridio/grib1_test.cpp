@@ -808,6 +808,8 @@ struct Variant1 {
     long date = 20170221;
     const char *note = "";  // a warning the read prints, or "" (none from the decoder)
     bool repack = false;    // grib_set -r (the keys change the packing)
+    int var = 11;           // the variable number read
+    const char *info = "";  // a text the product's name holds
 };
 
 const std::vector<Variant1> &variants1()
@@ -846,6 +848,14 @@ const std::vector<Variant1> &variants1()
          "0-30 minutes acc"},
         {"accumulation of N forecasts", nullptr, "timeRangeIndicator=114", nullptr, -9999,
          20170221, "time range indicator 114"},
+        // ECMWF's local parameters: renumbered, or kept unless the number is another
+        // variable's.
+        {"ECMWF 2 m temperature", nullptr, "centre=98,table2Version=128,indicatorOfParameter=167",
+         nullptr, 6, 20170221, "", false, 11, "2 m AG Temperature"},
+        {"ECMWF geopotential height", nullptr,
+         "centre=98,table2Version=128,indicatorOfParameter=156", nullptr, 6, 20170221,
+         "ECMWF parameter 156 has no variable number", false, VYK_MISS,
+         "Surface ECMWF parameter 156"},
         // Grids no domain places, and flags the placement cannot honour.
         {"regular Gaussian", "regular_gg_sfc_grib1", "", "Gaussian"},
         {"reduced Gaussian", "reduced_gg_pl_32_grib1", "", "Gaussian"},
@@ -862,6 +872,7 @@ const std::vector<Variant1> &variants1()
 
 TEST(Grib1Peers, VariantsReadAsEccodesOrAreRefused)
 {
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");  // the variable table names the products
     vyktest::TempDir dir;
     const std::string base = jma_edition_1(dir);
     for (const Variant1 &c : variants1()) {
@@ -887,7 +898,8 @@ TEST(Grib1Peers, VariantsReadAsEccodesOrAreRefused)
         }
         const GRD_report &g = rec.r;
         EXPECT_EQ(g.time, c.time);
-        EXPECT_EQ(g.var, 11);
+        EXPECT_EQ(g.var, c.var);
+        EXPECT_TRUE(vyktest::has(g.info, c.info)) << g.info;
         EXPECT_EQ(g.date.year * 10000L + g.date.month * 100 + g.date.day, c.date);
         EXPECT_EQ(g.date.hour, 12);
         const gribtest::Agreement a = gribtest::agree(g, gribtest::points(file));

@@ -774,8 +774,10 @@ TEST(Grib2Products, ParameterTable)
         {98, 0, 1, 8, 1008, ""},     // not for another centre: the coded number
         {7, 0, 2, 2, 2002, ""},      // the long line is left out
         {7, 0, 2, 3, 2003, ""},      // and its tail is not a row
-        {7, 0, 0, 1, 1, ""},         // 4294967296 is no discipline 0
-        {7, 0, 0, 4, 4, ""},         // no name
+        // Not rows: the coded numbers 1 and 4 are those of pressure and potential vorticity,
+        // so these parameters have none.
+        {7, 0, 0, 1, -9999, ""},     // 4294967296 is no discipline 0
+        {7, 0, 0, 4, -9999, ""},     // no name
         {7, 0, 0, 6, 17, "K"},       // the rows after them are read
         {7, 256, 0, 0, -9999, ""},   // numbers no octet holds have no code
     };
@@ -819,6 +821,8 @@ TEST(Grib2Products, ConverterReproducesTheCommittedTable)
         {0, 19, 2, 19002, "%"},          // thunderstorm probability
         {209, 3, 57, 209003057, ""},     // MRMS reflectivity: a local discipline
         {0, 1, 193, 1193, ""},           // a local parameter
+        {0, 0, 17, -9999, "K"},          // skin temperature: 17 is the dew point's number
+        {0, 0, 200, 200, ""},            // a local parameter whose number names no variable
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.disc) + "." + std::to_string(c.cat) + "." +
@@ -1031,6 +1035,7 @@ struct Variant {
     bool dated = true;    // the date is eccodes' dataDate and dataTime
     bool mirrored = false;  // every other row (the second, fourth, ...) of eccodes' listing
                             // mirrored east to west
+    const char *info = "";  // a text the product's name holds
 };
 
 /// eccodes' points with every other row mirrored east to west.
@@ -1095,6 +1100,10 @@ const std::vector<Variant> &variants()
          1052},
         {"MRMS reflectivity", JMA_FIELD, "discipline=209,parameterCategory=3,parameterNumber=57",
          nullptr, 6, 209003057},
+        // A parameter whose coded number is another variable's has none.
+        {"skin temperature", JMA_FIELD, "parameterCategory=0,parameterNumber=17", nullptr, 6,
+         VYK_MISS, "parameter 0/0/17 (Skin temperature) has no variable number", true, false,
+         "Surface Skin temperature (K)"},
         // Projections on the sphere eccodes places them on; an ellipsoid or two poles refused.
         {"polar stereographic", POLAR, "", nullptr, 0},
         {"polar stereographic, sphere of 6367.47 km", POLAR, "shapeOfTheEarth=0", nullptr, 0},
@@ -1161,6 +1170,7 @@ TEST(Grib2Peers, VariantsReadAsEccodesOrAreRefused)
         if (c.var > 999) {
             EXPECT_TRUE(vyktest::has(g.info, "v" + std::to_string(c.var))) << g.info;
         }
+        EXPECT_TRUE(vyktest::has(g.info, c.info)) << g.info;
         std::istringstream k(gribtest::keys(file, "dataDate,dataTime"));
         long date = 0;
         int hhmm = 0;

@@ -11,6 +11,9 @@
 
 TEST(GribTable, UnitsAndRenumbering)
 {
+    // The variable table tells the numbers of other numberings that would name another
+    // variable.
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
     struct Case {
         int source, version, var;
         int want_var;
@@ -24,10 +27,12 @@ TEST(GribTable, UnitsAndRenumbering)
         {98, 1, 151, 1, "Pa", 102, 4, false},  // the level type alone
         {98, 1, 172, 81, "", 3, 4, false},
         {98, 1, 200, 200, "", 3, 4, true},
+        {98, 1, 156, -9999, "", 3, 4, true},   // geopotential height: 156 is another variable
         {98, 1, 128, 128, "Pa", 3, 4, false},  // not local: the edition-1 table
         {7, 0, 2, 7, "10 m", 3, 4, false},
         {7, 0, 76, 108, "s", 3, 4, false},
-        {7, 0, 9, 9, "", 3, 4, true},
+        {7, 0, 9, -9999, "", 3, 4, true},      // 9 names another variable
+        {7, 0, 200, 200, "", 3, 4, true},      // a number of no variable stays
         {98, 0, 2, 2, "", 3, 4, false},        // edition 0 of centre 98: no units
         {7, 1, 19300007, 19300007, "m", 3, 4, false},
         {7, 1, 999, 999, "-", 3, 4, false},
