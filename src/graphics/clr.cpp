@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -249,7 +250,7 @@ int load_list(const char *list_text, bool fill_count, std::string &missing)
 }
 
 /// What a colour name stands for: an index, or a colour code to append; known is false for a
-/// name that is none of the words, entries, codes and numbers.
+/// name that is none of the words, entries and codes, and for a number of no entry or pen.
 struct Resolved {
     int ind = CLR_NONE;
     bool known = true;
@@ -280,7 +281,14 @@ Resolved resolve(const char *name)
         r.code = true;
         return r;
     }
-    if (is_digit(name[0])) return r.ind = leading_number(name), r;
+    if (is_digit(name[0])) {
+        // A number is a colour of the table, or a print pen; any other names none (before a
+        // table is loaded, any number may come to be one).
+        r.ind = leading_number(name);
+        r.known = num_colors == 0 || r.ind < num_colors || std::any_of(std::begin(pens), std::end(pens),
+                                                    [&r](const Word &p) { return p.ind == r.ind; });
+        return r;
+    }
     r.known = false;
     return r;
 }

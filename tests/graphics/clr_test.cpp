@@ -324,6 +324,8 @@ TEST(Clr, ReloadKeepsBaseNamesOnly)
 TEST(Clr, Names)
 {
     TableDir t;
+    // Before any table is loaded any number may come to name a colour.
+    EXPECT_EQ(CLR_known("42"), 1);
     t.write("t.clr", "Red 1 0 0\nGreen 0 1 0\nred 0.5 0 0\n");
     CLR_read_table("t.clr");
     struct Case {
@@ -335,9 +337,10 @@ TEST(Clr, Names)
         {"BACK", -1}, {"pblk", 500}, {"pbblk", 501}, {"ptblk", 502}, {"pwht", 503},
         {"pbwht", 504}, {"ptwht", 505}, {"pgry", 506}, {"pbgry", 507}, {"PTGRY", 508},
         {"red", 0}, {"RED", 0}, {"green", 1}, {"blue", -1}, {"ende", -1},
-        // Digits give their number, whatever the table holds.
-        {"7", 7}, {"42", 42}, {"300", 300}, {"7abc", 7}, {"0", 0},
-        {"99999999999999", 2147483647},
+        // Digits give their number, whatever the table holds; only the table's numbers and
+        // the pens' are known.
+        {"7", 7}, {"42", 42}, {"300", 300}, {"7abc", 7}, {"0", 0}, {"2", 2}, {"3", 3},
+        {"503", 503}, {"99999999999999", 2147483647},
         // A colour code with anything but its digits names no colour.
         {"#12345G", -1}, {"#-12345", -1}, {"# 12345", -1}, {"#12a456789", -1},
         {"#1234567", -1}, {"#12345", -1}, {"#", -1},
@@ -346,7 +349,8 @@ TEST(Clr, Names)
     // words for nothing are.
     const std::vector<std::string> unknown = {"blue",     "ende",       "#12345G", "#-12345",
                                               "# 12345",  "#12a456789", "#1234567", "#12345",
-                                              "#"};
+                                              "#",        "7",          "42",      "300",
+                                              "7abc",     "3",          "99999999999999"};
     for (const Case &c : cases) {
         const std::string name = c.name ? c.name : "(null)";
         EXPECT_EQ(CLR_get_ind(c.name), c.ind) << name;

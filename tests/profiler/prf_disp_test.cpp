@@ -395,6 +395,8 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
         // the barbs (white, black on the page), the values, the map, the labels, the hours.
         {"-cowd yelow -id PLTC2 " + station, 0, "ATTRIB_get: colour yelow of color_wind is not "
          "in the colour table; the default (White) is used\n", "", "-cowd none 0,0,0"},
+        {"-cowd 99 -id PLTC2 " + station, 0, "ATTRIB_get: colour 99 of color_wind is not in "
+         "the colour table; the default (White) is used\n", "", "-cowd none 0,0,0"},
         {"-cod nosuchcolour -pp pscolor -va wspd -id PLTC2 " + station, 0, "ATTRIB_get: colour "
          "nosuchcolour of color_data is not in the colour table; the default (Green) is used\n",
          "", "-cod none 0,255,0"},
