@@ -142,6 +142,31 @@ void warn_unknown_colour(const char *resrc, const std::string &colour, int def_c
                        "(%s) is used\n", colour.c_str(), resrc, used.c_str());
 }
 
+/// The colours the plots draw in by default, for a colour table that does not hold them.
+struct BasicColour {
+    const char *name;
+    float red, grn, blu;
+};
+constexpr BasicColour BASIC_COLOURS[] = {
+    {"white", 1, 1, 1}, {"black", 0, 0, 0},   {"red", 1, 0, 0},    {"green", 0, 1, 0},
+    {"blue", 0, 0, 1},  {"magenta", 1, 0, 1}, {"yellow", 1, 1, 0}, {"cyan", 0, 1, 1},
+};
+
+/// The default colour of a resource that the colour table does not hold (a table of the user's
+/// own without it): added to the table under its name, said once, so that what is drawn in it
+/// shows instead of nothing; CLR_NONE for a default that is no basic colour.
+int missing_default(const char *resrc, const std::string &colour)
+{
+    for (const BasicColour &c : BASIC_COLOURS) {
+        if (stricmp(colour.c_str(), c.name) != 0) continue;
+        if (st.reported.insert(std::string("\n") + c.name).second)
+            MESS_print(M_WARN, "ATTRIB_get: the colour table holds no %s, the default colour of "
+                               "%s; it is added\n", c.name, resrc ? resrc : "a plot");
+        return CLR_add(c.name, c.red, c.grn, c.blu);
+    }
+    return CLR_NONE;
+}
+
 }  // namespace
 
 int ATTR_parse_fill_pat(const char *str)
@@ -201,6 +226,10 @@ std::string ATTRIB_unknown_color(const char *str)
 int ATTRIB_get(const char *resrc, const char *def, Gattribs *attrib)
 {
     ATTRIB_parse(def, attrib);
+    if (attrib != nullptr && CLR_get_num() > 0) {
+        const std::string missing = ATTRIB_unknown_color(def);
+        if (!missing.empty()) attrib->color = missing_default(resrc, missing);
+    }
     const char *value = resrc != nullptr ? RES_get(resrc) : nullptr;
     if (value == nullptr || attrib == nullptr) return 0;
     const int def_color = attrib->color;

@@ -292,6 +292,7 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
     }
     write_file(dir.file("nothing.prf"), "");
     write_file(dir.file("picture.prf"), "\x89PNG\r\n\x1a\n");
+    write_file(dir.file("small.clr"), "Red 1 0 0\nBlue 0 0 1\n");
     write_file(dir.file("lookup/name_conv"),
                read_file(std::string(VYK_SOURCE_DIR) + "/etc/name_conv"));
     const std::string station = "data/station/2024051412.prf";
@@ -391,6 +392,9 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
         {"-ct nosuch.clr -id PLTC2 " + station, 0, "CLR_read_table: unable to read the colour "
          "table " + etc + "/nosuch.clr; the default table vyk.clr is used\n", "",
          "-cowd none 0,0,0"},
+        // A table of the user's without the colours drawn by default: they are added.
+        {"-ct " + dir.file("small.clr") + " -id PLTC2 " + station, 0, "ATTRIB_get: the colour "
+         "table holds no white, the default colour of color_", "", "-cowd none 0,0,0"},
         // A colour that the table does not hold (a typo) draws in the default colour, named:
         // the barbs (white, black on the page), the values, the map, the labels, the hours.
         {"-cowd yelow -id PLTC2 " + station, 0, "ATTRIB_get: colour yelow of color_wind is not "
