@@ -543,6 +543,13 @@ FILE *open_append(const std::string &full, const char *mode)
         errno = EWOULDBLOCK;
         return nullptr;
     }
+    // A stream that only appends stands at the file's end, as fopen leaves it, so that ftell
+    // tells where the output begins (one that also reads begins at the start).
+    if (std::strchr(mode, '+') == nullptr && lseek(fd, 0, SEEK_END) < 0) {
+        if (created) unlink(full.c_str());
+        close_locked(fd);
+        return nullptr;
+    }
     return in_place_stream(Way::append, fd, full, created, mode);
 }
 

@@ -934,13 +934,15 @@ TEST(File, APlainFcloseEndsTheOutput)
         const char *what;
         const char *before;  // nullptr: no file
         const char *mode;
+        long at;  // where ftell says the stream stands when it is opened, as fopen's would
         const char *after;
     };
     const Row rows[] = {
-        {"new name", nullptr, "w", "new"},
-        {"replacement", "old", "w", "new"},
-        {"append", "old", "a", "oldnew"},
-        {"read back before the close", "old", "w+", "new"},
+        {"new name", nullptr, "w", 0, "new"},
+        {"replacement", "old", "w", 0, "new"},
+        {"append", "old", "a", 3, "oldnew"},
+        {"append and read", "old", "a+", 0, "oldnew"},
+        {"read back before the close", "old", "w+", 0, "new"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -949,13 +951,14 @@ TEST(File, APlainFcloseEndsTheOutput)
         if (r.before) write_file(out, r.before);
         FILE *fp = FILE_open(out.c_str(), r.mode);
         ASSERT_NE(fp, nullptr);
+        EXPECT_EQ(std::ftell(fp), r.at);
         std::fputs("new", fp);
         struct stat sb;
         EXPECT_EQ(fstat(fileno(fp), &sb), 0);
         EXPECT_TRUE(S_ISREG(sb.st_mode));
         if (r.mode[1] == '+') {
             std::rewind(fp);
-            EXPECT_EQ(read_stream(fp), "new");
+            EXPECT_EQ(read_stream(fp), r.after);
         }
         EXPECT_EQ(std::fclose(fp), 0);
         EXPECT_EQ(read_file(out), r.after);
