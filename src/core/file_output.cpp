@@ -443,6 +443,9 @@ FILE *open_replacement(const std::string &full, const char *mode, bool &in_place
     if (base.empty() || base == "." || base == ".." || base.size() > NAME_MAX) return nullptr;
     const int dir = open(dirname.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return nullptr;
+    // The watched signals wait from before the temporary file is made until it is in their
+    // list, so that none comes between and leaves it behind.
+    const SignalsHeld held;
     struct stat sb;
     const bool exists = fstatat(dir, base.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
     std::string temp;
