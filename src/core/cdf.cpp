@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -281,10 +282,36 @@ void cdf_start_library()
     }
 }
 
+std::string cdf_file_name(int id)
+{
+    size_t len = 0;
+    if (id >= 0 && nc_inq_path(id, &len, nullptr) == NC_NOERR && len > 0 && len < 65536) {
+        std::string path(len + 1, '\0');
+        if (nc_inq_path(id, &len, path.data()) == NC_NOERR) {
+            path.resize(std::strlen(path.c_str()));
+            return path;
+        }
+    }
+    return "netCDF file " + std::to_string(id);
+}
+
 void cdf_complain(const char *func, const char *what, int var)
 {
-    if (ncopts & NC_VERBOSE)
-        MESS_print(M_WARN, "%s: variable %d %s\n", func, var, what);
+    if (!(ncopts & NC_VERBOSE))
+        return;
+    char name[NC_MAX_NAME + 1];
+    if (nc_inq_varname(st.fd, var, name) != NC_NOERR)
+        std::snprintf(name, sizeof name, "%d", var);
+    MESS_print(M_WARN, "%s: %s: variable %s %s\n", func, cdf_file_name(st.fd).c_str(), name,
+               what);
+}
+
+bool cdf_att_left_out(int id, int var, const char *att, std::string *why)
+{
+    char name[NC_MAX_NAME + 1] = "";
+    if (var != NC_GLOBAL && nc_inq_varname(id, var, name) != NC_NOERR)
+        return false;
+    return cdf_left_out(id, name, att, why);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,6 +467,16 @@ int CDF_get_var(const char *name)
     return ncvarid(st.fd, name);
 }
 
+int CDF_not_read(const char *name, char *why, size_t size)
+{
+    std::string text;
+    if (st.fd == -1 || !cdf_left_out(st.fd, name, nullptr, &text))
+        return 0;
+    if (why != nullptr && size > 0)
+        strfcpy(why, size, text.c_str(), text.size());
+    return 1;
+}
+
 int CDF_get_dim_size(int dim)
 {
     cdf_start_library();
@@ -449,8 +486,12 @@ int CDF_get_dim_size(int dim)
     if (ncdiminq(st.fd, dim, nullptr, &len) == -1)
         return -1;
     if (len < 0 || len > CDF_MAX_DIM_SIZE) {
+        char name[NC_MAX_NAME + 1];
+        if (nc_inq_dimname(st.fd, dim, name) != NC_NOERR)
+            std::snprintf(name, sizeof name, "%d", dim);
         if (ncopts & NC_VERBOSE)
-            MESS_print(M_WARN, "CDF_get_dim_size: dimension %d is too long (%ld)\n", dim, len);
+            MESS_print(M_WARN, "CDF_get_dim_size: %s: dimension %s is too long (%ld)\n",
+                       cdf_file_name(st.fd).c_str(), name, len);
         return -1;
     }
     return static_cast<int>(len);
@@ -557,13 +598,21 @@ int CDF_get_glob_att(const char *name, char *value, int size)
     cdf_start_library();
     nc_type type;
     int len = 0;
+    std::string why;
+    if (cdf_att_left_out(st.fd, NC_GLOBAL, name, &why)) {
+        if (ncopts & NC_VERBOSE)
+            MESS_print(M_WARN, "CDF_get_glob_att: %s: attribute %s %s\n",
+                       cdf_file_name(st.fd).c_str(), name, why.c_str());
+        return -1;
+    }
     if (ncattinq(st.fd, NC_GLOBAL, name, &type, &len) == -1)
         return -1;
     const size_t value_size = cdf_value_size(type, 1);  // the classic types
     const size_t bytes = static_cast<size_t>(std::max(len, 0)) * value_size;
     if (value_size == 0 || bytes > static_cast<size_t>(CDF_MAX_ATT_SIZE)) {
         if (ncopts & NC_VERBOSE)
-            MESS_print(M_WARN, "CDF_get_glob_att: attribute %s is not readable\n", name);
+            MESS_print(M_WARN, "CDF_get_glob_att: %s: attribute %s is not readable\n",
+                       cdf_file_name(st.fd).c_str(), name);
         return -1;
     }
     if (bytes < static_cast<size_t>(size)) {

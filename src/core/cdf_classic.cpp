@@ -352,6 +352,33 @@ void cdf_drop_layout(int id)
     st.layouts.erase(id);
 }
 
+bool cdf_left_out(int id, const char *var, const char *att, std::string *why)
+{
+    const auto it = st.layouts.find(id);
+    if (it == st.layouts.end())
+        return false;
+    const std::vector<CdfLeftOut> &list = it->second.left_out;
+    if (var == nullptr && att == nullptr) {
+        std::string groups;
+        for (const CdfLeftOut &e : list)
+            if (e.kind == 'g' && e.var.empty())
+                groups += (groups.empty() ? "" : ", ") + e.group;
+        if (!groups.empty())
+            *why = "its groups " + groups + " are not read";
+        return !groups.empty();
+    }
+    const std::string v = var != nullptr ? var : "";
+    // A variable of the root group first, then one of the same name in a group.
+    for (const char kind : {att != nullptr ? 'a' : 'v', 'g'})
+        for (const CdfLeftOut &e : list)
+            if (e.kind == kind && e.var == v && (kind != 'a' || e.att == att) &&
+                (kind != 'g' || att == nullptr)) {
+                *why = e.why;
+                return true;
+            }
+    return false;
+}
+
 bool cdf_within_file(int id, const char *func, int var, const long *start, const long *count)
 {
     const auto it = st.layouts.find(id);

@@ -121,15 +121,15 @@ int cdf_checked_header(const char *filename, int fd, std::vector<unsigned char> 
         return -1;
     auto size = static_cast<size_t>(sb.st_size);
     uint64_t at = CDF_NO_OFFSET;
+    std::vector<CdfLeftOut> left_out;
     if (!cdf_classic_magic(fd) && (at = cdf_hdf5_offset(fd, size)) != CDF_NO_OFFSET) {
         // A netCDF-4 file: its superblock is screened; read for its values, it is copied into
         // a classic image by a child process, and the image is read as a classic file.
         if (cdf_hdf5_header(filename, fd, at, size, who) == 0 ||
-            !cdf_hdf5_image(filename, fd, who, IMAGE_PAD, image, &size))
+            !cdf_hdf5_image(filename, fd, who, IMAGE_PAD, image, &size, &left_out))
             return 0;
         if (image == nullptr)
             return -1;
-        layout->converted = true;
     } else if (image != nullptr && sb.st_size <= IMAGE_LIMIT) {
         *image = read_image(fd, size);
     }
@@ -138,6 +138,10 @@ int cdf_checked_header(const char *filename, int fd, std::vector<unsigned char> 
                         : cdf_check_classic(fd, static_cast<uint64_t>(size), layout);
     if (r == 0 && (ncopts & NC_VERBOSE))
         MESS_print(M_WARN, "%s: %s: damaged netCDF header\n", who, filename);
+    if (at != CDF_NO_OFFSET) {
+        layout->converted = true;
+        layout->left_out = std::move(left_out);
+    }
     if (r == 1 && !cdf_records_fit(filename, whole ? image : nullptr, *layout, who))
         return 0;
     return r;

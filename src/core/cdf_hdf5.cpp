@@ -48,12 +48,12 @@ constexpr uint64_t CHILD_MEMORY = IMAGE_MAX + (uint64_t{512} << 20);
 constexpr rlim_t CHILD_CPU_SECONDS = 20;
 constexpr int CHILD_WALL_SECONDS = 60;
 
-/// The start of a child's answer, followed by the image (size bytes) when result is
-/// CDF_COPY_DONE, and by nothing else.
+/// The start of a child's answer, followed by the image (size bytes) and the notes of what
+/// it leaves out (notes bytes) when result is CDF_COPY_DONE, and by nothing else.
 struct Answer {
     char mark[8];
     uint32_t result;
-    uint32_t spare;
+    uint32_t notes;
     uint64_t size;
 };
 constexpr char ANSWER_MARK[8] = {'v', 'y', 'k', 'c', 'd', 'f', '4', '\n'};
@@ -324,11 +324,15 @@ bool write_all(int fd, const void *buf, size_t n)
     const char *name = access(path, R_OK) == 0 ? path : filename;
     void *image = nullptr;
     size_t size = 0;
+    std::string notes;
     Answer a = {};
     std::memcpy(a.mark, ANSWER_MARK, sizeof a.mark);
-    a.result = static_cast<uint32_t>(cdf_hdf5_copy(name, IMAGE_MAX, &image, &size));
-    a.size = a.result == CDF_COPY_DONE ? size : 0;
-    const bool sent = write_all(out, &a, sizeof a) && write_all(out, image, a.size);
+    a.result = static_cast<uint32_t>(cdf_hdf5_copy(name, IMAGE_MAX, &image, &size, &notes));
+    const bool done = a.result == CDF_COPY_DONE;
+    a.size = done ? size : 0;
+    a.notes = done ? static_cast<uint32_t>(notes.size()) : 0;
+    const bool sent = write_all(out, &a, sizeof a) && write_all(out, image, a.size) &&
+                      write_all(out, notes.data(), a.notes);
     _exit(sent ? 0 : 1);
 }
 
@@ -416,15 +420,19 @@ std::string result_text(uint32_t result)
         return "its values pass " + std::to_string(IMAGE_MAX >> 20) + " MiB";
     case CDF_COPY_NO_IMAGE:
         return "no classic copy of it could be made";
+    case CDF_COPY_NOTES:
+        return "more than " + std::to_string(CDF_NOTES_ENTRIES) +
+               " variables, attributes and groups that are not read";
     default:
         return "an answer that is no answer";
     }
 }
 
 /// The child's answer from in: the image into *image (with pad zero bytes after it, its size
-/// in *size), or the reason why not.
+/// in *size) and its notes into *notes, or the reason why not.
 std::string take_answer(int in, const timespec &deadline, size_t pad,
-                        std::vector<unsigned char> *image, size_t *size, bool *late)
+                        std::vector<unsigned char> *image, size_t *size, std::string *notes,
+                        bool *late)
 {
     Answer a;
     if (!read_all_by(in, &a, sizeof a, deadline, late))
@@ -435,9 +443,13 @@ std::string take_answer(int in, const timespec &deadline, size_t pad,
         return result_text(a.result);
     if (a.size > IMAGE_MAX)
         return result_text(CDF_COPY_TOO_LARGE);
+    if (a.notes > CDF_NOTES_MAX)
+        return result_text(UINT32_MAX);
     image->assign(static_cast<size_t>(a.size) + pad, 0);
+    notes->assign(a.notes, '\0');
     unsigned char after;
     if (!read_all_by(in, image->data(), static_cast<size_t>(a.size), deadline, late) ||
+        !read_all_by(in, notes->data(), notes->size(), deadline, late) ||
         read_by(in, &after, 1, deadline, late) != 0) {
         image->clear();
         return *late ? "" : result_text(UINT32_MAX);
@@ -446,10 +458,10 @@ std::string take_answer(int in, const timespec &deadline, size_t pad,
     return "";
 }
 
-/// Runs the child on the file open on fd (named filename): "" when it handed back an image,
-/// else the reason why not.
+/// Runs the child on the file open on fd (named filename): "" when it handed back an image
+/// (and its notes), else the reason why not.
 std::string read_in_child(const char *filename, int fd, size_t pad,
-                          std::vector<unsigned char> *image, size_t *size)
+                          std::vector<unsigned char> *image, size_t *size, std::string *notes)
 {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0)
@@ -468,7 +480,7 @@ std::string read_in_child(const char *filename, int fd, size_t pad,
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += CHILD_WALL_SECONDS;
     bool late = false;
-    const std::string refused = take_answer(p[0], deadline, pad, image, size, &late);
+    const std::string refused = take_answer(p[0], deadline, pad, image, size, notes, &late);
     close(p[0]);
     if (late)
         kill(pid, SIGKILL);
@@ -494,6 +506,44 @@ std::string read_in_child(const char *filename, int fd, size_t pad,
 
 }  // namespace
 
+bool cdf_read_notes(const std::string &notes, std::vector<CdfLeftOut> *left_out)
+{
+    left_out->clear();
+    size_t from = 0;
+    while (from < notes.size()) {
+        const size_t end = notes.find('\n', from);
+        if (end == std::string::npos || left_out->size() >= CDF_NOTES_ENTRIES)
+            return false;
+        std::vector<std::string> f;
+        for (size_t at = from;;) {
+            const size_t tab = std::min(notes.find('\t', at), end);
+            f.push_back(notes.substr(at, tab - at));
+            if (tab == end)
+                break;
+            at = tab + 1;
+        }
+        from = end + 1;
+        // Names and reasons are text of bounded length, without control characters.
+        for (const std::string &field : f)
+            if (field.size() > NC_MAX_NAME + 80 ||
+                std::any_of(field.begin(), field.end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+                }))
+                return false;
+        CdfLeftOut e;
+        if (f.size() == 3 && f[0] == "v" && !f[1].empty())
+            e = {'v', f[1], "", "", f[2]};
+        else if (f.size() == 4 && f[0] == "a" && !f[2].empty())
+            e = {'a', f[1], f[2], "", f[3]};
+        else if (f.size() == 3 && f[0] == "g" && !f[1].empty())
+            e = {'g', f[2], "", f[1], "lies in group " + f[1] + ", which is not read"};
+        else
+            return false;
+        left_out->push_back(std::move(e));
+    }
+    return true;
+}
+
 bool cdf_hdf5_failed(int fd)
 {
     struct stat sb;
@@ -516,10 +566,11 @@ int CDF_hdf5_failure(const char *filename, char *why, int size)
 }
 
 bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
-                    std::vector<unsigned char> *image, size_t *size)
+                    std::vector<unsigned char> *image, size_t *size,
+                    std::vector<CdfLeftOut> *left_out)
 {
     struct stat sb;
-    std::string why;
+    std::string why, notes;
     if (fstat(fd, &sb) != 0)
         why = std::strerror(errno);
     else if (cdf_hdf5_failed(fd))
@@ -527,7 +578,11 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
     else if (image == nullptr)
         return true;
     else
-        why = read_in_child(filename, fd, pad, image, size);
+        why = read_in_child(filename, fd, pad, image, size, &notes);
+    if (why.empty() && !cdf_read_notes(notes, left_out)) {
+        image->clear();
+        why = result_text(UINT32_MAX);
+    }
     if (why.empty())
         return true;
     st.failed = file_id(sb);

@@ -2,8 +2,12 @@
 // reads such a file (cdf_hdf5.cpp), so that the program reads the image as it reads classic
 // files.  The root group is copied: its dimensions, its variables of the types a classic file
 // holds (in a CDF-5 image when one of them is an unsigned or 64-bit integer), their attributes
-// and the global ones.  Strings, compound, variable-length, enumerated and opaque types and
-// subgroups have no classic form and are left out, as the access layer reads none of them.
+// and the global ones.  A string variable becomes characters along one more dimension (as long
+// as its longest string), a string attribute of one string text, an enumerated type its
+// integers.  Compound, variable-length and opaque types, attributes of several strings and
+// subgroups have no classic form: they are left out, and the notes that go back with the image
+// name each of them (and the variables and dimensions of each group), so that a reader that
+// looks for one of them is told why it is not there instead of finding nothing.
 //
 // Every variable is read once, whole or in slabs of whole chunks along its first dimension, so
 // that no chunk is inflated twice; a variable whose chunks are far larger than its values (a
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +38,10 @@ constexpr uint64_t CHUNK_SLACK = uint64_t{1} << 20;
 constexpr uint64_t HEADER_ENTRY = 64;
 /// Bytes of values that one attribute may hold (the layer reads far shorter ones).
 constexpr uint64_t ATT_LIMIT = uint64_t{1} << 24;
+/// Strings that one string variable may hold.
+constexpr uint64_t STRING_VALUES_MAX = uint64_t{1} << 24;
+/// Groups below the root whose names go into the notes, and how deep they are followed.
+constexpr int GROUPS_MAX = 1000, GROUP_DEPTH_MAX = 32;
 
 using wide = unsigned __int128;
 
@@ -48,15 +57,50 @@ struct Dim {
 struct Var {
     int id = -1;
     std::string name;
-    nc_type type = NC_NAT;
+    nc_type type = NC_NAT;      // in the image (an enumerated type's integers; char for strings)
+    bool strings = false;       // a string variable: its characters are in text
     std::vector<size_t> dims;   // indexes into the dimension list
     std::vector<size_t> shape;
     size_t value_size = 0;
     uint64_t bytes = 0;         // values in all
     uint64_t chunk_bytes = 0;   // bytes of one chunk; 0: not chunked
     size_t chunk_rows = 0;      // a chunk's extent along the first dimension; 0: not chunked
+    std::vector<char> text;     // a string variable's strings, each padded to the longest
     int out = -1;
 };
+
+/// How an attribute goes into the image: its type and length there, and the text of a string;
+/// or why it cannot (why not empty).
+struct AttForm {
+    nc_type type = NC_NAT;
+    size_t len = 0;
+    size_t size = 0;   // bytes of one value
+    bool is_text = false;  // a string, carried as text
+    std::string text;
+    std::string why;
+};
+
+/// A name of the file as it goes into the notes: control characters (the notes' separators
+/// among them) become '?'.
+std::string note_name(const char *name)
+{
+    std::string s(name);
+    for (char &c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return s;
+}
+
+/// What a user-defined type is, for the notes.
+const char *class_text(int klass)
+{
+    switch (klass) {
+    case NC_COMPOUND: return "is of a compound type";
+    case NC_VLEN: return "is of a variable-length type";
+    case NC_OPAQUE: return "is of an opaque type";
+    default: return "is of a type that is not read";
+    }
+}
 
 /// Bytes rounded up to the 4-byte boundary of a classic file.
 uint64_t padded(uint64_t n)
@@ -70,7 +114,7 @@ class Copy {
 public:
     Copy(int in, uint64_t limit) : in_(in), limit_(limit) {}
 
-    int run(void **image, size_t *size)
+    int run(void **image, size_t *size, std::string *notes)
     {
         if (const int r = plan(); r != CDF_COPY_DONE)
             return r;
@@ -92,8 +136,13 @@ public:
             std::free(memio.memory);
             return r;
         }
+        if (overflow_) {
+            std::free(memio.memory);
+            return CDF_COPY_NOTES;
+        }
         *image = memio.memory;
         *size = memio.size;
+        *notes = std::move(notes_);
         return CDF_COPY_DONE;
     }
 
@@ -102,9 +151,15 @@ private:
     /// its size; a variable of huge chunks or an image past the limit refuses the file.
     int plan()
     {
-        if (!plan_dims() || !plan_vars())
+        if (!plan_dims() || !plan_vars() || !note_groups(in_, 0))
             return CDF_COPY_UNREADABLE;
         pick_record_dim();
+        for (const Var &v : vars_)
+            if (chunks_too_large(v))
+                return CDF_COPY_CHUNKS;
+        for (Var &v : vars_)
+            if (const int r = v.strings ? take_strings(v) : CDF_COPY_DONE; r != CDF_COPY_DONE)
+                return r;
         for (const Var &v : vars_)
             if (!v.dims.empty() && dims_[v.dims[0]].record)
                 estimate_ += padded(v.bytes / std::max<size_t>(v.shape[0], 1)) * v.shape[0];
@@ -115,10 +170,72 @@ private:
         for (const Var &v : vars_)
             if (!plan_atts(v.id))
                 return CDF_COPY_UNREADABLE;
-        for (const Var &v : vars_)
-            if (chunks_too_large(v))
-                return CDF_COPY_CHUNKS;
+        if (overflow_)
+            return CDF_COPY_NOTES;
         return estimate_ > limit_ ? CDF_COPY_TOO_LARGE : CDF_COPY_DONE;
+    }
+
+    /// Adds a line of fields to the notes; past their limits the copy fails (a file left out
+    /// in parts beyond counting is not read at all).
+    void note(std::initializer_list<std::string> fields)
+    {
+        std::string line;
+        for (const std::string &f : fields)
+            line += (line.empty() ? "" : "\t") + f;
+        line += '\n';
+        if (entries_ >= CDF_NOTES_ENTRIES || notes_.size() + line.size() > CDF_NOTES_MAX) {
+            overflow_ = true;
+            return;
+        }
+        entries_++;
+        notes_ += line;
+    }
+
+    /// Notes each group below group (its full name, its variables and dimensions), and the
+    /// groups below those; false when the library cannot list them.
+    bool note_groups(int group, int depth)
+    {
+        int n = 0;
+        if (nc_inq_grps(group, &n, nullptr) != NC_NOERR || n < 0)
+            return false;
+        std::vector<int> ids(static_cast<size_t>(n));
+        if (n > 0 && nc_inq_grps(group, &n, ids.data()) != NC_NOERR)
+            return false;
+        for (const int g : ids) {
+            if (++groups_ > GROUPS_MAX || depth >= GROUP_DEPTH_MAX) {
+                overflow_ = true;
+                return true;
+            }
+            size_t len = 0;
+            if (nc_inq_grpname_full(g, &len, nullptr) != NC_NOERR)
+                return false;
+            std::string full(len + 1, '\0');
+            if (nc_inq_grpname_full(g, &len, full.data()) != NC_NOERR)
+                return false;
+            full.resize(std::strlen(full.c_str()));
+            if (full.size() > NC_MAX_NAME)
+                full = full.substr(0, NC_MAX_NAME - 3) + "...";
+            const std::string path = note_name(full.c_str());
+            note({"g", path, ""});
+            int nv = 0, nd = 0;
+            if (nc_inq_varids(g, &nv, nullptr) != NC_NOERR ||
+                nc_inq_dimids(g, &nd, nullptr, 0) != NC_NOERR || nv < 0 || nd < 0)
+                return false;
+            std::vector<int> vars(static_cast<size_t>(nv)), dims(static_cast<size_t>(nd));
+            if ((nv > 0 && nc_inq_varids(g, &nv, vars.data()) != NC_NOERR) ||
+                (nd > 0 && nc_inq_dimids(g, &nd, dims.data(), 0) != NC_NOERR))
+                return false;
+            char name[NC_MAX_NAME + 1];
+            for (const int v : vars)
+                if (nc_inq_varname(g, v, name) == NC_NOERR)
+                    note({"g", path, note_name(name)});
+            for (const int d : dims)
+                if (nc_inq_dimname(g, d, name) == NC_NOERR)
+                    note({"g", path, note_name(name)});
+            if (!note_groups(g, depth + 1))
+                return false;
+        }
+        return true;
     }
 
     bool plan_dims()
@@ -169,7 +286,7 @@ private:
         return true;
     }
 
-    /// One variable; its value_size stays 0 when it has no classic form (it is left out).
+    /// One variable; its value_size stays 0 when it has no classic form (it is left out, noted).
     bool plan_var(int id, Var *v)
     {
         char name[NC_MAX_NAME + 1];
@@ -185,12 +302,21 @@ private:
             return false;
         v->id = id;
         v->name = name;
-        const size_t size = cdf_value_size(v->type, 5);
+        std::string why;
+        if (!classic_type(v->type, &v->type, &why, name))
+            return true;
+        v->strings = v->type == NC_STRING;
+        if (v->strings)
+            v->type = NC_CHAR;
+        // A string is read as a pointer; its characters are counted when they are read.
+        const size_t size = v->strings ? sizeof(char *) : cdf_value_size(v->type, 5);
         wide bytes = size, chunk = size;
         for (int k = 0; k < nd; k++) {
             const long at = dim_index(ids[static_cast<size_t>(k)]);
-            if (at < 0)
-                return true;  // a dimension of another group: left out
+            if (at < 0) {
+                note({"v", note_name(name), "uses a dimension of another group"});
+                return true;
+            }
             v->dims.push_back(static_cast<size_t>(at));
             v->shape.push_back(dims_[static_cast<size_t>(at)].len);
             bytes *= v->shape.back();
@@ -198,8 +324,6 @@ private:
             bytes = std::min<wide>(bytes, UINT64_MAX);
             chunk = std::min<wide>(chunk, UINT64_MAX);
         }
-        if (size == 0)
-            return true;  // no classic form: left out
         v->value_size = size;
         v->bytes = static_cast<uint64_t>(bytes);
         v->chunk_bytes = storage == NC_CHUNKED ? static_cast<uint64_t>(chunk) : 0;
@@ -207,6 +331,83 @@ private:
         cdf5_ = cdf5_ || cdf_value_size(v->type, 2) == 0;
         estimate_ += HEADER_ENTRY + v->name.size() + 8 * v->dims.size();
         return true;
+    }
+
+    /// The type in the image of a variable or attribute of type type: true with it in *out
+    /// (the type itself, or an enumerated type's integers; NC_STRING for strings), false with
+    /// why (noted for a variable) when a classic file cannot hold it.
+    bool classic_type(nc_type type, nc_type *out, std::string *why, const char *var = nullptr)
+    {
+        *out = type;
+        if (type == NC_STRING || cdf_value_size(type, 5) != 0)
+            return true;
+        int klass = 0;
+        nc_type base = NC_NAT;
+        if (type < NC_FIRSTUSERTYPEID ||
+            nc_inq_user_type(in_, type, nullptr, nullptr, &base, nullptr, &klass) != NC_NOERR)
+            *why = "is of a type that is not read";
+        else if (klass == NC_ENUM && cdf_value_size(base, 5) != 0)
+            *out = base;
+        else
+            *why = class_text(klass);
+        if (!why->empty() && var != nullptr)
+            note({"v", note_name(var), *why});
+        return why->empty();
+    }
+
+    /// Reads the strings of v into its text, each padded with NULs to the longest (at least
+    /// one character), along a new dimension of that length.
+    int take_strings(Var &v)
+    {
+        uint64_t n = 1;
+        for (const size_t len : v.shape)
+            n = std::min<wide>(wide{n} * len, UINT64_MAX);
+        if (n > STRING_VALUES_MAX)
+            return CDF_COPY_TOO_LARGE;
+        std::vector<char *> values(static_cast<size_t>(n), nullptr);
+        std::vector<size_t> start(std::max<size_t>(v.shape.size(), 1), 0), count(v.shape);
+        if (n > 0 && nc_get_vara_string(in_, v.id, start.data(), count.data(), values.data()) !=
+                         NC_NOERR)
+            return CDF_COPY_UNREADABLE;
+        size_t longest = 1;
+        for (const char *p : values)
+            longest = std::max(longest, p != nullptr ? std::strlen(p) : 0);
+        int r = CDF_COPY_DONE;
+        if (wide{n} * longest > limit_) {
+            r = CDF_COPY_TOO_LARGE;
+        } else {
+            v.text.assign(static_cast<size_t>(n) * longest, '\0');
+            for (size_t k = 0; k < values.size(); k++)
+                if (values[k] != nullptr)
+                    std::memcpy(v.text.data() + k * longest, values[k], std::strlen(values[k]));
+        }
+        if (n > 0)
+            nc_free_string(static_cast<size_t>(n), values.data());
+        if (r != CDF_COPY_DONE)
+            return r;
+        Dim d;
+        d.name = string_dim_name(v.name);
+        d.len = longest;
+        dims_.push_back(std::move(d));
+        v.dims.push_back(dims_.size() - 1);
+        v.shape.push_back(longest);
+        v.value_size = 1;
+        v.bytes = static_cast<uint64_t>(n) * longest;
+        estimate_ += HEADER_ENTRY + dims_.back().name.size();
+        return CDF_COPY_DONE;
+    }
+
+    /// A dimension name for the characters of string variable var that no dimension has.
+    std::string string_dim_name(const std::string &var) const
+    {
+        const auto taken = [&](const std::string &name) {
+            return std::any_of(dims_.begin(), dims_.end(),
+                               [&](const Dim &d) { return d.name == name; });
+        };
+        std::string name = var.substr(0, NC_MAX_NAME - 16) + "_strlen";
+        for (int k = 1; taken(name); k++)
+            name = var.substr(0, NC_MAX_NAME - 16) + "_strlen_" + std::to_string(k);
+        return name;
     }
 
     /// Whether the chunks of v are far larger than its values (see CHUNK_SLACK).
@@ -233,18 +434,56 @@ private:
         for (Dim &d : dims_)
             d.left_out = d.len == 0 && !d.record;
         std::erase_if(vars_, [&](const Var &v) {
-            return std::any_of(v.dims.begin(), v.dims.end(),
-                               [&](size_t d) { return dims_[d].left_out; });
+            for (const size_t d : v.dims)
+                if (dims_[d].left_out) {
+                    note({"v", note_name(v.name.c_str()),
+                          "lies over dimension " + note_name(dims_[d].name.c_str()) +
+                              " of no length"});
+                    return true;
+                }
+            return false;
         });
     }
 
-    /// Calls each(name, type, length, value size) for every attribute of var (or the global
-    /// ones) that has a classic form and a length within ATT_LIMIT; false when the library
-    /// cannot list them or each refuses one.
-    template <class Each> bool each_att(int var, Each each)
+    /// How attribute name of var (of type and len values in the file) goes into the image.
+    AttForm att_form(int var, const char *name, nc_type type, size_t len)
+    {
+        AttForm f;
+        if (!classic_type(type, &f.type, &f.why))
+            return f;
+        if (f.type == NC_STRING) {
+            if (len != 1) {
+                f.why = "holds " + std::to_string(len) + " strings";
+                return f;
+            }
+            char *text = nullptr;
+            if (nc_get_att_string(in_, var, name, &text) != NC_NOERR) {
+                f.why = "cannot be read";
+                return f;
+            }
+            f.text = text != nullptr ? text : "";
+            nc_free_string(1, &text);
+            f.type = NC_CHAR;
+            f.is_text = true;
+            len = f.text.size();
+        }
+        f.size = cdf_value_size(f.type, 5);
+        f.len = len;
+        if (wide{len} * f.size > ATT_LIMIT)
+            f.why = "is longer than " + std::to_string(ATT_LIMIT >> 20) + " MiB";
+        return f;
+    }
+
+    /// Calls each(name, form) for every attribute of var (or the global ones) that goes into
+    /// the image; notes the others when noting.  False when the library cannot list them or
+    /// each refuses one.
+    template <class Each> bool each_att(int var, bool noting, Each each)
     {
         int n = 0;
         if (nc_inq_varnatts(in_, var, &n) != NC_NOERR)
+            return false;
+        char var_name[NC_MAX_NAME + 1] = "";
+        if (var != NC_GLOBAL && nc_inq_varname(in_, var, var_name) != NC_NOERR)
             return false;
         for (int a = 0; a < n; a++) {
             char name[NC_MAX_NAME + 1];
@@ -253,8 +492,10 @@ private:
             if (nc_inq_attname(in_, var, a, name) != NC_NOERR ||
                 nc_inq_att(in_, var, name, &type, &len) != NC_NOERR)
                 return false;
-            const size_t size = cdf_value_size(type, 5);
-            if (size != 0 && wide{len} * size <= ATT_LIMIT && !each(name, type, len, size))
+            const AttForm form = att_form(var, name, type, len);
+            if (!form.why.empty() && noting)
+                note({"a", note_name(var_name), note_name(name), form.why});
+            if (form.why.empty() && !each(name, form, var_name))
                 return false;
         }
         return true;
@@ -263,9 +504,9 @@ private:
     /// Adds the attributes of var to the estimate; the image's form follows their types too.
     bool plan_atts(int var)
     {
-        return each_att(var, [&](const char *name, nc_type type, size_t len, size_t size) {
-            cdf5_ = cdf5_ || cdf_value_size(type, 2) == 0;
-            estimate_ += HEADER_ENTRY + std::string(name).size() + padded(len * size);
+        return each_att(var, true, [&](const char *name, const AttForm &f, const char *) {
+            cdf5_ = cdf5_ || cdf_value_size(f.type, 2) == 0;
+            estimate_ += HEADER_ENTRY + std::string(name).size() + padded(f.len * f.size);
             return true;
         });
     }
@@ -291,15 +532,19 @@ private:
         return copy_atts(out, NC_GLOBAL, NC_GLOBAL) ? CDF_COPY_DONE : CDF_COPY_UNREADABLE;
     }
 
-    /// Copies the attributes of var to var_out of the image (one the image refuses, such as a
-    /// fill value of another type than its variable, is left out).
+    /// Copies the attributes of var to var_out of the image; one the image refuses (a fill value
+    /// of another type than its variable) is noted.
     bool copy_atts(int out, int var, int var_out)
     {
-        return each_att(var, [&](const char *name, nc_type type, size_t len, size_t size) {
-            std::vector<unsigned char> value(std::max<size_t>(len * size, 1));
-            if (nc_get_att(in_, var, name, value.data()) != NC_NOERR)
+        return each_att(var, false, [&](const char *name, const AttForm &f, const char *owner) {
+            std::vector<unsigned char> value(std::max<size_t>(f.len * f.size, 1));
+            if (f.is_text)
+                std::memcpy(value.data(), f.text.data(), f.text.size());
+            else if (nc_get_att(in_, var, name, value.data()) != NC_NOERR)
                 return false;
-            nc_put_att(out, var_out, name, type, len, value.data());
+            if (nc_put_att(out, var_out, name, f.type, f.len, value.data()) != NC_NOERR)
+                note({"a", note_name(owner), note_name(name),
+                      "cannot be copied (of another type than its variable?)"});
             return true;
         });
     }
@@ -311,6 +556,13 @@ private:
         if (v.bytes == 0)
             return CDF_COPY_DONE;
         const size_t nd = v.shape.size();
+        if (v.strings) {
+            const std::vector<size_t> start(nd, 0);
+            return nc_put_vara_text(out, v.out, start.data(), v.shape.data(), v.text.data()) ==
+                           NC_NOERR
+                       ? CDF_COPY_DONE
+                       : CDF_COPY_NO_IMAGE;
+        }
         std::vector<size_t> start(std::max<size_t>(nd, 1), 0), count(v.shape);
         size_t rows = 1, row_bytes = static_cast<size_t>(v.bytes);
         if (nd > 0) {
@@ -341,17 +593,22 @@ private:
     bool cdf5_ = false;
     std::vector<Dim> dims_;
     std::vector<Var> vars_;
+    std::string notes_;      // what is left out
+    size_t entries_ = 0;     // lines of the notes
+    int groups_ = 0;         // groups noted
+    bool overflow_ = false;  // more to note than the notes hold
 };
 
 }  // namespace
 
-int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size)
+int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size,
+                  std::string *notes)
 {
     nc_set_chunk_cache(CHUNK_CACHE, CHUNK_CACHE_SLOTS, 0.75f);
     int in = -1;
     if (nc_open(filename, NC_NOWRITE, &in) != NC_NOERR)
         return CDF_COPY_UNREADABLE;
-    const int r = Copy(in, limit).run(image, size);
+    const int r = Copy(in, limit).run(image, size, notes);
     nc_close(in);
     return r;
 }

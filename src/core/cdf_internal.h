@@ -21,8 +21,19 @@
 int cdf_current_fd();
 /// Makes library errors non-fatal before the first library call; the library's verbosity stays.
 void cdf_start_library();
-/// Messages of this layer follow the library's error option.
+/// Messages of this layer follow the library's error option: "FUNC: FILE: variable NAME WHAT"
+/// of the current file.
 void cdf_complain(const char *func, const char *what, int var);
+/// The name of the file id for messages: the name it was opened or created by.
+std::string cdf_file_name(int id);
+
+// ---------------------------------------------------------------------------------------------
+// cdf_pack.cpp: how numbers are stored
+// ---------------------------------------------------------------------------------------------
+
+/// What went wrong with an attribute, into why (size bytes): returns -1.
+int cdf_fault(char *why, size_t size, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // ---------------------------------------------------------------------------------------------
 // cdf_classic.cpp: the data layout of classic files opened for reading
@@ -34,6 +45,15 @@ struct CdfVarLayout {
     bool record = false;          // the first dimension is the record dimension
     uint64_t value_size = 0;      // bytes per value
     uint64_t begin = 0;           // offset of the first value (of the first record)
+};
+
+/// What the classic copy of a netCDF-4 file does not hold although the file does: a variable
+/// (kind 'v': of a type a classic file cannot hold), an attribute (kind 'a': of var, empty for
+/// a global one), or a variable or dimension of a group other than the root (kind 'g': name,
+/// in group; an empty name is the group itself).
+struct CdfLeftOut {
+    char kind = 'v';
+    std::string var, att, group, why;
 };
 
 /// The data layout of a classic file opened for reading, from its header, and its size: a read
@@ -50,6 +70,7 @@ struct CdfFileLayout {
                                   // itself never goes to the library
     std::vector<CdfVarLayout> vars;
     std::vector<unsigned char> image;  // the whole file, when the library reads it from here
+    std::vector<CdfLeftOut> left_out;  // of the netCDF-4 file whose copy this is
 };
 
 /// Bytes per value of an external type that a classic file of the given version (1, 2 or 5)
@@ -80,6 +101,14 @@ bool cdf_records_fit(const char *filename, std::vector<unsigned char> *image,
 int cdf_keep_layout(int id, CdfFileLayout *layout);
 /// Forgets the layout of id (closed, or opened for writing).
 void cdf_drop_layout(int id);
+/// Whether the file id leaves out what it holds (a netCDF-4 file read through its classic copy):
+/// the variable or dimension var (att null), the attribute att of var (var empty or null: a
+/// global attribute), or (both null) any group.  True with why: "is of a compound type",
+/// "holds 2 strings", "lies in group /obs, which is not read", "groups /obs are not read".
+bool cdf_left_out(int id, const char *var, const char *att, std::string *why);
+/// The same for attribute att of variable var (NC_GLOBAL too) of the file id, its name looked up.
+bool cdf_att_left_out(int id, int var, const char *att, std::string *why);
+
 /// Whether the file id holds every byte that reading the block at start and count (count null:
 /// one value) of var needs; a file read by name that is still being written is measured again
 /// before the read is refused.  Files other than classic ones opened for reading are left to
@@ -99,13 +128,17 @@ uint64_t cdf_hdf5_offset(int fd, uint64_t size);
 int cdf_hdf5_header(const char *filename, int fd, uint64_t at, uint64_t size, const char *who);
 /// Reads the netCDF-4 file filename, open on fd, in a child process, which copies it into a
 /// classic image: true with the image in *image (its size in *size, followed by pad zero
-/// bytes); false when the child could not, died, or passed its limits of memory, time or
-/// answer (with "WHO: NAME: the netCDF-4 file could not be read (WHY)" while errors are
+/// bytes) and what the image leaves out of the file in *left_out; false when the child could
+/// not, died, or passed its limits of memory, time or answer (with "WHO: NAME: the netCDF-4 file could not be read (WHY)" while errors are
 /// printed).  A file that failed so is remembered while it stays unchanged and fails again at
 /// once.  With no image asked for (image null) only that memory is looked at: false for the
 /// file that failed, else true with nothing read.
 bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
-                    std::vector<unsigned char> *image, size_t *size);
+                    std::vector<unsigned char> *image, size_t *size,
+                    std::vector<CdfLeftOut> *left_out);
+/// What the child's notes say is left out (lines of tab-separated fields: "v NAME WHY",
+/// "a VAR ATT WHY", "g GROUP NAME"), checked as data: false for notes that are no notes.
+bool cdf_read_notes(const std::string &notes, std::vector<CdfLeftOut> *left_out);
 /// Whether the file open on fd is the netCDF-4 file that last failed cdf_hdf5_image, unchanged.
 bool cdf_hdf5_failed(int fd);
 
@@ -120,13 +153,20 @@ enum CdfCopyResult {
     CDF_COPY_CHUNKS = 2,      // a variable's chunks are far larger than its values
     CDF_COPY_TOO_LARGE = 3,   // the values pass the image's limit
     CDF_COPY_NO_IMAGE = 4,    // the library could not make the image
+    CDF_COPY_NOTES = 5,       // more left out than the notes hold
 };
+/// The most bytes of notes a child hands back, and the most entries they hold.
+constexpr size_t CDF_NOTES_MAX = size_t{1} << 20;
+constexpr size_t CDF_NOTES_ENTRIES = 10000;
 /// Copies the root group of the netCDF-4 file filename into a classic image in memory: its
 /// dimensions, its variables of the types a classic file holds (a CDF-5 image when one needs
-/// the unsigned or 64-bit integers) with their attributes, and the global attributes; each
-/// variable is read once, whole or in slabs of whole chunks.  The image (from malloc) goes to
-/// *image, of at most limit bytes.  Runs in the child process of cdf_hdf5_image.
-int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size);
+/// the unsigned or 64-bit integers; strings as characters along one more dimension, enumerated
+/// types as their integers) with their attributes (a string as text), and the global
+/// attributes; each variable is read once, whole or in slabs of whole chunks.  The image (from
+/// malloc) goes to *image, of at most limit bytes, and what it leaves out to *notes (see
+/// cdf_read_notes).  Runs in the child process of cdf_hdf5_image.
+int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size,
+                  std::string *notes);
 
 // ---------------------------------------------------------------------------------------------
 // cdf_file.cpp: files opened for reading and outputs built in memory

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -28,19 +29,6 @@ struct Att {
     double v[CDF_MAX_MARKS] = {};
 };
 
-/// What went wrong with an attribute, into why: returns -1.
-int fault(char *why, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
-int fault(char *why, size_t size, const char *format, ...)
-{
-    if (why != nullptr && size > 0) {
-        va_list ap;
-        va_start(ap, format);
-        std::vsnprintf(why, size, format, ap);
-        va_end(ap);
-    }
-    return -1;
-}
-
 /// Reads the numeric attribute name of var (at most `most` values) into *a: false when it is
 /// there and cannot be used, with why.
 bool read_att(int fd, int var, const char *name, size_t most, Att *a, char *why, size_t size)
@@ -50,11 +38,11 @@ bool read_att(int fd, int var, const char *name, size_t most, Att *a, char *why,
     if (nc_inq_att(fd, var, name, &type, &len) != NC_NOERR)
         return true;  // absent
     if (!CDF_is_number_type(type))
-        fault(why, size, "%s is not a number", name);
+        cdf_fault(why, size, "%s is not a number", name);
     else if (len < 1 || len > most)
-        fault(why, size, "%s holds %zu values", name, len);
+        cdf_fault(why, size, "%s holds %zu values", name, len);
     else if (nc_get_att_double(fd, var, name, a->v) != NC_NOERR)
-        fault(why, size, "%s cannot be read", name);
+        cdf_fault(why, size, "%s cannot be read", name);
     else
         a->present = true;
     a->type = type;
@@ -125,10 +113,10 @@ int read_unsigned(int fd, int var, CDF_packing *p, char *why, size_t size)
     char text[8] = "";
     if (type != NC_CHAR || len >= sizeof text ||
         nc_get_att_text(fd, var, "_Unsigned", text) != NC_NOERR)
-        return fault(why, size, "_Unsigned is not \"true\" or \"false\"");
+        return cdf_fault(why, size, "_Unsigned is not \"true\" or \"false\"");
     text[len] = '\0';
     if (strcasecmp(text, "true") != 0 && strcasecmp(text, "false") != 0)
-        return fault(why, size, "_Unsigned is \"%s\", not \"true\" or \"false\"", text);
+        return cdf_fault(why, size, "_Unsigned is \"%s\", not \"true\" or \"false\"", text);
     p->as_unsigned = strcasecmp(text, "true") == 0 && signed_integer(p->type);
     return 0;
 }
@@ -147,7 +135,7 @@ const char *type_name(int type)
 int check_packed_type(const Att &a, const char *name, nc_type type, char *why, size_t size)
 {
     if (a.present && a.type != type)
-        return fault(why, size, "%s is %s, the packed values %s", name, type_name(a.type),
+        return cdf_fault(why, size, "%s is %s, the packed values %s", name, type_name(a.type),
                      type_name(type));
     return 0;
 }
@@ -169,7 +157,7 @@ int set_range(CDF_packing *p, const Att &range, const Att &lo, const Att &hi, ch
               size_t size)
 {
     if (range.present && range.len != 2)
-        return fault(why, size, "valid_range holds %zu values", range.len);
+        return cdf_fault(why, size, "valid_range holds %zu values", range.len);
     if (range.present) {
         p->min = as_stored(*p, range.v[0]);
         p->max = as_stored(*p, range.v[1]);
@@ -180,11 +168,22 @@ int set_range(CDF_packing *p, const Att &range, const Att &lo, const Att &hi, ch
             p->max = as_stored(*p, hi.v[0]);
     }
     if (std::isnan(p->min) || std::isnan(p->max) || p->min > p->max)
-        return fault(why, size, "the valid range %g to %g holds no value", p->min, p->max);
+        return cdf_fault(why, size, "the valid range %g to %g holds no value", p->min, p->max);
     return 0;
 }
 
 }  // namespace
+
+int cdf_fault(char *why, size_t size, const char *format, ...)
+{
+    if (why != nullptr && size > 0) {
+        va_list ap;
+        va_start(ap, format);
+        std::vsnprintf(why, size, format, ap);
+        va_end(ap);
+    }
+    return -1;
+}
 
 int CDF_get_packing(int var, CDF_packing *p, char *why, size_t size)
 {
@@ -196,10 +195,15 @@ int CDF_get_packing(int var, CDF_packing *p, char *why, size_t size)
     nc_type type;
     if (fd == -1 || var < 0 ||
         nc_inq_var(fd, var, nullptr, &type, nullptr, nullptr, nullptr) != NC_NOERR)
-        return fault(why, size, "the variable cannot be read");
+        return cdf_fault(why, size, "the variable cannot be read");
     if (!CDF_is_number_type(type))
-        return fault(why, size, "the variable holds no numbers");
+        return cdf_fault(why, size, "the variable holds no numbers");
     p->type = type;
+    // An attribute that the copy of a netCDF-4 file could not carry is not passed over.
+    for (const char *name : {"_Unsigned", "scale_factor", "add_offset", "_FillValue",
+                             "missing_value", "valid_range", "valid_min", "valid_max"})
+        if (std::string left; cdf_att_left_out(fd, var, name, &left))
+            return cdf_fault(why, size, "%s %s", name, left.c_str());
     if (read_unsigned(fd, var, p, why, size) != 0)
         return -1;
     Att scale, offset, fill, missing, range, lo, hi;
@@ -213,12 +217,12 @@ int CDF_get_packing(int var, CDF_packing *p, char *why, size_t size)
         return -1;
     if (scale.present) {
         if (!std::isfinite(scale.v[0]) || scale.v[0] == 0)
-            return fault(why, size, "scale_factor is %g", scale.v[0]);
+            return cdf_fault(why, size, "scale_factor is %g", scale.v[0]);
         p->scale = scale.v[0];
     }
     if (offset.present) {
         if (!std::isfinite(offset.v[0]))
-            return fault(why, size, "add_offset is %g", offset.v[0]);
+            return cdf_fault(why, size, "add_offset is %g", offset.v[0]);
         p->offset = offset.v[0];
     }
     if (scale.present || offset.present) {
@@ -246,6 +250,6 @@ double CDF_unpack(const CDF_packing &p, double stored)
             return VYK_MISS;
     if (stored < p.min || stored > p.max)
         return VYK_MISS;
-    const double value = stored * p.scale + p.offset;
+    const double value = (stored * p.scale + p.offset) * p.units_scale + p.units_offset;
     return std::isfinite(value) ? value : VYK_MISS;
 }

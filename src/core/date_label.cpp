@@ -98,17 +98,6 @@ int64_t add_sat(int64_t a, int64_t b)
     return r;
 }
 
-/// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (month 1 to 12).
-int64_t days_from_civil(int64_t y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 /// The same time of day n calendar months later; a day past the end of the target month
 /// becomes its last day (31 January plus one month is the end of February).
 int64_t add_months(int64_t base, int n)
@@ -126,7 +115,7 @@ int64_t add_months(int64_t base, int n)
     const int last = table[new_month] - table[new_month - 1];
     const int new_day = day < last ? day : last;
     const int64_t delta =
-        days_from_civil(new_year, new_month, new_day) - days_from_civil(year, month0 + 1, day);
+        DATE_civil_days(new_year, new_month, new_day) - DATE_civil_days(year, month0 + 1, day);
     return add_sat(base, delta * 86400);
 }
 
@@ -252,6 +241,16 @@ void valid_fields(int64_t valid, Date *utc, Date *shown)
 }
 
 }  // namespace
+
+int64_t DATE_civil_days(int64_t y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
 
 int DATE_make_label(const Date *date, char *buf, size_t size)
 {

@@ -156,6 +156,14 @@ int CDF_get_var(const char *name);
 /// the length exceeds CDF_MAX_DIM_SIZE.
 int CDF_get_dim_size(int dim);
 
+/// Whether the current file holds name (a variable or a dimension; NULL: any group besides the
+/// root) and the layer does not read it: a netCDF-4 file is read through a classic copy, which
+/// cannot hold compound, variable-length or opaque types nor groups.  1 with why (size bytes,
+/// terminated: "is of a compound type", "lies in group /obs, which is not read", "its groups
+/// /obs are not read"), else 0 (absent, or read).  A reader that misses a variable asks this
+/// to name why.
+int CDF_not_read(const char *name, char *why, size_t size);
+
 /// The external type of a variable (CDF_BYTE to CDF_DOUBLE) and the lengths of its dimensions
 /// (the record dimension: its number of records) into dims (CDF_MAX_DIMS entries; may be NULL).
 /// Returns the number of dimensions, or -1 when there is no such variable, it has more than
@@ -327,6 +335,9 @@ struct CDF_packing {
     double mark[CDF_MAX_MARKS + 1] = {};
     double min = -std::numeric_limits<double>::infinity();  // the valid range
     double max = std::numeric_limits<double>::infinity();
+    /// The unpacked value in the reader's units: value * units_scale + units_offset (see
+    /// CDF_get_units).
+    double units_scale = 1, units_offset = 0;
 };
 
 /// The packing of the numeric variable var of the current file: 0, or -1 when an attribute
@@ -335,9 +346,37 @@ struct CDF_packing {
 /// range of another type than the packed values of a packed variable, which readers take
 /// either for packed or for unpacked values.  A variable of any other type is refused too.
 int CDF_get_packing(int var, CDF_packing *p, char *why, size_t size);
-/// A stored value unpacked: -9999 when it marks no value, lies outside the valid range or is
-/// not finite.
+/// A stored value unpacked (and in the reader's units): -9999 when it marks no value, lies
+/// outside the valid range or is not finite.
 double CDF_unpack(const CDF_packing &p, double stored);
+
+// ---------------------------------------------------------------------------------------------
+// The units of a variable's values, from its "units" attribute, converted to the units a
+// reader's layout takes.  Each quantity has a small table of the spellings it accepts
+// (udunits and CF spellings of common use: "m/s", "m s-1", "meters/second", "knots", "kt",
+// "km", "hPa", "Pa", "K", "degC", "degrees_north", ...); times are "UNIT since DATE" with
+// seconds, minutes, hours or days and any base date (and a "calendar" of the Gregorian
+// calendar).  Units a table does not hold are refused, never taken for the layout's own.
+// ---------------------------------------------------------------------------------------------
+
+/// Quantities whose units a reader converts (the layout's own units are one of their
+/// spellings): speeds, lengths and heights, pressures, temperatures, latitudes, longitudes
+/// (east or west positive), directions, rain rates, relative humidities, durations, and times
+/// ("UNIT since DATE").
+enum CDF_quantity {
+    CDF_SPEED, CDF_LENGTH, CDF_PRESSURE, CDF_TEMPERATURE, CDF_LATITUDE, CDF_LONGITUDE,
+    CDF_DIRECTION, CDF_RAIN_RATE, CDF_HUMIDITY, CDF_DURATION, CDF_TIME,
+};
+
+/// Sets p->units_scale and p->units_offset so that CDF_unpack gives the values of var (of the
+/// current file) in own, the units of quantity q that the reader takes (also taken when var has
+/// no "units" or an empty one).  0, or -1 with why when the units cannot be honoured: "units
+/// \"furlongs\" are not read", "units is not text", "calendar \"noleap\" is not read".
+int CDF_get_units(int var, int q, const char *own, CDF_packing *p, char *why, size_t size);
+/// The conversion of a units text of quantity q into own: value * *scale + *offset.  0, or -1
+/// with why when the text (or own) is not a spelling the table of q holds.
+int CDF_units_conversion(int q, const char *text, const char *own, double *scale,
+                         double *offset, char *why, size_t size);
 /// CDF_get_number and CDF_get_number_array, unpacked by p: a value that could not be read is
 /// -9999 too.
 double CDF_get_value(int var, const CDF_packing &p);

@@ -65,6 +65,9 @@ int DATE_get_gmdate(const int64_t *secs, Date *date);
 int DATE_get_localdate(const int64_t *secs, Date *date);
 int DATE_julian_monday(int year, int jday, int *month, int *day);
 int DATE_monday_julian(int year, int month, int day, int *jday);
+/// Days from 1970-01-01 to the date y-m-d (month 1 to 12) of the proleptic Gregorian calendar,
+/// for any year: negative before 1970.
+int64_t DATE_civil_days(int64_t y, int m, int d);
 
 // ---------------------------------------------------------------------------------------------
 // Date labels (date_label.cpp)

@@ -7,7 +7,10 @@
 // Files are untrusted: every value is read in the variable's own type and converted, then
 // unpacked as its attributes say (scale_factor and add_offset; _FillValue, missing_value and
 // the valid range mark missing values; _Unsigned), a variable whose attributes cannot be
-// honoured being left out with a warning naming the file; indices are checked against the
+// honoured being left out with a warning naming the file; the coordinates are read in the
+// reader's units (forecast hours, hPa, degrees north and east) from the units they state, a
+// file whose coordinates state units the reader does not know (or forecast times that are no
+// whole hours) being refused, named; indices are checked against the
 // variables' lengths, a variable is read as a grid only when its last two dimensions are
 // latitude and longitude, and the grid's size is bounded before anything is allocated.  Years
 // outside 1900 to 2100 are refused.
@@ -119,11 +122,18 @@ bool packing_of(int fd, int id, CDF_packing *p, char *why, size_t size)
     return CDF_get_packing(id, p, why, size) == 0;
 }
 
+/// The units a coordinate variable's values are read in (q -1: none looked at).
+struct Coord_units {
+    int q = -1;
+    const char *own = nullptr;
+};
+
 /// Reads count values of a variable from start into out as doubles, whatever the variable's
 /// numeric type (text and unknown types are refused), unpacked as its attributes say unless
-/// stored is asked for (values marked missing are -9999).  false on failure.
+/// stored is asked for (values marked missing are -9999), in units when they are given.  false
+/// on failure.
 bool get_doubles(int fd, int id, const long *start, const long *count, size_t n, double *out,
-                 bool stored = false)
+                 bool stored = false, Coord_units units = {})
 {
     char name[NC_MAX_NAME + 1];
     nc_type type;
@@ -151,8 +161,10 @@ bool get_doubles(int fd, int id, const long *start, const long *count, size_t n,
     }
     if (!ok || stored) return ok;
     CDF_packing p;
-    char why[120];
+    char why[160];
     if (!packing_of(fd, id, &p, why, sizeof why)) return false;
+    if (units.q >= 0 && CDF_get_units(id, units.q, units.own, &p, why, sizeof why) != 0)
+        return false;
     for (size_t k = 0; k < n; k++) out[k] = CDF_unpack(p, out[k]);
     return true;
 }
@@ -175,16 +187,34 @@ bool shape_of(int fd, int id, Shape &s)
     return true;
 }
 
-/// Element i of a one-dimensional variable (or the first of each further dimension); false
-/// when the variable is absent or has fewer elements.
-bool get_at(int fd, int id, long i, double &v)
+/// Element i of a one-dimensional variable (or the first of each further dimension), in units
+/// when they are given; false when the variable is absent or has fewer elements.
+bool get_at(int fd, int id, long i, double &v, Coord_units units = {})
 {
     Shape s;
     if (!shape_of(fd, id, s) || i < 0 || (s.ndims < 1 ? i > 0 : i >= s.len[0])) return false;
     long start[NC_MAX_VAR_DIMS] = {}, count[NC_MAX_VAR_DIMS];
     for (int k = 0; k < s.ndims; k++) count[k] = 1;
     start[0] = i;
-    return get_doubles(fd, id, start, count, 1, &v);
+    return get_doubles(fd, id, start, count, 1, &v, false, units);
+}
+
+/// The units the reader takes for a coordinate of the file: forecast times in hours, levels
+/// in hPa, latitudes north and longitudes east in degrees; none for other variables.
+Coord_units units_of(const GRD_file *f, int id)
+{
+    if (id < 0) return {};
+    if (id == f->time_id) return {CDF_DURATION, "hours"};
+    if (id == f->level_id) return {CDF_PRESSURE, "hPa"};
+    if (id == f->lat1_id) return {CDF_LATITUDE, "degrees_north"};
+    if (id == f->lon1_id) return {CDF_LONGITUDE, "degrees_east"};
+    return {};
+}
+
+/// Element i of a coordinate variable of the file, in the reader's units.
+bool coord_at(const GRD_file *f, int id, long i, double &v)
+{
+    return get_at(f->fd, id, i, v, units_of(f, id));
 }
 
 int var_id(int fd, const char *name)
@@ -372,9 +402,9 @@ void levels(const GRD_file *f, long k, GRD_report *grd, long &h, long &l)
         h = k / f->z_size;
         l = k % f->z_size;
         source_model(f, h, grd);
-        if (get_at(f->fd, f->level_id, l, v)) store_int(std::trunc(v), grd->level);
+        if (coord_at(f, f->level_id, l, v)) store_int(std::trunc(v), grd->level);
         grd->ltype = 10;
-        if (get_at(f->fd, f->time_id, h, v)) store_int(v, grd->time);
+        if (coord_at(f, f->time_id, h, v)) store_int(v, grd->time);
     } else if (cur.t >= 0) {
         h = k;
         source_model(f, h, grd);
@@ -390,12 +420,12 @@ void levels(const GRD_file *f, long k, GRD_report *grd, long &h, long &l)
             grd->ltype = 10;
             grd->level = 500;
         }
-        if (get_at(f->fd, f->time_id, h, v)) store_int(v, grd->time);
+        if (coord_at(f, f->time_id, h, v)) store_int(v, grd->time);
     } else if (cur.z >= 0) {
         // Levels without times: isobaric levels of the reference time.
         l = k;
         source_model(f, 0, grd);
-        if (get_at(f->fd, f->level_id, l, v)) store_int(std::trunc(v), grd->level);
+        if (coord_at(f, f->level_id, l, v)) store_int(std::trunc(v), grd->level);
         grd->ltype = 10;
         grd->time = 0;
     } else {
@@ -422,11 +452,11 @@ void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_fi
     DOM_init(&d);
     ring = north_first = false;
     double lat0, lat1, lon0, lon1;
-    if (get_at(f->fd, f->lat1_id, 0, lat0)) {
+    if (coord_at(f, f->lat1_id, 0, lat0)) {
         d.proj = DOM_LATLON;
         d.nx = side(f->x_size);
         d.ny = side(f->y_size);
-        if (get_at(f->fd, f->lat1_id, 1, lat1)) {
+        if (coord_at(f, f->lat1_id, 1, lat1)) {
             double dy = lat1 - lat0;
             // Latitudes that fall from the first row: that row is the northernmost.
             if (dy < 0) {
@@ -437,7 +467,7 @@ void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_fi
             d.dy = static_cast<float>(dy);
             d.clat = static_cast<float>(lat0 + dy * (d.ny - 1) / 2);
         }
-        if (get_at(f->fd, f->lon1_id, 0, lon0) && get_at(f->fd, f->lon1_id, 1, lon1)) {
+        if (coord_at(f, f->lon1_id, 0, lon0) && coord_at(f, f->lon1_id, 1, lon1)) {
             d.dx = static_cast<float>(lon1 - lon0);
             d.clon = static_cast<float>(lon0 + (lon1 - lon0) * (d.nx - 1) / 2);
         }
@@ -539,6 +569,55 @@ int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, b
 
 }  // namespace
 
+/// Names the variables of the table that a netCDF-4 file holds in a form the access layer does
+/// not read (a compound type, a group), and the groups of a file that registers nothing.
+void named_not_read(const GRD_file *f)
+{
+    CDF_set_fd(f->fd);
+    char why[160];
+    for (const VarRow &r : VAR_ROWS)
+        for (std::string_view n : r.names)
+            if (!n.empty() && CDF_not_read(std::string(n).c_str(), why, sizeof why))
+                MESS_print(M_WARN, "GRD_getinfo: %s: variable %s %s; left out\n", f->name,
+                           std::string(n).c_str(), why);
+    if (f->var_num == 0 && CDF_not_read(nullptr, why, sizeof why))
+        MESS_print(M_WARN, "GRD_getinfo: %s: no variables (%s)\n", f->name, why);
+}
+
+/// Whether the coordinates of the file (forecast times, levels, latitudes, longitudes) can be
+/// read in the reader's units, the forecast times as whole hours: a file that places or labels
+/// its products by units the reader does not know is not read (with a warning naming it).
+bool coordinates_ok(const GRD_file *f)
+{
+    const CDF_quiet quiet;
+    for (const int id : {f->time_id, f->level_id, f->lat1_id, f->lon1_id}) {
+        if (id < 0) continue;
+        char name[NC_MAX_NAME + 1] = "", why[160] = "";
+        ncvarinq(f->fd, id, name, nullptr, nullptr, nullptr, nullptr);
+        const Coord_units u = units_of(f, id);
+        CDF_packing p;
+        char unused[160];
+        if (!packing_of(f->fd, id, &p, unused, sizeof unused))
+            continue;  // no numbers to read (the product goes unplaced or unlabelled)
+        if (CDF_get_units(id, u.q, u.own, &p, why, sizeof why) == 0 && id == f->time_id) {
+            Shape s;
+            const long n = shape_of(f->fd, id, s) && s.ndims > 0 ? std::min(s.len[0], 100000L) : 1;
+            for (long h = 0; h < n && why[0] == '\0'; h++) {
+                double v;
+                if (get_at(f->fd, id, h, v, u) && !VYK_is_miss(v) && v != std::trunc(v))
+                    std::snprintf(why, sizeof why, "a forecast time of %g hours is no whole "
+                                  "number of hours", v);
+            }
+        }
+        if (why[0] != '\0') {
+            MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; the file is not read\n",
+                       f->name, name, why);
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The file header
 // ---------------------------------------------------------------------------------------------
@@ -595,6 +674,7 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
     if (skipped > 0)
         MESS_print(M_WARN, "GRD_getinfo: %d variables of %s beyond the first %d left out\n",
                    skipped, f->name, GRD_FILE_VARS);
+    named_not_read(f);
     f->cur_var = -1;
     f->max_num = 0;
     f->num = 0;
@@ -608,6 +688,7 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
     if (f->level_id < 0) f->level_id = var_id(fd, "plevl");
     f->time_id = var_id(fd, "frtime");
     if (f->time_id < 0) f->time_id = var_id(fd, "anlhour");
+    if (!coordinates_ok(f)) return -1;
 
     Date d;
     if (!ref_date(f, d, "GRD_getinfo")) return -1;

@@ -11,9 +11,12 @@
 // The file is untrusted.  Every variable is checked once, when the header is read: its type
 // must suit its use (numbers are converted from whatever numeric type the file stores, signed or
 // unsigned) and its shape must be the one its use reads, and the attributes that say how its
-// numbers are stored (packing, fill and missing values, valid range, _Unsigned) must be ones
-// the access layer honours, else it is treated as absent, with a warning naming the file.
-// Values are unpacked and those the attributes mark missing are missing before any screening.
+// numbers are stored (packing, fill and missing values, valid range, _Unsigned) and its units
+// must be ones the access layer honours, else it is treated as absent, with a warning naming
+// the file.  Values are unpacked, converted to the layout's units (where the file gives none,
+// the layout's own) and those the attributes mark missing are missing before any screening.
+// A variable that a netCDF-4 file holds in a form the access layer does not read (a compound
+// type, a group) is named as well.
 // The records are those of the layout's own record dimension.  The counts read never exceed
 // what the file holds nor what a report holds: a set reads min(its dimension length, its levels)
 // values, levels the file does not have stay missing, and a report holds only the levels that
@@ -54,42 +57,57 @@ enum Role {
 };
 enum Set_part { PART_H, PART_U, PART_V, PART_W, PART_HDEV, PART_VDEV, PART_Q, NUM_PARTS };
 
-/// The variable names of the two layouts (NULL: the layout has no such variable).
+/// The units a layout takes for a variable: a quantity and its spelling of the layout's units
+/// (taken where the file gives none); q -1 for a variable whose units are not looked at (codes,
+/// identifiers, calendar fields).
+struct Units {
+    int q;
+    const char *own;
+};
+constexpr Units NO_UNITS = {-1, nullptr}, SPEED = {CDF_SPEED, "m/s"},
+                HEIGHT = {CDF_LENGTH, "m"}, NORTH = {CDF_LATITUDE, "degrees_north"},
+                CELSIUS = {CDF_TEMPERATURE, "C"};
+
+/// The variable names of the two layouts (NULL: the layout has no such variable) and the units
+/// each takes.
 struct Name_row {
     Role role;
     const char *station;
     const char *record;
+    Units station_units;
+    Units record_units;
 };
 constexpr Name_row names[] = {
-    {ID, "id", "staName"},
-    {LAT, "lat", "staLat"},
-    {LON, "lon", "staLon"},
-    {ELEV, "elev", "staElev"},
-    {PRES, "sfc_p", "pressure"},
-    {TEMP, "sfc_t", "temperature"},
-    {DEWP, "sfc_td", "relHumidity"},
-    {DIR, "sfc_dir", "windDirSfc"},
-    {SPD, "sfc_spd", "windSpeedSfc"},
-    {RAIN, "sfc_rain", "rainRate"},
-    {LOW_H, "low_level", "levels"},
-    {LOW_U, "low_u_wind", "uComponent"},
-    {LOW_V, "low_v_wind", "vComponent"},
-    {LOW_W, "low_w_wind", "wComponent"},
-    {LOW_HDEV, "low_moment2_e", "windSpeedStdDev"},
-    {LOW_VDEV, "low_moment2_v", "wStdDev"},
-    {LOW_Q, "low_qual_indicator", "uvQualityCode"},
-    {HIGH_H, "high_level", nullptr},
-    {HIGH_U, "high_u_wind", nullptr},
-    {HIGH_V, "high_v_wind", nullptr},
-    {HIGH_W, "high_w_wind", nullptr},
-    {HIGH_HDEV, "high_moment2_e", nullptr},
-    {HIGH_VDEV, "high_moment2_v", nullptr},
-    {HIGH_Q, "high_qual_indicator", nullptr},
-    {YEAR, "year", nullptr},
-    {MONTH, "month", nullptr},
-    {DAY, "day", nullptr},
-    {HOUR, "hour", nullptr},
-    {TIME_OBS, nullptr, "timeObs"},
+    {ID, "id", "staName", NO_UNITS, NO_UNITS},
+    {LAT, "lat", "staLat", NORTH, NORTH},
+    // The station layout stores west longitudes positive.
+    {LON, "lon", "staLon", {CDF_LONGITUDE, "degrees_west"}, {CDF_LONGITUDE, "degrees_east"}},
+    {ELEV, "elev", "staElev", HEIGHT, HEIGHT},
+    {PRES, "sfc_p", "pressure", {CDF_PRESSURE, "hPa"}, {CDF_PRESSURE, "hPa"}},
+    {TEMP, "sfc_t", "temperature", CELSIUS, CELSIUS},
+    {DEWP, "sfc_td", "relHumidity", CELSIUS, {CDF_HUMIDITY, "percent"}},
+    {DIR, "sfc_dir", "windDirSfc", {CDF_DIRECTION, "degrees"}, {CDF_DIRECTION, "degrees"}},
+    {SPD, "sfc_spd", "windSpeedSfc", SPEED, SPEED},
+    {RAIN, "sfc_rain", "rainRate", {CDF_RAIN_RATE, "mm/h"}, {CDF_RAIN_RATE, "mm/h"}},
+    {LOW_H, "low_level", "levels", HEIGHT, HEIGHT},
+    {LOW_U, "low_u_wind", "uComponent", SPEED, SPEED},
+    {LOW_V, "low_v_wind", "vComponent", SPEED, SPEED},
+    {LOW_W, "low_w_wind", "wComponent", SPEED, SPEED},
+    {LOW_HDEV, "low_moment2_e", "windSpeedStdDev", SPEED, SPEED},
+    {LOW_VDEV, "low_moment2_v", "wStdDev", SPEED, SPEED},
+    {LOW_Q, "low_qual_indicator", "uvQualityCode", NO_UNITS, NO_UNITS},
+    {HIGH_H, "high_level", nullptr, HEIGHT, NO_UNITS},
+    {HIGH_U, "high_u_wind", nullptr, SPEED, NO_UNITS},
+    {HIGH_V, "high_v_wind", nullptr, SPEED, NO_UNITS},
+    {HIGH_W, "high_w_wind", nullptr, SPEED, NO_UNITS},
+    {HIGH_HDEV, "high_moment2_e", nullptr, SPEED, NO_UNITS},
+    {HIGH_VDEV, "high_moment2_v", nullptr, SPEED, NO_UNITS},
+    {HIGH_Q, "high_qual_indicator", nullptr, NO_UNITS, NO_UNITS},
+    {YEAR, "year", nullptr, NO_UNITS, NO_UNITS},
+    {MONTH, "month", nullptr, NO_UNITS, NO_UNITS},
+    {DAY, "day", nullptr, NO_UNITS, NO_UNITS},
+    {HOUR, "hour", nullptr, NO_UNITS, NO_UNITS},
+    {TIME_OBS, nullptr, "timeObs", NO_UNITS, {CDF_TIME, "seconds since 1970-01-01 00:00:00"}},
 };
 static_assert(std::size(names) == NUM_ROLES);
 constexpr bool rows_in_role_order()
@@ -220,8 +238,9 @@ const Level_set *set_of(const Layout &layout, int role)
 // ---------------------------------------------------------------------------------------------
 
 /// Whether a variable suits its role; sets the count of values read along its last axis.
-bool check_variable(int role, int var, const char *name)
+bool check_variable(const Name_row &row, int var, const char *name)
 {
+    const int role = row.role;
     int type = 0;
     long dims[CDF_MAX_DIMS] = {};
     const int nd = CDF_get_var_info(var, &type, dims);
@@ -245,9 +264,13 @@ bool check_variable(int role, int var, const char *name)
                  "dimensions)", name, type, nd);
     if (!ok || !number)
         return ok;
-    // Its numbers as stored: packed, marked missing, limited to a valid range.
-    char why[120];
-    if (CDF_get_packing(var, &state.pack[role], why, sizeof why) != 0) {
+    // Its numbers as stored: packed, marked missing, limited to a valid range; then in the
+    // layout's units.
+    const Units &units = state.layout->station ? row.station_units : row.record_units;
+    char why[160];
+    if (CDF_get_packing(var, &state.pack[role], why, sizeof why) != 0 ||
+        (units.q >= 0 &&
+         CDF_get_units(var, units.q, units.own, &state.pack[role], why, sizeof why) != 0)) {
         PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s: %s; not used", name, why);
         return false;
     }
@@ -260,7 +283,10 @@ void find_variables()
     for (const Name_row &row : names) {
         const char *name = state.layout->station ? row.station : row.record;
         int var = name != nullptr ? CDF_get_var(name) : -1;
-        if (var != -1 && !check_variable(row.role, var, name))
+        char why[160];
+        if (var == -1 && name != nullptr && CDF_not_read(name, why, sizeof why))
+            PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s %s; not used", name, why);
+        if (var != -1 && !check_variable(row, var, name))
             var = -1;
         state.var[row.role] = var;
     }
@@ -275,7 +301,15 @@ int count_records()
     const int dim = CDF_get_dim(state.layout->records);
     const int n = CDF_get_dim_size(dim >= 0 ? dim : -1);
     if (n < 0) {
-        PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "no usable record dimension");
+        // The records of a netCDF-4 file may lie in a group, which is not read.
+        char why[160];
+        if (CDF_not_read(state.layout->records, why, sizeof why))
+            PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "no usable record dimension: %s %s",
+                     state.layout->records, why);
+        else if (CDF_not_read(nullptr, why, sizeof why))
+            PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "no usable record dimension (%s)", why);
+        else
+            PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "no usable record dimension");
         return 0;
     }
     return n;
@@ -307,7 +341,7 @@ void read_date(Date *date)
         date->hour = to_int(value(HOUR));
         return;
     }
-    // Seconds since 1970 UTC; the years 0 to 9999 at most.
+    // Seconds since 1970 UTC (the units of the file converted); the years 0 to 9999 at most.
     const double t = value(TIME_OBS);
     if (state.var[TIME_OBS] == -1 || !std::isfinite(t) || std::fabs(t) > 2.6e11) {
         DATE_init(date);

@@ -5,8 +5,10 @@
 //
 // Every station is written and read through staging arrays set to -9999 first, so that nothing
 // of one station reaches the next.  Numbers are read as their attributes say they are stored
-// (packed, marked missing by _FillValue or missing_value, unsigned); a variable whose attributes
-// cannot be honoured is left out with a warning naming the file.  The valid ranges are not
+// (packed, marked missing by _FillValue or missing_value, unsigned) and converted from their
+// units into the layout's (a variable without units is in the layout's own); a variable whose
+// attributes cannot be honoured, or that a netCDF-4 file holds in a form the access layer does
+// not read, is left out with a warning naming the file.  The valid ranges are not
 // applied: the layout's own files carry ranges that its writer exceeds (25 mandatory entries
 // and up to 200 significant levels counted under ranges of 0 to 20 and 0 to 50).  Counts and level dimensions read from a file are held to
 // the record's limits.  An output is made and ended through the core's netCDF output files:
@@ -43,25 +45,28 @@ struct LevelVar {
     const char *lower, *upper;
     int dim;  // 0 mandatory, 1 significant, 2 wind
     const char *long_name;
-    const char *units_11, *units_12;
+    int quantity;                    // of the units, which a file's values are converted from
+    const char *units_11, *units_12;  // each layout's units, written and read
     float min_11, max_11, min_12, max_12;  // valid ranges in each layout's units
 };
 
 constexpr LevelVar LEVEL_VARS[NUM_LEVEL_VARS] = {
-    {"p_man", "P_man", 0, "Pressure - Mandatory Levels", "hectopascals", "hectopascals", 0, 1500, 0, 1500},
-    {"z_man", "Z_man", 0, "Geopotential - Mandatory Levels", "meters", "meters", -150, 100000, -150, 100000},
-    {"t_man", "T_man", 0, "Temperature - Mandatory Levels", "celsius", "celsius", -100, 100, -100, 100},
-    {"td_man", "TD_man", 0, "Dew Point - Mandatory Levels", "celsius", "celsius", -100, 100, -100, 100},
-    {"dir_man", "DIR_man", 0, "Wind Direction - Mandatory Levels", "degrees", "degrees", 0, 360, 0, 360},
-    {"spd_man", "SPD_man", 0, "Wind Speed - Mandatory Levels", "knots", "meters/second", 0, 300, 0, 155},
-    {"p_sigt", "P_sigt", 1, "Pressure - Significant Levels wrt T", "hectopascals", "hectopascals", 0, 1500, 0, 1500},
-    {"t_sigt", "T_sigt", 1, "Temperature - Significant Levels wrt T", "celsius", "celsius", -100, 100, -100, 100},
-    {"td_sigt", "TD_sigt", 1, "Dew Point - Significant Levels wrt T", "celsius", "celsius", -100, 100, -100, 100},
+    {"p_man", "P_man", 0, "Pressure - Mandatory Levels", CDF_PRESSURE, "hectopascals", "hectopascals", 0, 1500, 0, 1500},
+    {"z_man", "Z_man", 0, "Geopotential - Mandatory Levels", CDF_LENGTH, "meters", "meters", -150, 100000, -150, 100000},
+    {"t_man", "T_man", 0, "Temperature - Mandatory Levels", CDF_TEMPERATURE, "celsius", "celsius", -100, 100, -100, 100},
+    {"td_man", "TD_man", 0, "Dew Point - Mandatory Levels", CDF_TEMPERATURE, "celsius", "celsius", -100, 100, -100, 100},
+    {"dir_man", "DIR_man", 0, "Wind Direction - Mandatory Levels", CDF_DIRECTION, "degrees", "degrees", 0, 360, 0, 360},
+    {"spd_man", "SPD_man", 0, "Wind Speed - Mandatory Levels", CDF_SPEED, "knots", "meters/second", 0, 300, 0, 155},
+    {"p_sigt", "P_sigt", 1, "Pressure - Significant Levels wrt T", CDF_PRESSURE, "hectopascals", "hectopascals", 0, 1500, 0, 1500},
+    {"t_sigt", "T_sigt", 1, "Temperature - Significant Levels wrt T", CDF_TEMPERATURE, "celsius", "celsius", -100, 100, -100, 100},
+    {"td_sigt", "TD_sigt", 1, "Dew Point - Significant Levels wrt T", CDF_TEMPERATURE, "celsius", "celsius", -100, 100, -100, 100},
     // The wind heights: the same span of -150 to 100000 m in feet and in metres.
-    {"z_sigw", "Z_sigw", 2, "Altitude - Significant Levels wrt W", "feet", "meters", -500, 330000, -150, 100000},
-    {"dir_sigw", "DIR_sigw", 2, "Wind Direction - Significant Levels wrt W", "degrees", "degrees", 0, 360, 0, 360},
-    {"spd_sigw", "SPD_sigw", 2, "Wind Speed - Significant Levels wrt W", "knots", "meters/second", 0, 300, 0, 155},
+    {"z_sigw", "Z_sigw", 2, "Altitude - Significant Levels wrt W", CDF_LENGTH, "feet", "meters", -500, 330000, -150, 100000},
+    {"dir_sigw", "DIR_sigw", 2, "Wind Direction - Significant Levels wrt W", CDF_DIRECTION, "degrees", "degrees", 0, 360, 0, 360},
+    {"spd_sigw", "SPD_sigw", 2, "Wind Speed - Significant Levels wrt W", CDF_SPEED, "knots", "meters/second", 0, 300, 0, 155},
 };
+/// The units of the station variables that have any (latitude and longitude).
+constexpr const char *LAT_UNITS = "degrees_N", *LON_UNITS = "degrees_E";
 
 constexpr int LEVEL_DIMS[3] = {UPA_NUM_MAN, UPA_NUM_SIG, UPA_NUM_WND};
 
@@ -140,8 +145,8 @@ int cdf_putinfo(UPA_info *info)
     noted(CDF_set_shape(1, rec));
     st.var[V_IDN] = noted(CDF_def_long_var("idn"));
     noted(CDF_put_base_att(st.var[V_IDN], "WMO Numeric Station ID", nullptr));
-    st.var[V_LAT] = def_float("lat", "Latitude", "degrees_N", -90, 90);
-    st.var[V_LON] = def_float("lon", "Longitude", "degrees_E", -180, 180);
+    st.var[V_LAT] = def_float("lat", "Latitude", LAT_UNITS, -90, 90);
+    st.var[V_LON] = def_float("lon", "Longitude", LON_UNITS, -180, 180);
     st.var[V_NUM_MANT] = def_count("num_mant", rec, "Number of Mandatory Levels", UPA_NUM_MAN);
     st.var[V_NUM_SIGT] = def_count("num_sigt", rec, "Number of Significant Levels wrt T", UPA_NUM_SIG);
     st.var[V_NUM_SIGW] = def_count("num_sigw", rec, "Number of Significant Levels wrt W", UPA_NUM_WND);
@@ -312,13 +317,20 @@ int cdf_read(UPA_report *rep, int mode, int r)
     return 0;
 }
 
-/// The id of a numeric variable whose packing goes to *p, or -1 (with a warning naming the
-/// file) when its attributes cannot be honoured.  The valid range is not applied.
-int packed(int var, const char *name, CDF_packing *p)
+/// The id of a numeric variable whose packing (and, with quantity q, the conversion from its
+/// units into own) goes to *p, or -1 (with a warning naming the file) when its attributes
+/// cannot be honoured.  The valid range is not applied.
+int packed(int var, const char *name, CDF_packing *p, int q = -1, const char *own = nullptr)
 {
-    char why[120];
-    if (var < 0) return var;
-    if (CDF_get_packing(var, p, why, sizeof why) != 0) {
+    char why[160];
+    if (var < 0) {
+        if (CDF_not_read(name, why, sizeof why))
+            MESS_print(M_WARN, "UPA_getinfo: %s: variable %s %s; not used\n", st.name.c_str(),
+                       name, why);
+        return var;
+    }
+    if (CDF_get_packing(var, p, why, sizeof why) != 0 ||
+        (q >= 0 && CDF_get_units(var, q, own, p, why, sizeof why) != 0)) {
         MESS_print(M_WARN, "UPA_getinfo: %s: variable %s: %s; not used\n", st.name.c_str(), name,
                    why);
         return -1;
@@ -329,23 +341,47 @@ int packed(int var, const char *name, CDF_packing *p)
 }
 
 /// The station count and the variables of the file opened for reading (the library quiet: a
-/// variable the file lacks is no error).
-void find_layout()
+/// variable the file lacks is no error).  Values come in the layout's units; longitudes of the
+/// old layout, west positive whatever their units say, as they are.  False for a netCDF-4 file
+/// whose records lie in a group (named).
+bool find_layout()
 {
     CDF_set_fd(st.fd);
     CDF_print_errors(0);
-    int dim = CDF_get_dim(metric() ? "report" : "station");
+    const char *records = metric() ? "report" : "station";
+    int dim = CDF_get_dim(records);
     if (dim < 0) dim = -1;  // the record dimension
     st.count = std::max(0, CDF_get_dim_size(dim));
+    // The records of a netCDF-4 file may lie in a group, which is not read.
+    char why[160];
+    if (dim < 0 && CDF_get_dim_size(-1) < 0 &&
+        (CDF_not_read(records, why, sizeof why) || CDF_not_read(nullptr, why, sizeof why))) {
+        MESS_print(M_WARN, "UPA_open: %s: no record dimension %s (%s)\n", st.name.c_str(),
+                   records, why);
+        CDF_print_errors(1);
+        return false;
+    }
     static const char *const station_names[NUM_STATION_VARS] = {
         "id", "region", "type", "idn", "lat", "lon", "num_mant", "num_sigt", "num_sigw"};
     for (int k = 0; k < NUM_STATION_VARS; k++) {
         st.var[k] = CDF_get_var(station_names[k]);
-        if (k >= V_IDN) st.var[k] = packed(st.var[k], station_names[k], &st.var_pack[k]);
+        if (k == V_LAT)
+            st.var[k] = packed(st.var[k], station_names[k], &st.var_pack[k], CDF_LATITUDE, LAT_UNITS);
+        else if (k == V_LON && !st.old_layout)
+            st.var[k] = packed(st.var[k], station_names[k], &st.var_pack[k], CDF_LONGITUDE, LON_UNITS);
+        else if (k >= V_IDN)
+            st.var[k] = packed(st.var[k], station_names[k], &st.var_pack[k]);
+        else if (st.var[k] < 0 && CDF_not_read(station_names[k], why, sizeof why))
+            MESS_print(M_WARN, "UPA_getinfo: %s: variable %s %s; not used\n", st.name.c_str(),
+                       station_names[k], why);
     }
-    for (int k = 0; k < NUM_LEVEL_VARS; k++)
-        st.level[k] = packed(CDF_get_var(level_name(k)), level_name(k), &st.level_pack[k]);
+    for (int k = 0; k < NUM_LEVEL_VARS; k++) {
+        const LevelVar &v = LEVEL_VARS[k];
+        st.level[k] = packed(CDF_get_var(level_name(k)), level_name(k), &st.level_pack[k],
+                             v.quantity, metric() ? v.units_12 : v.units_11);
+    }
     CDF_print_errors(1);
+    return true;
 }
 
 int cdf_getinfo(UPA_info *info)
@@ -367,6 +403,7 @@ int cdf_open(const char *name, int access, int kind)
     CDF_print_errors(0);
     const int fd = CDF_open(name, access == UPA_ACCESS_WRITE ? 1 : 0);
     CDF_print_errors(1);
+    if (fd < 0 && access == UPA_ACCESS_READ) upa_cdf_refused(name);
     if (fd < 0) return -1;
     st = State{};
     st.fd = fd;
@@ -376,10 +413,15 @@ int cdf_open(const char *name, int access, int kind)
     std::fill(std::begin(st.var), std::end(st.var), -1);
     std::fill(std::begin(st.level), std::end(st.level), -1);
     if (access == UPA_ACCESS_READ) {
-        // The station count, the variables and the layout are known without a header read.
-        find_layout();
+        // The layout, the station count and the variables are known without a header read.
         UPA_info info{};
         cdf_getinfo(&info);
+        if (!find_layout()) {
+            CDF_set_fd(fd);
+            CDF_close();
+            st = State{};
+            return -1;
+        }
     }
     return fd;
 }

@@ -81,7 +81,8 @@ int older_kind(FILE *fp)
     return value < 22 ? UPA_FILE_OLD4 : UPA_FILE_OLD8;
 }
 
-/// A netCDF file: kind 11 with a "station" dimension, else 12; -1 when it does not open.
+/// A netCDF file: kind 11 with a "station" dimension, else 12; -1 when it does not open (with
+/// the reason when the access layer knows it).
 int cdf_kind(const char *filename)
 {
     CDF_print_errors(0);
@@ -91,6 +92,7 @@ int cdf_kind(const char *filename)
         CDF_close();
     }
     CDF_print_errors(1);
+    if (kind == -1) upa_cdf_refused(filename);
     return kind;
 }
 
@@ -103,6 +105,8 @@ int UPA_chktype(const char *filename)
     if (!FILE_is_stdio(filename) && filename[0] != '|' && !FILE_is_file(filename)) return -1;
     FILE *fp = FILE_open(filename, "r");
     if (!fp) return -1;
+    // netCDF files by their magic: classic ("CDF") or netCDF-4 (an HDF5 file).
+    const bool netcdf = CDF_file_form(fileno(fp)) != CDF_FORM_NONE;
     char word[WORD_MAX + 1];
     first_word(fp, word);
     int kind = -1;
@@ -111,7 +115,7 @@ int UPA_chktype(const char *filename)
     else if (std::strcmp(word, "ZAZUDI") == 0) kind = UPA_FILE_TEXT;
     else if (word[0] == '0' || word[0] == '1' || word[0] == '2') kind = older_kind(fp);
     FILE_close(fp);
-    if (word[0] == 'C') kind = cdf_kind(filename);
+    if (word[0] == 'C' || netcdf) kind = cdf_kind(filename);
     return kind;
 }
 
@@ -189,6 +193,15 @@ int UPA_get_kind() { return st.kind; }
 // ---------------------------------------------------------------------------------------------
 // Shared by the back ends
 // ---------------------------------------------------------------------------------------------
+
+void upa_cdf_refused(const char *name)
+{
+    char why[120];
+    if (CDF_hdf5_failure(name, why, sizeof why))
+        MESS_print(M_WARN, "UPA_open: %s: the netCDF-4 file could not be read (%s)\n", name, why);
+    else
+        CDF_header_ok(name, "UPA_open");  // names a damaged header
+}
 
 FILE *upa_open_stream(const char *name, int access, bool binary, long *start)
 {

@@ -41,6 +41,9 @@ void upa_surface_as_sig(UPA_report *report);
 void upa_surface_as_wind(UPA_report *report);
 /// A count read from a file kept within 0 and max.
 int upa_count(long count, int max);
+/// Names why the netCDF file name could not be opened for reading, when the access layer knows:
+/// a netCDF-4 file that could not be read, a damaged header ("UPA_open: NAME: ...").
+void upa_cdf_refused(const char *name);
 
 // The writing side of the text forms (upa_text_out.cpp).
 

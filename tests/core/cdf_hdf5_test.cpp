@@ -6,6 +6,7 @@
 #include "test_util.h"
 #include "vyk.h"
 #include "vykcdf.h"
+#include "cdf_internal.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
@@ -36,18 +37,29 @@ protected:
 };
 
 // The root group's dimensions, its variables of the classic and the unsigned and 64-bit types
-// with their attributes, and the global attributes, are read as the file holds them; strings,
-// a subgroup and a dimension of no length have no classic form and are not there.  The first
-// unlimited dimension is the record dimension; another one stays fixed at its length, as does
-// an unlimited dimension that a variable has after its first.
+// with their attributes, and the global attributes, are read as the file holds them; a string
+// variable as characters along one more dimension (as long as its longest string), an
+// enumerated type as its integers, a string attribute as text.  A compound variable, an
+// attribute of several strings and a subgroup have no classic form: they are not there, and
+// the layer says why when asked (CDF_not_read, the attribute read); a dimension of no length
+// is not there either.  The first unlimited dimension is the record dimension; another one
+// stays fixed at its length, as does an unlimited dimension that a variable has after its
+// first.
 TEST_F(Cdf4, ReadThroughAClassicCopyOfTheRootGroup)
 {
     const std::string nc = make_nc4(dir, "f", R"(netcdf f {
+types:
+	ubyte enum flag_t {bad = 0, good = 10} ;
+	compound pair_t {
+		int a ;
+		float b ;
+	}; // pair_t
 dimensions:
 	rec = UNLIMITED ;
 	n = 3 ;
 	extra = UNLIMITED ;
 	late = UNLIMITED ;
+	none = 0 ;
 variables:
 	double d(rec, n) ;
 		d:units = "m" ;
@@ -59,17 +71,28 @@ variables:
 	float later(n, late) ;
 	float more(extra) ;
 	char s(rec, n) ;
+	flag_t flag(n) ;
+	pair_t pairs(n) ;
+	float empty(none) ;
+	float w(n) ;
+		string w:units = "km" ;
+		string w:scale_factor = "2" ;
+		string w:long_name = "a", "b" ;
 	:title = "t" ;
 	string :tags = "a", "b" ;
+	string :source = "model" ;
 data:
  d = 1, 2, 3, 4, _, 6 ;
  u = 4000000000, 7 ;
  big = 9000000000, -1, 2 ;
  us = 65535, 0, 1 ;
- names = "x", "y", "z" ;
+ names = "x", "yz", "" ;
  later = {1}, {2}, {3} ;
  more = 5, 6, 7, 8 ;
  s = "ab", "xyz" ;
+ flag = good, bad, good ;
+ pairs = {1, 2.5}, {3, 4.5}, {5, 6.5} ;
+ w = 1, 2, 3 ;
 
 group: sub {
   variables:
@@ -84,11 +107,6 @@ group: sub {
     EXPECT_EQ(CDF_get_dim_size(-1), 2);
     EXPECT_EQ(CDF_get_dim_size(CDF_get_dim("extra")), 4);
     EXPECT_EQ(CDF_get_dim_size(CDF_get_dim("late")), 1);
-    {
-        const CDF_quiet quiet;
-        for (const char *absent : {"names", "inner"})
-            EXPECT_EQ(CDF_get_var(absent), -1) << absent;
-    }
     // Values of the classic types, the fill value where none was written.
     ASSERT_EQ(CDF_set_pos(2, 1, 2), 0);
     EXPECT_EQ(CDF_get_double(CDF_get_var("d")), 6.0);
@@ -102,7 +120,20 @@ group: sub {
     ASSERT_EQ(CDF_set_pos(1, 1), 0);
     EXPECT_EQ(CDF_get_str(CDF_get_var("s"), 3, str), 1);
     EXPECT_STREQ(str, "xyz");
-    // The unsigned and 64-bit integers keep their types and values.
+    // Strings as characters, two to a string here.
+    int type = 0;
+    long dims[CDF_MAX_DIMS];
+    const int names = CDF_get_var("names");
+    ASSERT_EQ(CDF_get_var_info(names, &type, dims), 2);
+    EXPECT_EQ(type, CDF_CHAR);
+    EXPECT_EQ(dims[1], 2);
+    for (const auto &[at, want] : {std::pair{0, "x"}, {1, "yz"}, {2, ""}}) {
+        ASSERT_EQ(CDF_set_pos(1, at), 0);
+        EXPECT_EQ(CDF_get_str(names, 2, str), 1);
+        EXPECT_STREQ(str, want) << at;
+    }
+    // The unsigned and 64-bit integers keep their types and values; an enumerated type is its
+    // integers.
     const struct {
         const char *name;
         int type;
@@ -112,12 +143,11 @@ group: sub {
         {"u", NC_UINT, 2, 4000000000ULL},
         {"big", NC_INT64, 3, 9000000000ULL},
         {"us", NC_USHORT, 3, 65535},
+        {"flag", NC_UBYTE, 3, 10},
     };
     for (const auto &t : typed) {
         SCOPED_TRACE(t.name);
         const int var = CDF_get_var(t.name);
-        int type = 0;
-        long dims[CDF_MAX_DIMS];
         ASSERT_EQ(CDF_get_var_info(var, &type, dims), 1);
         EXPECT_EQ(type, t.type);
         EXPECT_EQ(dims[0], t.len);
@@ -126,16 +156,49 @@ group: sub {
         ASSERT_EQ(nc_get_var1_ulonglong(id, var, at, &first), NC_NOERR);
         EXPECT_EQ(first, t.first);
     }
+    // What the copy cannot hold is not there, and is named.
+    const struct {
+        const char *name;  // NULL: the groups
+        const char *why;
+    } left_out[] = {
+        {"pairs", "is of a compound type"},
+        {"inner", "lies in group /sub, which is not read"},
+        {"empty", "lies over dimension none of no length"},
+        {nullptr, "its groups /sub are not read"},
+        {"d", nullptr},
+        {"absent", nullptr},
+    };
+    for (const auto &l : left_out) {
+        SCOPED_TRACE(l.name != nullptr ? l.name : "groups");
+        char why[80] = "";
+        if (l.name != nullptr) {
+            const CDF_quiet quiet;
+            EXPECT_EQ(CDF_get_var(l.name) == -1, l.why != nullptr || std::string(l.name) == "absent");
+        }
+        EXPECT_EQ(CDF_not_read(l.name, why, sizeof why), l.why != nullptr);
+        EXPECT_STREQ(why, l.why != nullptr ? l.why : "");
+    }
+    // Attributes: text, and a string as text (so that a scale that is text is refused by
+    // name); several strings are left out, named when read.
     char text[8];
     EXPECT_EQ(CDF_get_glob_att("title", text), 0);
     EXPECT_STREQ(text, "t");
-    {
-        const CDF_quiet quiet;
-        EXPECT_EQ(CDF_get_glob_att("tags", text), -1);
-    }
+    EXPECT_EQ(CDF_get_glob_att("source", text), 0);
+    EXPECT_STREQ(text, "model");
+    CDF_print_errors(1);
+    vyktest::CaptureStdio cap;
+    EXPECT_EQ(CDF_get_glob_att("tags", text), -1);
+    cap.finish();
+    EXPECT_EQ(cap.err(), "CDF_get_glob_att: " + nc + ": attribute tags holds 2 strings\n");
     char units[4] = "";
     ASSERT_EQ(nc_get_att_text(id, CDF_get_var("d"), "units", units), NC_NOERR);
     EXPECT_STREQ(units, "m");
+    ASSERT_EQ(nc_get_att_text(id, CDF_get_var("w"), "units", units), NC_NOERR);
+    EXPECT_STREQ(units, "km");
+    CDF_packing p;
+    char why[80];
+    EXPECT_EQ(CDF_get_packing(CDF_get_var("w"), &p, why, sizeof why), -1);
+    EXPECT_STREQ(why, "scale_factor is not a number");
 }
 
 // A variable larger than one read of the copy is read in slabs of whole chunks along its first
@@ -208,6 +271,42 @@ TEST_F(Cdf4, FileThatCannotBeReadIsRefusedWithItsReasonUntilItChanges)
     ASSERT_GE(CDF_open(nc.c_str(), 0), 0);
     ASSERT_EQ(CDF_set_pos(1, 1), 0);
     EXPECT_EQ(CDF_get_float(CDF_get_var("lat")), 2.0f);
+}
+
+// The notes of what a copy leaves out come from the child that read a hostile file: only lines of
+// the three kinds, of their fields, of bounded text without control characters are taken; any
+// other answer refuses the image.
+TEST(Cdf4Notes, OnlyNotesOfTheirFormAreTaken)
+{
+    const struct {
+        std::string notes;
+        size_t entries;  // taken; SIZE_MAX: refused
+    } rows[] = {
+        {"", 0},
+        {"v\tpairs\tis of a compound type\n", 1},
+        {"a\t\ttags\tholds 2 strings\na\tw\tunits\tholds 3 strings\n", 2},
+        {"g\t/obs\t\ng\t/obs\trecNum\n", 2},
+        {"v\tpairs\tis of a compound type", SIZE_MAX},         // no end of line
+        {"v\tpairs\n", SIZE_MAX},                              // a field short
+        {"v\tpairs\twhy\textra\n", SIZE_MAX},                 // a field more
+        {"x\tpairs\twhy\n", SIZE_MAX},                        // no such kind
+        {"v\t\twhy\n", SIZE_MAX},                             // no name
+        {"v\tpa\x01irs\twhy\n", SIZE_MAX},                   // a control character
+        {"v\t" + std::string(400, 'n') + "\twhy\n", SIZE_MAX},  // a name too long
+        {"g\t\tname\n", SIZE_MAX},                             // a group without a name
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.notes);
+        std::vector<CdfLeftOut> left_out;
+        const bool taken = cdf_read_notes(row.notes, &left_out);
+        EXPECT_EQ(taken, row.entries != SIZE_MAX);
+        EXPECT_EQ(left_out.size(), taken ? row.entries : left_out.size());
+    }
+    std::string many;
+    for (size_t k = 0; k <= CDF_NOTES_ENTRIES; k++)
+        many += "v\tv" + std::to_string(k) + "\twhy\n";
+    std::vector<CdfLeftOut> left_out;
+    EXPECT_FALSE(cdf_read_notes(many, &left_out));
 }
 
 }  // namespace

@@ -983,8 +983,8 @@ TEST_F(Cdf, OpensThroughTheCallersDescriptor)
 TEST_F(Cdf, ReadsPastTheEndOfAFileCutShortFail)
 {
     // The last 100 bytes are gone: the end of the last record's temp and everything after it
-    // in that record.  Reads that need them fail with a message and the missing value; reads
-    // of what the file still holds succeed.
+    // in that record.  Reads that need them fail with a message naming the file and the
+    // variable, and the missing value; reads of what the file still holds succeed.
     const std::string good = vyktest::read_file(make_nc(dir, "prof", profile_cdl()));
     path = dir.file("cut.nc");
     vyktest::write_file(path, good.substr(0, good.size() - 100));
@@ -1018,9 +1018,14 @@ TEST_F(Cdf, ReadsPastTheEndOfAFileCutShortFail)
     EXPECT_EQ(CDF_get_str(name, SLEN, s), 0);
     EXPECT_STREQ(s, "");
     cap.finish();
-    EXPECT_NE(cap.err().find("CDF_get_float_array: variable 0 lies past the end of the file"),
-              std::string::npos)
-        << cap.err();
+    // Each names the file and the variable.
+    std::string said;
+    for (const auto &[func, var] : {std::pair{"CDF_get_float_array", "temp"}, {"CDF_get_double", "press"},
+                                    {"CDF_get_long", "count"}, {"CDF_get_number", "press"},
+                                    {"CDF_get_number_array", "press"}, {"CDF_get_str", "name"}})
+        said += std::string(func) + ": " + path + ": variable " + var +
+                " lies past the end of the file (cut short)\n";
+    EXPECT_EQ(cap.err(), said);
 
     // The record before is whole.
     ASSERT_EQ(CDF_set_pos(1, RECS - 2), 0);

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using gfiletest::Rec;
@@ -240,6 +241,73 @@ TEST(GrdCdfModel, YearsOutOfRangeRefused)
         EXPECT_EQ(GRD_getinfo(fd, &info), -1);
         cap.finish();
         EXPECT_TRUE(vyktest::has(cap.err(), "no year from 1900 to 2100")) << cap.err();
+        GRD_close(fd);
+    }
+}
+
+// Coordinates in the units another producer states: forecast times in minutes, levels in Pa and
+// longitudes west positive read as hours, hPa and degrees east; forecast times that are no
+// whole number of hours and units no table holds refuse the file, named with the variable.
+TEST(GrdCdfModel, CoordinatesInTheUnitsTheFileStates)
+{
+    const struct {
+        // The declarations of frtime, level and lon (after the fixture's), and their data.
+        const char *decl, *data;
+        const char *said;  // after "GRD_getinfo: FILE: variable "; "" read
+    } rows[] = {
+        {" frtime:units = \"minutes\" ;\n level:units = \"Pa\" ;\n"
+         " lon:units = \"degrees_west\" ;\n",
+         " frtime = 0, 720 ;\n level = 100000, 85000, 50000 ;\n lon = -10, -12, -14 ;\n", ""},
+        {" frtime:units = \"days\" ;\n frtime:scale_factor = 0.25 ;\n"
+         " level:units = \"millibars\" ;\n lon:units = \"degrees_east\" ;\n",
+         " frtime = 0, 2 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n", ""},
+        {" frtime:units = \"minutes\" ;\n",
+         " frtime = 0, 30 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
+         "frtime: a forecast time of 0.5 hours is no whole number of hours; the file is not read\n"},
+        {" level:units = \"inHg\" ;\n",
+         " frtime = 0, 12 ;\n level = 30, 25, 15 ;\n lon = 10, 12, 14 ;\n",
+         "level: units \"inHg\" are not read; the file is not read\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.decl);
+        std::string cdl = model_cdl();
+        // The fixture's coordinate data go; the row's attributes and data come in.
+        for (const char *line : {" lon = 10, 12, 14 ;\n", " level = 1000, 850, 500 ;\n",
+                                 " frtime = 0, 12 ;\n"}) {
+            const size_t at = cdl.find(line);
+            ASSERT_NE(at, std::string::npos) << line;
+            cdl.erase(at, std::string(line).size());
+        }
+        cdl.insert(cdl.find("// global attributes:"), row.decl);
+        cdl.insert(cdl.find("data:\n") + 6, row.data);
+        vyktest::TempDir dir;
+        const std::string nc = ncgen(dir, cdl);
+        int kind = GRD_DETECT;
+        const int fd = GRD_open(nc.c_str(), GRD_ACCESS_READ, &kind);
+        ASSERT_GE(fd, 0);
+        GRD_info info{};
+        vyktest::CaptureStdio cap;
+        const int got = GRD_getinfo(fd, &info);
+        cap.finish();
+        if (row.said[0] != '\0') {
+            EXPECT_EQ(got, -1);
+            EXPECT_EQ(cap.err(), "GRD_getinfo: " + nc + ": variable " + row.said);
+            GRD_close(fd);
+            continue;
+        }
+        ASSERT_EQ(got, 0) << cap.err();
+        EXPECT_EQ(cap.err(), "");
+        // T at time 1, level 2 (product 11), the sea-level pressure of time 1 (product 13) and
+        // Z at time 0, level 1 (product 1).
+        Rec r;
+        for (const auto &[num, level, time] : {std::tuple{11, 500, 12}, {13, 0, 12}, {1, 850, 0}}) {
+            int n = num;
+            ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &n), 0) << num;
+            EXPECT_EQ(r.r.level, level) << num;
+            EXPECT_EQ(r.r.time, time) << num;
+        }
+        EXPECT_FLOAT_EQ(r.r.domain.dx, 2);
+        EXPECT_FLOAT_EQ(r.r.domain.clon, 12);
         GRD_close(fd);
     }
 }

@@ -16,6 +16,19 @@ values itself, as a producer's script using it does:
   ubyte_quality     the quality indicators as unsigned bytes
   valid_range       the v winds with valid_range -3 to 3 (values beyond it written as they are)
   packed_float_missing  w packed as shorts with a missing_value of type float
+  knots             the horizontal winds and their spread in knots (units "knots")
+  knots_string      the same with the units as a string attribute (NC_STRING)
+  km                the level heights in km (units "km")
+  kelvin            the temperatures as doubles in kelvin (units "K")
+  lon_reversed      the longitudes with the other sign and the units that say so
+                    ("degrees_east" in the station layout, "degrees_west" in the record one)
+  time_minutes      timeObs in "minutes since 2024-05-14 10:00:00Z"
+  time_local_days   timeObs in "days since 2024-05-14T06:00:00-06:00" (noon UTC is day 0)
+  string_ids        the station identifiers as a string variable (NC_STRING)
+  furlongs          the u winds in units no reader knows ("furlongs/fortnight")
+  string_scale      w with a scale_factor that is a string ("1")
+  compound_w        w as a compound type of two floats
+  group             every dimension and variable in a group "/obs" (the root holds none)
 """
 import sys
 
@@ -24,6 +37,19 @@ import numpy
 
 MISSING = -9999.0
 WIND_PARTS = ("u_wind", "v_wind", "w_wind", "uComponent", "vComponent", "wComponent")
+KNOT = 1852.0 / 3600.0
+HORIZONTAL = ("u_wind", "v_wind", "moment2_e", "uComponent", "vComponent", "windSpeedStdDev")
+HEIGHTS = ("low_level", "high_level", "levels")
+TEMPERATURES = ("sfc_t", "sfc_td", "temperature")
+LONGITUDES = ("lon", "staLon")
+IDS = ("id", "staName")
+# timeObs of the fixture: 2024-05-14 12:00 UTC.
+TIME_OBS = 1715688000.0
+TIME_VARIANTS = {
+    "time_minutes": ("minutes since 2024-05-14 10:00:00Z", lambda t: (t - TIME_OBS) / 60 + 120),
+    "time_local_days": ("days since 2024-05-14T06:00:00-06:00",
+                        lambda t: (t - TIME_OBS) / 86400),
+}
 
 
 def is_wind(name):
@@ -34,11 +60,29 @@ def is_quality(name):
     return name.endswith("qual_indicator") or name == "uvQualityCode"
 
 
+def converted(variant, name):
+    """The units and the change of the stored values of a variable in a units variant."""
+    if variant in ("knots", "knots_string") and name.endswith(HORIZONTAL):
+        return "knots", lambda v: v / KNOT
+    if variant == "km" and name in HEIGHTS:
+        return "km", lambda v: v / 1000
+    if variant == "kelvin" and name in TEMPERATURES:
+        return "K", lambda v: v + 273.15
+    if variant == "furlongs" and name.endswith(("u_wind", "uComponent")):
+        return "furlongs/fortnight", lambda v: v
+    if variant == "lon_reversed" and name in LONGITUDES:
+        return ("degrees_east" if name == "lon" else "degrees_west"), lambda v: -v
+    if variant in TIME_VARIANTS and name == "timeObs":
+        return TIME_VARIANTS[variant]
+    return None, None
+
+
 def main():
     source, output, variant = sys.argv[1:4]
     src = netCDF4.Dataset(source)
     src.set_auto_maskandscale(False)
-    dst = netCDF4.Dataset(output, "w", format="NETCDF4")
+    root = netCDF4.Dataset(output, "w", format="NETCDF4")
+    dst = root.createGroup("obs") if variant == "group" else root
     if variant == "unlimited_first":
         dst.createDimension("time", None)
         t = dst.createVariable("time", "f8", ("time",))
@@ -67,10 +111,45 @@ def main():
         elif variant == "packed_float_missing" and name.endswith(("w_wind", "wComponent")):
             dtype, atts = "i2", {"scale_factor": numpy.float32(0.01),
                                  "missing_value": numpy.float32(-99.9)}
+        elif variant == "string_scale" and name.endswith(("w_wind", "wComponent")):
+            atts = {"scale_factor": "1"}
+        units, change = converted(variant, name)
+        if variant == "kelvin" and change is not None:
+            dtype = "f8"
+        if change is not None and var.dtype.kind == "f":
+            fill = numpy.array(MISSING, dtype)  # the fixture's missing values stay missing
+        data = var[:]
+        if variant == "compound_w" and name.endswith(("w_wind", "wComponent")):
+            pair = numpy.dtype([("a", "f4"), ("b", "f4")])
+            if "pair_t" not in dst.cmptypes:
+                dst.createCompoundType(pair, "pair_t")
+            out = dst.createVariable(name, dst.cmptypes["pair_t"], var.dimensions)
+            both = numpy.empty(data.shape, pair)
+            both["a"], both["b"] = data, data
+            out[:] = both
+            continue
+        if variant == "string_ids" and name in IDS:
+            out = dst.createVariable(name, str, var.dimensions[:1])
+            for k, chars in enumerate(data):
+                out[k] = b"".join(c for c in chars if c != b"").decode("latin-1")
+            continue
         out = dst.createVariable(name, dtype, var.dimensions, fill_value=fill)
         for key, value in atts.items():
-            out.setncattr(key, value)
-        data = var[:]
+            if isinstance(value, str):
+                out.setncattr_string(key, value)
+            else:
+                out.setncattr(key, value)
+        if variant == "string_scale":
+            out.set_auto_maskandscale(False)  # the module would apply the text as a scale
+        if units is not None:
+            if variant == "knots_string":
+                out.setncattr_string("units", units)
+            else:
+                out.setncattr("units", units)
+            out.set_auto_maskandscale(False)
+            data = numpy.where(data == MISSING, data, change(data.astype("f8")))
+            out[:] = data.astype(dtype)
+            continue
         if var.dtype.kind == "S":
             out.set_auto_chartostring(False)
             out[:] = data
@@ -81,7 +160,7 @@ def main():
         elif dtype != var.dtype or fill is not None:
             data = numpy.ma.masked_equal(data.astype("f8"), MISSING)
         out[:] = data
-    dst.close()
+    root.close()
 
 
 if __name__ == "__main__":

@@ -742,6 +742,7 @@ struct Variant_row {
     // of each of its stored values.
     std::vector<std::pair<const char *, std::function<double(double)>>> changes;
     const char *warning;  // said of the variant beyond the fixture's warnings ("" nothing)
+    int map_status = 0;   // of prfdisp drawing the map of the variant's hour
 };
 
 const auto beyond_three = [](double v) { return std::fabs(v) > 3 ? -9999 : v; };
@@ -761,6 +762,26 @@ const Variant_row variant_rows[] = {
     {"packed_float_missing", 0,
      {{"low_w_wind", all_missing}, {"high_w_wind", all_missing}, {"wComponent", all_missing}},
      "missing_value is float, the packed values short; not used\n"},
+    // Units: converted into the layout's, whatever the attribute's type; a time of any unit and
+    // base date; units no table holds refuse their variable.
+    {"knots", 1e-4, {}, ""},
+    {"knots_string", 1e-4, {}, ""},
+    {"km", 0, {}, ""},
+    {"kelvin", 0, {}, ""},
+    {"lon_reversed", 0, {}, ""},
+    {"time_minutes", 0, {}, ""},
+    {"time_local_days", 0, {}, ""},
+    {"furlongs", 0,
+     {{"low_u_wind", all_missing}, {"high_u_wind", all_missing}, {"uComponent", all_missing}},
+     ": units \"furlongs/fortnight\" are not read; not used\n", 45},  // no barb to draw
+    // What the netCDF-4 copy holds in another form, or not at all.
+    {"string_ids", 0, {}, ""},
+    {"string_scale", 0,
+     {{"low_w_wind", all_missing}, {"high_w_wind", all_missing}, {"wComponent", all_missing}},
+     ": scale_factor is not a number; not used\n"},
+    {"compound_w", 0,
+     {{"low_w_wind", all_missing}, {"high_w_wind", all_missing}, {"wComponent", all_missing}},
+     " is of a compound type; not used\n"},
 };
 
 void PrintTo(const Variant_row &row, std::ostream *os)
@@ -834,7 +855,7 @@ TEST_P(PrfVariant, ReadAsTheValuesWritten)
 
         // Through the program: the map of the variant's hour.
         const RunResult r = vyktest::prfdisp_hour_map(dir.path(), layout);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, row.map_status) << r.err;
         if (row.warning[0] != '\0') {
             EXPECT_TRUE(vyktest::has(r.err, std::string("PRF_getinfo: ") + layout +
                                                 "/2024051412.prf: variable "))
@@ -845,6 +866,40 @@ TEST_P(PrfVariant, ReadAsTheValuesWritten)
 
 INSTANTIATE_TEST_SUITE_P(Variants, PrfVariant, ::testing::ValuesIn(variant_rows),
                          [](const auto &info) { return std::string(info.param.variant); });
+
+// A netCDF-4 file whose dimensions and variables all lie in a group (the copy the program reads
+// holds the root group alone) gives no report and says why, naming the file; prfdisp ends with
+// the status of a file without reports.
+TEST_F(Prf, VariantInAGroupIsRefusedByName)
+{
+    const struct {
+        const char *layout;
+        const char *why;
+    } rows[] = {
+        {"station", "no usable record dimension (its groups /obs are not read)"},
+        {"record", "no usable record dimension: recNum lies in group /obs, which is not read"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.layout);
+        const std::string layout = row.layout;
+        const std::string source = make_nc(dir, layout, fixture(layout + ".cdl"));
+        ASSERT_EQ(run("mkdir -p " + quote(dir.file(layout))).status, 0);
+        const std::string variant = dir.file(layout + "/2024051412.prf");
+        const auto w = run("/usr/bin/python3 " + quote(std::string(VYK_SOURCE_DIR) +
+                                                       "/tests/profiler/prf_cdf_variant.py") +
+                           " " + quote(source) + " " + quote(variant) + " group");
+        ASSERT_EQ(w.status, 0) << w.err;
+        CaptureStdio cap;
+        const File_reports got = read_all(variant);
+        cap.finish();
+        EXPECT_TRUE(got.reports.empty());
+        EXPECT_EQ(cap.err(), "PRF_getinfo: " + variant + ": " + row.why + "\n");
+        const RunResult r = vyktest::prfdisp_hour_map(dir.path(), layout);
+        EXPECT_EQ(r.status, 31);
+        EXPECT_EQ(r.err, "PRF_getinfo: " + layout + "/2024051412.prf: " + row.why +
+                             "\nPRF_plot: no station reports in " + layout + "/2024051412.prf\n");
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // The forms of the sample series, through the program

@@ -410,3 +410,136 @@ TEST(UpaCdf, NumbersAsTheirAttributesSayTheyAreStored)
         EXPECT_FLOAT_EQ(m.spd, l.spd);
     }
 }
+
+// A file of another producer (ncgen) whose variables state their units: read in the layout's
+// units whatever units the file states (pressures in Pa, heights in km, temperatures in K and
+// degrees F, speeds in m/s into knots, west longitudes; knots and feet into a metric file),
+// and a variable in units no table holds left out, named with the file.
+TEST(UpaCdf, UnitsOfAnotherProducerAreConverted)
+{
+    constexpr double KNOT = 1852.0 / 3600.0;
+    const struct {
+        bool metric;
+        const char *vars;   // CDL of the level variables with their units
+        const char *data;   // their data (entries 0 and 1, the rest missing)
+        float lon, p1, h1, t1, td1, spd1, wh0, wspd0;  // read: lon, slot 1, wind level 0
+        const char *said;   // the warning, "" none
+    } rows[] = {
+        {false,
+         " float p_man(station, mant_level) ;\n  p_man:units = \"Pa\" ;\n"
+         " float z_man(station, mant_level) ;\n  z_man:units = \"km\" ;\n"
+         " float t_man(station, mant_level) ;\n  t_man:units = \"K\" ;\n"
+         " float td_man(station, mant_level) ;\n  td_man:units = \"degF\" ;\n"
+         " float spd_man(station, mant_level) ;\n  spd_man:units = \"m s-1\" ;\n"
+         " float z_sigw(station, sigw_level) ;\n  z_sigw:units = \"m\" ;\n"
+         " float spd_sigw(station, sigw_level) ;\n  spd_sigw:units = \"furlongs\" ;\n"
+         " lon:units = \"degrees_west\" ;\n",
+         " p_man = 100000, 92500 ;\n z_man = 0.1, 0.8 ;\n t_man = 293.15, 288.15 ;\n"
+         " td_man = 50, 41 ;\n spd_man = 5, 10 ;\n z_sigw = 304.8 ;\n spd_sigw = 3 ;\n",
+         -80.25f, 925, 800, 15, 5, static_cast<float>(10 / KNOT), 1000, VYK_MISS,
+         "variable spd_sigw: units \"furlongs\" are not read; not used\n"},
+        {true,
+         " float P_man(report, mant_level) ;\n  P_man:units = \"hectopascals\" ;\n"
+         " float Z_man(report, mant_level) ;\n"
+         " float T_man(report, mant_level) ;\n  T_man:units = \"degC\" ;\n"
+         " float TD_man(report, mant_level) ;\n  TD_man:units = \"celsius\" ;\n"
+         " float SPD_man(report, mant_level) ;\n  SPD_man:units = \"knots\" ;\n"
+         " float Z_sigw(report, sigw_level) ;\n  Z_sigw:units = \"ft\" ;\n"
+         " float SPD_sigw(report, sigw_level) ;\n  SPD_sigw:units = \"km/h\" ;\n"
+         " lon:units = \"degrees_east\" ;\n",
+         " P_man = 1000, 925 ;\n Z_man = 100, 800 ;\n T_man = 20, 15 ;\n TD_man = 10, 5 ;\n"
+         " SPD_man = 5, 10 ;\n Z_sigw = 1000 ;\n SPD_sigw = 36 ;\n",
+         80.25f, 925, 800, 15, 5, 10, 1000, static_cast<float>(10 / KNOT), ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.metric ? "report" : "station");
+        const std::string rec = row.metric ? "report" : "station";
+        std::string cdl = "netcdf t {\ndimensions:\n " + rec + " = UNLIMITED ;\n mant_level = 25 ;\n"
+                          " sigw_level = 100 ;\n string_len = 11 ;\nvariables:\n"
+                          " char id(" + rec + ", string_len) ;\n"
+                          " float lat(" + rec + ") ;\n  lat:units = \"degrees_north\" ;\n"
+                          " float lon(" + rec + ") ;\n int num_mant(" + rec + ") ;\n"
+                          " int num_sigw(" + rec + ") ;\n" + row.vars +
+                          " :version = \"2.0\" ;\ndata:\n id = \"ABC\" ;\n lat = 40.5 ;\n"
+                          " lon = 80.25 ;\n num_mant = 2 ;\n num_sigw = 1 ;\n" + row.data + "}\n";
+        TempDir dir;
+        const std::string cdl_path = dir.file("t.cdl"), path = dir.file("t.nc");
+        write_file(cdl_path, cdl);
+        const vyktest::RunResult made =
+            run("ncgen -o " + vyktest::quote(path) + " " + vyktest::quote(cdl_path));
+        ASSERT_EQ(made.status, 0) << made.err;
+        vyktest::CaptureStdio cap;
+        const std::vector<UPA_report> got = read_reports(path);
+        cap.finish();
+        EXPECT_EQ(cap.err(), row.said[0] ? "UPA_getinfo: " + path + ": " + row.said : "");
+        ASSERT_EQ(got.size(), 1u);
+        const UPA_report &r = got[0];
+        EXPECT_FLOAT_EQ(r.lat, 40.5f);
+        EXPECT_NEAR(r.lon, row.lon, 1e-4);
+        const UPA_level &m = r.man[1];
+        EXPECT_NEAR(m.p, row.p1, 1e-3);
+        EXPECT_NEAR(m.h, row.h1, 1e-3);
+        EXPECT_NEAR(m.t, row.t1, 1e-3);
+        EXPECT_NEAR(m.td, row.td1, 1e-3);
+        // The metric layout's own conversion to knots is the layout's (x 1.944).
+        EXPECT_NEAR(m.spd, row.spd1, 2e-3 * row.spd1);
+        ASSERT_EQ(r.numwnd, 1);
+        EXPECT_NEAR(r.wnd[0].h, row.wh0, 0.02);
+        if (VYK_is_miss(row.wspd0))
+            EXPECT_TRUE(VYK_is_miss(r.wnd[0].spd));
+        else
+            EXPECT_NEAR(r.wnd[0].spd, row.wspd0, 2e-3 * row.wspd0);
+    }
+}
+
+// netCDF-4 upper-air files from the shell: detected as the classic ones are and read to the
+// same stations; one the reading child refuses (chunks far larger than the variables, made by
+// nccopy), one cut short, and one whose records lie in a group, each named with its reason and
+// a failure status.
+TEST(UpaCdf, NetCdf4FilesFromTheShell)
+{
+    TempDir dir;
+    const std::string classic = dir.file("u.nc");
+    ASSERT_EQ(write_reports(classic, UPA_FILE_CDF_STN, {sample_report(), sample_report("B", 2)}),
+              0);
+    const std::string tool = vyktest::tool("upa_tool") + " dump ";
+    const vyktest::RunResult want = run(tool + vyktest::quote(classic));
+    ASSERT_EQ(want.status, 0) << want.err;
+    const std::string nc4 = dir.file("u4.nc"), huge = dir.file("huge.nc"),
+                      cut = dir.file("cut.nc"), group = dir.file("group.nc");
+    for (const std::string &made :
+         {"nccopy -k nc4 " + vyktest::quote(classic) + " " + vyktest::quote(nc4),
+          "nccopy -k nc4 -d 1 -c station/100000 " + vyktest::quote(classic) + " " +
+              vyktest::quote(huge)})
+        ASSERT_EQ(run(made).status, 0) << "nccopy is needed (netcdf-bin): " << made;
+    write_file(cut, read_file(nc4).substr(0, 3000));
+    write_file(dir.file("g.cdl"), "netcdf g {\ngroup: obs {\n dimensions:\n  station = UNLIMITED ;\n"
+                                  " variables:\n  float lat(station) ;\n data:\n  lat = 1 ;\n }\n}\n");
+    ASSERT_EQ(run("ncgen -k nc4 -o " + vyktest::quote(group) + " " +
+                  vyktest::quote(dir.file("g.cdl")))
+                  .status,
+              0);
+    const struct {
+        std::string path;
+        std::string err;  // after "UPA_open: PATH: "; "" read
+    } rows[] = {
+        {nc4, ""},
+        {huge, "the netCDF-4 file could not be read (chunks far larger than its variables)"},
+        {cut, "damaged netCDF-4 header (cut short: "},
+        {group, "no record dimension report (its groups /obs are not read)"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path);
+        const vyktest::RunResult r = run(tool + vyktest::quote(row.path));
+        if (row.err.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, want.out);
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("UPA_open: " + row.path + ": " + row.err, 0), 0u) << r.err;
+        EXPECT_TRUE(vyktest::has(r.err, "\nupa_tool: cannot read " + row.path + "\n")) << r.err;
+        EXPECT_EQ(vyktest::count(r.err, "\n"), 2) << r.err;
+    }
+}
