@@ -543,8 +543,7 @@ private:
             else if (nc_get_att(in_, var, name, value.data()) != NC_NOERR)
                 return false;
             if (nc_put_att(out, var_out, name, f.type, f.len, value.data()) != NC_NOERR)
-                note({"a", note_name(owner), note_name(name),
-                      "cannot be copied (of another type than its variable?)"});
+                note({"a", note_name(owner), note_name(name), "cannot be copied"});
             return true;
         });
     }
