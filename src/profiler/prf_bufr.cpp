@@ -14,8 +14,10 @@
 // skipped with a warning; a message whose total length is too small, larger than the buffer,
 // or not ending in "7777" where its length says is skipped with a warning (by its length when
 // "7777" stands there, else by looking for the next "BUFR" after its mark), and so is a
-// truncated one.  The warnings name the file and are counted by kind (PRF_warn).  Opening and
-// rewinding both start the file again at its first octet.
+// truncated one.  A message whose sections do not fit its total length is skipped past its
+// mark only: a length that lies may reach a later message's "7777".  The warnings name the
+// file and are counted by kind (PRF_warn).  Opening and rewinding both start the file again at
+// its first octet.
 #include "prf_internal.h"
 
 #include <cstdio>
@@ -243,7 +245,15 @@ int frame_message(FILE *fp, long long mark)
         fseeko(fp, static_cast<off_t>(mark + MARK_LEN), SEEK_SET);
         return 0;
     }
-    return PRF_bufr_parse(state.octets.data(), state.octets.size(), &msg);
+    switch (PRF_bufr_parse(state.octets.data(), state.octets.size(), &msg)) {
+    case PRF_BUFR_READY: return 1;
+    case PRF_BUFR_REFUSED: return 0;  // the stream stands past its end
+    case PRF_BUFR_UNFRAMED: break;
+    }
+    // A total length that the sections belie may reach into the messages after this one (up
+    // to a later "7777"): they are looked for after its mark.
+    fseeko(fp, static_cast<off_t>(mark + MARK_LEN), SEEK_SET);
+    return 0;
 }
 
 /// Frames the next message that can be decoded: true, or false at the end of the file.

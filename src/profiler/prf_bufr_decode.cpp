@@ -9,8 +9,9 @@
 // table version 1 of centre 59).  A message that declares other tables is refused naming them,
 // and so is a message the decoder cannot decode correctly, with one warning instead of being
 // read as garbage: compressed data, sequence descriptors (F = 3), other operators, elements the
-// tables lack, delayed or nested replication.  Every read stays within the data section; data
-// that end before a subset does abandon the message.
+// tables lack, a width given by 2-06 to an element that is not local, delayed or nested
+// replication.  Every read stays within the data section; data that end before the last subset
+// does refuse the message whole, since its descriptors do not describe its data.
 #include "prf_internal.h"
 
 #include <algorithm>
@@ -141,6 +142,8 @@ constexpr size_t MIN_SECTION[5] = {0, S1_LAST, 4, 7, 4};
 /// Operators: data width changed for the following elements, and for the next one only.
 constexpr int OP_WIDTH_CHANGE = 1, OP_WIDTH_OVERRIDE = 6;
 constexpr int F_ELEMENT = 0, F_REPLICATION = 1, F_OPERATOR = 2, F_SEQUENCE = 3;
+/// Descriptors of local meaning: X from 48 or Y from 192.
+constexpr int FIRST_LOCAL_X = 48, FIRST_LOCAL_Y = 192;
 
 /// The scale of row in the tables, LOCAL_ONLY when they lack it.
 int scale_of(PRF_bufr_tables tables, int row)
@@ -300,6 +303,14 @@ bool read_descriptors(const unsigned char *s3, size_t length, PRF_bufr_message *
     return true;
 }
 
+/// Whether element descriptor d is a local one (X 48 to 63 or Y 192 to 255), the only kind that
+/// 2-06 may give a width: a standard element behind it is read by some decoders with its tables'
+/// reference and scale and by others as a bare number, so neither reading can be trusted.
+bool local_element(const PRF_bufr_desc &d)
+{
+    return d.x >= FIRST_LOCAL_X || d.y >= FIRST_LOCAL_Y;
+}
+
 /// Checks that every descriptor can be decoded: false (with the warning) at the first that
 /// cannot.
 bool check_descriptors(const PRF_bufr_message &msg)
@@ -331,6 +342,10 @@ bool check_descriptors(const PRF_bufr_message &msg)
                 (i + 1 >= msg.num_desc || msg.desc[i + 1].f != F_ELEMENT))
                 return refuse(msg, "operator 2 06 %03d is not followed by an element; skipped",
                               d.y);
+            if (d.x == OP_WIDTH_OVERRIDE && !local_element(msg.desc[i + 1]))
+                return refuse(msg, "operator 2 06 %03d before element 0 %02d %03d, which is "
+                                   "not local, is not read; skipped",
+                              d.y, msg.desc[i + 1].x, msg.desc[i + 1].y);
             break;
         case F_SEQUENCE:
             return refuse(msg, "sequence descriptor 3 %02d %03d is not read; skipped", d.x, d.y);
@@ -512,12 +527,44 @@ bool walk_subset(Walk &w)
     return true;
 }
 
+/// The warning for a subset that the walk could not decode; 0.
+int refuse_subset(const PRF_bufr_message &msg, long long subset, bool bad_width)
+{
+    if (bad_width)
+        return refuse(msg, "subset %lld: a data width beyond 1 to %d bits; skipped", subset,
+                      MAX_WIDTH);
+    return refuse(msg, "subset %lld runs past the end of the data section; skipped", subset);
+}
+
+/// Whether the data section holds every subset of msg (its bits set to the data).  The subsets
+/// of a message are equally long (no delayed replication), so the first one, walked on a copy,
+/// gives the length of each.  When the data end before the last subset does, the descriptors do
+/// not describe the data and every subset would be misread: the message is refused whole,
+/// before any subset is handed out.  (A message of one subset is checked as it is decoded.)
+bool subsets_fit(const PRF_bufr_message &msg)
+{
+    if (msg.num_subsets < 2)
+        return true;
+    PRF_bufr_message probe = msg;
+    PRF_report scratch;
+    Walk w{&probe, &scratch, false};
+    if (!walk_subset(w))
+        return refuse_subset(msg, 1, w.bad_width);
+    const PRF_bufr_bits &b = probe.bits;
+    const long long used = (b.next - msg.bits.next) * 8LL - b.pending;
+    const long long held = (msg.bits.end - msg.bits.next) * 8LL;
+    if (used > 0 && used * msg.num_subsets > held)
+        return refuse_subset(msg, held / used + 1, false);
+    return true;
+}
+
 /// The report's identifier, levels and level count after the walk.
 void finish_report(const Walk &w)
 {
     PRF_report *r = w.report;
-    if (w.block >= 0 && w.station >= 0)
-        std::snprintf(r->id, sizeof r->id, "%2.2d%3.3d", w.block, w.station);
+    if (w.block >= 0 && w.station >= 0)  // within their ranges (the compiler is told so)
+        std::snprintf(r->id, sizeof r->id, "%2.2d%3.3d", w.block % (MAX_BLOCK + 1),
+                      w.station % (MAX_STATION + 1));
     if (w.level > PRF_MAX_LEVELS)
         PRF_warn("PRF_read", PRF_AT_MESSAGE, w.msg->offset,
                  "subset %d: %d levels; those beyond %d dropped", w.msg->subset + 1, w.level,
@@ -547,12 +594,12 @@ bool PRF_bufr_element(PRF_bufr_tables tables, int x, int y, int *bits, int *refe
     return true;
 }
 
-int PRF_bufr_parse(const unsigned char *octets, size_t size, PRF_bufr_message *msg)
+PRF_bufr_parsed PRF_bufr_parse(const unsigned char *octets, size_t size, PRF_bufr_message *msg)
 {
     msg->num_desc = msg->num_subsets = msg->subset = 0;
     Sections s;
     if (!find_sections(octets, size, &s, *msg))
-        return 0;
+        return PRF_BUFR_UNFRAMED;
     const unsigned char *s1 = octets + s.start[1], *s3 = octets + s.start[3],
                         *s4 = octets + s.start[4];
     const bool trace = tracing();
@@ -562,14 +609,18 @@ int PRF_bufr_parse(const unsigned char *octets, size_t size, PRF_bufr_message *m
         trace_section1(s1, msg->edition);
     }
     if (!choose_tables(s1, msg))
-        return 0;
-    if (s3[S3_FLAGS - 1] & S3_COMPRESSED)
-        return refuse(*msg, "compressed data are not read; skipped");
+        return PRF_BUFR_REFUSED;
+    if (s3[S3_FLAGS - 1] & S3_COMPRESSED) {
+        refuse(*msg, "compressed data are not read; skipped");
+        return PRF_BUFR_REFUSED;
+    }
     msg->num_subsets = (s3[S3_SUBSETS - 1] << 8) | s3[S3_SUBSETS];
-    if (msg->num_subsets == 0)
-        return refuse(*msg, "no data subsets; skipped");
+    if (msg->num_subsets == 0) {
+        refuse(*msg, "no data subsets; skipped");
+        return PRF_BUFR_REFUSED;
+    }
     if (!read_descriptors(s3, s.length[3], msg) || !check_descriptors(*msg))
-        return 0;
+        return PRF_BUFR_REFUSED;
     if (trace) {
         MESS_print(M_DEBUG, "Subsets: %d  descriptors: %d\n", msg->num_subsets, msg->num_desc);
         for (int i = 0; i < msg->num_desc; i++)
@@ -579,7 +630,7 @@ int PRF_bufr_parse(const unsigned char *octets, size_t size, PRF_bufr_message *m
     msg->bits = PRF_bufr_bits();
     msg->bits.next = s4 + S4_DATA - 1;
     msg->bits.end = s4 + s.length[4];
-    return 1;
+    return subsets_fit(*msg) ? PRF_BUFR_READY : PRF_BUFR_REFUSED;
 }
 
 int PRF_bufr_subset(PRF_bufr_message *msg, PRF_report *report)
@@ -593,12 +644,7 @@ int PRF_bufr_subset(PRF_bufr_message *msg, PRF_report *report)
         report->lev[i].q = 0;
     Walk w{msg, report, tracing()};
     if (!walk_subset(w)) {
-        if (w.bad_width)
-            refuse(*msg, "subset %d: a data width beyond 1 to %d bits; skipped", msg->subset + 1,
-                   MAX_WIDTH);
-        else
-            refuse(*msg, "subset %d runs past the end of the data section; skipped",
-                   msg->subset + 1);
+        refuse_subset(*msg, msg->subset + 1, w.bad_width);
         PRF_initialize(report);
         msg->subset = msg->num_subsets;
         return 0;

@@ -109,12 +109,22 @@ struct PRF_bufr_message {
     PRF_bufr_bits bits;            // into the caller's octets, which must stay in place
 };
 
+/// What PRF_bufr_parse makes of a message.
+enum PRF_bufr_parsed {
+    PRF_BUFR_UNFRAMED = -1,  // its sections do not fit its total length: the length is not to
+                             // be trusted (a message may lie within it)
+    PRF_BUFR_REFUSED = 0,    // framed, but not to be decoded
+    PRF_BUFR_READY = 1,
+};
+
 /// Checks the sections of a message (the size octets after section 0, ending with "7777") and
-/// prepares its decoding into msg: 1, or 0 with one warning when the message cannot be decoded
-/// correctly (section lengths that disagree with the total length, tables the decoder does not
-/// hold, compressed data, sequence descriptors, operators other than 2-01 and 2-06, elements
-/// the tables lack, delayed or nested replication, too many descriptors).
-int PRF_bufr_parse(const unsigned char *octets, size_t size, PRF_bufr_message *msg);
+/// prepares its decoding into msg: PRF_BUFR_READY, or one warning and PRF_BUFR_UNFRAMED when the
+/// section lengths disagree with the total length, PRF_BUFR_REFUSED when the message cannot be
+/// decoded correctly (tables the decoder does not hold, compressed data, sequence descriptors,
+/// operators other than 2-01 and 2-06, 2-06 before an element that is not local, elements the
+/// tables lack, delayed or nested replication, too many descriptors, data that end before the
+/// last subset does).
+PRF_bufr_parsed PRF_bufr_parse(const unsigned char *octets, size_t size, PRF_bufr_message *msg);
 /// Decodes the next data subset of msg into report: 1, or 0 when the message has no more (or
 /// its data end before the subset does, with a warning).
 int PRF_bufr_subset(PRF_bufr_message *msg, PRF_report *report);

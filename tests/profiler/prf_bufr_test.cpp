@@ -332,14 +332,15 @@ std::string width_change()
     return star_heading(m.build());
 }
 
-/// 2-06-010 before a local element the table lacks passes it over; 2-06-009 before a known
-/// element gives that element's width once.
+/// 2-06-010 before a local element the table lacks passes it over; 2-06-009 before the local
+/// element of the system's own table gives that element's width once.
 std::string width_override()
 {
     Message m;
-    m.desc = {{0, 1, 1}, {0, 1, 2}, {2, 6, 10}, {0, 48, 200}, {2, 6, 9}, {0, 7, 1}, {0, 5, 2}};
+    m.desc = {{0, 1, 1}, {0, 1, 2}, {2, 6, 10}, {0, 48, 200}, {2, 6, 9}, {0, 21, 192},
+              {0, 7, 1}, {0, 5, 2}};
     Data d;
-    d.el(1, 1, 3).el(1, 2, 4).raw(1022, 10).raw(50 + 400, 9).el(5, 2, -33.5);
+    d.el(1, 1, 3).el(1, 2, 4).raw(1022, 10).raw(450, 9).el(7, 1, 50).el(5, 2, -33.5);
     m.data = d.octets();
     return star_heading(m.build());
 }
@@ -622,6 +623,14 @@ const Hostile_row hostile_rows[] = {
      {"74002"}, "section 1 length 16777215 does not fit"},
     {"SectionLengthsDisagree", [] { return with([](Message &m) { m.section1_extra = 2; }) + good(2); },
      {"74002"}, "section"},
+    // A total length that reaches the "7777" of the message after it: the sections belie it,
+    // and the message after it is read.
+    {"TotalLengthReachingTheNextMessage",
+     [] {
+         const size_t own = with([](Message &) {}).size() - 19;  // without the heading line
+         return with([own](Message &m) { m.total_length = long(own + good(2).size()); }) + good(2);
+     },
+     {"74002"}, "section lengths add up to"},
     {"NoEndMark", [] { std::string m = with([](Message &) {}); m[m.size() - 1] = 'X'; return m + good(2); },
      {"74002"}, "does not end in \"7777\""},
     {"ReplicationCount65535",
@@ -644,10 +653,30 @@ const Hostile_row hostile_rows[] = {
                 }) + good(2);
      },
      {"74002"}, "subset 1 runs past the end of the data section"},
+    // Descriptors wider than the data of two subsets: the first subset would be misread, so the
+    // message is refused whole, as eccodes refuses it.
+    {"SubsetsBeyondTheData",
+     [] {
+         Message m;
+         m.desc = profile_desc(3);
+         m.desc[8] = {0, 11, 3};  // a wind of 13 bits where the data hold a flag of 4
+         m.subsets = 2;
+         Data d;
+         profile_data(d, 74, 98, 40, -100, 300, 250, 250, 3);
+         profile_data(d, 74, 99, 40, -100, 300, 250, 250, 3);
+         m.data = d.octets();
+         return star_heading(m.build()) + good(2);
+     },
+     {"74002"}, "subset 2 runs past the end of the data section"},
     {"ElementNotInTheTable", [] { return with([](Message &m) { m.desc[4] = {0, 12, 101}; }) + good(2); },
      {"74002"}, "element 0 12 101 is not known"},
     {"SequenceDescriptor", [] { return with([](Message &m) { m.desc[0] = {3, 1, 1}; m.desc.erase(m.desc.begin() + 1); }) + good(2); },
      {"74002"}, "sequence descriptor 3 01 001 is not read"},
+    // 2-06 gives its width to local elements alone: eccodes reads a standard element behind it
+    // as a bare number (an elevation of 1 m where its table's reference gives -399 m).
+    {"WidthOverrideOfAStandardElement",
+     [] { return with([](Message &m) { m.desc.insert(m.desc.begin() + 4, {2, 6, 2}); }) + good(2); },
+     {"74002"}, "operator 2 06 002 before element 0 07 001, which is not local, is not read"},
     {"OtherOperator", [] { return with([](Message &m) { m.desc.insert(m.desc.begin(), {2, 2, 129}); }) + good(2); },
      {"74002"}, "operator 2 02 129 is not read"},
     {"CompressedData", [] { return with([](Message &m) { m.compressed = true; }) + good(2); },
@@ -718,7 +747,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrfBufrHostile, ::testing::ValuesIn(hostile_rows
 
 // A file of 30,000 broken messages among good ones: each kind of fault is named once, with the
 // file, and the others of its kind are counted in one line when the file is closed; the good
-// messages are read, by the reader and by the program.
+// messages are read, by the reader and by the program.  (A message whose sections do not fit
+// its length is passed over after its mark: the rest of it is a run of octets of its own kind.)
 TEST_F(PrfBufr, ManyBrokenMessagesAreCountedNotListed)
 {
     const std::string broken[] = {
@@ -745,15 +775,17 @@ TEST_F(PrfBufr, ManyBrokenMessagesAreCountedNotListed)
                              std::to_string(good(1).size() + broken[0].size() + 19) +
                              ": element 0 12 101 is not known; skipped\n";
     EXPECT_EQ(res.warnings.substr(0, want.size()), want) << res.warnings.substr(0, 2000);
-    EXPECT_EQ(vyktest::count(res.warnings, "\n"), 8) << res.warnings.substr(0, 2000);
+    EXPECT_EQ(vyktest::count(res.warnings, "\n"), 10) << res.warnings.substr(0, 2000);
     EXPECT_EQ(vyktest::count(res.warnings, ": 7499 more messages like the one at offset "), 4)
+        << res.warnings;
+    EXPECT_EQ(vyktest::count(res.warnings, ": 7499 more runs of octets like the one at offset "), 1)
         << res.warnings;
     EXPECT_TRUE(vyktest::has(res.warnings, named + "7499 more messages like the one at offset " +
                                                first + "\n"));
 
     const auto r = vyktest::prfdisp_hour_map(dir.path(), "many");
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    EXPECT_EQ(vyktest::count(r.err, "\n"), 8) << r.err.substr(0, 2000);
+    EXPECT_EQ(vyktest::count(r.err, "\n"), 10) << r.err.substr(0, 2000);
     EXPECT_TRUE(vyktest::has(r.err, "PRF_read: many/2024051412.prf: 7499 more messages like the "
                                     "one at offset " + first + "\n"))
         << r.err.substr(0, 2000);
