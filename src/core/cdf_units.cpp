@@ -4,8 +4,8 @@
 // Each quantity has a small table of the spellings it accepts, each with its factor and offset
 // to the quantity's base units; a text is compared without regard to case, '_' counting as a
 // blank and runs of blanks as one.  Times are "UNIT since DATE" (udunits and CF): a duration
-// unit of the table and a base date "Y-M-D[( |T)h[:m[:s]]][ ][Z|UTC|GMT|(+|-)hh[:mm]]", with a
-// "calendar" of the Gregorian calendar.  The attribute is data: a text the table does not hold
+// unit of the table and a base date "Y-M-D[( |T)h[:m[:s]]][ ][Z|UTC|GMT|(+|-)hh[:mm]|0:00]"
+// (the zone names in any case), with a "calendar" of the Gregorian calendar.  The attribute is data: a text the table does not hold
 // refuses the variable, named, instead of being taken for the layout's own units.
 #include "vykcdf.h"
 #include "vykdate.h"
@@ -34,15 +34,24 @@ struct Spelling {
     bool neutral = false;
 };
 
-/// Texts folded: lower case, '_' as a blank, runs of blanks as one, none at the ends.
+/// Texts folded: lower case, '_' as a blank, runs of blanks as one, none at the ends nor
+/// beside a '/', and the exponent marks "^" and "**" left out (udunits reads "m s**-1",
+/// "m s^-1" and "m s-1" alike).
 std::string fold(std::string_view text)
 {
     std::string out;
-    for (const char c : text) {
+    for (size_t k = 0; k < text.size(); k++) {
+        const char c = text[k];
+        if (c == '^' || (c == '*' && k + 1 < text.size() && text[k + 1] == '*')) {
+            k += c == '*';
+            continue;
+        }
         const char f = c == '_' || c == '\t' ? ' ' : static_cast<char>(std::tolower(
                                                         static_cast<unsigned char>(c)));
-        if (f == ' ' && (out.empty() || out.back() == ' '))
+        if (f == ' ' && (out.empty() || out.back() == ' ' || out.back() == '/'))
             continue;
+        if (f == '/' && !out.empty() && out.back() == ' ')
+            out.pop_back();
         out += f;
     }
     if (!out.empty() && out.back() == ' ')
@@ -55,12 +64,15 @@ constexpr double KELVIN = -273.15, FAHRENHEIT = 5.0 / 9.0;
 
 // Base units: m/s, m, hPa, degrees C, degrees north, degrees east, degrees, mm/h, percent,
 // seconds.  The spellings are those udunits takes for these units (in any case: "mb" and "MB"
-// are millibars here), the layouts' own ("degrees_west", "gp m") and the water equivalent of a
-// precipitation flux (1 kg m-2 is 1 mm).
+// are millibars here; "\u00b0" is the degree sign in UTF-8, as udunits reads it), the layouts'
+// own ("degrees_west", "gp m"), the abbreviations "deg" and "hrs", and the water equivalent of a precipitation
+// flux (1 kg m-2 is 1 mm).
 constexpr Spelling SPEEDS[] = {
-    {"m/s"}, {"m s-1"}, {"m.s-1"}, {"m s^-1"}, {"m*s-1"}, {"m/sec"}, {"m sec-1"},
+    {"m/s"}, {"m s-1"}, {"m.s-1"}, {"m*s-1"}, {"m/sec"}, {"m sec-1"},
     {"meter/second"}, {"meters/second"}, {"metre/second"}, {"metres/second"},
-    {"meter second-1"}, {"meters per second"}, {"metres per second"},
+    {"meter/sec"}, {"meters/sec"}, {"metre/sec"}, {"metres/sec"},
+    {"meter second-1"}, {"meters second-1"}, {"metre second-1"}, {"metres second-1"},
+    {"meters per second"}, {"metres per second"},
     {"cm/s", 0.01}, {"cm s-1", 0.01}, {"centimeters/second", 0.01},
     {"centimetres/second", 0.01},
     {"knots", KNOT}, {"knot", KNOT}, {"kt", KNOT}, {"kts", KNOT},
@@ -82,28 +94,31 @@ constexpr Spelling PRESSURES[] = {
     {"kpa", 10}, {"kilopascal", 10}, {"kilopascals", 10},
 };
 constexpr Spelling TEMPERATURES[] = {
-    {"c"}, {"degc"}, {"deg c"}, {"degree c"}, {"degrees c"}, {"degree celsius"},
-    {"degrees celsius"}, {"celsius"},
+    {"c"}, {"degc"}, {"deg c"}, {"degree c"}, {"degrees c"}, {"degreec"}, {"degreesc"},
+    {"\u00b0c"}, {"degree celsius"}, {"degrees celsius"}, {"celsius"},
     {"k", 1, KELVIN}, {"kelvin", 1, KELVIN}, {"kelvins", 1, KELVIN}, {"degk", 1, KELVIN},
-    {"deg k", 1, KELVIN}, {"degree k", 1, KELVIN}, {"degrees k", 1, KELVIN},
+    {"deg k", 1, KELVIN}, {"degree k", 1, KELVIN}, {"degrees k", 1, KELVIN}, {"\u00b0k", 1, KELVIN},
     {"degree kelvin", 1, KELVIN}, {"degrees kelvin", 1, KELVIN},
     {"f", FAHRENHEIT, -32 * FAHRENHEIT}, {"degf", FAHRENHEIT, -32 * FAHRENHEIT},
     {"deg f", FAHRENHEIT, -32 * FAHRENHEIT}, {"degree f", FAHRENHEIT, -32 * FAHRENHEIT},
+    {"degreef", FAHRENHEIT, -32 * FAHRENHEIT}, {"degreesf", FAHRENHEIT, -32 * FAHRENHEIT},
+    {"\u00b0f", FAHRENHEIT, -32 * FAHRENHEIT},
     {"degrees f", FAHRENHEIT, -32 * FAHRENHEIT}, {"fahrenheit", FAHRENHEIT, -32 * FAHRENHEIT},
     {"degrees fahrenheit", FAHRENHEIT, -32 * FAHRENHEIT},
 };
 constexpr Spelling LATITUDES[] = {
     {"degrees north"}, {"degree north"}, {"degrees n"}, {"degree n"}, {"degreesn"},
-    {"degreen"}, {"degrees"}, {"degree"},
+    {"degreen"}, {"degrees"}, {"degree"}, {"deg"}, {"\u00b0"},
 };
 constexpr Spelling LONGITUDES[] = {
     {"degrees east"}, {"degree east"}, {"degrees e"}, {"degree e"}, {"degreese"}, {"degreee"},
     {"degrees west", -1}, {"degree west", -1}, {"degrees w", -1}, {"degree w", -1},
     {"degreesw", -1}, {"degreew", -1},
-    {"degrees", 1, 0, true}, {"degree", 1, 0, true},
+    {"degrees", 1, 0, true}, {"degree", 1, 0, true}, {"deg", 1, 0, true},
+    {"\u00b0", 1, 0, true},
 };
 constexpr Spelling DIRECTIONS[] = {
-    {"degrees"}, {"degree"},
+    {"degrees"}, {"degree"}, {"deg"}, {"\u00b0"}, {"degrees true"}, {"degree true"},
 };
 constexpr Spelling RAIN_RATES[] = {
     {"mm/h"}, {"mm h-1"}, {"mm/hr"}, {"mm hr-1"}, {"mm/hour"}, {"mm per hour"},
@@ -117,7 +132,7 @@ constexpr Spelling HUMIDITIES[] = {
 constexpr Spelling DURATIONS[] = {
     {"s"}, {"sec"}, {"secs"}, {"second"}, {"seconds"},
     {"min", 60}, {"minute", 60}, {"minutes", 60},
-    {"h", 3600}, {"hr", 3600}, {"hour", 3600}, {"hours", 3600},
+    {"h", 3600}, {"hr", 3600}, {"hrs", 3600}, {"hour", 3600}, {"hours", 3600},
     {"d", 86400}, {"day", 86400}, {"days", 86400},
 };
 
@@ -165,6 +180,19 @@ bool number(const char *&p, int most, int64_t *v)
     return n > 0;
 }
 
+/// Whether text is a zone of no offset written without a sign ("0:00", "00:00"), as older
+/// udunits texts write UTC: readers agree on it, unlike an unsigned zone of another offset
+/// (udunits takes "6:00" east of UTC, cftime passes it over), which is refused.
+bool unsigned_zero_zone(const char *text)
+{
+    int64_t h = 0, m = 0;
+    if (!number(text, 2, &h) || *text++ != ':' || !number(text, 2, &m))
+        return false;
+    while (*text == ' ')
+        text++;
+    return *text == '\0' && h == 0 && m == 0;
+}
+
 /// A base date as udunits and CF write it, into seconds from 1970-01-01 00:00:00 UTC; false for
 /// a text that is no such date.  *year takes the year (the calendar is checked against it).
 bool base_date(const char *p, double *seconds, int64_t *year, int64_t *month, int64_t *day)
@@ -195,8 +223,10 @@ bool base_date(const char *p, double *seconds, int64_t *year, int64_t *month, in
     }
     while (*p == ' ')
         p++;
-    if (*p == 'Z' || std::strncmp(p, "UTC", 3) == 0 || std::strncmp(p, "GMT", 3) == 0) {
-        p += *p == 'Z' ? 1 : 3;
+    if (*p == 'Z' || *p == 'z' || strnicmp(p, "UTC", 3) == 0 || strnicmp(p, "GMT", 3) == 0) {
+        p += *p == 'Z' || *p == 'z' ? 1 : 3;
+    } else if (unsigned_zero_zone(p)) {
+        p += std::strlen(p);
     } else if (*p == '+' || *p == '-') {
         const int sign = *p++ == '-' ? -1 : 1;
         const char *digits = p;

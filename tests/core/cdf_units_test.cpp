@@ -73,6 +73,14 @@ TEST(CdfUnits, SpellingsConvertAsUdunitsDoes)
         {CDF_HUMIDITY, "%", "percent"},       {CDF_DURATION, "minutes", "hours"},
         {CDF_DURATION, "days", "hours"},      {CDF_DURATION, "s", "hours"},
         {CDF_DIRECTION, "degree", "degrees"},
+        // The same units spelt otherwise: exponents marked or not, blanks by a '/', the
+        // degree sign.
+        {CDF_SPEED, "m s**-1", "m/s"},        {CDF_SPEED, "meters second-1", "knots"},
+        {CDF_SPEED, "meters/sec", "m/s"},     {CDF_SPEED, "m / s", "knots"},
+        {CDF_RAIN_RATE, "mm hr**-1", "mm/h"}, {CDF_TEMPERATURE, "\u00b0C", "K"},
+        {CDF_TEMPERATURE, "degreeC", "degC"}, {CDF_TEMPERATURE, "\u00b0F", "degC"},
+        {CDF_DIRECTION, "degree_true", "degrees"}, {CDF_DIRECTION, "\u00b0", "degrees"},
+        {CDF_LATITUDE, "\u00b0", "degrees_north"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.have) + " -> " + row.want);
@@ -111,6 +119,9 @@ TEST(CdfUnits, OwnSpellingsAndRefusals)
         {CDF_LONGITUDE, "degrees_E", "degrees_west", -1, 0},
         {CDF_LONGITUDE, "degree_W", "degrees_east", -1, 0},
         {CDF_LATITUDE, "degrees_N", "degrees_north", 1, 0},
+        {CDF_DIRECTION, "deg", "degrees", 1, 0},
+        {CDF_LONGITUDE, "deg", "degrees_west", 1, 0},
+        {CDF_DURATION, "hrs", "hours", 1, 0},
         {CDF_RAIN_RATE, "kg m-2 s-1", "mm/h", 3600, 0},
         // The same units (a layout's own) convert by nothing.
         {CDF_TIME, "seconds since 1970-1-1 00:00:00.0", "seconds since 1970-01-01 00:00:00", 1,
@@ -134,6 +145,9 @@ TEST(CdfUnits, OwnSpellingsAndRefusals)
         {CDF_TIME, "hours since", "seconds since 1970-01-01", NAN, 0},
         {CDF_TIME, "hours since 2024-01-01 noon", "seconds since 1970-01-01", NAN, 0},
         {CDF_TIME, "hours", "seconds since 1970-01-01", NAN, 0},
+        // A zone without sign other than 0:00 (udunits and cftime read it differently).
+        {CDF_TIME, "hours since 2024-01-01 00:00 6:00", "seconds since 1970-01-01", NAN, 0},
+        {CDF_SPEED, "m s**(-1)", "m/s", NAN, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.have) + " -> " + row.want);
@@ -163,6 +177,8 @@ TEST(CdfUnits, TimesAgreeWithCftime)
         "days since 1582-10-15",                  "hours since 2024-05-14 17:30:00 +05:30",
         "h since 2024-5-14 12:00",                "seconds since 2024-05-14 12:00:00 UTC",
         "min since 2024-05-14T11:00Z",            "days since 2024-05-15",
+        "seconds since 1970-01-01 00:00:00 utc",  "seconds since 1970-1-1 00:00:00.0 0:00",
+        "hours since 2024-05-14T06:00:00z",       "days since 2024-05-14 00:00 gmt",
     };
     std::string script = "import cftime, datetime\nfor u in [";
     for (const std::string &u : units)

@@ -26,6 +26,9 @@ values itself, as a producer's script using it does:
   time_local_days   timeObs in "days since 2024-05-14T06:00:00-06:00" (noon UTC is day 0)
   string_ids        the station identifiers as a string variable (NC_STRING)
   furlongs          the u winds in units no reader knows ("furlongs/fortnight")
+  own_units_spelt   every variable in the layout's own units, spelt as producers spell them
+                    ("m s**-1", "\u00b0C", "degrees_true", "mm hr**-1", "deg", "seconds since
+                    1970-1-1 00:00:00.0 0:00", ...): the values as they are
   string_scale      w with a scale_factor that is a string ("1")
   compound_w        w as a compound type of two floats
   group             every dimension and variable in a group "/obs" (the root holds none)
@@ -51,6 +54,21 @@ TIME_VARIANTS = {
                         lambda t: (t - TIME_OBS) / 86400),
 }
 
+# The layouts' own units as other producers spell them (udunits reads each so).
+OWN_SPELLINGS = (
+    (("u_wind", "v_wind", "uComponent", "vComponent"), "m s**-1"),
+    (("w_wind", "wComponent"), "meters second-1"),
+    (("moment2_e", "moment2_v", "windSpeedStdDev", "wStdDev"), "m / s"),
+    (("sfc_spd", "windSpeedSfc"), "meters/sec"),
+    (("sfc_t", "temperature"), "\u00b0C"),
+    (("sfc_td",), "degreeC"),
+    (("sfc_dir", "windDirSfc"), "degrees_true"),
+    (("sfc_rain", "rainRate"), "mm hr**-1"),
+    (("lat", "staLat"), "\u00b0"),
+    (("lon", "staLon"), "deg"),
+    (("timeObs",), "seconds since 1970-1-1 00:00:00.0 0:00"),
+)
+
 
 def is_wind(name):
     return name.endswith(WIND_PARTS) or name in WIND_PARTS
@@ -74,6 +92,10 @@ def converted(variant, name):
         return ("degrees_east" if name == "lon" else "degrees_west"), lambda v: -v
     if variant in TIME_VARIANTS and name == "timeObs":
         return TIME_VARIANTS[variant]
+    if variant == "own_units_spelt":
+        for names, units in OWN_SPELLINGS:
+            if name in names or name.endswith(names):
+                return units, lambda v: v
     return None, None
 
 

@@ -771,6 +771,9 @@ const Variant_row variant_rows[] = {
     {"lon_reversed", 0, {}, ""},
     {"time_minutes", 0, {}, ""},
     {"time_local_days", 0, {}, ""},
+    // The layouts' own units spelt otherwise ("m s**-1", "\u00b0C", "degrees_true", ...): read
+    // as before there were units.
+    {"own_units_spelt", 0, {}, ""},
     {"furlongs", 0,
      {{"low_u_wind", all_missing}, {"high_u_wind", all_missing}, {"uComponent", all_missing}},
      ": units \"furlongs/fortnight\" are not read; not used\n", 45},  // no barb to draw
