@@ -60,6 +60,14 @@ const Pack_row pack_rows[] = {
     {"unsigned_short_fill", "short", "_Unsigned = \"TRUE\" ; _FillValue = -1s", "-1, -2, 5, 0, -32768", ""},
     // "false" says signed (python's module takes any _Unsigned for "true"); the default fill
     // of a signed short is missing.
+    // Not-a-number marks; the range and fill of a variable said unsigned compare as unsigned
+    // (-56b is 200, -1b 255), before it is unpacked.
+    {"nan_fill", "double", "_FillValue = NaN ; missing_value = -99.", "1, NaN, -99, _, 5", ""},
+    {"unsigned_byte_range_fill", "byte",
+     "_Unsigned = \"true\" ; valid_range = 0b, -56b ; _FillValue = -2b", "-1, 10, -56, -55, -2", ""},
+    {"unsigned_packed_fill", "short",
+     "_Unsigned = \"true\" ; scale_factor = 0.01f ; add_offset = -100.f ; _FillValue = -1s",
+     "-1, 0, 20000, -20000, 1", ""},
     {"signed_said_so", "short", "_Unsigned = \"false\"", "-1, -2, 5, 0, -32767", "",
      "-1 -2 5 0 --"},
     // Refused, named.
