@@ -19,6 +19,7 @@
 #include "fuzz_grib.h"
 #include "grib2.h"
 #include "grib_table.h"
+#include "vykvar.h"
 #include "vykresrc.h"
 
 #include <cmath>
@@ -62,7 +63,9 @@ void check_row(const GribParam &r, int disc, int cat, int param)
                         param < 256;
     const int coded = octets ? disc * 1000000 + cat * 1000 + param : -9999;
     const bool named = r.ind == 11 || r.ind == 33 || r.ind == 61 || r.ind == 52;
-    if (r.ind != coded && !named) fail("a parameter number neither named nor coded");
+    // A coded number that the variable table gives another variable is no number at all.
+    const bool withheld = r.ind == VYK_MISS && coded != VYK_MISS && VAR_is_named(coded);
+    if (r.ind != coded && !named && !withheld) fail("a parameter number neither named nor coded");
 }
 
 /// Section 4 of the built message: the template and the parameter (octets 8 to 11).
