@@ -737,7 +737,9 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
     // accepted there, in every data section.
     const int lt = grd->ltype;
     const bool relaxed = lt == LTYPE_MAX_WIND || lt == LTYPE_TROPOPAUSE;
-    st.bad_limit = st.bpval == 0 ? 0 : long(1) << (relaxed ? st.bpval : st.bpval - 1);
+    // IEEE values are never checked for jumps, and their octet of bits per value may hold
+    // anything: no limit is taken from it.
+    st.bad_limit = ieee || st.bpval == 0 ? 0 : long(1) << (relaxed ? st.bpval : st.bpval - 1);
     st.bad = 0;
     st.valid.fill(false);
     st.prev = -1;

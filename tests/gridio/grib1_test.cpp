@@ -510,6 +510,15 @@ TEST(Grib1, HostileMessagesAreSkippedWithAWarning)
          2, 0, ""},
         {"255 bits per value", [](std::string &m) { m[Sections(m).bds + 10] = char(255); }, 2, -1,
          "255 bits per value"},
+        // IEEE values take no width from the octet of bits per value, which may hold anything.
+        {"IEEE values with 255 bits per value",
+         [](std::string &m) {
+             const size_t b = Sections(m).bds;
+             m[b + 3] |= char(0x30);
+             m[b + 10] = char(255);
+             m[b + 11] = 1;
+         },
+         2, -1, "shorter than the values it declares"},
         {"spherical harmonics", [](std::string &m) { m[Sections(m).bds + 3] |= char(0x80); }, 2, -1,
          "spherical harmonics"},
         {"second-order packing", [](std::string &m) { m[Sections(m).bds + 3] |= char(0x40); }, 2,
