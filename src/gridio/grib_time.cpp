@@ -1,8 +1,8 @@
 // GRIB forecast times in the system's time code: the units of time of both editions, and the
 // code of a forecast time or a time range counted in them.
 //
-// The time code counts hours (stat x 1000000 + P1 x 1000 + P2); a range's ends from 800 to 899
-// count days and from 900 on months, as the label builders read them.  A time stated in
+// The time code counts hours (stat x 1000000 + P1 x 1000 + P2); a forecast time or a range's
+// end from 800 to 899 counts days and from 900 on months, as the label builders read them.  A time stated in
 // minutes, seconds, 3, 6 or 12 hours or days is turned into hours; one that is no whole number
 // of hours, lies beyond what the code can hold, or comes in a unit without a known length gets
 // no code (-9999, which no selector matches) with a warning, and the product's name carries the
@@ -15,8 +15,7 @@
 namespace {
 
 constexpr long long HOUR = 3600, DAY = 86400;
-constexpr long long PLAIN_MAX = 999;       // hours of a forecast time (the code's P2)
-constexpr long long RANGE_HOURS_MAX = 799; // hours of a range's end (800 on count days)
+constexpr long long HOURS_MAX = 799;  // hours of a time or a range's end (800 on count days)
 constexpr long long DAYS_MAX = 99, MONTHS_MAX = 99;
 constexpr int DAYS_BASE = 800, MONTHS_BASE = 900;
 
@@ -105,7 +104,7 @@ std::string stated(const GRIB_time_span &t)
     return s + stat_word(t.stat);
 }
 
-/// The ends of a range as the code holds them: hours below 800, else whole days (800 on) or
+/// The ends of a range (or a forecast time, as a range of no length) as the code holds them: hours below 800, else whole days (800 on) or
 /// months (900 on).  false when they cannot be held.
 bool range_ends(const GRIB_time_span &t, long long &a, long long &b)
 {
@@ -115,8 +114,8 @@ bool range_ends(const GRIB_time_span &t, long long &a, long long &b)
         b = MONTHS_BASE + t.end;
         return t.start <= MONTHS_MAX && t.end <= MONTHS_MAX;
     }
-    if (t.start % HOUR == 0 && t.end % HOUR == 0 && t.start / HOUR <= RANGE_HOURS_MAX &&
-        t.end / HOUR <= RANGE_HOURS_MAX) {
+    if (t.start % HOUR == 0 && t.end % HOUR == 0 && t.start / HOUR <= HOURS_MAX &&
+        t.end / HOUR <= HOURS_MAX) {
         a = t.start / HOUR;
         b = t.end / HOUR;
         return true;
@@ -134,15 +133,11 @@ bool range_ends(const GRIB_time_span &t, long long &a, long long &b)
 int code_of(const GRIB_time_span &t)
 {
     if (!t.known) return VYK_MISS;
-    if (t.stat == 0) {
-        if (t.months) return t.start >= 0 && t.start <= MONTHS_MAX ? int(MONTHS_BASE + t.start)
-                                                                    : VYK_MISS;
-        if (t.start < 0 || t.start % HOUR != 0 || t.start / HOUR > PLAIN_MAX) return VYK_MISS;
-        return int(t.start / HOUR);
-    }
+    GRIB_time_span ends = t;
+    if (t.stat == 0) ends.end = t.start;
     long long a = 0, b = 0;
-    if (!range_ends(t, a, b)) return VYK_MISS;
-    return int(t.stat * 1000000LL + a * 1000 + b);
+    if (!range_ends(ends, a, b)) return VYK_MISS;
+    return t.stat == 0 ? int(a) : int(t.stat * 1000000LL + a * 1000 + b);
 }
 
 }  // namespace

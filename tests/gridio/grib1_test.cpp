@@ -851,6 +851,11 @@ const std::vector<Variant1> &variants1()
         {"seconds", nullptr, "unitOfTimeRange=254,P1=200", nullptr, -9999, 20170221,
          "forecast time 200 seconds"},
         {"days", nullptr, "unitOfTimeRange=2,P1=2", nullptr, 48},
+        // Past 799 hours the code counts whole days: 850 hours (P1 of two octets) has no code,
+        // since 850 reads as 50 days.
+        {"45 days", nullptr, "unitOfTimeRange=2,P1=45", nullptr, 845},
+        {"850 hours", nullptr, "timeRangeIndicator=10,P1=3,P2=82", nullptr, -9999, 20170221,
+         "forecast time 850 hours"},
         {"accumulation 0-6 hours", nullptr, "timeRangeIndicator=4,P1=0,P2=6", nullptr, 4000006},
         {"accumulation over 30 minutes", nullptr,
          "timeRangeIndicator=4,unitOfTimeRange=0,P1=0,P2=30", nullptr, -9999, 20170221,
