@@ -560,6 +560,9 @@ int time_s8(const G2_section &s, const Date &ref_date)
 {
     const int k = s(STAT_4_8.process), u = s(pds::TIME_UNIT);
     const long long p = s.u(pds::FORECAST_TIME, 4), l = s.u(STAT_4_8.length, 4);
+    // A process without a statistic of the time code is named as in the other templates; a
+    // missing one is taken as a range.
+    if (k > 4 && k != PROCESS_MISSING) return uncoded_process(s, STAT_4_8);
     if (k == PROCESS_MISSING && u == UNIT_HOUR && l > 250) {
         Date end{int(s.u(end_at::YEAR, 2)), s(end_at::MONTH), s(end_at::DAY), 0, 0,
                  s(end_at::HOUR), s(end_at::MINUTE), s(end_at::SECOND)};

@@ -1085,6 +1085,12 @@ const std::vector<Variant> &variants()
          "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"
          "lengthOfTimeRange=180",
          nullptr, 4006009},
+        // A process the time code has no statistic for names its time, as in every template.
+        {"standard deviation over 6 hours", JMA_FIELD,
+         "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=6,"
+         "indicatorOfUnitOfTimeRange=1,forecastTime=0,indicatorOfUnitForTimeRange=1,"
+         "lengthOfTimeRange=6",
+         nullptr, -9999, 11, "0-6 hours process 6"},
         {"accumulation over 30 minutes", JMA_FIELD,
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=1,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"
