@@ -140,13 +140,20 @@ void place(int center, float lo, float hi, float diff, float view, float &out_mi
 // Opening and closing
 // ---------------------------------------------------------------------------------------------
 
+Gws_type GPH_asked_type(const char **conn)
+{
+    const char *items = nullptr;
+    RES_getval("device", &items, CV_device);
+    if (conn != nullptr) *conn = items;
+    const int flag = FLAG_get(FLAG_DEVICE);
+    if (flag >= 1) return flag;
+    return FLAG_batch() ? GWS_X11 : GWS_ASK;
+}
+
 int GPH_setup(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset)
 {
     const char *conn = nullptr;
-    RES_getval("device", &conn, CV_device);
-    const int flag = FLAG_get(FLAG_DEVICE);
-    if (flag >= 1) *ws_type = flag;
-    else *ws_type = FLAG_batch() ? GWS_X11 : GWS_ASK;
+    *ws_type = GPH_asked_type(&conn);
 
     GPH_set_win_title();
     CLR_read_table(nullptr);

@@ -94,6 +94,9 @@ struct Gcenter {
     int x, y;
 };
 
+/// The workstation type GPH_setup opens: the device resource's (conn, when not NULL, receives
+/// its connection items), else a window in batch mode, else GWS_ASK (the user is asked).
+Gws_type GPH_asked_type(const char **conn);
 /// Chooses the device (the `device` resource, flag 2, batch mode or a prompt), names the window,
 /// loads the colour table, opens the kernel and the workstation and lays out the panel; the
 /// panel comes back in *offset.  Ends the program with status 4 when nothing opens.  0.

@@ -212,11 +212,11 @@ void dump_kind(int kind, int frame, const Date &date)
 // ---------------------------------------------------------------------------------------------
 
 // Image dumps are made of the window's picture: a workstation that draws no window (PostScript,
-// HP-GL/2, a metafile) has none to dump.  Such a plot is refused as its workstation opens,
-// before anything is drawn, so that an output it would replace stays as it was.
-void refuse_dumps_without_window()
+// HP-GL/2, a metafile) has none to dump.  Such a plot is refused before its output opens (an
+// output written in place would be emptied by the opening), so that the file stays as it was.
+void refuse_dumps_without_window(Gws_type type)
 {
-    if (PLT_get_dump() == 0 || gtype_has_window(st.wk_type)) return;
+    if (PLT_get_dump() == 0 || gtype_has_window(type)) return;
     std::string asked;
     for (int k = 1; k < PLT_DUMP_KINDS; k++)
         if (!st.dump_file[k].empty())
@@ -224,7 +224,7 @@ void refuse_dumps_without_window()
                      st.dump_file[k];
     MESS_print(M_ERROR, "PLT_open: %s has no window to dump (%s): image dumps are made of the "
                         "window's picture (a device other than -de P, H or M)\n",
-               gtype_name(st.wk_type), asked.c_str());
+               gtype_name(type), asked.c_str());
     PLT_exit(VYK_EXIT_BAD_REQUEST);
 }
 
@@ -254,14 +254,25 @@ int read_geometry(const char *str, float (&v)[4])
 // Opening, resetting, panels, closing
 // ---------------------------------------------------------------------------------------------
 
-int PLT_open(float aspect)
+int PLT_open(float aspect, const char *who)
 {
     PLT_param_decode();
     PLT_get_view_offsets(&st.dis_view);
     st.output_failed = false;
     if (nothing_to_plot()) return -1;
+    // What would end the plot is settled before the workstation opens its output: a frame
+    // without a colour table could draw nothing that shows (the program ends as it does
+    // without its other lookup files), and dumps need a window.
+    CLR_read_table(nullptr);
+    if (CLR_get_num() == 0) {
+        MESS_print(M_ERROR, "%s: no colour table was loaded: nothing would show; the plot is not "
+                            "drawn\n", who);
+        PLT_exit(VYK_EXIT_NO_FILE);
+    }
+    const Gws_type asked = GPH_asked_type(nullptr);
+    if (asked != GWS_ASK) refuse_dumps_without_window(asked);
     GPH_setup(&st.work_id, &st.wk_type, usable_aspect("PLT_open", aspect), &st.dis_view);
-    refuse_dumps_without_window();
+    refuse_dumps_without_window(st.wk_type);  // a device chosen at the prompt
     return 0;
 }
 

@@ -42,10 +42,11 @@ constexpr int PLT_MESS_MAX = 79;
 
 /// Decodes the plot parameters and opens kernel and workstation for a data area of width :
 /// height = aspect : 1 inside the margins (the program ends with status 4 when nothing opens;
-/// with status 44 when image dumps are asked of a workstation without a window, before
-/// anything is drawn).  0; -1 with nothing opened when no plot component is switched on or the
-/// plot type is 99.
-int PLT_open(float aspect);
+/// with status 10 when no colour table can be loaded, and with status 44 when image dumps are
+/// asked of a workstation without a window, both before the output opens, with a message
+/// naming who).  0; -1 with nothing opened when no plot component is switched on or the plot
+/// type is 99.
+int PLT_open(float aspect, const char *who = "PLT_open");
 /// As PLT_open for the open workstation: clears it and lays it out again (the plot parameters
 /// are not decoded again; the label type goes back to its first overlay).  -1 as PLT_open, and
 /// when no plot is open.

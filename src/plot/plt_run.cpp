@@ -4,8 +4,8 @@
 // frame.  One rule holds for every routine: an open refused because nothing is to be plotted
 // draws nothing and is no failure; an open frame that cannot be reset draws nothing, says so
 // and fails the pass, so that no picture is drawn over a frame that was not laid out for it.
-// A frame opened without a colour table (no table found along the file path) could draw
-// nothing that shows: the program ends as it does without its other lookup files.
+// A frame that could draw nothing that shows (no colour table found along the file path) is
+// refused by the open, before its output is opened.
 #include "vyk.h"
 #include "gks.h"
 #include "vykgks.h"
@@ -21,12 +21,7 @@ int PLT_run(float aspect, const PLT_routine &routine)
             return -1;
         }
     } else {
-        if (PLT_open(aspect) != 0) return 0;  // nothing is to be plotted
-        if (CLR_get_num() == 0) {
-            MESS_print(M_ERROR, "%s: no colour table was loaded: nothing would show; the plot "
-                                "is not drawn\n", routine.name);
-            PLT_exit(VYK_EXIT_NO_FILE);
-        }
+        if (PLT_open(aspect, routine.name) != 0) return 0;  // nothing is to be plotted
         PLT_set_handlers(routine.callback, routine.replot);
     }
     if (routine.draw) routine.draw(reset);
