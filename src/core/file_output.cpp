@@ -14,9 +14,10 @@
 // link itself (so that its protection of links in shared sticky directories applies) and keeps
 // the file's names, owner, group, permissions and mount: a file of several names, another user's
 // file, one whose group or permissions a new file could not take, a symbolic link, a mount point,
-// a file in a directory where no file can be made.  Such an output that fails is removed when it
-// made the file, and emptied otherwise (its old content is gone, and what is left must not be
-// taken for a whole output).
+// a file in a directory where no file can be made.  Such an output keeps the file's bytes while
+// it is held in memory (up to HELD_MAX bytes, until the stream reads or seeks); given up by
+// then, it leaves the file as it was.  One that fails after it began writing is removed when it made the file, and emptied otherwise (its old content is
+// gone, and what is left must not be taken for a whole output).
 //
 // An append writes in place at the end of the file under the file's write lock, so that two
 // programs appending to one file take turns (the second waits, and says so); an append that
@@ -66,10 +67,18 @@ struct Output {
     // identity and where the output began (0 in place; the file's size for an append).
     std::string path;
     bool created = false;
+    // In place: the file found keeps its bytes while the output is held in memory (held, up to
+    // HELD_MAX bytes), until the output reads or moves, grows beyond that or ends whole; the
+    // file is then emptied and written.  An output given up while held leaves it as it was.
+    bool kept = false;
+    std::string held;
     dev_t dev = 0;
     ino_t ino = 0;
     off_t start = 0;
 };
+
+/// Most bytes an output in place holds in memory before it writes over the file it found.
+constexpr size_t HELD_MAX = size_t{64} << 20;
 
 /// Longest part of the target's name kept in the temporary name, so that the temporary name
 /// stays within the file system's limit.
@@ -203,6 +212,7 @@ void undo_in_place(const Output &o, bool open)
         if (still_named(o)) unlink(o.path.c_str());
         return;
     }
+    if (o.kept) return;  // nothing of it was written
     // A file that cannot be cut back stays as it is.
     if (open) {
         if (ftruncate(o.fd, o.start) != 0) {}
@@ -223,9 +233,21 @@ int close_locked(int fd)
 // The stream: its reads, writes, seeks and close
 // ---------------------------------------------------------------------------------------------
 
+/// An output in place that kept the file it found empties it, as its opening asked, and writes
+/// what it held.
+void begin_output(Output *o)
+{
+    if (!o->kept) return;
+    o->kept = false;
+    if (ftruncate(o->fd, 0) != 0 || !FILE_write_all(o->fd, o->held.data(), o->held.size()))
+        o->failed = true;
+    std::string().swap(o->held);
+}
+
 ssize_t output_read(void *cookie, char *buf, size_t size)
 {
-    const Output *o = static_cast<Output *>(cookie);
+    Output *o = static_cast<Output *>(cookie);
+    begin_output(o);
     ssize_t n;
     do {
         n = read(o->fd, buf, size);
@@ -237,22 +259,23 @@ ssize_t output_write(void *cookie, const char *buf, size_t size)
 {
     Output *o = static_cast<Output *>(cookie);
     if (o->abandoned) return static_cast<ssize_t>(size);  // thrown away
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(o->fd, buf + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            o->failed = true;
-            break;
-        }
-        done += static_cast<size_t>(n);
+    if (o->kept && o->held.size() + size <= HELD_MAX) {
+        o->held.append(buf, size);
+        return static_cast<ssize_t>(size);
     }
-    return static_cast<ssize_t>(done);
+    begin_output(o);
+    if (!o->failed && !FILE_write_all(o->fd, buf, size)) o->failed = true;
+    return o->failed ? 0 : static_cast<ssize_t>(size);  // stdio takes 0 for a failed write
 }
 
 int output_seek(void *cookie, off64_t *offset, int whence)
 {
-    const Output *o = static_cast<Output *>(cookie);
+    Output *o = static_cast<Output *>(cookie);
+    if (o->kept && whence == SEEK_CUR && *offset == 0) {  // ftell of what is held
+        *offset = static_cast<off64_t>(o->held.size());
+        return 0;
+    }
+    begin_output(o);
     const off_t at = lseek(o->fd, static_cast<off_t>(*offset), whence);
     if (at < 0) return -1;
     *offset = at;
@@ -263,6 +286,7 @@ int output_seek(void *cookie, off64_t *offset, int whence)
 /// place, anything else that is not whole is undone.  0, or -1 when the output is not whole.
 int end_output(Output *o)
 {
+    if (!o->failed && !o->abandoned) begin_output(o);  // an output of nothing is an empty file
     bool whole = !o->failed && !o->abandoned;
     if (!whole && o->way != Way::replace) undo_in_place(*o, true);
     const int closed = o->way == Way::append ? close_locked(o->fd) : close(o->fd);
@@ -494,7 +518,8 @@ int open_named(const std::string &full, int flags, bool &created)
 
 /// An output in place (way in_place or append) on the file open on fd; NULL with the output
 /// undone when it gets no stream.
-FILE *in_place_stream(Way way, int fd, const std::string &full, bool created, const char *mode)
+FILE *in_place_stream(Way way, int fd, const std::string &full, bool created, const char *mode,
+                      bool kept = false)
 {
     struct stat sb;
     if (fstat(fd, &sb) != 0) {
@@ -507,6 +532,7 @@ FILE *in_place_stream(Way way, int fd, const std::string &full, bool created, co
     o->fd = fd;
     o->path = full;
     o->created = created;
+    o->kept = kept && !created;
     o->dev = sb.st_dev;
     o->ino = sb.st_ino;
     o->start = way == Way::append ? sb.st_size : 0;
@@ -515,18 +541,18 @@ FILE *in_place_stream(Way way, int fd, const std::string &full, bool created, co
 
 int access_flags(const char *mode) { return std::strchr(mode, '+') ? O_RDWR : O_WRONLY; }
 
-/// Opens full in place for a mode beginning 'w' (emptied at once).
+/// Opens full in place for a mode beginning 'w' (emptied as the output begins).
 FILE *open_in_place(const std::string &full, const char *mode)
 {
     bool created = false;
-    const int fd = open_named(full, access_flags(mode) | O_TRUNC, created);
+    const int fd = open_named(full, access_flags(mode), created);
     if (fd < 0) return nullptr;
     struct stat sb;
     if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {  // turned into a FIFO or device meanwhile
         close(fd);
         return output_open_plain(full, mode);
     }
-    return in_place_stream(Way::in_place, fd, full, created, mode);
+    return in_place_stream(Way::in_place, fd, full, created, mode, true);
 }
 
 /// Opens full for an append (a mode beginning 'a'), under the file's lock.
@@ -663,4 +689,17 @@ void FILE_take_outputs()
     for (auto &[fp, o] : st.outputs) o->owner = me;
     for (TempEntry &t : st.temps)
         if (t.used) t.owner = me;
+}
+
+bool FILE_write_all(int fd, const void *buf, size_t size)
+{
+    const auto *p = static_cast<const char *>(buf);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }

@@ -64,7 +64,9 @@ int FILE_overwrite(const char *name, int kind);
 /// writer gives up (FILE_close_output), or that the program leaves unfinished at its exit or on
 /// SIGTERM, SIGINT or SIGHUP is removed, and the file stays as it was.  Everywhere else the name
 /// is opened in place by the kernel's own open (which follows a symbolic link under its own
-/// protection); such an output that fails is removed when it made the file, else emptied.
+/// protection); the file found keeps its bytes while the output is held in memory (up to 64 MiB,
+/// until the stream reads or seeks), so that an output given up by then leaves it as it was;
+/// one that fails after it began writing is removed when it made the file, else emptied.
 /// "a" appends in place under the file's lock (FILE_lock_output): an append that fails, or is
 /// left unfinished, is cut back to where it began.  Devices and FIFOs are written as they are.
 /// fileno() of an output stream gives its file's descriptor, which stays the stream's.
@@ -88,7 +90,8 @@ long FILE_output_start(FILE *fp, int append);
 /// byte reached its file and the writer did not report a failure of its own in failed (an
 /// output then takes its file's place).  Otherwise -1, and a regular file is not left cut, so
 /// that nobody takes it for a whole one: a replacement is removed (the replaced file stays as
-/// it was), a file made for this output is removed, a file written in place is emptied, a file
+/// it was), a file made for this output is removed, a file written in place is left as it was
+/// while the output was still held (see FILE_open), else emptied, a file
 /// appended to is cut back to its start.  Pipes, devices and the standard streams are only
 /// closed; the status of a pipe's command is not a write failure.
 int FILE_close_output(FILE *fp, long start, int failed);
@@ -99,6 +102,9 @@ int FILE_close_output(FILE *fp, long start, int failed);
 /// system that has no locks is written without one.  The descriptor ends with
 /// FILE_close_locked.
 int FILE_lock_output(int fd, const char *name, const char *who);
+/// Writes size bytes at buf to fd, again after an interrupted or short write: false when they
+/// could not all be written (errno says why).
+bool FILE_write_all(int fd, const void *buf, size_t size);
 /// Closes a descriptor locked by FILE_lock_output: the result of close.
 int FILE_close_locked(int fd);
 /// After a detach into the background: the outputs that the parent began are this process's

@@ -985,6 +985,49 @@ TEST(File, APlainFcloseEndsTheOutput)
     }
 }
 
+// A file written in place (here one of two names) keeps its bytes until the output is whole or
+// too long to hold: an output given up, or left by an exit, before then leaves it as it was.
+TEST(File, AnOutputInPlaceLeavesTheFileUntilItIsWhole)
+{
+    struct Row {
+        const char *what;
+        std::function<void(FILE *)> end;  // how the output ends (in a child that exits after)
+        const char *after;
+    };
+    const Row rows[] = {
+        {"closed whole", [](FILE *fp) { std::fclose(fp); }, "new"},
+        {"given up", [](FILE *fp) { FILE_close_output(fp, 0, 1); }, "old"},
+        {"left by an exit", [](FILE *) {}, "old"},
+        {"told where it stands, then given up",
+         [](FILE *fp) {
+             if (std::ftell(fp) == 3) FILE_close_output(fp, 0, 1);
+         },
+         "old"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        const std::string out = dir.file("out"), other = dir.file("other");
+        write_file(out, "old");
+        ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FILE *fp = FILE_open(out.c_str(), "w");
+            if (fp == nullptr) _exit(2);
+            std::fputs("new", fp);
+            std::fflush(fp);
+            r.end(fp);
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(read_file(out), r.after);
+        EXPECT_EQ(read_file(other), r.after);
+    }
+}
+
 namespace {
 
 /// The user and groups that the rows of the replacement rule write as (when the test is root).

@@ -434,8 +434,12 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
             // Interactive runs name a variable where the row does not, so that no menu asks.
             const bool var = vyktest::has(row.args, "-va") || vyktest::has(row.args, "-le");
             // Yesterday's picture at the output's name is replaced only by a picture of what
-            // was asked for; a run that fails leaves it as it was, and nothing beside it.
+            // was asked for; a run that fails leaves it as it was, and nothing beside it.  The
+            // picture has a second name, so that the output is written in place (never renamed
+            // over): a run that fails after opening it would empty it.
             write_file(dir.file("plot.ps"), "yesterday\n");
+            unlink(dir.file("plot.ps.2").c_str());
+            ASSERT_EQ(link(dir.file("plot.ps").c_str(), dir.file("plot.ps.2").c_str()), 0);
             const RunResult r =
                 prfdisp(mode + row.args + (*mode || var ? "" : " -va wbrb"), "", row.env);
             EXPECT_EQ(r.status, row.status) << r.err;
@@ -857,9 +861,15 @@ TEST_F(DownloadedFolder, SpecialFilesAreRefusedWithoutWaiting)
         SCOPED_TRACE(c.fifo);
         const std::string f = make_folder("f" + std::to_string(k++), "", "",
                                           "rm -f " + quote(c.fifo) + " && mkfifo " + quote(c.fifo));
+        // An output of two names is written in place: a run that fails leaves it as it was.
+        write_file(f + "/plot.ps", "yesterday\n");
+        ASSERT_EQ(link((f + "/plot.ps").c_str(), (f + "/plot.ps.2").c_str()), 0);
         const RunResult r = prfdisp_in(f, "-dp . -de p,plot.ps");
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_TRUE(vyktest::has(r.err, c.message)) << r.err;
+        if (c.status != 0) {
+            EXPECT_EQ(read_file(f + "/plot.ps"), "yesterday\n");
+        }
     }
 }
 
