@@ -236,8 +236,6 @@ private:
     bool ok_ = true;
 };
 
-/// Bytes before the record count of a classic header (the magic number).
-
 /// The byte after the last one that reading the block at start and count (nd entries; count
 /// null: one value) of variable v needs; 0 for a block the library refuses anyway.
 uint64_t block_end(const CdfVarLayout &v, const CdfFileLayout &f, const long *start,

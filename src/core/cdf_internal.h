@@ -104,7 +104,7 @@ void cdf_drop_layout(int id);
 /// Whether the file id leaves out what it holds (a netCDF-4 file read through its classic copy):
 /// the variable or dimension var (att null), the attribute att of var (var empty or null: a
 /// global attribute), or (both null) any group.  True with why: "is of a compound type",
-/// "holds 2 strings", "lies in group /obs, which is not read", "groups /obs are not read".
+/// "holds 2 strings", "lies in group /obs, which is not read", "its groups /obs are not read".
 bool cdf_left_out(int id, const char *var, const char *att, std::string *why);
 /// The same for attribute att of variable var (NC_GLOBAL too) of the file id, its name looked up.
 bool cdf_att_left_out(int id, int var, const char *att, std::string *why);

@@ -140,7 +140,7 @@ namespace {
 
 // The codes that extend a variable's number: ensemble members, means and spreads add 19000000
 // to 19999999 to it (its number the last three digits); probabilities are 1910000000 on, the
-// variable's number in the four digits after the first three.
+// variable's number in the three digits after the first three.
 constexpr int ENSEMBLE_FIRST = 19000000, ENSEMBLE_LAST = 19999999;
 constexpr int PROBABILITY_FIRST = 1910000000;
 
