@@ -18,14 +18,6 @@
 
 namespace {
 
-/// The naming-convention file that marks a folder of lookup files: the one name_conv names,
-/// else "name_conv".
-const char *convention_file()
-{
-    const char *named = RES_get("name_conv");
-    return named != nullptr && named[0] != '\0' ? named : "name_conv";
-}
-
 /// The folder of a file's path, with its '/' ("" when the path has none).
 std::string folder_of(const std::string &path)
 {
@@ -74,7 +66,7 @@ const char *RES_default_file_path()
     const char *set = RES_get("file_path");
     if (set != nullptr)
         return set;
-    const char *conv = convention_file();
+    const char *conv = RES_convention_file();
     if (FILE_exist(conv))
         return nullptr;
     for (int k = 0; k < 2; k++) {
@@ -85,4 +77,10 @@ const char *RES_default_file_path()
         }
     }
     return nullptr;
+}
+
+const char *RES_convention_file()
+{
+    const char *named = RES_get("name_conv");
+    return named != nullptr && named[0] != '\0' ? named : "name_conv";
 }

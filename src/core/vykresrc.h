@@ -125,6 +125,9 @@ const char *RES_unknown_option(int k);
 /// holds that file (the file path is set to it and returned).  A file path that is set is
 /// returned as it is; NULL when nothing was found.
 const char *RES_default_file_path();
+/// The naming-convention file the lookup files are known by: the one the name_conv resource
+/// names, else "name_conv".
+const char *RES_convention_file();
 
 // Value conversions (res_conv.cpp).  `size` is the size of a CV_strcpy destination buffer;
 // 0 stands for FILE_NAME_MAX + 1 bytes.

@@ -181,13 +181,6 @@ const char *file_path_text()
     return path != nullptr ? path : "(not set)";
 }
 
-/// The naming-convention file: the one -nc names, else name_conv (on the file path).
-const char *convention_file()
-{
-    const char *named = RES_get("name_conv");
-    return named != nullptr ? named : "name_conv";
-}
-
 /// "prf_dat", then each in_file value in turn: the last one holds.  Without a convention file
 /// that knows "prf_dat" no file name of the series can be made: the end (status 10).
 void select_conventions()
@@ -206,7 +199,7 @@ void select_conventions()
     if (found == 0 && types.empty()) {
         const char *named = RES_get("name_conv");
         char path[FILE_NAME_MAX + 1];
-        FILE_add_path(RES_get("file_path"), convention_file(), path);
+        FILE_add_path(RES_get("file_path"), RES_convention_file(), path);
         if (FILE_is_file(path))
             MESS_print(M_ERROR, "PRF_main: the naming convention %s of profiler files is not "
                                 "in the convention file %s\n", PROFILER_CONVENTION, path);
