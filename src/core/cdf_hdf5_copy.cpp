@@ -102,10 +102,11 @@ const char *class_text(int klass)
     }
 }
 
-/// Bytes rounded up to the 4-byte boundary of a classic file.
-uint64_t padded(uint64_t n)
+/// Bytes rounded up to the 4-byte boundary of a classic file, in a type wide enough that
+/// neither the rounding nor a sum of several variables wraps.
+wide padded(wide n)
 {
-    return (n + 3) & ~uint64_t{3};
+    return (n + 3) & ~wide{3};
 }
 
 /// The copy of one file: its plan (dimensions and variables, checked against the limits) and
@@ -588,7 +589,7 @@ private:
 
     int in_;
     uint64_t limit_;
-    uint64_t estimate_ = 0;  // bytes of the image
+    wide estimate_ = 0;  // bytes of the image (sized only after the limit is checked)
     bool cdf5_ = false;
     std::vector<Dim> dims_;
     std::vector<Var> vars_;

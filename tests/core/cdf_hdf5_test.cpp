@@ -273,6 +273,35 @@ TEST_F(Cdf4, FileThatCannotBeReadIsRefusedWithItsReasonUntilItChanges)
     EXPECT_EQ(CDF_get_float(CDF_get_var("lat")), 2.0f);
 }
 
+// Files whose copy the child refuses, each with its reason: chunks far larger than their
+// variables, and values past the image's limit however large they are (a variable whose bytes
+// pass 2^64, several whose sum does), none of them read.
+TEST_F(Cdf4, FilesThatCannotBeCopiedAreRefusedWithTheirReason)
+{
+    const struct {
+        const char *cdl;
+        const char *why;
+    } rows[] = {
+        {"dimensions:\n\trec = UNLIMITED ;\nvariables:\n\tfloat lat(rec) ;\n"
+         "\t\tlat:_ChunkSizes = 2000000 ;\ndata:\n lat = 1, 2 ;\n",
+         "chunks far larger than its variables"},
+        {"dimensions:\n\ta = 2147483648 ;\n\tb = 2147483648 ;\nvariables:\n"
+         "\tdouble x(a, b) ;\n\t\tx:_ChunkSizes = 1, 1024 ;\n",
+         "its values pass 1024 MiB"},
+        {"dimensions:\n\ta = 1073741824 ;\nvariables:\n\tdouble x(a, a), y(a, a) ;\n",
+         "its values pass 1024 MiB"},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        const std::string name = "r" + std::to_string(n++);
+        const std::string nc = make_nc4(dir, name, "netcdf " + name + " {\n" + row.cdl + "}\n");
+        EXPECT_EQ(CDF_open(nc.c_str(), 0), -1) << row.cdl;
+        char reason[64];
+        EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), reason, sizeof reason), 1) << row.cdl;
+        EXPECT_STREQ(reason, row.why) << row.cdl;
+    }
+}
+
 // The notes of what a copy leaves out come from the child that read a hostile file: only lines of
 // the three kinds, of their fields, of bounded text without control characters are taken; any
 // other answer refuses the image.
