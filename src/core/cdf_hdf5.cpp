@@ -83,9 +83,11 @@ FileId file_id(const struct stat &sb)
 struct State {
     /// The last netCDF-4 file that could not be read, and why: it fails again at once while
     /// it stays as it was (a program that looks at a file, opens it and then names what is
-    /// wrong with it starts one child).
+    /// wrong with it starts one child) if its reader ran (lasting); a failure to start one (no
+    /// pipe, no process) says nothing about the file and is only kept to be named.
     FileId failed;
     std::string why;
+    bool lasting = false;
 };
 State st;
 
@@ -459,10 +461,12 @@ std::string take_answer(int in, const timespec &deadline, size_t pad,
 }
 
 /// Runs the child on the file open on fd (named filename): "" when it handed back an image
-/// (and its notes), else the reason why not.
+/// (and its notes), else the reason why not; *ran tells whether a child was started.
 std::string read_in_child(const char *filename, int fd, size_t pad,
-                          std::vector<unsigned char> *image, size_t *size, std::string *notes)
+                          std::vector<unsigned char> *image, size_t *size, std::string *notes,
+                          bool *ran)
 {
+    *ran = false;
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0)
         return std::string("no pipe to a reader: ") + std::strerror(errno);
@@ -476,6 +480,7 @@ std::string read_in_child(const char *filename, int fd, size_t pad,
         close(p[0]);
         return std::string("no process to read it: ") + std::strerror(errno);
     }
+    *ran = true;
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += CHILD_WALL_SECONDS;
@@ -571,22 +576,30 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
 {
     struct stat sb;
     std::string why, notes;
-    if (fstat(fd, &sb) != 0)
+    bool known = true, ran = false;
+    if (fstat(fd, &sb) != 0) {
         why = std::strerror(errno);
-    else if (cdf_hdf5_failed(fd))
+        known = false;
+    } else if (st.lasting && cdf_hdf5_failed(fd)) {
         why = st.why;
-    else if (image == nullptr)
+        ran = true;
+    } else if (image == nullptr) {
         return true;
-    else
-        why = read_in_child(filename, fd, pad, image, size, &notes);
+    } else {
+        why = read_in_child(filename, fd, pad, image, size, &notes, &ran);
+    }
     if (why.empty() && !cdf_read_notes(notes, left_out)) {
         image->clear();
         why = result_text(UINT32_MAX);
     }
-    if (why.empty())
+    if (why.empty()) {
+        // A file whose reader could not be started before is no longer named as failed.
+        if (file_id(sb) == st.failed)
+            st = State{};
         return true;
-    st.failed = file_id(sb);
-    st.why = why;
+    }
+    if (known)
+        st = {file_id(sb), why, ran};
     if (ncopts & NC_VERBOSE)
         MESS_print(M_WARN, "%s: %s: the netCDF-4 file could not be read (%s)\n", who, filename,
                    why.c_str());

@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 using vyktest::quote;
 using vyktest::run;
 using vyktest::TempDir;
@@ -300,6 +303,36 @@ TEST_F(Cdf4, FilesThatCannotBeCopiedAreRefusedWithTheirReason)
         EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), reason, sizeof reason), 1) << row.cdl;
         EXPECT_STREQ(reason, row.why) << row.cdl;
     }
+}
+
+// A reader that cannot be started (here no pipe to it, the process's descriptors spent) fails
+// the opening with that reason, which is named when asked; it says nothing about the file, which
+// opens as soon as a reader can be started again.
+TEST_F(Cdf4, FileWhoseReaderCouldNotStartOpensLater)
+{
+    const std::string nc = make_nc4(dir, "p",
+                                    "netcdf p {\ndimensions:\n\tn = 1 ;\nvariables:\n"
+                                    "\tint i(n) ;\ndata:\n i = 7 ;\n}\n");
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+    // The lowest free descriptor is the last one allowed: the file opens, no pipe can be made.
+    const int next = dup(0);
+    ASSERT_GE(next, 0);
+    close(next);
+    rlimit low = was;
+    low.rlim_cur = static_cast<rlim_t>(next) + 1;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const int id = CDF_open(nc.c_str(), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &was), 0);
+    EXPECT_EQ(id, -1);
+    char reason[120];
+    EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), reason, sizeof reason), 1);
+    EXPECT_EQ(std::string(reason).rfind("no pipe to a reader: ", 0), 0u) << reason;
+
+    ASSERT_GE(CDF_open(nc.c_str(), 0), 0);
+    ASSERT_EQ(CDF_set_pos(1, 0), 0);
+    EXPECT_EQ(CDF_get_long(CDF_get_var("i")), 7);
+    EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), reason, sizeof reason), 0);
 }
 
 // The notes of what a copy leaves out come from the child that read a hostile file: only lines of
