@@ -593,13 +593,16 @@ bool coordinates_ok(const GRD_file *f)
     for (const int id : {f->time_id, f->level_id, f->lat1_id, f->lon1_id}) {
         if (id < 0) continue;
         char name[NC_MAX_NAME + 1] = "", why[160] = "";
-        ncvarinq(f->fd, id, name, nullptr, nullptr, nullptr, nullptr);
+        nc_type type = NC_NAT;
+        ncvarinq(f->fd, id, name, &type, nullptr, nullptr, nullptr);
         const Coord_units u = units_of(f, id);
         CDF_packing p;
-        char unused[160];
-        if (!packing_of(f->fd, id, &p, unused, sizeof unused))
+        // Numbers whose packing cannot be honoured refuse the file like unknown units do.
+        const bool packed = packing_of(f->fd, id, &p, why, sizeof why);
+        if (!packed && !CDF_is_number_type(type))
             continue;  // no numbers to read (the product goes unplaced or unlabelled)
-        if (CDF_get_units(id, u.q, u.own, &p, why, sizeof why) == 0 && id == f->time_id) {
+        if (packed && CDF_get_units(id, u.q, u.own, &p, why, sizeof why) == 0 &&
+            id == f->time_id) {
             Shape s;
             const long n = shape_of(f->fd, id, s) && s.ndims > 0 ? std::min(s.len[0], 100000L) : 1;
             for (long h = 0; h < n && why[0] == '\0'; h++) {

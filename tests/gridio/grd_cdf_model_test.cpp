@@ -267,6 +267,17 @@ TEST(GrdCdfModel, CoordinatesInTheUnitsTheFileStates)
         {" level:units = \"inHg\" ;\n",
          " frtime = 0, 12 ;\n level = 30, 25, 15 ;\n lon = 10, 12, 14 ;\n",
          "level: units \"inHg\" are not read; the file is not read\n"},
+        // Packing that cannot be honoured on a coordinate refuses the file as well, where its
+        // products went unplaced or unlabelled with no word.
+        {" level:scale_factor = 0 ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
+         "level: scale_factor is 0; the file is not read\n"},
+        {" frtime:valid_range = 5, 1 ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
+         "frtime: the valid range 5 to 1 holds no value; the file is not read\n"},
+        {" lat:scale_factor = 0.f ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
+         "lat: scale_factor is 0; the file is not read\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.decl);
