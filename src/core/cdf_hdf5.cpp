@@ -8,6 +8,7 @@
 // it reads a classic file.  A child that dies, is killed or passes a limit is a file that
 // could not be read; its answer is checked (a mark, its result, a size within the limit and
 // nothing after the image) before it is used.
+#include "vykfile.h"
 #include "vykmess.h"
 #include "vykstr.h"
 #include "vykcdf.h"
@@ -299,22 +300,6 @@ void settle_child()
     ncopts = 0;
 }
 
-/// Writes n bytes to fd: false when they could not all be written.
-bool write_all(int fd, const void *buf, size_t n)
-{
-    const auto *p = static_cast<const unsigned char *>(buf);
-    while (n > 0) {
-        const ssize_t put = write(fd, p, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        p += put;
-        n -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 /// The child: copies the file open on fd (named filename) into a classic image and writes its
 /// answer to out.  The library opens the file through the descriptor's name in /proc, so that
 /// the child reads the file the parent screened even when another has taken its name since.
@@ -333,8 +318,8 @@ bool write_all(int fd, const void *buf, size_t n)
     const bool done = a.result == CDF_COPY_DONE;
     a.size = done ? size : 0;
     a.notes = done ? static_cast<uint32_t>(notes.size()) : 0;
-    const bool sent = write_all(out, &a, sizeof a) && write_all(out, image, a.size) &&
-                      write_all(out, notes.data(), a.notes);
+    const bool sent = FILE_write_all(out, &a, sizeof a) && FILE_write_all(out, image, a.size) &&
+                      FILE_write_all(out, notes.data(), a.notes);
     _exit(sent ? 0 : 1);
 }
 
