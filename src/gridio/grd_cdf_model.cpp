@@ -369,8 +369,10 @@ struct Current {
     int ndims = 0;
     long base = 0;  // the variable's first product number
     bool grid = false;  // its last two dimensions are latitude (y) and longitude (x)
+    const GRD_file *file = nullptr;  // the file whose variable this is
 };
 
+/// The variable being read, of the file read last.
 Current cur;
 
 /// Valid times are read in these units and counted from the reference time.
@@ -493,19 +495,26 @@ int file_class(const std::string &title, bool has_rtime)
     return c;
 }
 
+/// The current variable of f into cur (fresh, of f): its dimensions; its product count.
+long current_of(const GRD_file *f, int recdim)
+{
+    cur = Current{};
+    cur.file = f;
+    char why[200];
+    if (!variable_axes(f, recdim, f->values_id[f->cur_var], cur, why, sizeof why)) return 0;
+    long count = 1;
+    if (cur.t.pos >= 0) count *= std::max(0L, cur.t.len);
+    if (cur.z.pos >= 0) count *= std::max(0L, cur.z.len);
+    return count;
+}
+
 /// Moves to the next registered variable: its dimensions, base and product count.
 void advance(GRD_file *f, int recdim)
 {
     f->cur_var++;
-    cur = Current{};
-    cur.base = f->cur_var == 0 ? 0 : f->max_num;
-    long count = 0;
-    char why[200];
-    if (variable_axes(f, recdim, f->values_id[f->cur_var], cur, why, sizeof why)) {
-        count = 1;
-        if (cur.t.pos >= 0) count *= std::max(0L, cur.t.len);
-        if (cur.z.pos >= 0) count *= std::max(0L, cur.z.len);
-    }
+    const long base = f->cur_var == 0 ? 0 : f->max_num;
+    const long count = current_of(f, recdim);
+    cur.base = base;
     f->max_num = cur.base + count;
     const int c = f->itype;
     if ((c % 10 == 0 && c >= 10) || (c % 100 >= 40 && c % 100 <= 49)) {
@@ -872,8 +881,18 @@ bool placed(const GRD_file *f, int recdim, int id, char *why, size_t size)
     return true;
 }
 
-/// Leaves out, by name, the registered variables whose slices the file does not place.
-void placed_variables(GRD_file *f, int recdim)
+/// The current variable of f again when another file was read since: its dimensions and its
+/// base (its products end at the file's running total).
+void resume(const GRD_file *f, int recdim)
+{
+    if (cur.file == f || f->cur_var < 0 || f->cur_var >= f->var_num) return;
+    const long count = current_of(f, recdim);
+    cur.base = f->max_num - count;
+}
+
+/// Leaves out, by name, the registered variables whose slices the file does not place; false
+/// when that leaves none.
+bool placed_variables(GRD_file *f, int recdim)
 {
     int kept = 0;
     for (int k = 0; k < f->var_num; k++) {
@@ -890,7 +909,12 @@ void placed_variables(GRD_file *f, int recdim)
         f->var[kept] = f->var[k];
         kept++;
     }
+    const bool none_left = kept == 0 && f->var_num > 0;
     f->var_num = kept;
+    if (none_left)
+        MESS_print(M_WARN, "GRD_getinfo: %s: no variable is left to read; the file is not read\n",
+                   f->name);
+    return !none_left;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -971,8 +995,7 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
     DATE_make_label(&info->date, info->datim, sizeof info->datim);
     f->date = d;
     f->itype = file_class(text_att(fd, NC_GLOBAL, "title"), recdim >= 0);
-    placed_variables(f, recdim);
-    return 0;
+    return placed_variables(f, recdim) ? 0 : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -983,6 +1006,7 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
 {
     if (*num >= 0) f->num = *num;
     const int recdim = record_dim(f->fd);
+    resume(f, recdim);
     // A product before the current variable: the enumeration starts again.
     if (f->num < 1 || (f->cur_var >= 0 && f->num < cur.base)) f->cur_var = -1;
     if (f->cur_var == -1 && f->var_num > 0) advance(f, recdim);
@@ -993,6 +1017,7 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
     grd->var = f->var[f->cur_var];
     grd->datim[0] = grd->info[0] = '\0';
     grd->type = 1;
+    grd->source = grd->model = 0;  // a file without grib_center and grib_model names none
     long h = 0, l = 0;
     levels(f, f->num - cur.base, grd, h, l);
     bool ring = false, north_first = false, east_first = false;

@@ -643,6 +643,21 @@ TEST(GrdCdfModel, OtherDimensionsPlaceEachSliceOrLeaveTheVariableOut)
         EXPECT_EQ(GRD_read(fd, &r.r, GRD_READ_HEADER, &num), -1);
         GRD_close(fd);
     }
+    // A file whose every variable is left out is not read.
+    const std::string only = ncgen(
+        dir, "netcdf o {\ndimensions:\n member = 3 ;\n lat = 2 ;\n lon = 2 ;\n"
+             "variables:\n float U(member, lat, lon) ;\n int year ;\ndata:\n year = 2000 ;\n}\n",
+        "only.nc");
+    int kind = GRD_DETECT;
+    const int fd = GRD_open(only.c_str(), GRD_ACCESS_READ, &kind);
+    ASSERT_GE(fd, 0);
+    GRD_info info{};
+    vyktest::CaptureStdio cap;
+    EXPECT_EQ(GRD_getinfo(fd, &info), -1);
+    cap.finish();
+    EXPECT_TRUE(vyktest::has(cap.err(), "GRD_getinfo: " + only + ": no variable is left to read; "
+                                        "the file is not read\n")) << cap.err();
+    GRD_close(fd);
 }
 
 // Gaussian latitudes (a hundredth of a row off an even spacing near the poles) are refused by
@@ -674,4 +689,42 @@ TEST(GrdCdfModel, GaussianLatitudesAreRefused)
                                         "are not evenly spaced (")) << cap.err();
     EXPECT_TRUE(vyktest::has(cap.err(), "the file is not read\n")) << cap.err();
     GRD_close(fd);
+}
+
+// Two model files read by turns: a product of one reads the same whether or not a product of
+// the other was read in between (the variable being read belongs to its file), and a file
+// without grib_center names no source of the product read before.
+TEST(GrdCdfModel, FilesReadByTurnsKeepTheirOwnVariables)
+{
+    vyktest::TempDir dir;
+    const std::string a = ncgen(dir, model_cdl(), "a.nc");
+    const std::string b = ncgen(
+        dir, "netcdf b {\ndimensions:\n level = 2 ;\n lat = 2 ;\n lon = 2 ;\n"
+             "variables:\n float RH(level, lat, lon) ;\n float lat(lat) ;\n float lon(lon) ;\n"
+             " int level(level) ;\n int year ;\n"
+             "data:\n RH = 1, 2, 3, 4, 5, 6, 7, 8 ;\n lat = 0, 1 ;\n lon = 0, 1 ;\n"
+             " level = 700, 300 ;\n year = 2000 ;\n}\n", "b.nc");
+    const int fa = gfiletest::open_read(a), fb = gfiletest::open_read(b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    for (const int other : {-1, fb}) {
+        SCOPED_TRACE(other);
+        Rec r;
+        int num = 4;  // Z at time 1, level 1
+        ASSERT_EQ(GRD_read(fa, &r.r, GRD_READ_VALUES, &num), 0);
+        if (other >= 0) {
+            num = 1;
+            ASSERT_EQ(GRD_read(other, &r.r, GRD_READ_VALUES, &num), 0);
+            EXPECT_EQ(r.r.level, 300);
+            EXPECT_EQ(r.r.source, 0);
+        }
+        num = 5;  // Z at time 1, level 2
+        ASSERT_EQ(GRD_read(fa, &r.r, GRD_READ_VALUES, &num), 0);
+        EXPECT_EQ(r.r.var, 7);
+        EXPECT_EQ(r.r.level, 500);
+        EXPECT_EQ(r.r.time, 12);
+        EXPECT_EQ(r.r.grid[0], 1000 + 200 + 30);
+    }
+    GRD_close(fa);
+    GRD_close(fb);
 }
