@@ -8,19 +8,29 @@
 // unpacked as its attributes say (scale_factor and add_offset; _FillValue, missing_value and
 // the valid range mark missing values; _Unsigned), a variable whose attributes cannot be
 // honoured being left out with a warning naming the file; the coordinates are read in the
-// reader's units (forecast hours, hPa, degrees north and east) from the units they state, a
-// file whose coordinates state units the reader does not know (or forecast times that are no
-// whole hours) being refused, named; indices are checked against the
-// variables' lengths, a variable is read as a grid only when its last two dimensions are
-// latitude and longitude, and the grid's size is bounded before anything is allocated.  Years
-// outside 1900 to 2100 are refused.
+// reader's units (forecast hours, hPa, degrees north and east) from the units they state
+// (units the reader does not know are taken as its own, with a warning naming file, variable
+// and units; forecast times that are no whole hours refuse the file, named); indices are
+// checked against the variables' lengths, a variable is read as a grid only when its last two
+// dimensions are latitude and longitude, and the grid's size is bounded before anything is
+// allocated.  Years outside 1900 to 2100 are refused.
+//
+// A dimension that the layout does not name (the "time" and "plev" of other producers, an
+// ensemble member) is a forecast time or a pressure level when its coordinate variable's units
+// say so; a variable with another such dimension longer than one, or with two forecast times
+// or two levels, is left out by name.  Rows and columns are placed by their coordinates: an
+// axis that is not evenly spaced (a Gaussian grid) refuses the file, named; falling latitudes
+// or longitudes are read in turn from the south and west.  The layout's old grid variable
+// codes become variable numbers of GRIB edition 1 for the products.
 #include "grd_file_internal.h"
+#include "grib_table.h"
 #include "vykplot.h"
 #include "vykvar.h"
 
 #include <netcdf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +77,30 @@ constexpr VarRow VAR_ROWS[] = {
 };
 
 bool starts(const std::string &s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+
+/// The old code of a pressure vertical velocity, and its variable number: omega in edition 1.
+constexpr int OMEGA_CODE = 40, OMEGA_VAR = 39;
+/// The old code of a sea temperature in degrees C, and the code of the same quantity the
+/// edition-0 numbers hold.
+constexpr int SST_C_CODE = 62, SST_CODE = 61;
+/// Codes above this one are the same quantities in SI units.
+constexpr int SI_CODES = 100;
+
+/// The variable number (GRIB edition 1 code table 2) of an old grid variable code: the element
+/// number of GRIB edition 0 that the code is, translated as GRIB products of edition 0 are.
+int var_number(int code)
+{
+    if (code <= 0) return code;  // a GRIDVAR variable, or an empty product
+    int ed0 = code > SI_CODES ? code - SI_CODES : code;
+    if (ed0 == SST_C_CODE) ed0 = SST_CODE;
+    if (ed0 == OMEGA_CODE) return OMEGA_VAR;
+    GRD_report r{};
+    r.version = 0;
+    r.source = 0;
+    r.var = ed0;
+    GRIB_units(&r);
+    return r.var;
+}
 
 /// The code a row gives for units text u.
 int code_for(const VarRow &row, const std::string &u)
@@ -163,8 +197,9 @@ bool get_doubles(int fd, int id, const long *start, const long *count, size_t n,
     CDF_packing p;
     char why[160];
     if (!packing_of(fd, id, &p, why, sizeof why)) return false;
+    // Units the reader does not know are taken as its own (the header named them).
     if (units.q >= 0 && CDF_get_units(id, units.q, units.own, &p, why, sizeof why) != 0)
-        return false;
+        p.units_scale = 1, p.units_offset = 0;
     for (size_t k = 0; k < n; k++) out[k] = CDF_unpack(p, out[k]);
     return true;
 }
@@ -312,15 +347,138 @@ int64_t base_seconds(const Date &d)
 // The variable being read
 // ---------------------------------------------------------------------------------------------
 
+/// What a dimension of a variable says of its slices: the layout's own forecast times or
+/// levels, or, by the units of a coordinate variable of the dimension's name, forecast times
+/// (a duration), valid times ("UNIT since DATE") or pressure levels.
+enum class Axis_kind { none, layout, duration, valid, pressure };
+
+/// A time or level axis of a variable: its place among the variable's dimensions (-1: none),
+/// its length and the coordinate variable that says what each slice is.
+struct Axis {
+    int pos = -1;
+    long len = 0;
+    int coord = -1;
+    Axis_kind kind = Axis_kind::none;
+    int dim = -1;  // the dimension's id
+};
+
 /// Where the current variable's dimensions stand (-1: it lacks that dimension).
 struct Current {
-    int rec = -1, t = -1, z = -1, y = -1, x = -1;
+    int rec = -1, y = -1, x = -1;
+    Axis t, z;
     int ndims = 0;
     long base = 0;  // the variable's first product number
     bool grid = false;  // its last two dimensions are latitude (y) and longitude (x)
+    const GRD_file *file = nullptr;  // the file whose variable this is
 };
 
+/// The variable being read, of the file read last.
 Current cur;
+
+/// Valid times are read in these units and counted from the reference time.
+constexpr const char *VALID_UNITS = "seconds since 1970-01-01 00:00:00";
+constexpr double SECONDS_PER_HOUR = 3600;
+
+/// The kind of a dimension the layout does not name, by the units of the variable of its name
+/// that runs along it alone (its coordinate variable, into coord).
+Axis_kind other_axis(int fd, int dim, int &coord)
+{
+    char dname[NC_MAX_NAME + 1] = "";
+    long len = 0;
+    coord = -1;
+    if (ncdiminq(fd, dim, dname, &len) < 0) return Axis_kind::none;
+    const int id = var_id(fd, dname);
+    Shape s;
+    if (id < 0 || !shape_of(fd, id, s) || s.ndims != 1 || s.dims[0] != dim ||
+        text_att(fd, id, "units").empty())
+        return Axis_kind::none;
+    CDF_packing p;
+    char why[160];
+    if (!packing_of(fd, id, &p, why, sizeof why)) return Axis_kind::none;
+    coord = id;
+    if (CDF_get_units(id, CDF_TIME, VALID_UNITS, &p, why, sizeof why) == 0) return Axis_kind::valid;
+    if (CDF_get_units(id, CDF_DURATION, "hours", &p, why, sizeof why) == 0)
+        return Axis_kind::duration;
+    if (CDF_get_units(id, CDF_PRESSURE, "hPa", &p, why, sizeof why) == 0)
+        return Axis_kind::pressure;
+    coord = -1;
+    return Axis_kind::none;
+}
+
+/// The name of dimension dim.
+std::string dim_name(int fd, int dim)
+{
+    char name[NC_MAX_NAME + 1] = "";
+    long len = 0;
+    if (ncdiminq(fd, dim, name, &len) < 0) return "?";
+    return name;
+}
+
+/// The dimensions of variable id (rec the record dimension) into c: the layout's, and the
+/// others as forecast times or pressure levels.  false, with why, when a dimension of more than
+/// one slice says neither, or when two say the same.
+bool variable_axes(const GRD_file *f, int recdim, int id, Current &c, char *why, size_t size)
+{
+    Shape s;
+    if (!shape_of(f->fd, id, s)) {
+        std::snprintf(why, size, "its dimensions cannot be read");
+        return false;
+    }
+    c.ndims = s.ndims;
+    for (int k = 0; k < s.ndims; k++) {
+        const int d = s.dims[k];
+        if (d == recdim) { c.rec = k; continue; }
+        if (d == f->y_dim) { c.y = k; continue; }
+        if (d == f->x_dim) { c.x = k; continue; }
+        Axis a{k, s.len[k], -1, Axis_kind::layout, d};
+        bool time = d == f->t_dim, level = d == f->z_dim;
+        if (d == f->t_dim) a.coord = f->time_id;
+        else if (d == f->z_dim) a.coord = f->level_id;
+        else {
+            a.kind = other_axis(f->fd, d, a.coord);
+            time = a.kind == Axis_kind::valid || a.kind == Axis_kind::duration;
+            level = a.kind == Axis_kind::pressure;
+        }
+        if (!time && !level) {
+            if (s.len[k] <= 1) continue;  // a dimension of one slice is no dimension
+            std::snprintf(why, size, "dimension %s of %ld is neither a forecast time nor a "
+                          "pressure level", dim_name(f->fd, d).c_str(), s.len[k]);
+            return false;
+        }
+        Axis &to = time ? c.t : c.z;
+        if (to.pos >= 0) {
+            std::snprintf(why, size, "dimensions %s and %s are both %s",
+                          dim_name(f->fd, s.dims[to.pos]).c_str(), dim_name(f->fd, d).c_str(),
+                          time ? "times" : "levels");
+            return false;
+        }
+        to = a;
+    }
+    c.grid = s.ndims >= 2 && c.y == s.ndims - 2 && c.x == s.ndims - 1;
+    return true;
+}
+
+/// The forecast hours of slice h of a time axis, or -9999.
+double axis_hours(const GRD_file *f, const Axis &a, long h)
+{
+    double v;
+    switch (a.kind) {
+    case Axis_kind::layout: return coord_at(f, a.coord, h, v) ? v : MISS;
+    case Axis_kind::duration: return get_at(f->fd, a.coord, h, v, {CDF_DURATION, "hours"}) ? v : MISS;
+    case Axis_kind::valid:
+        if (!get_at(f->fd, a.coord, h, v, {CDF_TIME, VALID_UNITS}) || VYK_is_miss(v)) return MISS;
+        return (v - static_cast<double>(base_seconds(f->date))) / SECONDS_PER_HOUR;
+    default: return MISS;
+    }
+}
+
+/// The level in hPa of slice l of a level axis, or -9999.
+double axis_level(const GRD_file *f, const Axis &a, long l)
+{
+    double v;
+    if (a.kind == Axis_kind::layout) return coord_at(f, a.coord, l, v) ? v : MISS;
+    return get_at(f->fd, a.coord, l, v, {CDF_PRESSURE, "hPa"}) ? v : MISS;
+}
 
 /// The class of the file from its title; 100 more without the record dimension.
 int file_class(const std::string &title, bool has_rtime)
@@ -337,28 +495,26 @@ int file_class(const std::string &title, bool has_rtime)
     return c;
 }
 
+/// The current variable of f into cur (fresh, of f): its dimensions; its product count.
+long current_of(const GRD_file *f, int recdim)
+{
+    cur = Current{};
+    cur.file = f;
+    char why[200];
+    if (!variable_axes(f, recdim, f->values_id[f->cur_var], cur, why, sizeof why)) return 0;
+    long count = 1;
+    if (cur.t.pos >= 0) count *= std::max(0L, cur.t.len);
+    if (cur.z.pos >= 0) count *= std::max(0L, cur.z.len);
+    return count;
+}
+
 /// Moves to the next registered variable: its dimensions, base and product count.
 void advance(GRD_file *f, int recdim)
 {
     f->cur_var++;
-    cur = Current{};
-    cur.base = f->cur_var == 0 ? 0 : f->max_num;
-    Shape s;
-    long count = 1;
-    if (shape_of(f->fd, f->values_id[f->cur_var], s)) {
-        cur.ndims = s.ndims;
-        for (int k = 0; k < s.ndims; k++) {
-            const int d = s.dims[k];
-            if (d == recdim) cur.rec = k;
-            else if (d == f->t_dim) cur.t = k;
-            else if (d == f->z_dim) cur.z = k;
-            else if (d == f->y_dim) cur.y = k;
-            else if (d == f->x_dim) cur.x = k;
-        }
-        cur.grid = s.ndims >= 2 && cur.y == s.ndims - 2 && cur.x == s.ndims - 1;
-        if (cur.t >= 0) count *= std::max(0L, f->t_size);
-        if (cur.z >= 0) count *= std::max(0L, f->z_size);
-    }
+    const long base = f->cur_var == 0 ? 0 : f->max_num;
+    const long count = current_of(f, recdim);
+    cur.base = base;
     f->max_num = cur.base + count;
     const int c = f->itype;
     if ((c % 10 == 0 && c >= 10) || (c % 100 >= 40 && c % 100 <= 49)) {
@@ -391,23 +547,32 @@ void source_model(const GRD_file *f, long h, GRD_report *grd)
     if (get_at(f->fd, f->model_id, h, v)) store_int(v, grd->model);
 }
 
+/// Stores the hours of slice h of the current variable's time axis as its time.
+void time_of(const GRD_file *f, long h, GRD_report *grd)
+{
+    store_int(axis_hours(f, cur.t, h), grd->time);
+}
+
 /// Level type, level and time of product k of the current variable; h and l its time and level
 /// indices.
 void levels(const GRD_file *f, long k, GRD_report *grd, long &h, long &l)
 {
     const int c = f->itype;
-    double v;
     h = l = 0;
-    if (cur.t >= 0 && cur.z >= 0) {
-        h = k / f->z_size;
-        l = k % f->z_size;
-        source_model(f, h, grd);
-        if (coord_at(f, f->level_id, l, v)) store_int(std::trunc(v), grd->level);
+    // grib_center and grib_model run along the layout's forecast times.
+    const auto source_of = [&](long i) {
+        source_model(f, cur.t.kind == Axis_kind::layout || cur.t.pos < 0 ? i : 0, grd);
+    };
+    if (cur.t.pos >= 0 && cur.z.pos >= 0) {
+        h = k / cur.z.len;
+        l = k % cur.z.len;
+        source_of(h);
+        store_int(std::trunc(axis_level(f, cur.z, l)), grd->level);
         grd->ltype = 10;
-        if (coord_at(f, f->time_id, h, v)) store_int(v, grd->time);
-    } else if (cur.t >= 0) {
+        time_of(f, h, grd);
+    } else if (cur.t.pos >= 0) {
         h = k;
-        source_model(f, h, grd);
+        source_of(h);
         grd->level = 0;
         const int var = grd->var;
         grd->ltype = 9;
@@ -420,12 +585,12 @@ void levels(const GRD_file *f, long k, GRD_report *grd, long &h, long &l)
             grd->ltype = 10;
             grd->level = 500;
         }
-        if (coord_at(f, f->time_id, h, v)) store_int(v, grd->time);
-    } else if (cur.z >= 0) {
+        time_of(f, h, grd);
+    } else if (cur.z.pos >= 0) {
         // Levels without times: isobaric levels of the reference time.
         l = k;
         source_model(f, 0, grd);
-        if (coord_at(f, f->level_id, l, v)) store_int(std::trunc(v), grd->level);
+        store_int(std::trunc(axis_level(f, cur.z, l)), grd->level);
         grd->ltype = 10;
         grd->time = 0;
     } else {
@@ -444,32 +609,99 @@ void levels(const GRD_file *f, long k, GRD_report *grd, long &h, long &l)
 /// A dimension length as a grid side (0 beyond what a grid may hold).
 int side(long len) { return len > 0 && len <= 1L << 20 ? static_cast<int>(len) : 0; }
 
+/// An evenly spaced axis of coordinates: its first value and its step.
+struct Even {
+    double first = 0, step = 0;
+};
+
+/// The first n values of the coordinate variable id of the file (n at least 2), in the reader's
+/// units; false when they cannot be read.
+bool coord_values(const GRD_file *f, int id, long n, std::vector<double> &v)
+{
+    Shape s;
+    if (!shape_of(f->fd, id, s) || s.ndims < 1 || s.len[0] < n || n < 2) return false;
+    long start[NC_MAX_VAR_DIMS] = {}, count[NC_MAX_VAR_DIMS];
+    for (int k = 0; k < s.ndims; k++) count[k] = 1;
+    count[0] = n;
+    v.assign(static_cast<size_t>(n), 0.0);
+    return get_doubles(f->fd, id, start, count, v.size(), v.data(), false, units_of(f, id));
+}
+
+/// Whether coordinates v are evenly spaced (longitudes taken modulo whole turns): the axis into
+/// e, else false with why.  Positions within a thousandth of the step (and the rounding of a
+/// float) are taken as even; the latitudes of a Gaussian grid are a hundredth of a step off.
+bool even_axis(const std::vector<double> &v, bool lon, Even &e, char *why, size_t size)
+{
+    std::vector<double> u(v);
+    double largest = 0;
+    for (size_t i = 0; i < u.size(); i++) {
+        if (!std::isfinite(v[i]) || VYK_is_miss(v[i])) {
+            std::snprintf(why, size, "coordinate %zu has no value", i);
+            return false;
+        }
+        if (lon && i > 0) {
+            const double d = v[i] - v[i - 1];
+            u[i] = u[i - 1] + d - 360 * std::round(d / 360);
+        }
+        largest = std::max(largest, std::fabs(u[i]));
+    }
+    const size_t n = u.size();
+    e.first = u[0];
+    e.step = (u[n - 1] - u[0]) / static_cast<double>(n - 1);
+    if (e.step == 0) {
+        std::snprintf(why, size, "the coordinates do not change");
+        return false;
+    }
+    const double tolerance = 1e-3 * std::fabs(e.step) + 4e-7 * largest;
+    for (size_t i = 0; i < n; i++) {
+        const double even = e.first + e.step * static_cast<double>(i);
+        if (std::fabs(u[i] - even) > tolerance) {
+            std::snprintf(why, size, "the coordinates are not evenly spaced (%g where an even "
+                          "step of %g puts %g)", v[i], e.step, even);
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The latitude (lon false) or longitude axis of the file, when it has one of two or more
+/// values: true with the axis in e (e.step 0 when there is none), false with why when its
+/// values are not evenly spaced.
+bool file_axis(const GRD_file *f, bool lon, Even &e, char *why, size_t size)
+{
+    e = Even{};
+    const int id = lon ? f->lon1_id : f->lat1_id;
+    std::vector<double> v;
+    if (id < 0 || !coord_values(f, id, side(lon ? f->x_size : f->y_size), v)) return true;
+    return even_axis(v, lon, e, why, size);
+}
+
 /// The georeference from "lat" and "lon", or the fixed grids; ring is set for a global grid of
-/// 72 columns that gets its 73rd (the first one repeated).
-void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_first)
+/// 72 columns that gets its 73rd (the first one repeated); north_first and east_first when the
+/// file's rows run from the north, its columns from the east.
+void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_first,
+                  bool &east_first)
 {
     Domain &d = grd->domain;
     DOM_init(&d);
-    ring = north_first = false;
-    double lat0, lat1, lon0, lon1;
+    ring = north_first = east_first = false;
+    double lat0;
     if (coord_at(f, f->lat1_id, 0, lat0)) {
         d.proj = DOM_LATLON;
         d.nx = side(f->x_size);
         d.ny = side(f->y_size);
-        if (coord_at(f, f->lat1_id, 1, lat1)) {
-            double dy = lat1 - lat0;
-            // Latitudes that fall from the first row: that row is the northernmost.
-            if (dy < 0) {
-                north_first = true;
-                dy = -dy;
-                lat0 -= dy * (d.ny - 1);
-            }
-            d.dy = static_cast<float>(dy);
-            d.clat = static_cast<float>(lat0 + dy * (d.ny - 1) / 2);
+        char why[160];
+        Even e;
+        // The header refused axes that are not even.
+        if (file_axis(f, false, e, why, sizeof why) && e.step != 0) {
+            north_first = e.step < 0;
+            d.dy = static_cast<float>(std::fabs(e.step));
+            d.clat = static_cast<float>(e.first + e.step * (d.ny - 1) / 2);
         }
-        if (coord_at(f, f->lon1_id, 0, lon0) && coord_at(f, f->lon1_id, 1, lon1)) {
-            d.dx = static_cast<float>(lon1 - lon0);
-            d.clon = static_cast<float>(lon0 + (lon1 - lon0) * (d.nx - 1) / 2);
+        if (file_axis(f, true, e, why, sizeof why) && e.step != 0) {
+            east_first = e.step < 0;
+            d.dx = static_cast<float>(std::fabs(e.step));
+            d.clon = static_cast<float>(e.first + e.step * (d.nx - 1) / 2);
         }
     } else if (f->x_size == 83) {
         d.proj = DOM_PSTEREO;
@@ -513,8 +745,8 @@ void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_fi
 void row_start(long h, long l, long s, long *start)
 {
     for (int k = 0; k < cur.ndims; k++) start[k] = 0;
-    if (cur.t >= 0) start[cur.t] = h;
-    if (cur.z >= 0) start[cur.z] = l;
+    if (cur.t.pos >= 0) start[cur.t.pos] = h;
+    if (cur.z.pos >= 0) start[cur.z.pos] = l;
     if (cur.y >= 0) start[cur.y] = s;
 }
 
@@ -527,8 +759,10 @@ void gridvar_info(const GRD_file *f, GRD_report *grd)
 }
 
 /// Reads the values of the current product: the file's rows from the south (or from the
-/// north when the latitudes fall), each of nx values (nx - 1 for a ring).
-int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, bool north_first)
+/// north when the latitudes fall), each of nx values (nx - 1 for a ring) from the west (or
+/// from the east when the longitudes fall).
+int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, bool north_first,
+                bool east_first)
 {
     const int nx = grd->domain.nx, ny = grd->domain.ny;
     const long cols = ring ? nx - 1 : nx;
@@ -559,7 +793,7 @@ int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, b
         }
         float *out = grd->grid + static_cast<size_t>(north_first ? s : ny - 1 - s) * nx;
         for (long i = 0; i < cols; i++) {
-            const double v = row[static_cast<size_t>(i)];
+            const double v = row[static_cast<size_t>(east_first ? cols - 1 - i : i)];
             out[i] = std::isfinite(v) && v < FILL_LIMIT && v > -FILL_LIMIT ? static_cast<float>(v) : MISS;
         }
         if (ring) out[nx - 1] = out[0];
@@ -585,8 +819,10 @@ void named_not_read(const GRD_file *f)
 }
 
 /// Whether the coordinates of the file (forecast times, levels, latitudes, longitudes) can be
-/// read in the reader's units, the forecast times as whole hours: a file that places or labels
-/// its products by units the reader does not know is not read (with a warning naming it).
+/// read: numbers whose packing cannot be honoured, forecast times that are no whole hours and
+/// latitudes or longitudes that are not evenly spaced refuse the file; units the reader does
+/// not know are taken as its own (forecast hours, hPa, degrees), named in a warning (with the
+/// file, the variable and the units).
 bool coordinates_ok(const GRD_file *f)
 {
     const CDF_quiet quiet;
@@ -597,12 +833,15 @@ bool coordinates_ok(const GRD_file *f)
         ncvarinq(f->fd, id, name, &type, nullptr, nullptr, nullptr);
         const Coord_units u = units_of(f, id);
         CDF_packing p;
-        // Numbers whose packing cannot be honoured refuse the file like unknown units do.
         const bool packed = packing_of(f->fd, id, &p, why, sizeof why);
         if (!packed && !CDF_is_number_type(type))
             continue;  // no numbers to read (the product goes unplaced or unlabelled)
-        if (packed && CDF_get_units(id, u.q, u.own, &p, why, sizeof why) == 0 &&
-            id == f->time_id) {
+        if (packed && CDF_get_units(id, u.q, u.own, &p, why, sizeof why) != 0) {
+            MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; its values are taken as %s\n",
+                       f->name, name, why, u.own);
+            why[0] = '\0';
+        }
+        if (packed && id == f->time_id) {
             Shape s;
             const long n = shape_of(f->fd, id, s) && s.ndims > 0 ? std::min(s.len[0], 100000L) : 1;
             for (long h = 0; h < n && why[0] == '\0'; h++) {
@@ -612,6 +851,9 @@ bool coordinates_ok(const GRD_file *f)
                                   "number of hours", v);
             }
         }
+        Even e;
+        if (packed && (id == f->lat1_id || id == f->lon1_id))
+            file_axis(f, id == f->lon1_id, e, why, sizeof why);
         if (why[0] != '\0') {
             MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; the file is not read\n",
                        f->name, name, why);
@@ -619,6 +861,60 @@ bool coordinates_ok(const GRD_file *f)
         }
     }
     return true;
+}
+
+/// Whether every slice of variable id is placed by its dimensions (see variable_axes), its
+/// times in whole hours: false with why.
+bool placed(const GRD_file *f, int recdim, int id, char *why, size_t size)
+{
+    Current c;
+    if (!variable_axes(f, recdim, id, c, why, size)) return false;
+    if (c.t.pos < 0 || c.t.kind == Axis_kind::layout) return true;  // the layout's are checked
+    for (long h = 0; h < std::min(c.t.len, 100000L); h++) {
+        const double v = axis_hours(f, c.t, h);
+        if (VYK_is_miss(v) || v != std::trunc(v)) {
+            std::snprintf(why, size, "time %ld of dimension %s is no whole number of hours "
+                          "from the reference time", h, dim_name(f->fd, c.t.dim).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The current variable of f again when another file was read since: its dimensions and its
+/// base (its products end at the file's running total).
+void resume(const GRD_file *f, int recdim)
+{
+    if (cur.file == f || f->cur_var < 0 || f->cur_var >= f->var_num) return;
+    const long count = current_of(f, recdim);
+    cur.base = f->max_num - count;
+}
+
+/// Leaves out, by name, the registered variables whose slices the file does not place; false
+/// when that leaves none.
+bool placed_variables(GRD_file *f, int recdim)
+{
+    int kept = 0;
+    for (int k = 0; k < f->var_num; k++) {
+        char why[240] = "";
+        if (!placed(f, recdim, f->values_id[k], why, sizeof why)) {
+            char name[NC_MAX_NAME + 1] = "";
+            nc_type type;
+            int nd = 0, dims[NC_MAX_VAR_DIMS];
+            ncvarinq(f->fd, f->values_id[k], name, &type, &nd, dims, nullptr);
+            MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; left out\n", f->name, name, why);
+            continue;
+        }
+        f->values_id[kept] = f->values_id[k];
+        f->var[kept] = f->var[k];
+        kept++;
+    }
+    const bool none_left = kept == 0 && f->var_num > 0;
+    f->var_num = kept;
+    if (none_left)
+        MESS_print(M_WARN, "GRD_getinfo: %s: no variable is left to read; the file is not read\n",
+                   f->name);
+    return !none_left;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -699,7 +995,7 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
     DATE_make_label(&info->date, info->datim, sizeof info->datim);
     f->date = d;
     f->itype = file_class(text_att(fd, NC_GLOBAL, "title"), recdim >= 0);
-    return 0;
+    return placed_variables(f, recdim) ? 0 : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -710,6 +1006,7 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
 {
     if (*num >= 0) f->num = *num;
     const int recdim = record_dim(f->fd);
+    resume(f, recdim);
     // A product before the current variable: the enumeration starts again.
     if (f->num < 1 || (f->cur_var >= 0 && f->num < cur.base)) f->cur_var = -1;
     if (f->cur_var == -1 && f->var_num > 0) advance(f, recdim);
@@ -720,10 +1017,11 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
     grd->var = f->var[f->cur_var];
     grd->datim[0] = grd->info[0] = '\0';
     grd->type = 1;
+    grd->source = grd->model = 0;  // a file without grib_center and grib_model names none
     long h = 0, l = 0;
     levels(f, f->num - cur.base, grd, h, l);
-    bool ring = false, north_first = false;
-    georeference(f, grd, ring, north_first);
+    bool ring = false, north_first = false, east_first = false;
+    georeference(f, grd, ring, north_first, east_first);
 
     double first = 0;
     {
@@ -747,8 +1045,11 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
             if (end != qp && add > -100000 && add < 100000) grd->time += static_cast<int>(add);
         }
     }
+    // The products are named by variable number; the old code still chose the level type.
+    grd->var = var_number(grd->var);
     const std::string units = text_att(f->fd, f->values_id[f->cur_var], "units");
-    strfcpy(grd->units, units.c_str());
+    const char *code_units = GRIB_cdf_units(f->var[f->cur_var]);
+    strfcpy(grd->units, units.empty() && code_units ? code_units : units.c_str());
     if (rep_type != GRD_READ_VALUES) return 0;
 
     if (f->var_num > 0 && f->var[0] == 0 && f->var_nm[0]) {
@@ -761,7 +1062,7 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
     char label[DATE_LABEL_FOR_LEN];
     DATE_make_label_for(grd->time, grd->model, base_seconds(d), label);
     strfcpy(grd->datim, label);
-    if (read_values(f, grd, h, l, ring, north_first) != 0) return -1;
+    if (read_values(f, grd, h, l, ring, north_first, east_first) != 0) return -1;
     *num = f->num;
     return 0;
 }

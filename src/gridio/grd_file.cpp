@@ -11,6 +11,7 @@
 #include "grd_file_internal.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -214,8 +215,11 @@ int GRD_chktype(const char *filename)
     if (!fp) return -1;
     unsigned char b[CHK_BYTES];
     const size_t n = std::fread(b, 1, sizeof b, fp);
+    int kind = kind_of(b, n);
+    // A netCDF-4 file is an HDF5 file: its signature, at the start or after a user block.
+    if (kind < 0 && CDF_file_form(fileno(fp)) == CDF_FORM_HDF5) kind = GRD_NETCDF;
     FILE_close(fp);
-    return kind_of(b, n);
+    return kind;
 }
 
 int GRD_open(const char *filename, int f_access, int *f_type)

@@ -78,10 +78,12 @@ TEST(GrdCdfModel, ProductsOverVariablesTimesAndLevels)
     EXPECT_EQ(GRD_get_gfile(fd)->itype, 11);  // "NMC Early" and "Trop"
     EXPECT_EQ(GRD_get_gfile(fd)->var_num, 3);
     std::vector<Header> want;
-    for (int var : {102, 104})
+    // Z in "gp m" (code 102) is geopotential height, T in kelvin (104) temperature, Psl in Pa
+    // (101) pressure: variables 7, 11 and 1.
+    for (int var : {7, 11})
         for (int h = 0; h < 2; h++)
             for (int l = 0; l < 3; l++) want.push_back({var, 10, l == 0 ? 1000 : l == 1 ? 850 : 500, 12 * h, 7, 39});
-    for (int h = 0; h < 2; h++) want.push_back({101, 7, 0, 12 * h, 7, 39});  // class 11: type 7
+    for (int h = 0; h < 2; h++) want.push_back({1, 7, 0, 12 * h, 7, 39});  // class 11: type 7
     for (size_t n = 0; n < want.size(); n++) {
         SCOPED_TRACE("product " + std::to_string(n));
         Rec r;
@@ -122,7 +124,7 @@ TEST(GrdCdfModel, ProductsOverVariablesTimesAndLevels)
     for (int n : {2, 0, 13}) {
         num = n;
         ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0) << n;
-        EXPECT_EQ(r.r.var, n == 13 ? 101 : 102);
+        EXPECT_EQ(r.r.var, n == 13 ? 1 : 7);
     }
     EXPECT_EQ(r.r.grid[0], 100000 + 30 + 1);
     GRD_close(fd);
@@ -151,7 +153,7 @@ TEST(GrdCdfModel, ClassesFromTitles)
             int num = n;
             ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_HEADER, &num), 0);
         }
-        EXPECT_EQ(r.r.var, 101);
+        EXPECT_EQ(r.r.var, 1);
         EXPECT_EQ(r.r.ltype, c.psl_ltype);
         GRD_close(fd);
     }
@@ -220,7 +222,7 @@ TEST(GrdCdfModel, GridvarComesFirst)
     EXPECT_EQ(r.r.var, 0);
     num = 1;
     ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
-    EXPECT_EQ(r.r.var, 102);
+    EXPECT_EQ(r.r.var, 7);
     EXPECT_STREQ(r.r.info, "Other field (m)");
     GRD_close(fd);
 }
@@ -246,45 +248,66 @@ TEST(GrdCdfModel, YearsOutOfRangeRefused)
 }
 
 // Coordinates in the units another producer states: forecast times in minutes, levels in Pa and
-// longitudes west positive read as hours, hPa and degrees east; forecast times that are no
-// whole number of hours and units no table holds refuse the file, named with the variable.
+// longitudes west positive read as hours, hPa and degrees east; units no table holds ("fcst
+// hours", "sigma") are taken as the reader's own with a warning naming file, variable and
+// units; longitudes that fall are read from the west and longitudes across 0 as one axis.
+// Forecast times that are no whole number of hours, packing that cannot be honoured and
+// coordinates that are not evenly spaced refuse the file, named with the variable.
 TEST(GrdCdfModel, CoordinatesInTheUnitsTheFileStates)
 {
+    const char *const levels = " level = 1000, 850, 500 ;\n";
     const struct {
         // The declarations of frtime, level and lon (after the fixture's), and their data.
         const char *decl, *data;
-        const char *said;  // after "GRD_getinfo: FILE: variable "; "" read
+        const char *said;    // after "GRD_getinfo: FILE: variable "
+        bool refused;        // said refuses the file; else it is a warning and the file reads
+        float clon;          // the centre longitude
+        float west;          // the bottom row's westernmost value of Z at time 0, level 1
     } rows[] = {
         {" frtime:units = \"minutes\" ;\n level:units = \"Pa\" ;\n"
          " lon:units = \"degrees_west\" ;\n",
-         " frtime = 0, 720 ;\n level = 100000, 85000, 50000 ;\n lon = -10, -12, -14 ;\n", ""},
+         " frtime = 0, 720 ;\n level = 100000, 85000, 50000 ;\n lon = -10, -12, -14 ;\n", "",
+         false, 12, 100},
         {" frtime:units = \"days\" ;\n frtime:scale_factor = 0.25 ;\n"
          " level:units = \"millibars\" ;\n lon:units = \"degrees_east\" ;\n",
-         " frtime = 0, 2 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n", ""},
+         " frtime = 0, 2 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n", "", false, 12, 100},
+        {" level:units = \"sigma\" ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
+         "level: units \"sigma\" are not read; its values are taken as hPa\n",
+         false, 12, 100},
+        {" frtime:units = \"fcst hours\" ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
+         "frtime: units \"fcst hours\" are not read; its values are taken as hours\n",
+         false, 12, 100},
+        // Columns from the east, and across the prime meridian.
+        {"", " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 14, 12, 10 ;\n", "", false,
+         12, 102},
+        {"", " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 358, 0, 2 ;\n", "", false,
+         360, 100},
         {" frtime:units = \"minutes\" ;\n",
          " frtime = 0, 30 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
-         "frtime: a forecast time of 0.5 hours is no whole number of hours; the file is not read\n"},
-        {" level:units = \"inHg\" ;\n",
-         " frtime = 0, 12 ;\n level = 30, 25, 15 ;\n lon = 10, 12, 14 ;\n",
-         "level: units \"inHg\" are not read; the file is not read\n"},
+         "frtime: a forecast time of 0.5 hours is no whole number of hours; the file is not read\n",
+         true, 0, 0},
+        {"", " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 15 ;\n",
+         "lon: the coordinates are not evenly spaced (12 where an even step of 2.5 puts 12.5); "
+         "the file is not read\n", true, 0, 0},
         // Packing that cannot be honoured on a coordinate refuses the file as well, where its
         // products went unplaced or unlabelled with no word.
         {" level:scale_factor = 0 ;\n",
          " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
-         "level: scale_factor is 0; the file is not read\n"},
+         "level: scale_factor is 0; the file is not read\n", true, 0, 0},
         {" frtime:valid_range = 5, 1 ;\n",
          " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
-         "frtime: the valid range 5 to 1 holds no value; the file is not read\n"},
+         "frtime: the valid range 5 to 1 holds no value; the file is not read\n", true, 0, 0},
         {" lat:scale_factor = 0.f ;\n",
          " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
-         "lat: scale_factor is 0; the file is not read\n"},
+         "lat: scale_factor is 0; the file is not read\n", true, 0, 0},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.decl);
+        SCOPED_TRACE(std::string(row.decl) + row.data);
         std::string cdl = model_cdl();
         // The fixture's coordinate data go; the row's attributes and data come in.
-        for (const char *line : {" lon = 10, 12, 14 ;\n", " level = 1000, 850, 500 ;\n",
-                                 " frtime = 0, 12 ;\n"}) {
+        for (const char *line : {" lon = 10, 12, 14 ;\n", levels, " frtime = 0, 12 ;\n"}) {
             const size_t at = cdl.find(line);
             ASSERT_NE(at, std::string::npos) << line;
             cdl.erase(at, std::string(line).size());
@@ -300,14 +323,13 @@ TEST(GrdCdfModel, CoordinatesInTheUnitsTheFileStates)
         vyktest::CaptureStdio cap;
         const int got = GRD_getinfo(fd, &info);
         cap.finish();
-        if (row.said[0] != '\0') {
+        EXPECT_EQ(cap.err(), row.said[0] ? "GRD_getinfo: " + nc + ": variable " + row.said : "");
+        if (row.refused) {
             EXPECT_EQ(got, -1);
-            EXPECT_EQ(cap.err(), "GRD_getinfo: " + nc + ": variable " + row.said);
             GRD_close(fd);
             continue;
         }
         ASSERT_EQ(got, 0) << cap.err();
-        EXPECT_EQ(cap.err(), "");
         // T at time 1, level 2 (product 11), the sea-level pressure of time 1 (product 13) and
         // Z at time 0, level 1 (product 1).
         Rec r;
@@ -318,7 +340,10 @@ TEST(GrdCdfModel, CoordinatesInTheUnitsTheFileStates)
             EXPECT_EQ(r.r.time, time) << num;
         }
         EXPECT_FLOAT_EQ(r.r.domain.dx, 2);
-        EXPECT_FLOAT_EQ(r.r.domain.clon, 12);
+        EXPECT_FLOAT_EQ(r.r.domain.clon, row.clon);
+        // Z = 1000 h + 100 l + 10 row + column: the bottom row is the file's first.
+        EXPECT_EQ(r.r.grid[3 * 3], row.west);
+        EXPECT_EQ(r.r.grid[3 * 3 + 2], row.west == 100 ? 102 : 100);
         GRD_close(fd);
     }
 }
@@ -419,7 +444,7 @@ TEST(GrdCdfModel, NumbersAsTheirAttributesSayTheyAreStored)
     Rec r;
     int num = 0;
     ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
-    EXPECT_EQ(r.r.var, 104);
+    EXPECT_EQ(r.r.var, 11);
     EXPECT_EQ(r.r.source, 7);
     // Record row j (0 the top) is the file's row 2 - j: the latitudes rise.
     for (int j = 0; j < 3; j++)
@@ -434,11 +459,272 @@ TEST(GrdCdfModel, NumbersAsTheirAttributesSayTheyAreStored)
         }
     num = 1;
     ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
-    EXPECT_EQ(r.r.var, 13);
+    EXPECT_EQ(r.r.var, 52);
     for (int j = 0; j < 3; j++)
         for (int i = 0; i < 4; i++) {
             const int k = (2 - j) * 4 + i;
             EXPECT_EQ(r.r.grid[j * 4 + i], k * 20 > 100 ? VYK_MISS : k * 20.0f) << k;
         }
     GRD_close(fd);
+}
+
+namespace {
+
+/// Runs a python script (with netCDF4, numpy and xarray) with the arguments given.
+void python(const std::string &script, const std::string &args)
+{
+    const vyktest::RunResult w =
+        vyktest::run("/usr/bin/python3 -c " + vyktest::quote(script) + " " + args);
+    ASSERT_EQ(w.status, 0) << "python3-netcdf4 and python3-xarray must be installed: " << w.err;
+}
+
+/// The headers of every product of a file, read in turn from the first and again from the
+/// last: a product reads the same whatever was read before it.
+std::vector<Header> headers(int fd, int count)
+{
+    std::vector<Header> got(static_cast<size_t>(count));
+    for (bool back : {false, true})
+        for (int k = 0; k < count; k++) {
+            const int n = back ? count - 1 - k : k;
+            Rec r;
+            int num = n;
+            EXPECT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0) << n;
+            const Header h{r.r.var, r.r.ltype, r.r.level, r.r.time, r.r.source, r.r.model};
+            if (back) {
+                const Header &w = got[static_cast<size_t>(n)];
+                EXPECT_EQ(std::tie(h.var, h.ltype, h.level, h.time),
+                          std::tie(w.var, w.ltype, w.level, w.time)) << n;
+            } else {
+                got[static_cast<size_t>(n)] = h;
+            }
+        }
+    return got;
+}
+
+}  // namespace
+
+// Variables of the layout written by xarray, classic and netCDF-4 (detected by the HDF5
+// signature, no kind given): the layout's old codes become the variable numbers the products
+// are named by (T in kelvin and in Celsius temperature 11, U 33, RH 52, precip 61, Zsfc 7,
+// omega 39, SST in degrees C water temperature 80), the units being the file's.
+TEST(GrdCdfModel, LayoutVariablesWrittenByXarrayAreNamedAsWhatTheyHold)
+{
+    const struct {
+        const char *name, *units;
+        bool levels;  // on frtime and level; else on frtime alone
+        int var, ltype;
+    } rows[] = {
+        {"T", "K", true, 11, 10},         {"temp", "celsius", true, 11, 10},
+        {"U", "m/s", true, 33, 10},       {"RH", "percent", true, 52, 10},
+        {"omega", "Pa/s", true, 39, 10},  {"precip", "kg/m2", false, 61, 1},
+        {"Zsfc", "gp m", false, 7, 1},    {"SST", "degC", false, 80, 9},
+    };
+    std::string vars;
+    for (const auto &row : rows)
+        vars += std::string("('") + row.name + "', '" + row.units + "', " +
+                (row.levels ? "True" : "False") + "), ";
+    const std::string script =
+        "import sys, numpy as np, xarray as xr\n"
+        "data = {}\n"
+        "for k, (name, units, levels) in enumerate([" + vars + "]):\n"
+        "    dims = ('frtime', 'level', 'lat', 'lon') if levels else ('frtime', 'lat', 'lon')\n"
+        "    shape = (2, 2, 4, 3) if levels else (2, 4, 3)\n"
+        "    data[name] = (dims, np.full(shape, k, 'f4'), {'units': units})\n"
+        "ds = xr.Dataset(data, coords={'lat': np.array([-5, -2.5, 0, 2.5], 'f4'),\n"
+        "    'lon': np.array([10, 12, 14], 'f4'), 'level': np.array([1000, 500], 'i4'),\n"
+        "    'frtime': np.array([0, 12], 'i4')})\n"
+        "for name, v in (('year', 2024), ('month', 3), ('day', 5), ('hour', 6)):\n"
+        "    ds[name] = xr.DataArray(np.int32(v))\n"
+        "ds.to_netcdf(sys.argv[1], format='NETCDF3_CLASSIC')\n"
+        "ds.to_netcdf(sys.argv[2], format='NETCDF4')\n";
+    vyktest::TempDir dir;
+    const std::string classic = dir.file("xa.nc"), nc4 = dir.file("xa4.nc");
+    python(script, vyktest::quote(classic) + " " + vyktest::quote(nc4));
+    for (const std::string &nc : {classic, nc4}) {
+        SCOPED_TRACE(nc);
+        EXPECT_EQ(GRD_chktype(nc.c_str()), GRD_NETCDF);
+        const int fd = gfiletest::open_read(nc);
+        ASSERT_GE(fd, 0);
+        int count = 0;
+        for (const auto &row : rows) count += row.levels ? 4 : 2;
+        const std::vector<Header> got = headers(fd, count);
+        size_t n = 0;
+        for (const auto &row : rows)
+            for (int h = 0; h < 2; h++)
+                for (int l = 0; l < (row.levels ? 2 : 1); l++, n++) {
+                    SCOPED_TRACE(std::string(row.name) + " product " + std::to_string(n));
+                    EXPECT_EQ(got[n].var, row.var);
+                    EXPECT_EQ(got[n].ltype, row.ltype);
+                    EXPECT_EQ(got[n].level, row.levels ? (l == 0 ? 1000 : 500) : 0);
+                    EXPECT_EQ(got[n].time, 12 * h);
+                }
+        Rec r;
+        int num = 0;
+        ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
+        EXPECT_STREQ(r.r.units, "K");
+        GRD_close(fd);
+    }
+}
+
+// Dimensions the layout does not name: cdo's "time" (hours since a date) and "plev" (Pa) place
+// each slice at its forecast time from the reference time and its level; a dimension of one
+// slice is none; a member dimension and a second time dimension leave the variable out by name.
+TEST(GrdCdfModel, OtherDimensionsPlaceEachSliceOrLeaveTheVariableOut)
+{
+    const std::string script =
+        "import sys, numpy as np, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF3_CLASSIC')\n"
+        "for name, size in (('time', None), ('plev', 2), ('lat', 4), ('lon', 3),\n"
+        "                   ('member', 3), ('frtime', 2), ('one', 1)):\n"
+        "    ds.createDimension(name, size)\n"
+        "t = ds.createVariable('time', 'f8', ('time',))\n"
+        "t.units = 'hours since 2024-03-05 00:00:00'\n"
+        "t.calendar = 'standard'\n"
+        "t[:] = [6, 12]\n"
+        "p = ds.createVariable('plev', 'f8', ('plev',))\n"
+        "p.units = 'Pa'\n"
+        "p[:] = [100000, 50000]\n"
+        "ds.createVariable('lat', 'f8', ('lat',))[:] = [-5, -2.5, 0, 2.5]\n"
+        "ds.createVariable('lon', 'f8', ('lon',))[:] = [10, 12, 14]\n"
+        "ds.createVariable('frtime', 'i4', ('frtime',))[:] = [0, 12]\n"
+        "v = ds.createVariable('T', 'f4', ('time', 'plev', 'lat', 'lon'))\n"
+        "v.units = 'K'\n"
+        "v[:] = 200 + 10 * np.arange(4).reshape(2, 2, 1, 1) + np.zeros((2, 2, 4, 3))\n"
+        "if len(sys.argv) > 2:\n"
+        "    ds.createVariable('U', 'f4', ('member', 'lat', 'lon'))[:] = np.zeros((3, 4, 3))\n"
+        "    ds.createVariable('V', 'f4', ('time', 'frtime', 'lat', 'lon'))[:] = np.zeros((2, 2, 4, 3))\n"
+        "    ds.createVariable('RH', 'f4', ('one', 'lat', 'lon'))[:] = np.full((1, 4, 3), 50)\n"
+        "ds.close()\n";
+    const std::string dated =
+        "import sys, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'a')\n"
+        "for name, v in (('year', 2024), ('month', 3), ('day', 5), ('hour', 0)):\n"
+        "    ds.createVariable(name, 'i4', ())[...] = v\n"
+        "ds.close()\n";
+    vyktest::TempDir dir;
+    const std::string made = dir.file("p.nc"), cdo = dir.file("cdo.nc"), more = dir.file("more.nc");
+    python(script, vyktest::quote(made));
+    const vyktest::RunResult c =
+        vyktest::run("cdo -s -f nc copy " + vyktest::quote(made) + " " + vyktest::quote(cdo));
+    ASSERT_EQ(c.status, 0) << "cdo is needed: " << c.err;
+    python(dated, vyktest::quote(cdo));
+    python(script, vyktest::quote(more) + " more");
+    python(dated, vyktest::quote(more));
+    for (const std::string &nc : {cdo, more}) {
+        SCOPED_TRACE(nc);
+        vyktest::CaptureStdio cap;
+        const int fd = gfiletest::open_read(nc);
+        cap.finish();
+        ASSERT_GE(fd, 0);
+        const bool others = nc == more;
+        EXPECT_EQ(cap.err(), others ? "GRD_getinfo: " + nc + ": variable U: dimension member of 3 "
+                                      "is neither a forecast time nor a pressure level; left out\n"
+                                      "GRD_getinfo: " + nc + ": variable V: dimensions time and "
+                                      "frtime are both times; left out\n"
+                                    : "");
+        const std::vector<Header> got = headers(fd, others ? 5 : 4);
+        for (int n = 0; n < 4; n++) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(got[static_cast<size_t>(n)].var, 11);
+            EXPECT_EQ(got[static_cast<size_t>(n)].ltype, 10);
+            EXPECT_EQ(got[static_cast<size_t>(n)].level, n % 2 ? 500 : 1000);
+            EXPECT_EQ(got[static_cast<size_t>(n)].time, n < 2 ? 6 : 12);
+            Rec r;
+            int num = n;
+            ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
+            EXPECT_EQ(r.r.grid[5], 200 + 10 * n);
+        }
+        if (others) {
+            EXPECT_EQ(got[4].var, 52);
+            EXPECT_EQ(got[4].time, 0);
+        }
+        Rec r;
+        int num = others ? 5 : 4;
+        EXPECT_EQ(GRD_read(fd, &r.r, GRD_READ_HEADER, &num), -1);
+        GRD_close(fd);
+    }
+    // A file whose every variable is left out is not read.
+    const std::string only = ncgen(
+        dir, "netcdf o {\ndimensions:\n member = 3 ;\n lat = 2 ;\n lon = 2 ;\n"
+             "variables:\n float U(member, lat, lon) ;\n int year ;\ndata:\n year = 2000 ;\n}\n",
+        "only.nc");
+    int kind = GRD_DETECT;
+    const int fd = GRD_open(only.c_str(), GRD_ACCESS_READ, &kind);
+    ASSERT_GE(fd, 0);
+    GRD_info info{};
+    vyktest::CaptureStdio cap;
+    EXPECT_EQ(GRD_getinfo(fd, &info), -1);
+    cap.finish();
+    EXPECT_TRUE(vyktest::has(cap.err(), "GRD_getinfo: " + only + ": no variable is left to read; "
+                                        "the file is not read\n")) << cap.err();
+    GRD_close(fd);
+}
+
+// Gaussian latitudes (a hundredth of a row off an even spacing near the poles) are refused by
+// name, never placed as an evenly spaced grid.
+TEST(GrdCdfModel, GaussianLatitudesAreRefused)
+{
+    const std::string script =
+        "import sys, numpy as np, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF3_CLASSIC')\n"
+        "ds.createDimension('lat', 64)\n"
+        "ds.createDimension('lon', 4)\n"
+        "x, w = np.polynomial.legendre.leggauss(64)\n"
+        "ds.createVariable('lat', 'f4', ('lat',))[:] = np.degrees(np.arcsin(x))[::-1]\n"
+        "ds.createVariable('lon', 'f4', ('lon',))[:] = [0, 2.8125, 5.625, 8.4375]\n"
+        "ds.createVariable('T', 'f4', ('lat', 'lon'))[:] = np.zeros((64, 4))\n"
+        "ds.createVariable('year', 'i4', ())[...] = 2024\n"
+        "ds.close()\n";
+    vyktest::TempDir dir;
+    const std::string nc = dir.file("gauss.nc");
+    python(script, vyktest::quote(nc));
+    int kind = GRD_DETECT;
+    const int fd = GRD_open(nc.c_str(), GRD_ACCESS_READ, &kind);
+    ASSERT_GE(fd, 0);
+    GRD_info info{};
+    vyktest::CaptureStdio cap;
+    EXPECT_EQ(GRD_getinfo(fd, &info), -1);
+    cap.finish();
+    EXPECT_TRUE(vyktest::has(cap.err(), "GRD_getinfo: " + nc + ": variable lat: the coordinates "
+                                        "are not evenly spaced (")) << cap.err();
+    EXPECT_TRUE(vyktest::has(cap.err(), "the file is not read\n")) << cap.err();
+    GRD_close(fd);
+}
+
+// Two model files read by turns: a product of one reads the same whether or not a product of
+// the other was read in between (the variable being read belongs to its file), and a file
+// without grib_center names no source of the product read before.
+TEST(GrdCdfModel, FilesReadByTurnsKeepTheirOwnVariables)
+{
+    vyktest::TempDir dir;
+    const std::string a = ncgen(dir, model_cdl(), "a.nc");
+    const std::string b = ncgen(
+        dir, "netcdf b {\ndimensions:\n level = 2 ;\n lat = 2 ;\n lon = 2 ;\n"
+             "variables:\n float RH(level, lat, lon) ;\n float lat(lat) ;\n float lon(lon) ;\n"
+             " int level(level) ;\n int year ;\n"
+             "data:\n RH = 1, 2, 3, 4, 5, 6, 7, 8 ;\n lat = 0, 1 ;\n lon = 0, 1 ;\n"
+             " level = 700, 300 ;\n year = 2000 ;\n}\n", "b.nc");
+    const int fa = gfiletest::open_read(a), fb = gfiletest::open_read(b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    for (const int other : {-1, fb}) {
+        SCOPED_TRACE(other);
+        Rec r;
+        int num = 4;  // Z at time 1, level 1
+        ASSERT_EQ(GRD_read(fa, &r.r, GRD_READ_VALUES, &num), 0);
+        if (other >= 0) {
+            num = 1;
+            ASSERT_EQ(GRD_read(other, &r.r, GRD_READ_VALUES, &num), 0);
+            EXPECT_EQ(r.r.level, 300);
+            EXPECT_EQ(r.r.source, 0);
+        }
+        num = 5;  // Z at time 1, level 2
+        ASSERT_EQ(GRD_read(fa, &r.r, GRD_READ_VALUES, &num), 0);
+        EXPECT_EQ(r.r.var, 7);
+        EXPECT_EQ(r.r.level, 500);
+        EXPECT_EQ(r.r.time, 12);
+        EXPECT_EQ(r.r.grid[0], 1000 + 200 + 30);
+    }
+    GRD_close(fa);
+    GRD_close(fb);
 }

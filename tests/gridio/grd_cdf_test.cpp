@@ -415,8 +415,9 @@ TEST(GrdCdf, InflatedHeaderCountsAreRefusedBeforeTheLibraryReadsThem)
 }
 
 // The netCDF-4 screening reaches grid files too: a netCDF-4 copy of a grid file (made by
-// nccopy; detection knows classic files, so the kind is named) reads as the classic file, and
-// one cut short is refused with a message before the library reads it.
+// nccopy) reads as the classic file, with its kind named or detected by the HDF5 signature (the
+// grid tool lists it with no kind given), and one cut short is refused with a message before
+// the library reads it.
 TEST(GrdCdf, NetCdf4CopyReadsAndOneCutShortIsRefused)
 {
     vyktest::TempDir dir;
@@ -426,15 +427,22 @@ TEST(GrdCdf, NetCdf4CopyReadsAndOneCutShortIsRefused)
     const vyktest::RunResult made = vyktest::run("nccopy -k nc4 " + vyktest::quote(classic) + " " +
                                                  vyktest::quote(nc4));
     ASSERT_EQ(made.status, 0) << "nccopy is needed (netcdf-bin): " << made.err;
-    const int fd = gfiletest::open_read(nc4, GRD_NETCDF);
-    ASSERT_GE(fd, 0);
-    Rec rec;
-    for (int k = 0; k < 3; k++) {
-        int num = k;
-        ASSERT_EQ(GRD_read(fd, &rec.r, GRD_READ_VALUES, &num), 0) << k;
-        EXPECT_EQ(gfiletest::values_of(rec.r), prods[static_cast<size_t>(k)].values) << k;
+    for (const int given : {GRD_NETCDF, GRD_DETECT}) {
+        const int fd = gfiletest::open_read(nc4, given);
+        ASSERT_GE(fd, 0) << given;
+        EXPECT_EQ(GRD_get_gfile(fd)->type, GRD_NETCDF);
+        Rec rec;
+        for (int k = 0; k < 3; k++) {
+            int num = k;
+            ASSERT_EQ(GRD_read(fd, &rec.r, GRD_READ_VALUES, &num), 0) << k;
+            EXPECT_EQ(gfiletest::values_of(rec.r), prods[static_cast<size_t>(k)].values) << k;
+        }
+        GRD_close(fd);
     }
-    GRD_close(fd);
+    const vyktest::RunResult listed =
+        vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(nc4));
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(vyktest::count(listed.out, "\nproduct "), 3) << listed.out;
     const std::string whole = vyktest::read_file(nc4);
     vyktest::write_file(cut, whole.substr(0, whole.size() / 2));
     int kind = GRD_NETCDF;

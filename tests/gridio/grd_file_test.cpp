@@ -29,6 +29,8 @@ TEST(GrdFile, KindsFromTheFirstBytes)
         {"kind 1, digit", "12Z 05 MAR 24\n", GRD_TEXT_PLAIN},
         {"WMO GRID", "GRID 12345\n", GRD_WMO_GRID},
         {"netCDF", std::string("CDF\x01", 4), GRD_NETCDF},
+        {"netCDF-4", std::string("\x89HDF\r\n\x1a\n", 8), GRD_NETCDF},
+        {"netCDF-4 after a user block", std::string(512, '\0') + "\x89HDF\r\n\x1a\n", GRD_NETCDF},
         {"GRIB at the start", "GRIB....", GRD_GRIB},
         {"GRIB framing star", "****0001", GRD_GRIB},
         {"GRIB framing SOH", std::string("\x01\r\r\n", 4), GRD_GRIB},
