@@ -806,7 +806,8 @@ int FILE_set_name_from(const char *type_text, const FILE_from *from)
 
     const char *conv_name = resource_text("name_conv");
     char path[FILE_NAME_MAX + 1];
-    FILE_add_path(resource_text("file_path"), conv_name ? conv_name : "name_conv", path);
+    FILE_add_path(RES_lookup_dir(conv_name ? conv_name : "name_conv"),
+                  conv_name ? conv_name : "name_conv", path);
     // The convention file is a plain file: never the standard input, a command or a FIFO.
     FILE *fp = FILE_is_stdio(path) ? nullptr : FILE_open_lookup(path, "FILE_set_name");
     if (fp == nullptr) {

@@ -4,10 +4,11 @@
 //
 // The working directory's lookup files come first, as a file path that is not set names them.
 // Where the working directory holds no naming-convention file, the lookup files installed with
-// the library are taken (share/vyk/etc of its install): found from the folder of the shared
-// library, or of the program that holds the static library (an installed program), so that an
-// install may move; else in the folder the build was configured to install them into.  A
-// candidate counts only when it holds the naming-convention file.
+// the library (share/vyk/etc of its install) serve for each lookup file the working directory
+// lacks, the file path staying unset: found from the folder of the shared library, or of the
+// program that holds the static library (an installed program), so that an install may move;
+// else in the folder the build was configured to install them into.  A candidate counts only
+// when it holds the naming-convention file.
 #include "vykresrc.h"
 #include "vykfile.h"
 
@@ -17,6 +18,12 @@
 #include <string>
 
 namespace {
+
+/// The installed lookup folder that serves the files the working directory lacks ("" none).
+struct State {
+    std::string installed;
+};
+State state;
 
 /// The folder of a file's path, with its '/' ("" when the path has none).
 std::string folder_of(const std::string &path)
@@ -63,6 +70,7 @@ std::string installed_folder(int k)
 
 const char *RES_default_file_path()
 {
+    state = State{};
     const char *set = RES_get("file_path");
     if (set != nullptr)
         return set;
@@ -72,11 +80,21 @@ const char *RES_default_file_path()
     for (int k = 0; k < 2; k++) {
         const std::string etc = installed_folder(k);
         if (!etc.empty() && FILE_is_file((etc + "/" + conv).c_str())) {
-            RES_put("file_path", etc.c_str());
-            return RES_get("file_path");
+            state.installed = etc;
+            return state.installed.c_str();
         }
     }
     return nullptr;
+}
+
+const char *RES_lookup_dir(const char *name)
+{
+    const char *set = RES_get("file_path");
+    if (set != nullptr || state.installed.empty() || name == nullptr || name[0] == '\0' ||
+        FILE_fullpath(name) || FILE_exist(name))
+        return set;
+    const std::string there = state.installed + "/" + name;
+    return FILE_is_file(there.c_str()) ? state.installed.c_str() : nullptr;
 }
 
 const char *RES_convention_file()

@@ -347,7 +347,7 @@ float UNIT_cvt(float value, const char *iunit, const char *ounit)
         known = false;
         MESS_print(M_WARN, "UNIT_cvt: No conversion from %s to %s\n", iunit, ounit);
     } else if (st.isplit.name != st.osplit.name) {
-        const char *dir = RES_get("file_path");
+        const char *dir = RES_lookup_dir(UNITS_FILE);
         if (dir == nullptr) dir = "";
         if (!st.table.tried || st.table.dir != dir) load_table(dir);
         if (!st.table.open) return VYK_MISS;  // reported once when the table was looked for

@@ -120,11 +120,16 @@ const char *RES_unknown_option(int k);
 // The default of the file path (res_path.cpp).
 /// Where the lookup files are when the user set no file path: the working directory when it
 /// holds the naming-convention file (name_conv, or the one the name_conv resource names; NULL is
-/// returned, the path stays unset); else the share/vyk/etc installed with the library, found
-/// from the shared library's folder or the program's, or where the build installs it, when it
-/// holds that file (the file path is set to it and returned).  A file path that is set is
-/// returned as it is; NULL when nothing was found.
+/// returned); else the working directory first and, for each lookup file it lacks, the
+/// share/vyk/etc installed with the library, found from the shared library's folder or the
+/// program's, or where the build installs it, when it holds that file (that folder is returned).
+/// The file path stays unset.  A file path that is set is returned as it is; NULL when nothing
+/// was found.
 const char *RES_default_file_path();
+/// The folder to join a lookup file's name to (FILE_add_path): the file path when set; else
+/// NULL (the working directory), or the installed lookup folder (RES_default_file_path) when
+/// the working directory lacks the file and that folder holds it.
+const char *RES_lookup_dir(const char *name);
 /// The naming-convention file the lookup files are known by: the one the name_conv resource
 /// names, else "name_conv".
 const char *RES_convention_file();

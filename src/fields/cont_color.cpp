@@ -98,8 +98,7 @@ void close_table(ContState &st, int t)
 /// opened.  user: the name was typed by the user (a '|' name may run a command).
 bool read_level_file(const char *item, bool user)
 {
-    const char *fpath = nullptr;
-    RES_getval("file_path", &fpath, CV_string);
+    const char *fpath = RES_lookup_dir(item);
     char path[FILE_NAME_MAX + 1];
     // A command the user typed keeps its meaning; anything else is a file along file_path.
     if (user && item[0] == '|') strfcpy(path, item);

@@ -75,7 +75,7 @@ bool parse_line(char *line, int len, int &source, int &model, const char *&name)
 
 FILE *open_table(char *path)
 {
-    FILE_add_path(RES_get("file_path"), TABLE_NAME, path);
+    FILE_add_path(RES_lookup_dir(TABLE_NAME), TABLE_NAME, path);
     // A name built from the path is a file, never a command.
     return FILE_open_lookup(path, "VAR_model");
 }

@@ -87,7 +87,7 @@ void var_copy_field(char *dest, size_t size, const char *src, const char *who, c
 
 FILE *var_open_lookup(const char *name, char *path)
 {
-    FILE_add_path(RES_get("file_path"), name, path);
+    FILE_add_path(RES_lookup_dir(name), name, path);
     // Never a command and never a standard stream: a file of that name or nothing.
     return FILE_open_lookup(path, "VAR_setup");
 }

@@ -303,7 +303,7 @@ int WX_symb_file(const char *file)
     if (state.fp && file && stricmp(file, state.file) == 0) return -1;
     const char *name = file ? file : DEFAULT_FILE;
     char path[FILE_NAME_MAX + 1];
-    FILE_add_path(RES_get("file_path"), name, path);
+    FILE_add_path(RES_lookup_dir(name), name, path);
     if (state.fp) FILE_close(state.fp);
     state.fp = nullptr;
     // A plain file only: never a command or a standard stream, whatever the name says.

@@ -227,13 +227,12 @@ int read_file(FILE *fp, bool first, int offset, int &highest)
 int load_list(const char *list_text, bool fill_count, std::string &missing)
 {
     const word_list files(list_text, ',');
-    const char *path = RES_get("file_path");
     int highest = 0, offset = 0, loaded = 0;
     for (int f = 0; f < files.count; f++) {
         char full[FILE_NAME_MAX + 1];
         // An empty name would complete to the directory itself, which is no table.
         if (files[f][0] == '\0') continue;
-        FILE_add_path(path, files[f], full);
+        FILE_add_path(RES_lookup_dir(files[f]), files[f], full);
         FILE *fp = FILE_is_dir(full) ? nullptr : FILE_open_lookup(full, "CLR_read_table");
         if (fp == nullptr) {
             missing += (missing.empty() ? "" : ", ") + std::string(full);

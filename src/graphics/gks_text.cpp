@@ -187,7 +187,7 @@ constexpr const char *FONT_EXTENSION = ".fnt";
 // standard stream (the names come from lookup files).
 FILE *open_plain(const char *name, char (&path)[FILE_NAME_MAX + 1])
 {
-    FILE_add_path(RES_get("file_path"), name, path);
+    FILE_add_path(RES_lookup_dir(name), name, path);
     return FILE_open_lookup(path, "read_font");
 }
 
@@ -518,7 +518,7 @@ int gsetup_fonts()
     char path[FILE_NAME_MAX + 1];
     if (setting && setting[0] && strnicmp(setting, "fi:", 3) == 0) {
         // The list file is named by the user's setting.
-        FILE_add_path(RES_get("file_path"), setting + 3, path);
+        FILE_add_path(RES_lookup_dir(setting + 3), setting + 3, path);
         if (FILE *fp = FILE_open_lookup(path, "gsetup_fonts")) {
             read_list_file(fp);
             FILE_close(fp);

@@ -83,7 +83,7 @@ private:
 FILE *open_model_file()
 {
     char path[FILE_NAME_MAX + 1];
-    FILE_add_path(RES_get("file_path"), MODEL_FILE, path);
+    FILE_add_path(RES_lookup_dir(MODEL_FILE), MODEL_FILE, path);
     return FILE_open_lookup(path, "GRD_in_file");
 }
 

@@ -130,7 +130,7 @@ GribParam GRIB_get_ver2_param(int src, int disc, int cat, int param)
     GribParam r;
     GribParam_init(&r);
     char path[FILE_NAME_MAX + 1];
-    FILE_add_path(RES_get("file_path"), GRIB2_VAR_FILE, path);
+    FILE_add_path(RES_lookup_dir(GRIB2_VAR_FILE), GRIB2_VAR_FILE, path);
     load_table(path);
     MESS_print(M_TRACE, "get_ver2_param %d %d %d %d\n", src, disc, cat, param);
     static const std::vector<size_t> none;

@@ -170,7 +170,7 @@ std::string database_name(const char *city_file)
         name = res;
     }
     char full[FILE_NAME_MAX + 1];
-    FILE_add_path(RES_get("file_path"), name, full);
+    FILE_add_path(RES_lookup_dir(name), name, full);
     return full;
 }
 

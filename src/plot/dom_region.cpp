@@ -77,7 +77,7 @@ FILE *open_region_file(const char *file)
 {
     if (!dom_file_name_ok(file)) return nullptr;
     char name[FILE_NAME_MAX + 1];
-    FILE_add_path(RES_get("file_path"), file, name);
+    FILE_add_path(RES_lookup_dir(file), file, name);
     FILE *fp = FILE_open_lookup(name, "DOM_region");
     if (fp == nullptr) MESS_print(M_DEBUG_D, "Unable to open region file: %s\n", name);
     return fp;

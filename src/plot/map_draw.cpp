@@ -51,11 +51,12 @@ MapDraw st;
 
 bool is_map_kind(int proj) { return proj >= DOM_PSTEREO && proj <= DOM_SAT; }
 
-/// The full name of name on the path resource res.
+/// The full name of name on the path resource res (a lookup file on file_path).
 std::string find_plain(const char *res, const char *name)
 {
     char full[FILE_NAME_MAX + 1];
-    FILE_add_path(RES_get(res), name, full);
+    FILE_add_path(std::strcmp(res, "file_path") == 0 ? RES_lookup_dir(name) : RES_get(res), name,
+                  full);
     return full;
 }
 

@@ -5,9 +5,11 @@
 // fixed count, and the two operators that change the width of data (2-01 for the following
 // elements, 2-06 for the next one).  The table holds each element's width, reference and scale
 // twice over: as WMO Table B gives them, for messages that declare the WMO master tables alone,
-// and as the system's own encoder writes them, for messages that declare its local table (local
-// table version 1 of centre 59).  A message that declares other tables is refused naming them,
-// and so is a message the decoder cannot decode correctly, with one warning instead of being
+// and as the system's own encoder writes them, for messages of its centre (59) or carrying its
+// local element 0 21 192, whatever local table version they name.  A message that declares other
+// tables is refused naming them, a message of another data category than vertical soundings is
+// passed over naming it, and so is a message the decoder cannot decode correctly, with one
+// warning instead of being
 // read as garbage: compressed data, sequence descriptors (F = 3), other operators, elements the
 // tables lack, a width given by 2-06 to an element that is not local, delayed or nested
 // replication.  Every read stays within the data section; data that end before the last subset
@@ -132,8 +134,11 @@ constexpr int S1_MASTER = 4, S1_CENTRE = 6, S1_FLAG = 8, S1_MASTER_VERSION = 11,
               S1_LOCAL_VERSION = 12, S1_LAST = 17;
 /// WMO's master tables of meteorology; a version of them: 0 and 255 (missing) name none.
 constexpr int WMO_MASTER = 0, NO_VERSION = 0, MISSING_VERSION = 255;
-/// The local table the system's own encoder declares.
-constexpr int OWN_CENTRE = 59, OWN_LOCAL_VERSION = 1;
+/// The centre of the system's own encoder, and the local element only its table holds.
+constexpr int OWN_CENTRE = 59, OWN_LOCAL_X = 21, OWN_LOCAL_Y = 192;
+/// Section 1's data category (octet 9 of editions 2 and 3) of profiler reports: vertical
+/// soundings other than satellite (WMO BUFR Table A).
+constexpr int S1_CATEGORY = 9, VERTICAL_SOUNDINGS = 2;
 constexpr int S3_SUBSETS = 5, S3_FLAGS = 7, S3_DESC = 8;
 constexpr unsigned S3_COMPRESSED = 0x40;
 constexpr int S4_DATA = 5;
@@ -249,22 +254,37 @@ bool find_sections(const unsigned char *o, size_t size, Sections *s, const PRF_b
     return true;
 }
 
-/// The tables that section 1 declares, into msg: false (with the warning naming them) when the
-/// decoder does not hold them.  A local table other than the system's own is not held, even for
-/// standard elements: a centre's local table may give them other scales, as the system's does.
-bool choose_tables(const unsigned char *s1, PRF_bufr_message *msg)
+/// Whether the descriptors of section 3 (length octets) list the system's local element.
+bool carries_own_element(const unsigned char *s3, size_t length)
+{
+    const size_t n = (length - (S3_DESC - 1)) / 2;
+    for (const unsigned char *p = s3 + S3_DESC - 1; p < s3 + S3_DESC - 1 + 2 * n; p += 2)
+        if (p[0] >> 6 == F_ELEMENT && (p[0] & 0x3f) == OWN_LOCAL_X && p[1] == OWN_LOCAL_Y)
+            return true;
+    return false;
+}
+
+/// The tables of a message, into msg: false (with the warning naming them) when the decoder does
+/// not hold them.  A message of the system's centre, or one that carries its local element and
+/// names no local table of another centre, was written with the system's own table, whatever
+/// local version its section 1 names (stored bulletins name 0, 1, 2 or 255).  A message that
+/// names no local table (0 or 255) and carries no local element is read with WMO Table B, whose
+/// scales agree from version 2 on.  Another centre's local table is not held, even for standard
+/// elements: a centre's local table may give them other scales, as the system's does.
+bool choose_tables(const unsigned char *s1, bool own_element, PRF_bufr_message *msg)
 {
     auto octet = [s1](int n) { return static_cast<int>(s1[n - 1]); };
     const int centre = msg->edition >= 3 ? octet(S1_CENTRE) : octet(5) * 256 + octet(6);
     const int master = octet(S1_MASTER), version = octet(S1_MASTER_VERSION),
               local = octet(S1_LOCAL_VERSION);
+    const bool names_local = local != NO_VERSION && local != MISSING_VERSION;
     if (master != WMO_MASTER)
         return refuse(*msg, "tables not held: master table %d; skipped", master);
-    if (local == OWN_LOCAL_VERSION && centre == OWN_CENTRE) {
+    if (centre == OWN_CENTRE || (own_element && !names_local)) {
         msg->tables = PRF_BUFR_OWN;
         return true;
     }
-    if (local != NO_VERSION)
+    if (names_local)
         return refuse(*msg, "tables not held: local table version %d of centre %d; skipped",
                       local, centre);
     if (version == NO_VERSION || version == MISSING_VERSION)
@@ -608,7 +628,12 @@ PRF_bufr_parsed PRF_bufr_parse(const unsigned char *octets, size_t size, PRF_buf
                    s.length[3], s.length[4]);
         trace_section1(s1, msg->edition);
     }
-    if (!choose_tables(s1, msg))
+    if (s1[S1_CATEGORY - 1] != VERTICAL_SOUNDINGS) {
+        refuse(*msg, "data category %d is not one of profiler reports; skipped",
+               s1[S1_CATEGORY - 1]);
+        return PRF_BUFR_REFUSED;
+    }
+    if (!choose_tables(s1, carries_own_element(s3, s.length[3]), msg))
         return PRF_BUFR_REFUSED;
     if (s3[S3_FLAGS - 1] & S3_COMPRESSED) {
         refuse(*msg, "compressed data are not read; skipped");

@@ -11,10 +11,13 @@
 // The file is untrusted.  Every variable is checked once, when the header is read: its type
 // must suit its use (numbers are converted from whatever numeric type the file stores, signed or
 // unsigned) and its shape must be the one its use reads, and the attributes that say how its
-// numbers are stored (packing, fill and missing values, valid range, _Unsigned) and its units
-// must be ones the access layer honours, else it is treated as absent, with a warning naming
-// the file.  Values are unpacked, converted to the layout's units (where the file gives none,
-// the layout's own) and those the attributes mark missing are missing before any screening.
+// numbers are stored (packing, fill and missing values, valid range, _Unsigned) must be ones the
+// access layer honours, else it is treated as absent, with a warning naming the file.  Values
+// are unpacked, converted to the layout's units (where the file gives none, or units the tables
+// do not know, the layout's own, the latter with a warning naming the file, the variable and the
+// units: the layouts' files were read so before their units were looked at) and those the
+// attributes mark missing are missing before any screening.  The station layout's longitudes
+// are west positive whatever their label says (a label that says otherwise is warned about).
 // A variable that a netCDF-4 file holds in a form the access layer does not read (a compound
 // type, a group) is named as well.
 // The records are those of the layout's own record dimension.  The counts read never exceed
@@ -237,6 +240,36 @@ const Level_set *set_of(const Layout &layout, int role)
 // Header
 // ---------------------------------------------------------------------------------------------
 
+/// The conversion of var's values into the layout's units, into its packing: false (with the
+/// warning) when the variable cannot be used.  Units the tables do not know are taken for the
+/// layout's own, with a warning, as the layouts' files were read before their units were looked
+/// at; a time alone is not guessed.  The station layout stores west longitudes positive: a
+/// label that says east positive does not turn them round (the layout's writers label them so).
+bool take_units(const Name_row &row, int var, const char *name)
+{
+    const Units &units = state.layout->station ? row.station_units : row.record_units;
+    if (units.q < 0)
+        return true;
+    CDF_packing &p = state.pack[row.role];
+    char why[160];
+    if (CDF_get_units(var, units.q, units.own, &p, why, sizeof why) != 0) {
+        p.units_scale = 1;
+        p.units_offset = 0;
+        if (units.q == CDF_TIME) {
+            PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s: %s; not used", name, why);
+            return false;
+        }
+        PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s: %s; values taken as %s", name, why,
+                 units.own);
+    } else if (row.role == LON && state.layout->station && p.units_scale != 1) {
+        PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s: units say east positive; read "
+                 "as %s, as the layout stores longitudes", name, units.own);
+        p.units_scale = 1;
+        p.units_offset = 0;
+    }
+    return true;
+}
+
 /// Whether a variable suits its role; sets the count of values read along its last axis.
 bool check_variable(const Name_row &row, int var, const char *name)
 {
@@ -266,15 +299,12 @@ bool check_variable(const Name_row &row, int var, const char *name)
         return ok;
     // Its numbers as stored: packed, marked missing, limited to a valid range; then in the
     // layout's units.
-    const Units &units = state.layout->station ? row.station_units : row.record_units;
     char why[160];
-    if (CDF_get_packing(var, &state.pack[role], why, sizeof why) != 0 ||
-        (units.q >= 0 &&
-         CDF_get_units(var, units.q, units.own, &state.pack[role], why, sizeof why) != 0)) {
+    if (CDF_get_packing(var, &state.pack[role], why, sizeof why) != 0) {
         PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s: %s; not used", name, why);
         return false;
     }
-    return true;
+    return take_units(row, var, name);
 }
 
 void find_variables()

@@ -199,7 +199,7 @@ void select_conventions()
     if (found == 0 && types.empty()) {
         const char *named = RES_get("name_conv");
         char path[FILE_NAME_MAX + 1];
-        FILE_add_path(RES_get("file_path"), RES_convention_file(), path);
+        FILE_add_path(RES_lookup_dir(RES_convention_file()), RES_convention_file(), path);
         if (FILE_is_file(path))
             MESS_print(M_ERROR, "PRF_main: the naming convention %s of profiler files is not "
                                 "in the convention file %s\n", PROFILER_CONVENTION, path);

@@ -66,8 +66,9 @@ int PRF_drop_levels_without_height(PRF_level *lev, int n);
 // decodes one data subset per call.
 // ---------------------------------------------------------------------------------------------
 
-/// The element tables a message is decoded with: the system's own (the local table 1 of centre
-/// 59, which its encoder names) or WMO Table B (a message of the WMO master tables alone).
+/// The element tables a message is decoded with: the system's own (a message of its centre 59, or
+/// one carrying its local element 0 21 192) or WMO Table B (a message of the WMO master tables
+/// alone).
 enum PRF_bufr_tables { PRF_BUFR_OWN, PRF_BUFR_WMO };
 
 /// The width, reference and scale (value = (raw + reference) / 10^scale) of element 0 X Y in the
@@ -120,7 +121,8 @@ enum PRF_bufr_parsed {
 /// Checks the sections of a message (the size octets after section 0, ending with "7777") and
 /// prepares its decoding into msg: PRF_BUFR_READY, or one warning and PRF_BUFR_UNFRAMED when the
 /// section lengths disagree with the total length, PRF_BUFR_REFUSED when the message cannot be
-/// decoded correctly (tables the decoder does not hold, compressed data, sequence descriptors,
+/// decoded correctly (another data category than vertical soundings, tables the decoder does
+/// not hold, compressed data, sequence descriptors,
 /// operators other than 2-01 and 2-06, 2-06 before an element that is not local, elements the
 /// tables lack, delayed or nested replication, too many descriptors, data that end before the
 /// last subset does).

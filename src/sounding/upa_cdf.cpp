@@ -6,9 +6,12 @@
 // Every station is written and read through staging arrays set to -9999 first, so that nothing
 // of one station reaches the next.  Numbers are read as their attributes say they are stored
 // (packed, marked missing by _FillValue or missing_value, unsigned) and converted from their
-// units into the layout's (a variable without units is in the layout's own); a variable whose
-// attributes cannot be honoured, or that a netCDF-4 file holds in a form the access layer does
-// not read, is left out with a warning naming the file.  The valid ranges are not
+// units into the layout's (a variable without units is in the layout's own, and so is one whose
+// units the tables do not know, with a warning naming the file, the variable and the units); a
+// variable whose attributes cannot be honoured, whose shape is not (record, [entries of one,]
+// level), or that a netCDF-4 file holds in a form the access layer does not read, is left out
+// with a warning naming the file.  Levels are placed by their pressure (and wind levels by their
+// height) where a file stores them in another order than the layout's.  The valid ranges are not
 // applied: the layout's own files carry ranges that its writer exceeds (25 mandatory entries
 // and up to 200 significant levels counted under ranges of 0 to 20 and 0 to 50).  Counts and level dimensions read from a file are held to
 // the record's limits.  An output is made and ended through the core's netCDF output files:
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -79,6 +83,8 @@ struct State {
     int level[NUM_LEVEL_VARS] = {};
     CDF_packing var_pack[NUM_STATION_VARS] = {};  // how the numbers of each are stored
     CDF_packing level_pack[NUM_LEVEL_VARS] = {};
+    int level_dims[NUM_LEVEL_VARS] = {};           // dimensions of each level variable
+    bool said_left_out = false;  // mandatory entries were left out (said once a file)
     std::string name;         // the file, as named
     bool old_layout = false;  // no "version": longitudes west positive
     int failures = 0;         // definitions and writes of the output that failed
@@ -220,9 +226,14 @@ void get_levels(int k, int r, float *values)
     std::fill(values, values + want, MISS);
     int type = 0;
     long dims[CDF_MAX_DIMS];
-    if (st.level[k] < 0 || CDF_get_var_info(st.level[k], &type, dims) != 2 || type == CDF_CHAR) return;
-    const long n = std::min<long>(dims[1], want);
-    if (n <= 0 || CDF_set_range(2, r, 1, 0, n) != 0) return;
+    const int nd = st.level[k] < 0 ? -1 : CDF_get_var_info(st.level[k], &type, dims);
+    if (nd < 2 || nd != st.level_dims[k] || type == CDF_CHAR) return;
+    // (record, level) or with dimensions of one entry between them.
+    const long n = std::min<long>(dims[nd - 1], want);
+    long start[CDF_MAX_DIMS] = {r}, count[CDF_MAX_DIMS] = {1};
+    for (int d = 1; d < nd; d++) count[d] = 1;
+    count[nd - 1] = n;
+    if (n <= 0 || CDF_set_range_list(nd, start, count) != 0) return;
     double got[UPA_NUM_SIG];
     if (CDF_get_values(st.level[k], st.level_pack[k], got) != 0) return;
     for (long i = 0; i < n; i++) values[i] = static_cast<float>(got[i]);
@@ -249,14 +260,104 @@ void get_text(int var, int r, char *out, size_t size)
         strfcpy(out, size, text, size - 1);
 }
 
-/// The count of station variable k of record r held within 0 and max.
-int get_count(int k, int r, int max)
+/// The count of station variable k of record r held within 0 and max.  A file without the
+/// count (or whose count cannot be read) has as many as its level variables hold up to the last
+/// entry with a value in any of them (first .. last of LEVEL_VARS, each of stride values).
+int get_count(int k, int r, int max, const float *values, int first, int last, int stride)
 {
+    if (st.var[k] < 0) {
+        int n = 0;
+        for (int v = first; v <= last; v++)
+            for (int i = max - 1; i >= n; i--)
+                if (has(values[(v - first) * stride + i])) {
+                    n = i + 1;
+                    break;
+                }
+        return n;
+    }
     const float v = get_number(k, r);
     return upa_count(has(v) ? static_cast<long>(std::clamp(v, -1.0f, 1e6f)) : 0, max);
 }
 
-void read_station_fields(UPA_report *rep, int r, int mode, const float *z_man)
+/// The mandatory entries (man[field][entry], the first n) placed into slots.  A file of the
+/// layout holds entry k in slot k, or, without a 925 mb entry (entry 2 holds 850 mb), entries
+/// from 2 on one slot higher: the pressures of slots 1 to 16 fall from one entry to the next.
+/// A file that stores its entries in another order (top first, say: a pressure of those
+/// entries rises from one to a later one) has them placed by pressure:
+/// each mandatory pressure in its slot, pressures above 10 mb in the slots above it from the
+/// bottom up, and the entry of the highest other pressure at the surface when it lies below
+/// every placed level with a height or a temperature; what is left (a tropopause and a maximum
+/// wind, which their pressures cannot tell apart) is counted in *left_out.
+void place_mandatory(const float (*man)[UPA_NUM_MAN], int n, bool no_925,
+                     UPA_level *slots, int *left_out)
+{
+    auto entry = [&](int e) {
+        return UPA_level{man[P_MAN][e], man[Z_MAN][e], man[T_MAN][e], man[TD_MAN][e],
+                         man[DIR_MAN][e], man[SPD_MAN][e]};
+    };
+    auto layout_slot = [&](int e) { return no_925 && e >= 2 ? e + 1 : e; };
+    for (int s = 0; s < UPA_NUM_MAN; s++) UPA_level_init(&slots[s]);
+    *left_out = 0;
+    bool in_order = true;
+    float previous = MISS;  // the last pressure met of slots 1 to 16
+    for (int e = 1; e < n && layout_slot(e) <= UPA_MAN_10MB; e++) {
+        const float p = man[P_MAN][e];
+        if (!has(p)) continue;
+        if (has(previous) && p >= previous) in_order = false;
+        previous = p;
+    }
+    if (in_order) {
+        for (int e = 0; e < n; e++)
+            if (layout_slot(e) < UPA_NUM_MAN) slots[layout_slot(e)] = entry(e);
+        return;
+    }
+    std::vector<UPA_level> above, others;
+    for (int e = 0; e < n; e++) {
+        const UPA_level l = entry(e);
+        const int s = has(l.p) ? UPA_mandatory(l.p) : 0;
+        if (!has(l.p)) continue;
+        if (s > 0 && !has(slots[s].p)) slots[s] = l;
+        else if (s == 0 && l.p < 10) above.push_back(l);
+        else others.push_back(l);
+    }
+    const auto lower_first = [](const UPA_level &a, const UPA_level &b) { return a.p > b.p; };
+    std::stable_sort(above.begin(), above.end(), lower_first);
+    std::stable_sort(others.begin(), others.end(), lower_first);
+    const size_t room = UPA_MAN_LAST - UPA_MAN_ABOVE + 1;
+    for (size_t i = 0; i < above.size() && i < room; i++) slots[UPA_MAN_ABOVE + i] = above[i];
+    *left_out += static_cast<int>(above.size() > room ? above.size() - room : 0);
+    if (!others.empty()) {
+        bool lowest = true;
+        for (int s = 1; s <= UPA_MAN_LAST; s++)
+            if (has(slots[s].p) && (has(slots[s].h) || has(slots[s].t)) && slots[s].p >= others[0].p)
+                lowest = false;
+        if (lowest) slots[UPA_MAN_SFC] = others[0];
+        *left_out += static_cast<int>(others.size()) - (lowest ? 1 : 0);
+    }
+}
+
+/// Levels of a record in the layout's order (significant levels from the bottom up, by falling
+/// pressure; wind levels by rising height): a file that stores them from the top down (its
+/// first level with a key above its last) has them sorted, the levels without a pressure
+/// (height) after the others.
+template <class Level, class Key> void bottom_up(Level *lev, int n, Key key)
+{
+    float first = MISS, last = MISS;
+    for (int i = 0; i < n; i++) {
+        const float k = key(lev[i]);
+        if (!has(k)) continue;
+        if (!has(first)) first = k;
+        last = k;
+    }
+    if (!has(first) || first <= last) return;
+    std::stable_sort(lev, lev + n, [&](const Level &a, const Level &b) {
+        const float ka = key(a), kb = key(b);
+        if (!has(ka) || !has(kb)) return has(ka) && !has(kb);
+        return ka < kb;
+    });
+}
+
+void read_station_fields(UPA_report *rep, int r, int mode, float elev)
 {
     get_text(st.var[V_ID], r, rep->id, sizeof rep->id);
     const float wmo = get_number(V_IDN, r);
@@ -267,7 +368,7 @@ void read_station_fields(UPA_report *rep, int r, int mode, const float *z_man)
     rep->lat = get_number(V_LAT, r);
     const float lon = get_number(V_LON, r);
     rep->lon = st.old_layout && has(lon) ? -lon : lon;
-    rep->elev = z_man[0];
+    rep->elev = elev;
 }
 
 int cdf_read(UPA_report *rep, int mode, int r)
@@ -282,44 +383,48 @@ int cdf_read(UPA_report *rep, int mode, int r)
     CDF_set_fd(st.fd);
     float man[6][UPA_NUM_MAN];
     for (int k = P_MAN; k <= SPD_MAN; k++) get_levels(k, r, man[k]);
+    const bool no_925 = man[P_MAN][2] == 850;  // entry 2 holds 850 mb: the file has no 925 mb
+    // Every entry the file holds places the surface; mode 30 keeps the first numman.
+    UPA_level slots[UPA_NUM_MAN];
+    int left_out = 0;
+    place_mandatory(man, UPA_NUM_MAN, no_925, slots, &left_out);
     if (mode == UPA_READ_ALL) UPA_initialize(rep);
-    read_station_fields(rep, r, mode, man[Z_MAN]);
+    read_station_fields(rep, r, mode, slots[UPA_MAN_SFC].h);
     if (mode == UPA_READ_ID || mode == UPA_READ_STATION) return 0;
 
     const float spd = metric() ? MS_TO_KNOT : 1;
-    auto entry = [&](int e) {
-        return UPA_level{man[P_MAN][e], man[Z_MAN][e], man[T_MAN][e], man[TD_MAN][e],
-                         man[DIR_MAN][e], scaled(man[SPD_MAN][e], spd)};
-    };
-    const bool no_925 = man[P_MAN][2] == 850;  // entry 2 holds 850 mb: the file has no 925 mb
+    auto knots = [&](UPA_level l) { l.spd = scaled(l.spd, spd); return l; };
     if (one) {
-        int e = mode > 1 && no_925 ? mode - 1 : mode;
-        if (mode == 2 && no_925) UPA_level_init(&rep->man[UPA_MAN_SFC]);
-        else rep->man[UPA_MAN_SFC] = entry(e);
+        rep->man[UPA_MAN_SFC] = knots(slots[mode]);
         return 0;
     }
-    rep->numman = get_count(V_NUM_MANT, r, UPA_NUM_MAN);
-    rep->numsig = get_count(V_NUM_SIGT, r, UPA_NUM_SIG);
-    rep->numwnd = get_count(V_NUM_SIGW, r, UPA_NUM_WND);
-    for (int e = 0; e < rep->numman; e++) {
-        const int slot = no_925 && e >= 2 ? e + 1 : e;
-        if (slot < UPA_NUM_MAN) rep->man[slot] = entry(e);
+    rep->numman = get_count(V_NUM_MANT, r, UPA_NUM_MAN, &man[0][0], P_MAN, SPD_MAN, UPA_NUM_MAN);
+    if (rep->numman < UPA_NUM_MAN) place_mandatory(man, rep->numman, no_925, slots, &left_out);
+    for (int s = 0; s < UPA_NUM_MAN; s++) rep->man[s] = knots(slots[s]);
+    if (left_out > 0 && !st.said_left_out) {
+        st.said_left_out = true;
+        MESS_print(M_WARN, "UPA_read: %s: station %d: %d mandatory entries of no mandatory "
+                   "pressure are not placed (said once)\n", st.name.c_str(), r, left_out);
     }
-    if (no_925) UPA_level_init(&rep->man[2]);
     float sig[3][UPA_NUM_SIG];
     for (int k = P_SIGT; k <= TD_SIGT; k++) get_levels(k, r, sig[k - P_SIGT]);
+    rep->numsig = get_count(V_NUM_SIGT, r, UPA_NUM_SIG, &sig[0][0], P_SIGT, TD_SIGT, UPA_NUM_SIG);
     for (int i = 0; i < rep->numsig; i++) rep->sig[i] = {sig[0][i], sig[1][i], sig[2][i]};
+    bottom_up(rep->sig, rep->numsig, [](const UPA_sig_level &l) { return has(l.p) ? -l.p : MISS; });
     float wnd[3][UPA_NUM_SIG];
     for (int k = Z_SIGW; k <= SPD_SIGW; k++) get_levels(k, r, wnd[k - Z_SIGW]);
+    rep->numwnd = get_count(V_NUM_SIGW, r, UPA_NUM_WND, &wnd[0][0], Z_SIGW, SPD_SIGW, UPA_NUM_SIG);
     const float feet = metric() ? M_TO_FEET : 1;
     for (int i = 0; i < rep->numwnd; i++)
         rep->wnd[i] = {scaled(wnd[0][i], feet), wnd[1][i], scaled(wnd[2][i], spd)};
+    bottom_up(rep->wnd, rep->numwnd, [](const UPA_wnd_level &l) { return l.h; });
     return 0;
 }
 
 /// The id of a numeric variable whose packing (and, with quantity q, the conversion from its
 /// units into own) goes to *p, or -1 (with a warning naming the file) when its attributes
-/// cannot be honoured.  The valid range is not applied.
+/// cannot be honoured.  Units the tables do not know are taken for own, with a warning, as the
+/// layout's files were read before their units were looked at.  The valid range is not applied.
 int packed(int var, const char *name, CDF_packing *p, int q = -1, const char *own = nullptr)
 {
     char why[160];
@@ -329,15 +434,36 @@ int packed(int var, const char *name, CDF_packing *p, int q = -1, const char *ow
                        name, why);
         return var;
     }
-    if (CDF_get_packing(var, p, why, sizeof why) != 0 ||
-        (q >= 0 && CDF_get_units(var, q, own, p, why, sizeof why) != 0)) {
+    if (CDF_get_packing(var, p, why, sizeof why) != 0) {
         MESS_print(M_WARN, "UPA_getinfo: %s: variable %s: %s; not used\n", st.name.c_str(), name,
                    why);
         return -1;
     }
+    if (q >= 0 && CDF_get_units(var, q, own, p, why, sizeof why) != 0) {
+        MESS_print(M_WARN, "UPA_getinfo: %s: variable %s: %s; values taken as %s\n",
+                   st.name.c_str(), name, why, own);
+        p->units_scale = 1;
+        p->units_offset = 0;
+    }
     p->min = -std::numeric_limits<double>::infinity();
     p->max = std::numeric_limits<double>::infinity();
     return var;
+}
+
+/// Whether level variable var has a shape the reader takes: (record, level), or with dimensions
+/// of one entry between them (a time of one step, say); its number of dimensions into *nd.
+/// Another shape is named.
+bool level_shape(int var, const char *name, int *nd)
+{
+    int type = 0;
+    long dims[CDF_MAX_DIMS] = {};
+    *nd = CDF_get_var_info(var, &type, dims);
+    bool ok = *nd >= 2 && type != CDF_CHAR;
+    for (int d = 1; ok && d < *nd - 1; d++) ok = dims[d] == 1;
+    if (!ok)
+        MESS_print(M_WARN, "UPA_getinfo: %s: variable %s is not one of numbers by record and "
+                   "level (%d dimensions); not used\n", st.name.c_str(), name, *nd);
+    return ok;
 }
 
 /// The station count and the variables of the file opened for reading (the library quiet: a
@@ -379,6 +505,8 @@ bool find_layout()
         const LevelVar &v = LEVEL_VARS[k];
         st.level[k] = packed(CDF_get_var(level_name(k)), level_name(k), &st.level_pack[k],
                              v.quantity, metric() ? v.units_12 : v.units_11);
+        if (st.level[k] >= 0 && !level_shape(st.level[k], level_name(k), &st.level_dims[k]))
+            st.level[k] = -1;
     }
     CDF_print_errors(1);
     return true;

@@ -268,7 +268,7 @@ int UPA_read_level_menu()
     RES_get_progname(prog, sizeof prog);
     char name[FILE_NAME_MAX + 1], path[FILE_NAME_MAX + 1];
     std::snprintf(name, sizeof name, "%s.lev", prog);
-    FILE_add_path(RES_get("file_path"), name, path);
+    FILE_add_path(RES_lookup_dir(name), name, path);
     FILE *fp = FILE_open_lookup(path, "UPA_read_level_menu");  // never a command
     if (!fp) return 0;
     Menu &m = st.menu;

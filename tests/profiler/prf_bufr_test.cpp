@@ -50,6 +50,7 @@ const Element_def element_defs[] = {
     {4, 1, 12, 1, 0},       {8, 21, 5, 1, 0},      {11, 3, 13, 0.1, -4096},
     {11, 4, 13, 0.1, -4096}, {11, 6, 13, 0.1, -4096}, {11, 50, 12, 1, 0},
     {11, 51, 8, 1, 0},      {13, 14, 12, 1e-7, 0}, {21, 192, 7, 1, 0},
+    {12, 1, 12, 0.1, 0},    {13, 3, 7, 1, 0},      {11, 1, 9, 1, 0},     {11, 2, 12, 0.1, 0},
     {25, 32, 2, 1, 0},      {25, 34, 4, 1, 0},     {31, 2, 16, 1, 0},
 };
 
@@ -127,13 +128,14 @@ struct Message {
     int section1_extra = 0;    // added to section 1's stated length
     // The tables section 1 declares: the system's own local table unless changed.
     int master_table = 0, centre = 59, master_version = 13, local_version = 1;
+    int category = 2;          // vertical soundings
 
     std::string build() const
     {
         const auto octet = [](int v) { return std::string(1, static_cast<char>(v)); };
         std::string s1 = u24(18 + section1_extra) + octet(master_table) + octet(0) +
                          octet(centre) + octet(0) + octet(section2.empty() ? 0 : 0x80) +
-                         octet(2) + octet(0) + octet(master_version) + octet(local_version) +
+                         octet(category) + octet(0) + octet(master_version) + octet(local_version) +
                          std::string("\x18\x05\x0e\x0c\x00", 5) + octet(0);
         std::string s2;
         if (!section2.empty())
@@ -696,19 +698,27 @@ const Hostile_row hostile_rows[] = {
      {"74002"}, ": tables not held: master table 10; skipped"},
     {"LocalTableOfAnotherCentre", [] { return with([](Message &m) { m.centre = 7; }) + good(2); },
      {"74002"}, ": tables not held: local table version 1 of centre 7; skipped"},
-    {"AnotherLocalTableOfTheCentre", [] { return with([](Message &m) { m.local_version = 2; }) + good(2); },
-     {"74002"}, ": tables not held: local table version 2 of centre 59; skipped"},
+    // Another centre's local table names the system's local element for something else.
+    {"LocalElementUnderAnotherCentresLocalTable",
+     [] { return with([](Message &m) { m.centre = 7; m.desc.push_back({0, 21, 192}); }) + good(2); },
+     {"74002"}, ": tables not held: local table version 1 of centre 7; skipped"},
     {"MasterTablesOfNoVersion",
-     [] { return with([](Message &m) { m.local_version = 0; m.master_version = 255; }) + good(2); },
+     [] { return with([](Message &m) { m.centre = 7; m.local_version = 0; m.master_version = 255; }) + good(2); },
      {"74002"}, ": tables not held: master table version 255; skipped"},
-    {"LocalElementInAMessageOfTheWmoTables",
+    // A surface report made of elements the decoder knows is not a profiler report.
+    {"SurfaceReportAmongProfilerMessages",
      [] {
-         return with([](Message &m) {
-                    m.local_version = 0;
-                    m.desc.push_back({0, 21, 192});
+         return good(1) + with([](Message &m) {
+                    m.category = 0;
+                    m.desc = {{0, 1, 1}, {0, 1, 2}, {0, 5, 2}, {0, 6, 2}, {0, 7, 1},
+                              {0, 12, 1}, {0, 13, 3}, {0, 11, 1}, {0, 11, 2}};
+                    Data d;
+                    d.el(1, 1, 72).el(1, 2, 469).el(5, 2, 39.77).el(6, 2, -104.87).el(7, 1, 1611)
+                        .el(12, 1, 288.1).el(13, 3, 40).el(11, 1, 180).el(11, 2, 5.5);
+                    m.data = d.octets();
                 }) + good(2);
      },
-     {"74002"}, "element 0 21 192 is not known"},
+     {"74001", "74002"}, "data category 0 is not one of profiler reports; skipped"},
     {"JunkBetweenMessages", [] { return good(1) + std::string("\x00\xff\x80junk\x07", 8) + good(2); },
      {"74001", "74002"}, "27 octets at offset"},
     // Marks within text are text: only a mark whose edition octet is one begins a message.
@@ -745,6 +755,65 @@ TEST_P(PrfBufrHostile, SkippedWithAWarning)
 INSTANTIATE_TEST_SUITE_P(Cases, PrfBufrHostile, ::testing::ValuesIn(hostile_rows),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The tables a message is read with: the system's own for a message of its centre, or one that
+// carries its local element 0 21 192 and names no local table of another centre, whatever local
+// version its section 1 names; WMO Table B for one that names no local table and carries no
+// local element.  w is written with the system's step of 0.1 m/s: read at WMO's 0.01 it is a
+// tenth of what was sent, and the horizontal spread (1 m/s) reads as 0.1.
+struct Declared_row {
+    const char *name;
+    int centre, master_version, local_version;
+    bool own_element;  // the message carries 0 21 192
+    float w, hdev;     // of the second level as read
+};
+
+const Declared_row declared_rows[] = {
+    {"OwnCentreLocalVersion0", 59, 13, 0, true, 0.1f, 2},
+    {"OwnCentreLocalVersion1", 59, 13, 1, true, 0.1f, 2},
+    {"OwnCentreLocalVersion2", 59, 13, 2, true, 0.1f, 2},
+    {"OwnCentreLocalVersion255", 59, 13, 255, true, 0.1f, 2},
+    {"OwnCentreWithoutTheLocalElement", 59, 13, 0, false, 0.1f, 2},
+    {"OwnCentreOfNoMasterVersion", 59, 255, 0, false, 0.1f, 2},
+    {"LocalElementWithoutLocalTable", 7, 13, 0, true, 0.1f, 2},
+    {"LocalElementWithMissingLocalTable", 7, 13, 255, true, 0.1f, 2},
+    {"WmoTablesAlone", 7, 13, 0, false, 0.01f, 0.2f},
+};
+
+void PrintTo(const Declared_row &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PrfBufrDeclared : public PrfBufr, public ::testing::WithParamInterface<Declared_row> {};
+
+TEST_P(PrfBufrDeclared, ReadWithTheTablesOfItsElementSet)
+{
+    const Declared_row &row = GetParam();
+    Message m;
+    m.centre = row.centre;
+    m.master_version = row.master_version;
+    m.local_version = row.local_version;
+    m.desc = profile_desc(3);
+    Data d;
+    profile_data(d, 74, 531, 40.18, -104.73, 1503, 250, 250, 3);
+    if (row.own_element) {
+        m.desc.push_back({0, 21, 192});
+        d.el(21, 192, 40);
+    }
+    m.data = d.octets();
+    const Read_result res = read_reports(file(star_heading(m.build()) + good(2)));
+    EXPECT_EQ(res.warnings, "");
+    ASSERT_EQ(ids(res), (std::vector<std::string>{"74531", "74002"}));
+    const PRF_report &r = res.reports[0];
+    ASSERT_EQ(r.num_levels, 3);
+    EXPECT_FLOAT_EQ(r.lev[1].u, 2);
+    EXPECT_FLOAT_EQ(r.lev[1].w, row.w);
+    EXPECT_FLOAT_EQ(r.lev[1].hdev, row.hdev);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrfBufrDeclared, ::testing::ValuesIn(declared_rows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // A file of 30,000 broken messages among good ones: each kind of fault is named once, with the
 // file, and the others of its kind are counted in one line when the file is closed; the good
 // messages are read, by the reader and by the program.  (A message whose sections do not fit
@@ -755,7 +824,7 @@ TEST_F(PrfBufr, ManyBrokenMessagesAreCountedNotListed)
         with([](Message &m) { m.edition = 4; }),
         with([](Message &m) { m.desc[4] = {0, 12, 101}; }),
         with([](Message &m) { m.section1_extra = 2; }),
-        with([](Message &m) { m.local_version = 2; }),
+        with([](Message &m) { m.centre = 7; }),
     };
     std::string content = good(1);
     constexpr int BROKEN = 30000;
@@ -954,6 +1023,74 @@ const PRF_level *level_at(const PRF_report &r, float h, bool last = false)
     return found;
 }
 
+/// Whether two reports hold the same station and levels.
+void expect_same_report(const PRF_report &got, const PRF_report &want)
+{
+    EXPECT_STREQ(got.id, want.id);
+    EXPECT_EQ(got.lat, want.lat);
+    EXPECT_EQ(got.lon, want.lon);
+    EXPECT_EQ(got.elev, want.elev);
+    ASSERT_EQ(got.num_levels, want.num_levels);
+    for (int i = 0; i < want.num_levels; i++) {
+        const PRF_level &g = got.lev[i], &w = want.lev[i];
+        EXPECT_TRUE(g.h == w.h && g.u == w.u && g.v == w.v && g.w == w.w && g.hdev == w.hdev &&
+                    g.vdev == w.vdev && g.q == w.q)
+            << want.id << " level " << i;
+    }
+}
+
+// The generator's bulletins read the same whatever local table version section 1 names (0, 2
+// or 255 instead of 1), and a surface report written by eccodes among them is passed over,
+// naming the file and the message's offset.
+TEST(PrfBufrSeries, OwnBulletinsOfAnyLocalVersionAndAReportOfAnotherKind)
+{
+    TempDir dir;
+    const auto g = run(quote(VYK_PRFGEN) + " -l bufr " + quote(dir.path()));
+    ASSERT_EQ(g.status, 0) << g.err;
+    const std::string path = hour_file(dir, "bufr", 0), sent = read_file(path);
+    const Read_result want = read_reports(path);
+    ASSERT_EQ(want.reports.size(), size_t{STATIONS});
+    ASSERT_EQ(want.warnings, "");
+    // Each message follows a heading of 19 octets that gives its length.
+    std::vector<size_t> starts;
+    for (size_t pos = 0; pos + 19 <= sent.size(); pos += 19 + std::stoul(sent.substr(pos + 4, 10)))
+        starts.push_back(pos + 19);
+    ASSERT_EQ(starts.size(), size_t{STATIONS});
+    constexpr size_t LOCAL_VERSION = 8 + 11;  // octet 12 of section 1
+    for (int version : {0, 2, 255}) {
+        SCOPED_TRACE(version);
+        std::string patched = sent;
+        for (size_t start : starts)
+            patched[start + LOCAL_VERSION] = static_cast<char>(version);
+        write_file(path, patched);
+        const Read_result got = read_reports(path);
+        EXPECT_EQ(got.warnings, "");
+        ASSERT_EQ(got.reports.size(), want.reports.size());
+        for (size_t i = 0; i < want.reports.size(); i++)
+            expect_same_report(got.reports[i], want.reports[i]);
+    }
+
+    const std::string surface = dir.file("surface.bufr"), rules = dir.file("rules");
+    write_file(rules, "set dataCategory=0;\nset numberOfSubsets=1;\nset compressedData=0;\n"
+                      "set unexpandedDescriptors={1001,1002,5002,6002,7001,12001,13003,11001,"
+                      "11002};\n"
+                      "set blockNumber=72; set stationNumber=469; set latitude=39.77;\n"
+                      "set longitude=-104.87; set heightOfStation=1611; set airTemperature=288.1;\n"
+                      "set relativeHumidity=40; set windDirection=180; set windSpeed=5.5;\n"
+                      "set pack=1;\nwrite \"" + surface + "\";\n");
+    const auto w = run("bufr_filter " + quote(rules) + " /usr/share/eccodes/samples/BUFR3.tmpl");
+    ASSERT_EQ(w.status, 0) << "bufr_filter (libeccodes-tools) must be installed: " << w.err;
+    const size_t at = starts[1] - 19;
+    write_file(path, sent.substr(0, at) + star_heading(read_file(surface)) + sent.substr(at));
+    const Read_result got = read_reports(path);
+    EXPECT_EQ(got.warnings, "PRF_read: " + path + ": message at offset " +
+                                std::to_string(at + 19) +
+                                ": data category 0 is not one of profiler reports; skipped\n");
+    ASSERT_EQ(got.reports.size(), want.reports.size());
+    for (size_t i = 0; i < want.reports.size(); i++)
+        expect_same_report(got.reports[i], want.reports[i]);
+}
+
 TEST(PrfBufrSeries, SameWindsAsTheNetcdfLayouts)
 {
     TempDir dir;
@@ -1075,6 +1212,7 @@ struct Peer_row {
     bool local_tables;   // the system's local table on eccodes' definitions path
     double w_step, spread_step;  // resolution of w and of the spreads, 0: refused
     const char *refusal;         // what the warning says of a refused message
+    double factor = 1;           // of w and the spreads as read to those sent
 };
 
 const Peer_row peer_rows[] = {
@@ -1084,9 +1222,12 @@ const Peer_row peer_rows[] = {
     {"WmoTablesOfVersion38", "BUFR3",
      "set bufrHeaderCentre=98;\nset masterTablesVersionNumber=38;\nset localTablesVersionNumber=0;\n",
      false, 0.01, 0.1, ""},
+    // A message of the system's centre is read with the system's own scales whatever tables it
+    // names, as its stored bulletins need: w and the spreads written at WMO's scales read ten
+    // times what was sent.
     {"WmoTablesFromTheOwnCentre", "BUFR3",
      "set bufrHeaderCentre=59;\nset masterTablesVersionNumber=13;\nset localTablesVersionNumber=0;\n",
-     false, 0.01, 0.1, ""},
+     false, 0.1, 1, "", 10},
     {"OwnLocalTable", "BUFR3",
      "set bufrHeaderCentre=59;\nset masterTablesVersionNumber=13;\nset localTablesVersionNumber=1;\n",
      true, 0.1, 1, ""},
@@ -1141,9 +1282,9 @@ TEST_P(PrfBufrPeer, ReadAtTheDeclaredTablesOrRefusedNamingThem)
             EXPECT_NEAR(l.u, p.u, 0.05 + 1e-5);
             EXPECT_NEAR(l.v, p.v, 0.05 + 1e-5);
             // Within half a step of the tables declared: a tenth of the WMO step is not half of it.
-            EXPECT_NEAR(l.w, p.w, row.w_step / 2 + 1e-5);
-            EXPECT_NEAR(l.hdev, p.hdev, row.spread_step / 2 + 1e-5);
-            EXPECT_NEAR(l.vdev, p.vdev, row.spread_step / 2 + 1e-5);
+            EXPECT_NEAR(l.w, p.w * row.factor, row.w_step / 2 + 1e-5);
+            EXPECT_NEAR(l.hdev, p.hdev * row.factor, row.spread_step / 2 + 1e-5);
+            EXPECT_NEAR(l.vdev, p.vdev * row.factor, row.spread_step / 2 + 1e-5);
             EXPECT_EQ(l.q, p.q);
         }
     }

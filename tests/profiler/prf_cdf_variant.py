@@ -26,6 +26,9 @@ values itself, as a producer's script using it does:
   time_local_days   timeObs in "days since 2024-05-14T06:00:00-06:00" (noon UTC is day 0)
   string_ids        the station identifiers as a string variable (NC_STRING)
   furlongs          the u winds in units no reader knows ("furlongs/fortnight")
+  mps               the winds of the levels in "mps", a spelling the units tables lack
+  lon_east_label    the station layout's longitudes as they are (west positive) labelled
+                    "degrees_east"
   own_units_spelt   every variable in the layout's own units, spelt as producers spell them
                     ("m s**-1", "\u00b0C", "degrees_true", "mm hr**-1", "deg", "seconds since
                     1970-1-1 00:00:00.0 0:00", ...): the values as they are
@@ -88,6 +91,10 @@ def converted(variant, name):
         return "K", lambda v: v + 273.15
     if variant == "furlongs" and name.endswith(("u_wind", "uComponent")):
         return "furlongs/fortnight", lambda v: v
+    if variant == "mps" and is_wind(name) and name not in ("sfc_spd", "windSpeedSfc"):
+        return "mps", lambda v: v
+    if variant == "lon_east_label" and name == "lon":
+        return "degrees_east", lambda v: v
     if variant == "lon_reversed" and name in LONGITUDES:
         return ("degrees_east" if name == "lon" else "degrees_west"), lambda v: -v
     if variant in TIME_VARIANTS and name == "timeObs":

@@ -743,6 +743,7 @@ struct Variant_row {
     std::vector<std::pair<const char *, std::function<double(double)>>> changes;
     const char *warning;  // said of the variant beyond the fixture's warnings ("" nothing)
     int map_status = 0;   // of prfdisp drawing the map of the variant's hour
+    const char *warned_layout = nullptr;  // the layout the warning is said of (null: both)
 };
 
 const auto beyond_three = [](double v) { return std::fabs(v) > 3 ? -9999 : v; };
@@ -763,20 +764,25 @@ const Variant_row variant_rows[] = {
      {{"low_w_wind", all_missing}, {"high_w_wind", all_missing}, {"wComponent", all_missing}},
      "missing_value is float, the packed values short; not used\n"},
     // Units: converted into the layout's, whatever the attribute's type; a time of any unit and
-    // base date; units no table holds refuse their variable.
+    // base date; units no table holds are taken for the layout's own, named.
     {"knots", 1e-4, {}, ""},
     {"knots_string", 1e-4, {}, ""},
     {"km", 0, {}, ""},
     {"kelvin", 0, {}, ""},
-    {"lon_reversed", 0, {}, ""},
+    // The station layout stores west longitudes positive whatever the label says.
+    {"lon_reversed", 0, {{"lon", [](double v) { return -v; }}},
+     ": units say east positive; read as degrees_west, as the layout stores longitudes\n", 0,
+     "station"},
+    {"lon_east_label", 0, {},
+     "variable lon: units say east positive; read as degrees_west, as the layout stores "
+     "longitudes\n", 0, "station"},
     {"time_minutes", 0, {}, ""},
     {"time_local_days", 0, {}, ""},
     // The layouts' own units spelt otherwise ("m s**-1", "\u00b0C", "degrees_true", ...): read
     // as before there were units.
     {"own_units_spelt", 0, {}, ""},
-    {"furlongs", 0,
-     {{"low_u_wind", all_missing}, {"high_u_wind", all_missing}, {"uComponent", all_missing}},
-     ": units \"furlongs/fortnight\" are not read; not used\n", 45},  // no barb to draw
+    {"furlongs", 0, {}, ": units \"furlongs/fortnight\" are not read; values taken as m/s\n"},
+    {"mps", 0, {}, ": units \"mps\" are not read; values taken as m/s\n"},
     // What the netCDF-4 copy holds in another form, or not at all.
     {"string_ids", 0, {}, ""},
     {"string_scale", 0,
@@ -843,7 +849,7 @@ TEST_P(PrfVariant, ReadAsTheValuesWritten)
         const std::string want_path = dir.file(std::string(layout) + "_want.nc");
         const std::string said = named_as(cap.err(), variant, "NAME"),
                           fixture_said = named_as(want_cap.err(), want_path, "NAME");
-        if (row.warning[0] == '\0') {
+        if (row.warning[0] == '\0' || (row.warned_layout != nullptr && row.warned_layout != std::string(layout))) {
             EXPECT_EQ(said, fixture_said);
         } else {
             EXPECT_TRUE(vyktest::has(said, row.warning)) << said;
@@ -859,7 +865,7 @@ TEST_P(PrfVariant, ReadAsTheValuesWritten)
         // Through the program: the map of the variant's hour.
         const RunResult r = vyktest::prfdisp_hour_map(dir.path(), layout);
         EXPECT_EQ(r.status, row.map_status) << r.err;
-        if (row.warning[0] != '\0') {
+        if (row.warning[0] != '\0' && (row.warned_layout == nullptr || row.warned_layout == std::string(layout))) {
             EXPECT_TRUE(vyktest::has(r.err, std::string("PRF_getinfo: ") + layout +
                                                 "/2024051412.prf: variable "))
                 << r.err;

@@ -83,6 +83,18 @@ example "$prefix/bin/grib2_contour" "$tmp/run/installed.ps"
 same_picture "$tmp/run/installed.ps" "$tmp/run/cmake.ps" \
   "the installed example without -fp drew another plot"
 [ -z "$(ls -A "$tmp/empty")" ] || fail "the programs left files in the working folder"
+# A working folder's own lookup files come before the installed ones though it holds no
+# name_conv: its colour table (every colour another) gives another picture, and a copy of the
+# installed one the same picture.
+mkdir "$tmp/own" "$tmp/copy"
+sed 's/#[0-9A-Fa-f]\{6\}/#808000/' "$prefix/share/vyk/etc/vyk.clr" >"$tmp/own/vyk.clr"
+cp "$prefix/share/vyk/etc/vyk.clr" "$tmp/copy/vyk.clr"
+(cd "$tmp/own" && example "$prefix/bin/grib2_contour" "$tmp/run/own.ps")
+(cd "$tmp/copy" && example "$prefix/bin/grib2_contour" "$tmp/run/copy.ps")
+same_picture "$tmp/run/copy.ps" "$tmp/run/cmake.ps" \
+  "the example beside a copy of the installed colour table drew another plot"
+cmp -s <(grep -v CreationDate "$tmp/run/own.ps") <(grep -v CreationDate "$tmp/run/cmake.ps") && \
+  fail "the example took the installed colour table over the working folder's"
 # A program that lacks its lookup files says so and ends with status 10, writing no picture.
 status=0
 "$tmp/cmake/grib2_contour" -fp "$tmp/empty" -de "P,$tmp/none.ps" "$grib" >/dev/null \

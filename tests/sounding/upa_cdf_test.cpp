@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -436,8 +438,8 @@ TEST(UpaCdf, UnitsOfAnotherProducerAreConverted)
          " lon:units = \"degrees_west\" ;\n",
          " p_man = 100000, 92500 ;\n z_man = 0.1, 0.8 ;\n t_man = 293.15, 288.15 ;\n"
          " td_man = 50, 41 ;\n spd_man = 5, 10 ;\n z_sigw = 304.8 ;\n spd_sigw = 3 ;\n",
-         -80.25f, 925, 800, 15, 5, static_cast<float>(10 / KNOT), 1000, VYK_MISS,
-         "variable spd_sigw: units \"furlongs\" are not read; not used\n"},
+         -80.25f, 925, 800, 15, 5, static_cast<float>(10 / KNOT), 1000, 3,
+         "variable spd_sigw: units \"furlongs\" are not read; values taken as knots\n"},
         {true,
          " float P_man(report, mant_level) ;\n  P_man:units = \"hectopascals\" ;\n"
          " float Z_man(report, mant_level) ;\n"
@@ -541,5 +543,122 @@ TEST(UpaCdf, NetCdf4FilesFromTheShell)
         EXPECT_EQ(r.err.rfind("UPA_open: " + row.path + ": " + row.err, 0), 0u) << r.err;
         EXPECT_TRUE(vyktest::has(r.err, "\nupa_tool: cannot read " + row.path + "\n")) << r.err;
         EXPECT_EQ(vyktest::count(r.err, "\n"), 2) << r.err;
+    }
+}
+
+namespace {
+
+/// How a file of another producer stores its levels.
+struct Stored_row {
+    const char *name;
+    bool top_first;  // every level variable from the top down
+    int time_steps;  // a dimension "time" of this size between the record and the level (0 none)
+    bool counts;     // num_mant, num_sigt and num_sigw present
+    const char *said;  // the warning ("" none): a shape that cannot be read is named
+};
+
+/// The station-layout CDL of one station: 17 mandatory entries (the surface at 1013 mb, whose
+/// height is 200 m, and 1000 to 10 mb), three significant and three wind levels.
+std::string stored_cdl(const Stored_row &row)
+{
+    const std::vector<float> man_p = {1013, 1000, 925, 850, 700, 500, 400, 300, 250, 200, 150,
+                                      100, 70, 50, 30, 20, 10};
+    const std::vector<float> sig_p = {1013, 900, 650}, wnd_h = {0, 1000, 3000};
+    const std::string time = row.time_steps > 0 ? "time, " : "";
+    std::string cdl = "netcdf t {\ndimensions:\n station = UNLIMITED ;\n" +
+                      (row.time_steps > 0 ? " time = " + std::to_string(row.time_steps) + " ;\n" : "") +
+                      " mant_level = 25 ;\n sigt_level = 200 ;\n sigw_level = 100 ;\n"
+                      " string_len = 11 ;\nvariables:\n char id(station, string_len) ;\n"
+                      " float lat(station) ;\n float lon(station) ;\n";
+    if (row.counts)
+        cdl += " int num_mant(station) ;\n int num_sigt(station) ;\n int num_sigw(station) ;\n";
+    const char *man[] = {"p_man", "z_man", "t_man"}, *sig[] = {"p_sigt", "t_sigt"},
+               *wnd[] = {"z_sigw", "spd_sigw"};
+    for (const char *v : man) cdl += std::string(" float ") + v + "(station, " + time + "mant_level) ;\n";
+    for (const char *v : sig) cdl += std::string(" float ") + v + "(station, " + time + "sigt_level) ;\n";
+    for (const char *v : wnd) cdl += std::string(" float ") + v + "(station, " + time + "sigw_level) ;\n";
+    cdl += " :version = \"2.0\" ;\ndata:\n id = \"ABC\" ;\n lat = 40.5 ;\n lon = -80.25 ;\n";
+    if (row.counts) cdl += " num_mant = 25 ;\n num_sigt = 3 ;\n num_sigw = 3 ;\n";
+    // A variable's values from the bottom up (or the top down), the rest missing, per step.
+    auto data = [&](const char *v, std::vector<float> values, int size) {
+        if (row.top_first) std::reverse(values.begin(), values.end());
+        std::string list;
+        for (int step = 0; step < std::max(1, row.time_steps); step++)
+            for (int k = 0; k < size; k++)
+                list += (list.empty() ? "" : ", ") +
+                        (k < static_cast<int>(values.size()) ? std::to_string(values[k]) : "-9999");
+        cdl += std::string(" ") + v + " = " + list + " ;\n";
+    };
+    std::vector<float> z, t;
+    for (float p : man_p) {
+        z.push_back(p == 1013 ? 200 : std::round(44330 * (1 - std::pow(p / 1013.25f, 0.1903f))));
+        t.push_back(15 - 0.0065f * z.back());
+    }
+    data("p_man", man_p, 25);
+    data("z_man", z, 25);
+    data("t_man", t, 25);
+    data("p_sigt", sig_p, 200);
+    data("t_sigt", {15, 8, -10}, 200);
+    data("z_sigw", wnd_h, 100);
+    data("spd_sigw", {5, 20, 40}, 100);
+    return cdl + "}\n";
+}
+
+const Stored_row stored_rows[] = {
+    {"BottomUp", false, 0, true, ""},
+    {"TopFirst", true, 0, true, ""},
+    {"TimeOfOneStep", false, 1, true, ""},
+    {"TopFirstTimeOfOneStepWithoutCounts", true, 1, false, ""},
+    {"WithoutCounts", false, 0, false, ""},
+    {"TimeOfTwoSteps", false, 2, true,
+     "variable p_man is not one of numbers by record and level (3 dimensions); not used\n"},
+};
+
+}  // namespace
+
+// Levels placed by their pressure (wind levels by their height) whatever the order a file
+// stores them in; level variables with a dimension of one step between the record and the level
+// read, and with a longer one named; a file without the level counts has the levels its
+// variables hold.
+TEST(UpaCdf, LevelsOfOtherProducersReadOrNamed)
+{
+    for (const Stored_row &row : stored_rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string cdl_path = dir.file("t.cdl"), path = dir.file("t.nc");
+        write_file(cdl_path, stored_cdl(row));
+        const vyktest::RunResult made =
+            run("ncgen -o " + vyktest::quote(path) + " " + vyktest::quote(cdl_path));
+        ASSERT_EQ(made.status, 0) << made.err;
+        vyktest::CaptureStdio cap;
+        const std::vector<UPA_report> got = read_reports(path);
+        const std::vector<UPA_report> at10 = read_reports(path, UPA_MAN_10MB);
+        cap.finish();
+        ASSERT_EQ(got.size(), 1u);
+        const UPA_report &r = got[0];
+        if (row.said[0] != '\0') {
+            EXPECT_TRUE(has(cap.err(), "UPA_getinfo: " + path + ": " + row.said)) << cap.err();
+            EXPECT_EQ(r.man[UPA_MAN_SFC].p, M);
+            continue;
+        }
+        EXPECT_EQ(cap.err(), "");
+        EXPECT_FLOAT_EQ(r.elev, 200);
+        EXPECT_FLOAT_EQ(r.man[UPA_MAN_SFC].p, 1013);
+        EXPECT_FLOAT_EQ(r.man[UPA_MAN_SFC].h, 200);
+        for (int s = 1; s <= UPA_MAN_10MB; s++) {
+            EXPECT_EQ(UPA_mandatory(r.man[s].p), s) << s;
+        }
+        EXPECT_NEAR(r.man[5].h, 5575, 5);  // 500 mb
+        EXPECT_EQ(r.man[UPA_MAN_ABOVE].p, M);
+        EXPECT_FLOAT_EQ(at10[0].man[UPA_MAN_SFC].p, 10);
+        EXPECT_FLOAT_EQ(at10[0].elev, 200);
+        ASSERT_EQ(r.numsig, 3);
+        EXPECT_FLOAT_EQ(r.sig[0].p, 1013);
+        EXPECT_FLOAT_EQ(r.sig[1].t, 8);
+        EXPECT_FLOAT_EQ(r.sig[2].p, 650);
+        ASSERT_EQ(r.numwnd, 3);
+        EXPECT_FLOAT_EQ(r.wnd[0].h, 0);
+        EXPECT_FLOAT_EQ(r.wnd[2].h, 3000);
+        EXPECT_FLOAT_EQ(r.wnd[2].spd, 40);
     }
 }
