@@ -52,8 +52,12 @@ constexpr uint64_t IMAGE_MAX = uint64_t{1} << 30;
 constexpr uint64_t CHILD_MEMORY = IMAGE_MAX + (uint64_t{512} << 20);
 /// Processor seconds of a child for one file (the wall-clock limits are in CdfReaderLimits).
 constexpr rlim_t CHILD_CPU_SECONDS = 20;
-/// The byte of a request to the reader, which carries the file's descriptor.
+/// The byte of a request to the reader, which carries the file's descriptor; the length of
+/// the list of variables to read follows (UINT32_MAX: every variable), then the list, a name
+/// and a newline for each, of at most ONLY_BYTES_MAX bytes.
 constexpr char REQUEST = 'f';
+constexpr uint32_t ONLY_NAMES_MAX = 1000;
+constexpr uint32_t ONLY_BYTES_MAX = ONLY_NAMES_MAX * (NC_MAX_NAME + 1);
 
 /// The start of a child's answer, followed by the image (size bytes) and the notes of what
 /// it leaves out (notes bytes) when result is CDF_COPY_DONE, and by nothing else.
@@ -100,6 +104,9 @@ struct State {
     pid_t reader = -1;
     int socket = -1;
     pid_t owner = 0;
+    /// The variables read (CDF_read_vars); all when every variable is.
+    std::vector<std::string> only;
+    bool all = true;
     /// The time limits, and the milliseconds of the run lost to readers that passed them.
     CdfReaderLimits limits;
     long long lost_ms = 0;
@@ -366,6 +373,48 @@ void limit_cpu_for_file()
     setrlimit(RLIMIT_CPU, &r);
 }
 
+/// Reads n bytes from fd: false at its end or on an error.
+bool read_all(int fd, void *buf, size_t n)
+{
+    auto *p = static_cast<char *>(buf);
+    while (n > 0) {
+        const ssize_t got = read(fd, p, n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+/// The list of variables to read that follows a request on sock: false when it cannot be
+/// read; *all when every variable is to be read.
+bool receive_only(int sock, std::vector<std::string> *only, bool *all)
+{
+    uint32_t len = 0;
+    if (!read_all(sock, &len, sizeof len))
+        return false;
+    only->clear();
+    *all = len == UINT32_MAX;
+    if (*all)
+        return true;
+    if (len > ONLY_BYTES_MAX)
+        return false;
+    std::string text(len, '\0');
+    if (!read_all(sock, text.data(), len))
+        return false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            return false;
+        only->push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return true;
+}
+
 /// The next file the parent hands over on sock: its descriptor, or -1 when the parent has
 /// closed its end or sent what is no request.
 int receive_file(int sock)
@@ -424,7 +473,9 @@ int receive_file(int sock)
     settle_child(sock, stall);
     for (;;) {
         const int fd = receive_file(sock);
-        if (fd == -1)
+        std::vector<std::string> only;
+        bool all = true;
+        if (fd == -1 || !receive_only(sock, &only, &all))
             _exit(0);
         if (stall != -1)
             stall_here(stall);
@@ -437,7 +488,8 @@ int receive_file(int sock)
         Answer a = {};
         std::memcpy(a.mark, ANSWER_MARK, sizeof a.mark);
         a.result = static_cast<uint32_t>(access(path, R_OK) == 0
-                                             ? cdf_hdf5_copy(path, IMAGE_MAX, &image, &size, &notes)
+                                             ? cdf_hdf5_copy(path, IMAGE_MAX, &image, &size,
+                                                             &notes, all ? nullptr : &only)
                                              : CDF_COPY_UNREADABLE);
         const bool done = a.result == CDF_COPY_DONE;
         a.size = done ? size : 0;
@@ -525,12 +577,21 @@ int end_reader()
     return status;
 }
 
+/// Ends the reader at the process's exit, so that it is waited for (its processor time is the
+/// program's) and leaves nothing behind.
+void end_reader_at_exit()
+{
+    end_reader();
+}
+
 /// This process's reader child, started when there is none: false with why when it cannot be.
 bool have_reader(std::string *why)
 {
     if (st.reader > 0 && st.owner == getpid())
         return true;
     end_reader();
+    static const bool registered = std::atexit(end_reader_at_exit) == 0;
+    (void)registered;
     int s[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s) != 0) {
         *why = std::string("no pipe to a reader: ") + std::strerror(errno);
@@ -554,11 +615,18 @@ bool have_reader(std::string *why)
     return true;
 }
 
-/// Hands the file open on fd to the reader: false when the reader is gone.
+/// Hands the file open on fd to the reader, with the variables to read: false when the reader
+/// is gone.
 bool send_file(int fd)
 {
-    char byte = REQUEST;
-    iovec io = {&byte, 1};
+    std::string text;
+    for (const std::string &name : st.only)
+        text += name + '\n';
+    const uint32_t len = st.all ? UINT32_MAX : static_cast<uint32_t>(text.size());
+    std::string request(1, REQUEST);
+    request.append(reinterpret_cast<const char *>(&len), sizeof len);
+    request += text;
+    iovec io = {request.data(), request.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr m = {};
     m.msg_iov = &io;
@@ -570,11 +638,20 @@ bool send_file(int fd)
     c->cmsg_type = SCM_RIGHTS;
     c->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    // The descriptor goes with the first bytes; what the socket did not take then follows.
     ssize_t sent;
     do
         sent = sendmsg(st.socket, &m, MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
-    return sent == 1;
+    size_t at = sent > 0 ? static_cast<size_t>(sent) : 0;
+    while (sent > 0 && at < request.size()) {
+        sent = send(st.socket, request.data() + at, request.size() - at, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            sent = 1;
+        else if (sent > 0)
+            at += static_cast<size_t>(sent);
+    }
+    return sent > 0;
 }
 
 /// Whether nothing follows an answer read whole from the reader on sock (the reader waits for
@@ -758,6 +835,27 @@ bool cdf_read_notes(const std::string &notes, std::vector<CdfLeftOut> *left_out)
         left_out->push_back(std::move(e));
     }
     return true;
+}
+
+int CDF_read_vars(const char *const *names, int n)
+{
+    if (names == nullptr) {
+        st.only.clear();
+        st.all = true;
+        return 0;
+    }
+    if (n < 0 || n > static_cast<int>(ONLY_NAMES_MAX))
+        return -1;
+    std::vector<std::string> only;
+    for (int k = 0; k < n; k++) {
+        if (names[k] == nullptr || std::strlen(names[k]) > NC_MAX_NAME ||
+            std::strchr(names[k], '\n') != nullptr)
+            return -1;
+        only.emplace_back(names[k]);
+    }
+    st.only = std::move(only);
+    st.all = false;
+    return 0;
 }
 
 void cdf_hdf5_set_limits(const CdfReaderLimits &limits)

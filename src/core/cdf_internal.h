@@ -179,9 +179,11 @@ constexpr size_t CDF_NOTES_ENTRIES = 10000;
 /// types as their integers) with their attributes (a string as text), and the global
 /// attributes; each variable is read once, whole or in slabs of whole chunks.  The image (from
 /// malloc) goes to *image, of at most limit bytes, and what it leaves out to *notes (see
-/// cdf_read_notes).  Runs in the child process of cdf_hdf5_image.
+/// cdf_read_notes).  With only given, the variables of those names alone are copied (the
+/// others are not read, and the limit is theirs).  Runs in the child process of
+/// cdf_hdf5_image.
 int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size,
-                  std::string *notes);
+                  std::string *notes, const std::vector<std::string> *only = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // cdf_file.cpp: files opened for reading and outputs built in memory

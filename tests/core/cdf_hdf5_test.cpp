@@ -320,6 +320,7 @@ TEST_F(Cdf4, FileWhoseReaderCouldNotStartOpensLater)
     const std::string nc = make_nc4(dir, "p",
                                     "netcdf p {\ndimensions:\n\tn = 1 ;\nvariables:\n"
                                     "\tint i(n) ;\ndata:\n i = 7 ;\n}\n");
+    cdf_hdf5_set_limits({});  // no reader runs: the opening starts one
     rlimit was{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
     // The lowest free descriptor is the last one allowed: the file opens, no pipe can be made.
@@ -340,6 +341,44 @@ TEST_F(Cdf4, FileWhoseReaderCouldNotStartOpensLater)
     ASSERT_EQ(CDF_set_pos(1, 0), 0);
     EXPECT_EQ(CDF_get_long(CDF_get_var("i")), 7);
     EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), reason, sizeof reason), 0);
+}
+
+// A reader that names the variables it reads has them copied alone: a variable it never reads
+// (here 4 GiB of floats never written, past the copy's limit) costs nothing and the file reads,
+// the variable absent; asked for, the same variable is refused by the limit, as every variable
+// is when none are named.
+TEST_F(Cdf4, OnlyTheVariablesReadAreCopied)
+{
+    const std::string nc = make_nc4(dir, "u",
+                                    "netcdf u {\ndimensions:\n\tn = 2 ;\n\tbig = 1073741824 ;\n"
+                                    "variables:\n\tint a(n) ;\n\t\ta:units = \"m\" ;\n"
+                                    "\tfloat unused(big) ;\n\t\tunused:_ChunkSizes = 1048576 ;\n"
+                                    "\t\tunused:_DeflateLevel = 1 ;\n"
+                                    "data:\n a = 4, 5 ;\n}\n");
+    const char *a[] = {"a", "id"};
+    {
+        CDF_only_vars only(a, 2);
+        const int id = CDF_open(nc.c_str(), 0);
+        ASSERT_GE(id, 0);
+        ASSERT_EQ(CDF_set_pos(1, 1), 0);
+        EXPECT_EQ(CDF_get_long(CDF_get_var("a")), 5);
+        char units[4] = "";
+        ASSERT_EQ(nc_get_att_text(id, CDF_get_var("a"), "units", units), NC_NOERR);
+        EXPECT_STREQ(units, "m");
+        CDF_quiet quiet;
+        EXPECT_EQ(CDF_get_var("unused"), -1);
+        EXPECT_EQ(CDF_get_dim_size(CDF_get_dim("big")), -1);  // longer than the layer reports
+        EXPECT_EQ(CDF_close(), 0);
+    }
+    const char *unused[] = {"unused"};
+    for (const auto &[names, n] : {std::pair{unused, 1}, {static_cast<const char **>(nullptr), 0}}) {
+        CDF_only_vars only(names, n);
+        EXPECT_EQ(CDF_open(nc.c_str(), 0), -1);
+        char why[64];
+        EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), why, sizeof why), 1);
+        EXPECT_STREQ(why, "its values pass 1024 MiB");
+        cdf_hdf5_set_limits({});  // the failure is not remembered: the next asks again
+    }
 }
 
 /// A small netCDF-4 file holding i = value.
