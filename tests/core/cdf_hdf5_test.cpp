@@ -411,6 +411,7 @@ TEST_F(Cdf4, OneReaderServesTheRunAndIsReplacedWhenItEnds)
         make_nc4(dir, "h", "netcdf h {\ndimensions:\n\trec = UNLIMITED ;\nvariables:\n"
                            "\tfloat lat(rec) ;\n\t\tlat:_ChunkSizes = 2000000 ;\n"
                            "data:\n lat = 1, 2 ;\n}\n");
+    cdf_hdf5_set_limits({});  // no reader runs: the first file starts one
     EXPECT_EQ(cdf_hdf5_reader(), -1);
     EXPECT_EQ(read_i(a), 1);
     const pid_t reader = cdf_hdf5_reader();
