@@ -4,10 +4,13 @@
 // The HDF5 library is not made to be safe on hostile files, and no check before it reads one
 // can make it so: a netCDF-4 file is opened and read only in a child process, with limits on
 // its memory, processor time and wall-clock time, which copies the file into a classic image
-// (cdf_hdf5_copy.cpp) and hands the bytes back through a pipe.  The program reads the image as
-// it reads a classic file.  A child that dies, is killed or passes a limit is a file that
-// could not be read; its answer is checked (a mark, its result, a size within the limit and
-// nothing after the image) before it is used.
+// (cdf_hdf5_copy.cpp) and hands the bytes back through a socket.  The program reads the image
+// as it reads a classic file.  One child serves the process: started at its first netCDF-4
+// file, it is handed each file's descriptor in turn, and it dies with its parent.  A child
+// that dies, is killed or passes a limit is a file that could not be read, and the next file
+// starts another; its answer is checked (a mark, its result, a size within the limit and
+// nothing after the image) before it is used.  Time lost to readers that passed their limits
+// is counted for the run: past its budget, files fail at once.
 #include "vykfile.h"
 #include "vykmess.h"
 #include "vykstr.h"
@@ -27,7 +30,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,9 +50,14 @@ constexpr uint64_t IMAGE_MAX = uint64_t{1} << 30;
 /// The memory a child may take beyond what it has when it starts: the image, a slab of values,
 /// the library's own.
 constexpr uint64_t CHILD_MEMORY = IMAGE_MAX + (uint64_t{512} << 20);
-/// Processor seconds of a child, and the wall-clock seconds the parent waits for its answer.
+/// Processor seconds of a child for one file (the wall-clock limits are in CdfReaderLimits).
 constexpr rlim_t CHILD_CPU_SECONDS = 20;
-constexpr int CHILD_WALL_SECONDS = 60;
+/// The byte of a request to the reader, which carries the file's descriptor; the length of
+/// the list of variables to read follows (UINT32_MAX: every variable), then the list, a name
+/// and a newline for each, of at most ONLY_BYTES_MAX bytes.
+constexpr char REQUEST = 'f';
+constexpr uint32_t ONLY_NAMES_MAX = 1000;
+constexpr uint32_t ONLY_BYTES_MAX = ONLY_NAMES_MAX * (NC_MAX_NAME + 1);
 
 /// The start of a child's answer, followed by the image (size bytes) and the notes of what
 /// it leaves out (notes bytes) when result is CDF_COPY_DONE, and by nothing else.
@@ -89,8 +99,27 @@ struct State {
     FileId failed;
     std::string why;
     bool lasting = false;
+    /// The reader child that serves this process (-1: none), the socket to it, and the process
+    /// that started it (a process forked from the program after that starts its own).
+    pid_t reader = -1;
+    int socket = -1;
+    pid_t owner = 0;
+    /// The variables read (CDF_read_vars); all when every variable is.
+    std::vector<std::string> only;
+    bool all = true;
+    /// The time limits, and the milliseconds of the run lost to readers that passed them.
+    CdfReaderLimits limits;
+    long long lost_ms = 0;
 };
 State st;
+
+/// Forgets the file that last failed.
+void forget_failure()
+{
+    st.failed = FileId{};
+    st.why.clear();
+    st.lasting = false;
+}
 
 /// The signature of an HDF5 file, which a netCDF-4 file is: at its start, or after a user block
 /// of 512, 1024, 2048, ... bytes (the offsets the format allows, and those the library tries).
@@ -270,11 +299,40 @@ void lower_limit(int resource, rlim_t value, rlim_t hard)
     setrlimit(resource, &r);
 }
 
+/// Closes the descriptors from lo to hi.
+void close_from_to(unsigned lo, unsigned hi)
+{
+    if (lo > hi || close_range(lo, hi, 0) == 0)
+        return;
+    struct rlimit r;
+    const unsigned top = getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY
+                             ? static_cast<unsigned>(std::min<rlim_t>(r.rlim_cur, 1U << 20))
+                             : 1U << 16;
+    for (unsigned fd = lo; fd <= hi && fd < top; fd++)
+        close(static_cast<int>(fd));
+}
+
+/// Closes every descriptor above the standard ones but a and b (-1: none).
+void close_all_but(int a, int b)
+{
+    const int keep[2] = {std::min(a, b), std::max(a, b)};
+    unsigned from = 3;
+    for (const int k : keep) {
+        if (k < static_cast<int>(from))
+            continue;
+        if (static_cast<unsigned>(k) > from)
+            close_from_to(from, static_cast<unsigned>(k) - 1);
+        from = static_cast<unsigned>(k) + 1;
+    }
+    close_from_to(from, ~0U);
+}
+
 /// The child's setting: default signal actions (a fault ends it, the parent's handlers stay
-/// the parent's), nothing printed, no core file and no file written, and its limits.  The
-/// memory limit is the data size, which counts from what the process already holds (under
-/// AddressSanitizer its shadow of terabytes as well): the child may grow by CHILD_MEMORY.
-void settle_child()
+/// the parent's), nothing read or printed (the standard streams on /dev/null), no descriptor
+/// of the parent's kept but sock (and the tests' stall), no core file and no file written, and
+/// its memory limit: the data size, which counts from what the process already holds (under
+/// AddressSanitizer its shadow of terabytes as well), may grow by CHILD_MEMORY.
+void settle_child(int sock, int stall)
 {
     if (__sanitizer_set_death_callback != nullptr)
         __sanitizer_set_death_callback(nullptr);
@@ -284,15 +342,15 @@ void settle_child()
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null != -1) {
+        dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
     }
+    close_all_but(sock, stall);
     lower_limit(RLIMIT_CORE, 0, 0);
     lower_limit(RLIMIT_FSIZE, 0, 0);
-    // The processor limit ends the child with SIGXCPU (a second later, SIGKILL).
-    lower_limit(RLIMIT_CPU, CHILD_CPU_SECONDS, CHILD_CPU_SECONDS + 1);
     if (const uint64_t data = data_size(); data > 0) {
         const auto limit = static_cast<rlim_t>(data + CHILD_MEMORY);
         lower_limit(RLIMIT_DATA, limit, limit);
@@ -300,27 +358,150 @@ void settle_child()
     ncopts = 0;
 }
 
-/// The child: copies the file open on fd (named filename) into a classic image and writes its
-/// answer to out.  The library opens the file through the descriptor's name in /proc, so that
-/// the child reads the file the parent screened even when another has taken its name since.
-[[noreturn]] void run_child(const char *filename, int fd, int out)
+/// Gives the file about to be read CHILD_CPU_SECONDS of processor time beyond what the reader
+/// has used on the files before it (then SIGXCPU ends the reader).
+void limit_cpu_for_file()
 {
-    settle_child();
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    const char *name = access(path, R_OK) == 0 ? path : filename;
-    void *image = nullptr;
-    size_t size = 0;
-    std::string notes;
-    Answer a = {};
-    std::memcpy(a.mark, ANSWER_MARK, sizeof a.mark);
-    a.result = static_cast<uint32_t>(cdf_hdf5_copy(name, IMAGE_MAX, &image, &size, &notes));
-    const bool done = a.result == CDF_COPY_DONE;
-    a.size = done ? size : 0;
-    a.notes = done ? static_cast<uint32_t>(notes.size()) : 0;
-    const bool sent = FILE_write_all(out, &a, sizeof a) && FILE_write_all(out, image, a.size) &&
-                      FILE_write_all(out, notes.data(), a.notes);
-    _exit(sent ? 0 : 1);
+    struct rusage u;
+    struct rlimit r;
+    if (getrusage(RUSAGE_SELF, &u) != 0 || getrlimit(RLIMIT_CPU, &r) != 0)
+        return;
+    const auto used = static_cast<rlim_t>(u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1);
+    r.rlim_cur = used + CHILD_CPU_SECONDS;
+    if (r.rlim_max != RLIM_INFINITY)
+        r.rlim_cur = std::min(r.rlim_cur, r.rlim_max);
+    setrlimit(RLIMIT_CPU, &r);
+}
+
+/// Reads n bytes from fd: false at its end or on an error.
+bool read_all(int fd, void *buf, size_t n)
+{
+    auto *p = static_cast<char *>(buf);
+    while (n > 0) {
+        const ssize_t got = read(fd, p, n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+/// The list of variables to read that follows a request on sock: false when it cannot be
+/// read; *all when every variable is to be read.
+bool receive_only(int sock, std::vector<std::string> *only, bool *all)
+{
+    uint32_t len = 0;
+    if (!read_all(sock, &len, sizeof len))
+        return false;
+    only->clear();
+    *all = len == UINT32_MAX;
+    if (*all)
+        return true;
+    if (len > ONLY_BYTES_MAX)
+        return false;
+    std::string text(len, '\0');
+    if (!read_all(sock, text.data(), len))
+        return false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            return false;
+        only->push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return true;
+}
+
+/// The next file the parent hands over on sock: its descriptor, or -1 when the parent has
+/// closed its end or sent what is no request.
+int receive_file(int sock)
+{
+    char byte = 0;
+    iovec io = {&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr m = {};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    ssize_t got;
+    do
+        got = recvmsg(sock, &m, MSG_CMSG_CLOEXEC);
+    while (got < 0 && errno == EINTR);
+    int fd = -1;
+    if (got == 1)
+        for (cmsghdr *c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
+                c->cmsg_len == CMSG_LEN(sizeof(int)))
+                std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+    if (got != 1 || byte != REQUEST || (m.msg_flags & MSG_CTRUNC) != 0) {
+        if (fd != -1)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// The tests' stalled reader: tells its process id on fd, waits until the other end is
+/// closed, and ends.
+[[noreturn]] void stall_here(int fd)
+{
+    const auto pid = static_cast<int32_t>(getpid());
+    FILE_write_all(fd, &pid, sizeof pid);
+    for (char b;;) {
+        const ssize_t got = read(fd, &b, 1);
+        if (got == 0 || (got < 0 && errno != EINTR))
+            _exit(0);
+    }
+}
+
+/// The reader child, started by the process parent: it dies with its parent, keeps none of
+/// its descriptors but sock, and reads the netCDF-4 files handed over on sock one after the
+/// other, each copied into a classic image that goes back on sock as its answer, until the
+/// parent closes its end.  The library opens a file through the descriptor's name in /proc,
+/// so that the child reads the file the parent screened even when another has taken its name
+/// since.
+[[noreturn]] void serve(int sock, pid_t parent, int stall)
+{
+    // A parent that ended before the death signal was asked for has left the child to another.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
+    settle_child(sock, stall);
+    for (;;) {
+        const int fd = receive_file(sock);
+        std::vector<std::string> only;
+        bool all = true;
+        if (fd == -1 || !receive_only(sock, &only, &all))
+            _exit(0);
+        if (stall != -1)
+            stall_here(stall);
+        limit_cpu_for_file();
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+        void *image = nullptr;
+        size_t size = 0;
+        std::string notes;
+        Answer a = {};
+        std::memcpy(a.mark, ANSWER_MARK, sizeof a.mark);
+        a.result = static_cast<uint32_t>(access(path, R_OK) == 0
+                                             ? cdf_hdf5_copy(path, IMAGE_MAX, &image, &size,
+                                                             &notes, all ? nullptr : &only)
+                                             : CDF_COPY_UNREADABLE);
+        const bool done = a.result == CDF_COPY_DONE;
+        a.size = done ? size : 0;
+        a.notes = done ? static_cast<uint32_t>(notes.size()) : 0;
+        const bool sent = FILE_write_all(sock, &a, sizeof a) &&
+                          FILE_write_all(sock, image, a.size) &&
+                          FILE_write_all(sock, notes.data(), a.notes);
+        std::free(image);
+        close(fd);
+        if (!sent)
+            _exit(1);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -374,25 +555,131 @@ bool read_all_by(int fd, void *buf, size_t n, const timespec &deadline, bool *la
     return true;
 }
 
-/// Waits for the child until the deadline, then kills it: its wait status, or -1 when it cannot
-/// be had (a program that leaves its children to the system).
-int end_child(pid_t pid, const timespec &deadline)
+/// Ends this process's reader child: killed, then waited for (which the kill bounds).  Its
+/// wait status, or -1 when it cannot be had (a program that leaves its children to the system,
+/// or a process forked from the one that started the reader, which only lets go of it).
+int end_reader()
 {
-    int status = 0;
-    for (;;) {
-        const bool waiting = remaining_ms(deadline) > 0;
-        if (!waiting)
-            kill(pid, SIGKILL);
-        const pid_t got = waitpid(pid, &status, waiting ? WNOHANG : 0);
-        if (got == pid)
-            return status;
-        if (got < 0 && errno != EINTR)
-            return -1;
-        if (got == 0) {
-            const timespec pause = {0, 1000000};
-            nanosleep(&pause, nullptr);
-        }
+    int status = -1;
+    if (st.socket != -1)
+        close(st.socket);
+    if (st.reader > 0 && st.owner == getpid()) {
+        kill(st.reader, SIGKILL);
+        while (waitpid(st.reader, &status, 0) < 0)
+            if (errno != EINTR) {
+                status = -1;
+                break;
+            }
     }
+    st.reader = -1;
+    st.socket = -1;
+    st.owner = 0;
+    return status;
+}
+
+/// Ends the reader at the process's exit, so that it is waited for (its processor time is the
+/// program's) and leaves nothing behind.
+void end_reader_at_exit()
+{
+    end_reader();
+}
+
+/// This process's reader child, started when there is none: false with why when it cannot be.
+bool have_reader(std::string *why)
+{
+    if (st.reader > 0 && st.owner == getpid())
+        return true;
+    end_reader();
+    static const bool registered = std::atexit(end_reader_at_exit) == 0;
+    (void)registered;
+    int s[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s) != 0) {
+        *why = std::string("no pipe to a reader: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(s[0]);
+        serve(s[1], parent, st.limits.stall_fd);
+    }
+    close(s[1]);
+    if (pid < 0) {
+        close(s[0]);
+        *why = std::string("no process to read it: ") + std::strerror(errno);
+        return false;
+    }
+    st.reader = pid;
+    st.socket = s[0];
+    st.owner = parent;
+    return true;
+}
+
+/// Hands the file open on fd to the reader, with the variables to read: false when the reader
+/// is gone.
+bool send_file(int fd)
+{
+    std::string text;
+    for (const std::string &name : st.only)
+        text += name + '\n';
+    const uint32_t len = st.all ? UINT32_MAX : static_cast<uint32_t>(text.size());
+    std::string request(1, REQUEST);
+    request.append(reinterpret_cast<const char *>(&len), sizeof len);
+    request += text;
+    iovec io = {request.data(), request.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr m = {};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    cmsghdr *c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    // The descriptor goes with the first bytes; what the socket did not take then follows.
+    ssize_t sent;
+    do
+        sent = sendmsg(st.socket, &m, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    size_t at = sent > 0 ? static_cast<size_t>(sent) : 0;
+    while (sent > 0 && at < request.size()) {
+        sent = send(st.socket, request.data() + at, request.size() - at, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            sent = 1;
+        else if (sent > 0)
+            at += static_cast<size_t>(sent);
+    }
+    return sent > 0;
+}
+
+/// Whether nothing follows an answer read whole from the reader on sock (the reader waits for
+/// the next file, or has ended); bytes after it are no answer.
+bool answer_ended(int sock)
+{
+    char b;
+    ssize_t got;
+    do
+        got = recv(sock, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    while (got < 0 && errno == EINTR);
+    return got <= 0;
+}
+
+/// Whether the reader on sock has ended (its end of the socket closed).
+bool reader_ended(int sock)
+{
+    char b;
+    return recv(sock, &b, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+/// Milliseconds as text in seconds: "60 s", "0.25 s".
+std::string seconds_text(long long ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, ms % 1000 == 0 ? "%.0f s" : "%g s",
+                  static_cast<double>(ms) / 1000);
+    return text;
 }
 
 /// Why a child's result refused its file.
@@ -416,79 +703,95 @@ std::string result_text(uint32_t result)
 }
 
 /// The child's answer from in: the image into *image (with pad zero bytes after it, its size
-/// in *size) and its notes into *notes, or the reason why not.
+/// in *size) and its notes into *notes, or the reason why not.  *whole tells whether the
+/// answer was read to its end (and the reader may read the next file).
 std::string take_answer(int in, const timespec &deadline, size_t pad,
                         std::vector<unsigned char> *image, size_t *size, std::string *notes,
-                        bool *late)
+                        bool *late, bool *whole)
 {
+    *whole = false;
     Answer a;
     if (!read_all_by(in, &a, sizeof a, deadline, late))
         return "";
     if (std::memcmp(a.mark, ANSWER_MARK, sizeof a.mark) != 0)
         return result_text(UINT32_MAX);
-    if (a.result != CDF_COPY_DONE)
+    if (a.result != CDF_COPY_DONE) {
+        *whole = true;
         return result_text(a.result);
+    }
     if (a.size > IMAGE_MAX)
         return result_text(CDF_COPY_TOO_LARGE);
     if (a.notes > CDF_NOTES_MAX)
         return result_text(UINT32_MAX);
     image->assign(static_cast<size_t>(a.size) + pad, 0);
     notes->assign(a.notes, '\0');
-    unsigned char after;
     if (!read_all_by(in, image->data(), static_cast<size_t>(a.size), deadline, late) ||
-        !read_all_by(in, notes->data(), notes->size(), deadline, late) ||
-        read_by(in, &after, 1, deadline, late) != 0) {
+        !read_all_by(in, notes->data(), notes->size(), deadline, late)) {
         image->clear();
         return *late ? "" : result_text(UINT32_MAX);
     }
     *size = static_cast<size_t>(a.size);
+    *whole = true;
     return "";
 }
 
-/// Runs the child on the file open on fd (named filename): "" when it handed back an image
-/// (and its notes), else the reason why not; *ran tells whether a child was started.
-std::string read_in_child(const char *filename, int fd, size_t pad,
-                          std::vector<unsigned char> *image, size_t *size, std::string *notes,
-                          bool *ran)
+/// Runs the reader on the file open on fd: "" when it handed back an image (and its notes),
+/// else the reason why not; *ran tells whether a reader read it.  The reader serves the
+/// process's files one after the other; one that fails or passes a limit is ended, and the
+/// next file starts another.  A file whose reading passes its time limit is charged that time
+/// on the run's account: once the account reaches the run's budget, files fail at once.
+std::string read_in_child(int fd, size_t pad, std::vector<unsigned char> *image, size_t *size,
+                          std::string *notes, bool *ran)
 {
     *ran = false;
-    int p[2];
-    if (pipe2(p, O_CLOEXEC) != 0)
-        return std::string("no pipe to a reader: ") + std::strerror(errno);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(p[0]);
-        run_child(filename, fd, p[1]);
+    const CdfReaderLimits &lim = st.limits;
+    if (st.lost_ms >= lim.budget_ms)
+        return "the readers of this run passed their time limits for " +
+               seconds_text(st.lost_ms) + ", no more are started";
+    std::string why;
+    bool sent = false;
+    // A reader that has ended while it waited (its limits, a kill) is replaced once.
+    for (int tries = 0; tries < 2 && !sent; tries++) {
+        if (!have_reader(&why))
+            return why;
+        if (!(sent = send_file(fd)))
+            end_reader();
     }
-    close(p[1]);
-    if (pid < 0) {
-        close(p[0]);
-        return std::string("no process to read it: ") + std::strerror(errno);
-    }
+    if (!sent)
+        return std::string("no reader took it: ") + std::strerror(errno);
     *ran = true;
+    const long long wall_ms = std::min<long long>(lim.wall_ms, lim.budget_ms - st.lost_ms);
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += CHILD_WALL_SECONDS;
-    bool late = false;
-    const std::string refused = take_answer(p[0], deadline, pad, image, size, notes, &late);
-    close(p[0]);
-    if (late)
-        kill(pid, SIGKILL);
-    const int status = end_child(pid, deadline);
-    std::string why;
-    if (late)
-        why = "its reading took more than " + std::to_string(CHILD_WALL_SECONDS) + " s";
-    else if (status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+    deadline.tv_sec += wall_ms / 1000;
+    deadline.tv_nsec += (wall_ms % 1000) * 1000000;
+    if (deadline.tv_nsec >= 1000000000) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000;
+    }
+    bool late = false, whole = false;
+    const std::string refused =
+        take_answer(st.socket, deadline, pad, image, size, notes, &late, &whole);
+    const bool more = whole && !answer_ended(st.socket);
+    const int status = !whole || more || reader_ended(st.socket) ? end_reader() : 0;
+    if (late) {
+        why = "its reading took more than " + seconds_text(wall_ms);
+        st.lost_ms += wall_ms;
+    } else if (more || whole) {
+        why = more ? result_text(UINT32_MAX) : refused;
+    } else if (status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
         why = "its reading took more than " + std::to_string(CHILD_CPU_SECONDS) +
               " s of processor time";
-    else if (status != -1 && WIFSIGNALED(status))
-        why = "its reader ended by signal " + std::to_string(WTERMSIG(status));
-    else if (!refused.empty())
+        st.lost_ms += 1000LL * CHILD_CPU_SECONDS;
+    } else if (!refused.empty()) {
         why = refused;
-    else if (status != -1 && WEXITSTATUS(status) != 0)
+    } else if (status != -1 && WIFSIGNALED(status)) {
+        why = "its reader ended by signal " + std::to_string(WTERMSIG(status));
+    } else if (status != -1 && WEXITSTATUS(status) != 0) {
         why = "its reader failed";
-    else if (image->empty())
+    } else {
         why = result_text(UINT32_MAX);
+    }
     if (!why.empty())
         image->clear();
     return why;
@@ -534,6 +837,40 @@ bool cdf_read_notes(const std::string &notes, std::vector<CdfLeftOut> *left_out)
     return true;
 }
 
+int CDF_read_vars(const char *const *names, int n)
+{
+    if (names == nullptr) {
+        st.only.clear();
+        st.all = true;
+        return 0;
+    }
+    if (n < 0 || n > static_cast<int>(ONLY_NAMES_MAX))
+        return -1;
+    std::vector<std::string> only;
+    for (int k = 0; k < n; k++) {
+        if (names[k] == nullptr || std::strlen(names[k]) > NC_MAX_NAME ||
+            std::strchr(names[k], '\n') != nullptr)
+            return -1;
+        only.emplace_back(names[k]);
+    }
+    st.only = std::move(only);
+    st.all = false;
+    return 0;
+}
+
+void cdf_hdf5_set_limits(const CdfReaderLimits &limits)
+{
+    end_reader();
+    forget_failure();
+    st.limits = limits;
+    st.lost_ms = 0;
+}
+
+int cdf_hdf5_reader()
+{
+    return st.reader > 0 && st.owner == getpid() ? static_cast<int>(st.reader) : -1;
+}
+
 bool cdf_hdf5_failed(int fd)
 {
     struct stat sb;
@@ -571,7 +908,7 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
     } else if (image == nullptr) {
         return true;
     } else {
-        why = read_in_child(filename, fd, pad, image, size, &notes, &ran);
+        why = read_in_child(fd, pad, image, size, &notes, &ran);
     }
     if (why.empty() && !cdf_read_notes(notes, left_out)) {
         image->clear();
@@ -580,11 +917,14 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
     if (why.empty()) {
         // A file whose reader could not be started before is no longer named as failed.
         if (file_id(sb) == st.failed)
-            st = State{};
+            forget_failure();
         return true;
     }
-    if (known)
-        st = {file_id(sb), why, ran};
+    if (known) {
+        st.failed = file_id(sb);
+        st.why = why;
+        st.lasting = ran;
+    }
     if (ncopts & NC_VERBOSE)
         MESS_print(M_WARN, "%s: %s: the netCDF-4 file could not be read (%s)\n", who, filename,
                    why.c_str());

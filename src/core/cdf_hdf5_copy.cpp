@@ -113,7 +113,10 @@ wide padded(wide n)
 /// then the image.
 class Copy {
 public:
-    Copy(int in, uint64_t limit) : in_(in), limit_(limit) {}
+    Copy(int in, uint64_t limit, const std::vector<std::string> *only)
+        : in_(in), limit_(limit), only_(only)
+    {
+    }
 
     int run(void **image, size_t *size, std::string *notes)
     {
@@ -278,6 +281,11 @@ private:
         if (n > 0 && nc_inq_varids(in_, &n, ids.data()) != NC_NOERR)
             return false;
         for (const int id : ids) {
+            char name[NC_MAX_NAME + 1];
+            if (only_ != nullptr && (nc_inq_varname(in_, id, name) != NC_NOERR ||
+                                     std::find(only_->begin(), only_->end(), name) ==
+                                         only_->end()))
+                continue;  // a variable the reader does not read costs nothing
             Var v;
             if (!plan_var(id, &v))
                 return false;
@@ -589,6 +597,7 @@ private:
 
     int in_;
     uint64_t limit_;
+    const std::vector<std::string> *only_;  // the variables to copy; null: every one
     wide estimate_ = 0;  // bytes of the image (sized only after the limit is checked)
     bool cdf5_ = false;
     std::vector<Dim> dims_;
@@ -602,13 +611,13 @@ private:
 }  // namespace
 
 int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size,
-                  std::string *notes)
+                  std::string *notes, const std::vector<std::string> *only)
 {
     nc_set_chunk_cache(CHUNK_CACHE, CHUNK_CACHE_SLOTS, 0.75f);
     int in = -1;
     if (nc_open(filename, NC_NOWRITE, &in) != NC_NOERR)
         return CDF_COPY_UNREADABLE;
-    const int r = Copy(in, limit).run(image, size, notes);
+    const int r = Copy(in, limit, only).run(image, size, notes);
     nc_close(in);
     return r;
 }

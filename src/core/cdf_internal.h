@@ -136,6 +136,21 @@ int cdf_hdf5_header(const char *filename, int fd, uint64_t at, uint64_t size, co
 bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
                     std::vector<unsigned char> *image, size_t *size,
                     std::vector<CdfLeftOut> *left_out);
+/// The time limits of the netCDF-4 reader: the wall-clock milliseconds of one file, and the
+/// milliseconds a run may lose to files whose reading passed a time limit (each charged its
+/// limit) before later files fail at once.  stall_fd is for tests: a reader started while it
+/// is set writes its process id (4 bytes) there before it reads a file, and ends without
+/// reading when the other end closes.
+struct CdfReaderLimits {
+    int wall_ms = 60000;
+    long long budget_ms = 60000;
+    int stall_fd = -1;
+};
+/// Sets the reader's limits (for tests), ends its reader child and starts the run's account
+/// and the memory of the file that failed afresh.
+void cdf_hdf5_set_limits(const CdfReaderLimits &limits);
+/// The process id of the reader child that serves this process, -1 when none runs.
+int cdf_hdf5_reader();
 /// What the child's notes say is left out (lines of tab-separated fields: "v NAME WHY",
 /// "a VAR ATT WHY", "g GROUP NAME"), checked as data: false for notes that are no notes.
 bool cdf_read_notes(const std::string &notes, std::vector<CdfLeftOut> *left_out);
@@ -164,9 +179,11 @@ constexpr size_t CDF_NOTES_ENTRIES = 10000;
 /// types as their integers) with their attributes (a string as text), and the global
 /// attributes; each variable is read once, whole or in slabs of whole chunks.  The image (from
 /// malloc) goes to *image, of at most limit bytes, and what it leaves out to *notes (see
-/// cdf_read_notes).  Runs in the child process of cdf_hdf5_image.
+/// cdf_read_notes).  With only given, the variables of those names alone are copied (the
+/// others are not read, and the limit is theirs).  Runs in the child process of
+/// cdf_hdf5_image.
 int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size,
-                  std::string *notes);
+                  std::string *notes, const std::vector<std::string> *only = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // cdf_file.cpp: files opened for reading and outputs built in memory

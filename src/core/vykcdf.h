@@ -107,6 +107,23 @@ int CDF_header_ok(const char *filename, const char *who);
 /// file) and is unchanged since: 1 with the reason into why (size bytes, terminated), else 0.
 int CDF_hdf5_failure(const char *filename, char *why, int size);
 
+/// The variables that the netCDF-4 files opened for reading from now on are read for: names
+/// (n of them; names null: every variable, as at the start).  A netCDF-4 file is copied for
+/// reading by a child process, which then copies these variables alone, with every dimension
+/// and attribute: a variable the reader never reads costs nothing, and the copy's limit (1 GiB
+/// of values) is the limit of those it reads.  The others are absent from the file opened.
+/// 0, or -1 (nothing changed) for a list of more than 1000 names or a name longer than a
+/// netCDF name.
+int CDF_read_vars(const char *const *names, int n);
+/// CDF_read_vars for the while: every variable again when the object goes.
+class CDF_only_vars {
+public:
+    CDF_only_vars(const char *const *names, int n) { CDF_read_vars(names, n); }
+    ~CDF_only_vars() { CDF_read_vars(nullptr, 0); }
+    CDF_only_vars(const CDF_only_vars &) = delete;
+    CDF_only_vars &operator=(const CDF_only_vars &) = delete;
+};
+
 /// Forms of netCDF file: classic ("CDF" and version 1, 2 or 5 at the start) and netCDF-4 (an
 /// HDF5 file: the HDF5 signature at offset 0 or after a user block, at 512, 1024, 2048, ...).
 enum { CDF_FORM_NONE = 0, CDF_FORM_CLASSIC = 1, CDF_FORM_HDF5 = 2 };

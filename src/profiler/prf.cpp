@@ -108,6 +108,9 @@ const PRF_backend *backend_of(int kind)
 int netcdf_layout(const char *filename, int fd, int *keep)
 {
     PRF_quiet_cdf quiet;
+    int n = 0;
+    const char *const *read = PRF_cdf_names(&n);
+    CDF_only_vars only(read, n);
     const int id = CDF_open_fd(filename, fd);
     if (id == -1)
         return -1;

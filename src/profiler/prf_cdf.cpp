@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -113,6 +114,20 @@ constexpr Name_row names[] = {
     {TIME_OBS, nullptr, "timeObs", NO_UNITS, {CDF_TIME, "seconds since 1970-01-01 00:00:00"}},
 };
 static_assert(std::size(names) == NUM_ROLES);
+
+/// The names of both layouts, in one list.
+const std::vector<const char *> &all_names()
+{
+    static const std::vector<const char *> list = [] {
+        std::vector<const char *> l;
+        for (const Name_row &row : names)
+            for (const char *name : {row.station, row.record})
+                if (name != nullptr)
+                    l.push_back(name);
+        return l;
+    }();
+    return list;
+}
 constexpr bool rows_in_role_order()
 {
     for (int i = 0; i < NUM_ROLES; i++)
@@ -525,6 +540,9 @@ int open_layout(const Layout &layout, const char *filename, int access)
         PRF_quiet_cdf quiet;
         // Profiler files are regular files: a FIFO would hold the program at its open, a
         // directory or a device holds no reports.
+        int n = 0;
+        const char *const *read = PRF_cdf_names(&n);
+        CDF_only_vars only(read, n);
         fd = FILE_is_file(filename) ? CDF_open(filename, access) : -1;
     }
     return fd == -1 ? -1 : adopt_layout(layout, fd);
@@ -613,3 +631,9 @@ const PRF_backend PRF_cdf_station = {open_station, getinfo, read_report, rewind_
                                      adopt_station};
 const PRF_backend PRF_cdf_record = {open_record, getinfo, read_report, rewind_file, close_file,
                                     adopt_record};
+
+const char *const *PRF_cdf_names(int *n)
+{
+    *n = static_cast<int>(all_names().size());
+    return all_names().data();
+}

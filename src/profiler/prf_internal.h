@@ -34,6 +34,9 @@ struct PRF_backend {
 extern const PRF_backend PRF_cdf_station;
 extern const PRF_backend PRF_cdf_record;
 extern const PRF_backend PRF_bufr;
+/// The variable names of both netCDF layouts, n of them: what a profiler file is read for (a
+/// netCDF-4 file's copy holds these alone, see CDF_read_vars).
+const char *const *PRF_cdf_names(int *n);
 
 /// Where a warning about the open file stands: the file as a whole, a BUFR message (by the
 /// offset of its mark), a run of octets between messages (by its offset), a netCDF record.

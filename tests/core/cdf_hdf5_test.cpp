@@ -1,8 +1,9 @@
 // netCDF-4 files read through the access layer, which has a child process copy them into a
 // classic image: what the copy keeps (types, records, attributes) and leaves out, values read
 // in slabs of whole chunks, and files the child cannot read (chunks far larger than their
-// variables), refused with their reason by every opening and remembered while unchanged.
-// Files are made by ncgen and python3-netCDF4.
+// variables), refused with their reason by every opening and remembered while unchanged; the
+// one reader child of a run, replaced when it ends, ended with its parent and bounded in time
+// for the run.  Files are made by ncgen and python3-netCDF4.
 #include "test_util.h"
 #include "vyk.h"
 #include "vykcdf.h"
@@ -14,7 +15,13 @@
 #include <cstdint>
 #include <string>
 
+#include <csignal>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using vyktest::quote;
@@ -313,6 +320,7 @@ TEST_F(Cdf4, FileWhoseReaderCouldNotStartOpensLater)
     const std::string nc = make_nc4(dir, "p",
                                     "netcdf p {\ndimensions:\n\tn = 1 ;\nvariables:\n"
                                     "\tint i(n) ;\ndata:\n i = 7 ;\n}\n");
+    cdf_hdf5_set_limits({});  // no reader runs: the opening starts one
     rlimit was{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
     // The lowest free descriptor is the last one allowed: the file opens, no pipe can be made.
@@ -333,6 +341,169 @@ TEST_F(Cdf4, FileWhoseReaderCouldNotStartOpensLater)
     ASSERT_EQ(CDF_set_pos(1, 0), 0);
     EXPECT_EQ(CDF_get_long(CDF_get_var("i")), 7);
     EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), reason, sizeof reason), 0);
+}
+
+// A reader that names the variables it reads has them copied alone: a variable it never reads
+// (here 4 GiB of floats never written, past the copy's limit) costs nothing and the file reads,
+// the variable absent; asked for, the same variable is refused by the limit, as every variable
+// is when none are named.
+TEST_F(Cdf4, OnlyTheVariablesReadAreCopied)
+{
+    const std::string nc = make_nc4(dir, "u",
+                                    "netcdf u {\ndimensions:\n\tn = 2 ;\n\tbig = 1073741824 ;\n"
+                                    "variables:\n\tint a(n) ;\n\t\ta:units = \"m\" ;\n"
+                                    "\tfloat unused(big) ;\n\t\tunused:_ChunkSizes = 1048576 ;\n"
+                                    "\t\tunused:_DeflateLevel = 1 ;\n"
+                                    "data:\n a = 4, 5 ;\n}\n");
+    const char *a[] = {"a", "id"};
+    {
+        CDF_only_vars only(a, 2);
+        const int id = CDF_open(nc.c_str(), 0);
+        ASSERT_GE(id, 0);
+        ASSERT_EQ(CDF_set_pos(1, 1), 0);
+        EXPECT_EQ(CDF_get_long(CDF_get_var("a")), 5);
+        char units[4] = "";
+        ASSERT_EQ(nc_get_att_text(id, CDF_get_var("a"), "units", units), NC_NOERR);
+        EXPECT_STREQ(units, "m");
+        CDF_quiet quiet;
+        EXPECT_EQ(CDF_get_var("unused"), -1);
+        EXPECT_EQ(CDF_get_dim_size(CDF_get_dim("big")), -1);  // longer than the layer reports
+        EXPECT_EQ(CDF_close(), 0);
+    }
+    const char *unused[] = {"unused"};
+    for (const auto &[names, n] : {std::pair{unused, 1}, {static_cast<const char **>(nullptr), 0}}) {
+        CDF_only_vars only(names, n);
+        EXPECT_EQ(CDF_open(nc.c_str(), 0), -1);
+        char why[64];
+        EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), why, sizeof why), 1);
+        EXPECT_STREQ(why, "its values pass 1024 MiB");
+        cdf_hdf5_set_limits({});  // the failure is not remembered: the next asks again
+    }
+}
+
+/// A small netCDF-4 file holding i = value.
+std::string small_nc4(const TempDir &dir, const std::string &name, int value)
+{
+    return make_nc4(dir, name,
+                    "netcdf " + name + " {\ndimensions:\n\tn = 1 ;\nvariables:\n\tint i(n) ;\n"
+                    "data:\n i = " + std::to_string(value) + " ;\n}\n");
+}
+
+/// The value i of the netCDF-4 file nc, -1 when it cannot be opened.
+long read_i(const std::string &nc)
+{
+    if (CDF_open(nc.c_str(), 0) < 0)
+        return -1;
+    CDF_set_pos(1, 0);
+    const long i = CDF_get_long(CDF_get_var("i"));
+    CDF_close();
+    return i;
+}
+
+// One reader child serves the files of a run, one after the other, the file it refuses among
+// them; a reader that has ended between files (here killed) is replaced, and the next file
+// reads.
+TEST_F(Cdf4, OneReaderServesTheRunAndIsReplacedWhenItEnds)
+{
+    const std::string a = small_nc4(dir, "a", 1), b = small_nc4(dir, "b", 2),
+                      c = small_nc4(dir, "c", 3);
+    const std::string refused =
+        make_nc4(dir, "h", "netcdf h {\ndimensions:\n\trec = UNLIMITED ;\nvariables:\n"
+                           "\tfloat lat(rec) ;\n\t\tlat:_ChunkSizes = 2000000 ;\n"
+                           "data:\n lat = 1, 2 ;\n}\n");
+    cdf_hdf5_set_limits({});  // no reader runs: the first file starts one
+    EXPECT_EQ(cdf_hdf5_reader(), -1);
+    EXPECT_EQ(read_i(a), 1);
+    const pid_t reader = cdf_hdf5_reader();
+    ASSERT_GT(reader, 0);
+    EXPECT_EQ(read_i(refused), -1);
+    EXPECT_EQ(read_i(b), 2);
+    EXPECT_EQ(cdf_hdf5_reader(), reader);
+
+    ASSERT_EQ(kill(reader, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_EQ(read_i(c), 3);
+    EXPECT_GT(cdf_hdf5_reader(), 0);
+    EXPECT_NE(cdf_hdf5_reader(), reader);
+}
+
+// Readers that stall pass their time limit (here 100 ms): each file fails naming it, and is
+// charged its limit on the run's account; once the account reaches the run's budget (here two
+// limits), the files left fail at once, naming the budget, without a reader.
+TEST_F(Cdf4, StalledReadersSpendTheRunsBudgetThenFilesFailAtOnce)
+{
+    int stall[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stall), 0);
+    cdf_hdf5_set_limits({100, 200, stall[1]});
+    const std::string spent =
+        "the readers of this run passed their time limits for 0.2 s, no more are started";
+    const struct {
+        const char *name;
+        std::string why;
+    } rows[] = {
+        {"s1", "its reading took more than 0.1 s"},
+        {"s2", "its reading took more than 0.1 s"},
+        {"s3", spent},
+        {"s4", spent},
+    };
+    for (const auto &row : rows) {
+        const std::string nc = small_nc4(dir, row.name, 1);
+        EXPECT_EQ(read_i(nc), -1) << row.name;
+        char why[120];
+        EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), why, sizeof why), 1) << row.name;
+        EXPECT_EQ(why, row.why);
+        EXPECT_EQ(cdf_hdf5_reader(), -1) << row.name;
+    }
+    cdf_hdf5_set_limits({});
+    close(stall[0]);
+    close(stall[1]);
+}
+
+// The reader child keeps none of its parent's descriptors but its socket and the file it
+// reads (here besides the test's stall), and dies with its parent however the parent ends.
+// The parent is a child of the test, which takes the reader when its parent is gone
+// (PR_SET_CHILD_SUBREAPER): the reader, stalled until the test lets it go, has had SIGKILL by
+// then if it dies with its parent, else it ends by itself.
+TEST_F(Cdf4, ReaderDiesWithItsParentAndKeepsNoneOfItsDescriptors)
+{
+    const std::string nc = small_nc4(dir, "p", 1);
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string marker_path = dir.file("marker");
+    const int marker = open(marker_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(marker, 0);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        int stall[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stall), 0);
+        const pid_t parent = fork();
+        ASSERT_GE(parent, 0);
+        if (parent == 0) {
+            close(stall[0]);
+            cdf_hdf5_set_limits({60000, 60000, stall[1]});
+            read_i(nc);
+            _exit(0);
+        }
+        close(stall[1]);
+        int32_t reader = 0;
+        ASSERT_EQ(read(stall[0], &reader, sizeof reader), static_cast<ssize_t>(sizeof reader));
+        namespace fs = std::filesystem;
+        for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(reader) + "/fd")) {
+            const std::string to = fs::read_symlink(entry.path()).string();
+            std::error_code ec;
+            EXPECT_TRUE(to.rfind("socket:", 0) == 0 || to == "/dev/null" ||
+                        fs::equivalent(to, nc, ec))
+                << entry.path() << " -> " << to;
+        }
+        ASSERT_EQ(kill(parent, sig), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(parent, &status, 0), parent);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        close(stall[0]);
+        ASSERT_EQ(waitpid(reader, &status, 0), reader);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    close(marker);
 }
 
 // The notes of what a copy leaves out come from the child that read a hostile file: only lines of
