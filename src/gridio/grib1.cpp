@@ -139,11 +139,12 @@ void trace_octets(const unsigned char *p, int n)
 
 struct LevelRule {
     int kind;  // 0: level 0; 1: o11*256 + o12; 2: o11*1000 + o12
-    int types[10];
+    int types[11];
 };
 constexpr LevelRule LEVEL_RULES[] = {
     {0, {1, 4, 6, 7, 102, 200}},
-    {1, {5, 100, 103, 105, 107, 109, 111, 113, 117, 119}},
+    // 115: a pressure difference from the ground in hPa, of two octets as edition 2's reads.
+    {1, {5, 100, 103, 105, 107, 109, 111, 113, 115, 117, 119}},
     {2, {101, 104, 106, 108, 112, 114, 116, 120}},
 };
 
