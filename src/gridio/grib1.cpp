@@ -157,6 +157,26 @@ int level_code(int ltype, int o11, int o12)
     return VYK_MISS;
 }
 
+/// ECMWF's isobaric surfaces in Pa (its level type 210, which cdo writes for levels that are no
+/// whole hPa): a whole hPa is the isobaric level; any other has no level of the level code (a
+/// warning), its name stating it.  NCEP's type 210 is a cloud top, and keeps its code.
+constexpr int LTYPE_ECMWF_PA = 210, LTYPE_ISOBARIC = 100;
+
+void isobaric_in_pa(GRD_report *grd, int pa)
+{
+    if (pa % 100 == 0) {
+        grd->ltype = LTYPE_ISOBARIC;
+        grd->level = pa / 100;
+        return;
+    }
+    char stated[32];
+    std::snprintf(stated, sizeof stated, "%g mb", pa / 100.0);
+    grib_level_uncoded(stated);
+    grib_warn("GRIB_PDB: the level %s (type %d, isobaric in Pa) is not one the level code holds: "
+              "the product has no level, its name gives it as stated", stated, LTYPE_ECMWF_PA);
+    grd->ltype = grd->level = VYK_MISS;
+}
+
 void decode_ensemble(GRD_report *grd)
 {
     GRIB_ensemble &en = grib_ensemble();
@@ -580,6 +600,8 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
     grd->date.min = oct(17);
     grd->ltype = oct(10);
     grd->level = level_code(grd->ltype, oct(11), oct(12));
+    if (grd->source == ECMWF && grd->ltype == LTYPE_ECMWF_PA)
+        isobaric_in_pa(grd, oct(11) * 256 + oct(12));
     const int param = oct(9), table = oct(4);
     grd->var = table == 129 && param == 212 ? 491 : table != 129 && param == 177 ? 571 : param;
     GRIB_units(grd);

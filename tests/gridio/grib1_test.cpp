@@ -1022,3 +1022,53 @@ TEST(Grib1Peers, CdoGridsPlacedByTheirPointsOrRefused)
         EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
     }
 }
+
+// Pressure levels of a netCDF file (in Pa) that cdo writes in editions 1 (levels that are no
+// whole hPa as ECMWF's isobaric surfaces in Pa) and 2: whole hPa are isobaric levels, the others
+// have no level of the level code and are named as stated, never as another kind of level.
+TEST(Grib1Peers, CdoPressureLevelsBelowOneHectopascal)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string nc = dir.file("p.nc"), cdl = dir.file("p.cdl");
+    vyktest::write_file(cdl, "netcdf p {\ndimensions: lon = 2 ; lat = 2 ; plev = 3 ;\n"
+                             "variables:\n"
+                             "double lon(lon) ; lon:units = \"degrees_east\" ;\n"
+                             "double lat(lat) ; lat:units = \"degrees_north\" ;\n"
+                             "double plev(plev) ; plev:units = \"Pa\" ; plev:axis = \"Z\" ;\n"
+                             "plev:standard_name = \"air_pressure\" ;\n"
+                             "float t(plev, lat, lon) ; t:code = 11 ;\n"
+                             "data: lon = 0, 1 ; lat = 0, 1 ; plev = 7, 150, 85000 ;\n"
+                             "t = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 ;\n}\n");
+    ASSERT_EQ(vyktest::run("ncgen -o " + vyktest::quote(nc) + " " + vyktest::quote(cdl)).status, 0);
+    struct Level {
+        int ltype, level;
+        const char *info;  // what the product's name begins with
+    };
+    const Level levels[] = {{VYK_MISS, VYK_MISS, "0.07 mb "}, {VYK_MISS, VYK_MISS, "1.5 mb "},
+                            {100, 850, "850 mb "}};
+    for (const char *format : {"grb", "grb2"}) {
+        SCOPED_TRACE(format);
+        const std::string file = dir.file(std::string("p.") + format);
+        const vyktest::RunResult w = vyktest::run(std::string("cdo -s -f ") + format + " copy " +
+                                                  vyktest::quote(nc) + " " + vyktest::quote(file));
+        ASSERT_EQ(w.status, 0) << w.err;
+        vyktest::CaptureStdio cap;
+        {
+            gribtest::Open g(file);
+            ASSERT_EQ(g.info_result, 0);
+            for (int n = 0; n < 3; n++) {
+                gribtest::Rec rec;
+                int num = n;
+                ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_HEADER, &num), 0);
+                EXPECT_EQ(rec.r.ltype, levels[n].ltype) << n;
+                EXPECT_EQ(rec.r.level, levels[n].level) << n;
+                EXPECT_EQ(std::string(rec.r.info).rfind(levels[n].info, 0), 0u) << rec.r.info;
+            }
+        }
+        cap.finish();
+        for (const char *stated : {"the level 0.07 mb ", "the level 1.5 mb "})
+            EXPECT_TRUE(vyktest::has(cap.err(), stated)) << cap.err();
+        EXPECT_TRUE(vyktest::has(cap.err(), file)) << cap.err();
+    }
+}
