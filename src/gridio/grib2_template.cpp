@@ -513,12 +513,12 @@ std::string stated_value(float v, double per)
 
 /// A level the level code cannot hold: no level type nor level (-9999, which no selector
 /// matches), a warning, and the product's name states it.
-void level_uncoded(GRD_report *grd, const std::string &stated, int t1, int t2)
+void level_uncoded(GRD_report *grd, const char *stated, int t1, int t2)
 {
-    grib_level_uncoded(stated.c_str());
+    grib_level_uncoded(stated);
     grib_warn("GRIB_PDS: the level %s (surface types %d and %d, code table 4.5) is not one the "
               "level code holds: the product has no level, its name gives it as stated",
-              stated.c_str(), t1, t2);
+              stated, t1, t2);
     grd->ltype = grd->level = MISS_CODE;
 }
 
@@ -538,9 +538,11 @@ void level_of(const G2_section &s, GRD_report *grd)
     const SurfaceType *type = nullptr;
     for (const SurfaceType &t : SURFACE_TYPES)
         if (t.code == (t1 == SURFACE_GROUND && t2 == SURFACE_TOP ? 10 : t1)) type = &t;
+    char stated[96];
     if (!type && t1 >= VALUED_TYPES_FIRST && t1 <= VALUED_TYPES_LAST) {
-        std::string stated = "surface type " + std::to_string(t1) + " at " + stated_value(a, 1);
-        if (pair) stated += " to type " + std::to_string(t2) + " at " + stated_value(b, 1);
+        std::snprintf(stated, sizeof stated, pair ? "surface type %d at %s to type %d at %s"
+                                                  : "surface type %d at %s",
+                      t1, stated_value(a, 1).c_str(), t2, stated_value(b, 1).c_str());
         level_uncoded(grd, stated, t1, t2);
         return;
     }
@@ -556,9 +558,13 @@ void level_of(const G2_section &s, GRD_report *grd)
         lv = type->level(n, a, b);
     }
     if (n.uncoded && !n.bad) {
-        std::string stated = stated_value(a, type->per);
-        if (pair) stated += "-" + stated_value(b, type->per);
-        level_uncoded(grd, stated + " " + type->unit, t1, t2);
+        if (pair)
+            std::snprintf(stated, sizeof stated, "%s-%s %s", stated_value(a, type->per).c_str(),
+                          stated_value(b, type->per).c_str(), type->unit);
+        else
+            std::snprintf(stated, sizeof stated, "%s %s", stated_value(a, type->per).c_str(),
+                          type->unit);
+        level_uncoded(grd, stated, t1, t2);
         return;
     }
     if (n.bad || lv > 2147483647LL || lv < -2147483647LL) lv = MISS_CODE;

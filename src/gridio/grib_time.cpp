@@ -226,9 +226,12 @@ void grib_date_label(GRD_report *grd)
     Date hourly{};  // hours as hours, as a dated label of a product with an hour gives them
     DATE_format_label(hours, "%F", grd->time, nullptr, &hourly);
     if (!VAR_model(name, model, sizeof name)) name[0] = '\0';
-    std::string s = hours;
-    if (*name) s += (s.empty() ? "" : " ") + std::string(name);
-    s += s.empty() ? "undated" : " undated";
+    std::string s(hours);
+    for (const char *word : {static_cast<const char *>(name), "undated"}) {
+        if (!*word) continue;
+        if (!s.empty()) s.push_back(' ');
+        s.append(word);
+    }
     strfcpy(grd->datim, sizeof grd->datim, s.c_str());
 }
 
