@@ -25,6 +25,8 @@ struct GRD_pos {
     int field = 0;      // GRIB edition 2: the current product's field in its message (0 first)
     int frame_prev = 0; // GRIB: the stream's framing, to try first again after a message that
                         // came in another (0 none)
+    int refused = 0;    // GRIB: messages refused as products (each counted once)
+    long refused_upto = -1; // GRIB: offset of the last of them
 };
 
 /// The positions of an open file (the table's state, one per slot; a slot's positions start

@@ -40,6 +40,15 @@ const char *passed_over(const GRIB_edition *row)
 
 constexpr int NEXT_MESSAGE = 2;
 
+/// Counts the message at offset as a product refused, once however often the file is read
+/// (messages are met in file order).
+void count_refused(GRD_pos &p, long offset)
+{
+    if (offset <= p.refused_upto) return;
+    p.refused++;
+    p.refused_upto = offset;
+}
+
 /// After an edition-2 field: the next product is the message's next field, or what follows the
 /// message (end: where the message ends, when known).
 void follow_field(GRD_pos &p, long end)
@@ -73,6 +82,7 @@ int continuation(GRD_file *f, int slot, GRD_report *grd, int rep_type)
     if (r == GRIB_NO_PRODUCT) {
         // A field refused before its end leaves the message's end unknown to the decoder: the
         // message's own length tells where the next message begins.
+        count_refused(p, p.cur_pos);
         long after = grib2_message_end();
         if (after <= p.cur_pos) after = p.msg_end;
         if (after <= p.cur_pos) return -1;
@@ -118,6 +128,8 @@ int locate(int slot, GRD_file *f, GRD_report *grd, int rep_type)
         if (why) {
             grib_warn("GRIB: the message is passed over (%s): it is no product, and the "
                       "products after it are numbered without it", why);
+            // GRID and BUFR messages stand between GRIB messages in feeds: no product is lost.
+            if (GRIB_get_type() == 'B') count_refused(p, p.cur_pos);
             if (end <= p.cur_pos) return -1;  // never back, never in place
             p.cur_pos = end;
             continue;
@@ -225,6 +237,12 @@ int GRIB_grd_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num
     grib_index_drop(slot, f);
     grd_stream_rewind(f, false);
     return read_stream(slot, f, grd, rep_type, c, num);
+}
+
+int GRIB_refused(int grd_fd)
+{
+    const GRD_file *f = GRD_get_gfile(grd_fd);
+    return f && f->type == GRD_GRIB ? grd_pos(f).refused : 0;
 }
 
 int GRIB_write_index(int grd_fd, const char *filename)

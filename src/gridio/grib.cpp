@@ -491,6 +491,7 @@ int GRIB_get_info(int grd_fd, GRD_info *info)
         date.day = b[15];
         date.hour = b[16];
         date.min = b[17];
+        if (!grib2_dated_by_reference(b[11])) DATE_init(&date);  // octet 12: its significance
         f->grid = 2;
     } else {
         // The product definition section: edition 1 from message octet 9; edition 0 began at
@@ -511,7 +512,8 @@ int GRIB_get_info(int grd_fd, GRD_info *info)
         date.min = 0;
     }
     info->date = date;
-    DATE_make_label(&date, info->datim, sizeof info->datim);
+    if (date.year == VYK_MISS) strfcpy(info->datim, sizeof info->datim, "undated");
+    else DATE_make_label(&date, info->datim, sizeof info->datim);
     return 0;
 }
 

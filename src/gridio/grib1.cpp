@@ -40,6 +40,9 @@ constexpr int SIDE_MAX = 2000;   // points along one side
 constexpr int BITS_MAX = 32;     // widest packed value
 constexpr int RING = 20;         // values the corrupt-data check looks back on
 constexpr unsigned MISSING_U16 = 0xFFFF;
+// Degrees by which a stated increment times the steps may miss the span of the first and last
+// points and still be the grid's spacing: the two agree to the millidegree they are written in.
+constexpr float LATLON_SLACK = 0.0005f;
 
 // Flags.
 constexpr unsigned PDS_GDS = 0x80, PDS_BMS = 0x40;                 // PDS octet 8
@@ -136,11 +139,12 @@ void trace_octets(const unsigned char *p, int n)
 
 struct LevelRule {
     int kind;  // 0: level 0; 1: o11*256 + o12; 2: o11*1000 + o12
-    int types[10];
+    int types[11];
 };
 constexpr LevelRule LEVEL_RULES[] = {
     {0, {1, 4, 6, 7, 102, 200}},
-    {1, {5, 100, 103, 105, 107, 109, 111, 113, 117, 119}},
+    // 115: a pressure difference from the ground in hPa, of two octets as edition 2's reads.
+    {1, {5, 100, 103, 105, 107, 109, 111, 113, 115, 117, 119}},
     {2, {101, 104, 106, 108, 112, 114, 116, 120}},
 };
 
@@ -151,6 +155,26 @@ int level_code(int ltype, int o11, int o12)
             if (t != 0 && t == ltype)
                 return r.kind == 0 ? 0 : r.kind == 1 ? o11 * 256 + o12 : o11 * 1000 + o12;
     return VYK_MISS;
+}
+
+/// ECMWF's isobaric surfaces in Pa (its level type 210, which cdo writes for levels that are no
+/// whole hPa): a whole hPa is the isobaric level; any other has no level of the level code (a
+/// warning), its name stating it.  NCEP's type 210 is a cloud top, and keeps its code.
+constexpr int LTYPE_ECMWF_PA = 210, LTYPE_ISOBARIC = 100;
+
+void isobaric_in_pa(GRD_report *grd, int pa)
+{
+    if (pa % 100 == 0) {
+        grd->ltype = LTYPE_ISOBARIC;
+        grd->level = pa / 100;
+        return;
+    }
+    char stated[32];
+    std::snprintf(stated, sizeof stated, "%g mb", pa / 100.0);
+    grib_level_uncoded(stated);
+    grib_warn("GRIB_PDB: the level %s (type %d, isobaric in Pa) is not one the level code holds: "
+              "the product has no level, its name gives it as stated", stated, LTYPE_ECMWF_PA);
+    grd->ltype = grd->level = VYK_MISS;
 }
 
 void decode_ensemble(GRD_report *grd)
@@ -222,6 +246,20 @@ bool rows_agree(float la1, float la2, int ny)
     return false;
 }
 
+/// The spacing of n points that span `span` degrees; a stated increment (millidegrees; below
+/// 0 none) is kept where it spans the points as they are written.  An increment of no whole
+/// millidegree (a sixteenth or a twelfth of a degree) is stored rounded and would misplace the
+/// grid's far points by the rounding times the steps: the first and last points and the count
+/// place the grid then.
+float spacing(int stated, float span, int n)
+{
+    if (n < 2) return stated >= 0 ? float(stated) / 1000.0f : 0.0f;
+    const float spanned = span / float(n - 1);
+    if (stated < 0) return spanned;
+    const float dx = float(stated) / 1000.0f;
+    return std::fabs(dx * float(n - 1) - span) <= LATLON_SLACK ? dx : spanned;
+}
+
 bool latlon_domain(const Gds &g, Domain &d)
 {
     MESS_print(M_OCTETS, "Lat-Lon Grid\n");
@@ -231,13 +269,14 @@ bool latlon_domain(const Gds &g, Domain &d)
     st.lat = la1;
     MESS_print(M_OCTETS, "Res/comp flag: %X\n", g(17));
     MESS_print(M_OCTETS, "Grid locate: %3.2f N, %3.2f E\n", double(la1), double(lo1));
-    if ((g(17) & RES_GIVEN) && unsigned(g.u2(24)) != MISSING_U16) {
+    // Without increments the grid spans its first and last points.
+    const bool given = (g(17) & RES_GIVEN) && unsigned(g.u2(24)) != MISSING_U16;
+    if (given && st.thin) {
         d.dx = float(g.u2(24)) / 1000.0f;
         d.dy = float(g.u2(26)) / 1000.0f;
     } else {
-        // No increments: the grid spans its first and last points.
-        d.dx = d.nx > 1 ? lon_span(lo1, lo2, st.west) / float(d.nx - 1) : 0.0f;
-        d.dy = d.ny > 1 ? std::fabs(la2 - la1) / float(d.ny - 1) : 0.0f;
+        d.dx = spacing(given ? g.u2(24) : -1, lon_span(lo1, lo2, st.west), d.nx);
+        d.dy = spacing(given ? g.u2(26) : -1, std::fabs(la2 - la1), d.ny);
     }
     if (st.grid_id >= 37 && st.grid_id <= 44 && d.dx > 30) d.dx = 1.25f;
     // Thinned rows around the whole earth are full circles: a row of n points has them 360/n
@@ -561,6 +600,8 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
     grd->date.min = oct(17);
     grd->ltype = oct(10);
     grd->level = level_code(grd->ltype, oct(11), oct(12));
+    if (grd->source == ECMWF && grd->ltype == LTYPE_ECMWF_PA)
+        isobaric_in_pa(grd, oct(11) * 256 + oct(12));
     const int param = oct(9), table = oct(4);
     grd->var = table == 129 && param == 212 ? 491 : table != 129 && param == 177 ? 571 : param;
     GRIB_units(grd);

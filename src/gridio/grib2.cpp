@@ -28,9 +28,14 @@ constexpr size_t YEAR = 13, MONTH = 15, DAY = 16, HOUR = 17, MINUTE = 18;
 constexpr size_t SHORTEST = 18;
 }  // namespace ids
 
-/// What the reference time is, of the significances that date a product by it: an analysis,
-/// the start of a forecast, an observation.
-constexpr int DATED_BY_REFERENCE[] = {0, 1, 3};
+/// Significances of the reference time (code table 1.2) that date a product by it: an
+/// analysis, the start of a forecast, an observation; and missing (255) and the centres' own
+/// (192 to 254), whose reference time is the start of their products as in every other
+/// message of theirs.
+struct Significances {
+    int first, last;
+};
+constexpr Significances DATED_BY_REFERENCE[] = {{0, 1}, {3, 3}, {192, 255}};
 
 /// What a message carries from field to field: a later field inherits the indicator,
 /// identification and grid sections read before it.  Each open file (slot) keeps its own, so
@@ -138,6 +143,13 @@ int decode_edition_2(int grd_fd, GRD_report *grd, int rep_type)
 
 const G2_grid &g2_grid(int grd_fd) { return carried(grd_fd).grid; }
 
+bool grib2_dated_by_reference(int significance)
+{
+    for (const Significances &k : DATED_BY_REFERENCE)
+        if (significance >= k.first && significance <= k.last) return true;
+    return false;
+}
+
 int grib2_continue(int grd_fd, GRD_report *grd, int rep_type)
 {
     return read_field(grd_fd, grd, rep_type);
@@ -193,9 +205,7 @@ int GRIB_IDS(int grd_fd, GRD_report *grd)
     c.date = Date{int(s.u(ids::YEAR, 2)), s(ids::MONTH), s(ids::DAY), 0, 0, s(ids::HOUR),
                   s(ids::MINUTE), 0};
     const int significance = s(ids::SIGNIFICANCE);
-    bool dated = false;
-    for (int k : DATED_BY_REFERENCE) dated = dated || k == significance;
-    if (!dated) {
+    if (!grib2_dated_by_reference(significance)) {
         // The verifying time of a forecast, a local time, or what no table says: the products
         // would be dated by a time that is not their start.
         grib_warn("GRIB_IDS: the reference time is of significance %d (code table 1.2), not an "

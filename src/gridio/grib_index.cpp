@@ -240,8 +240,7 @@ void grib_index_header(const GRD_file *f, const GRIB_index_line &l, GRD_report *
                grd->ltype, grd->level, grd->var);
     if (rep_type == GRD_READ_HEADER_DATA) {
         VAR_make_datatype(grd->time, grd->ltype, grd->level, grd->var, grd->units, grd->info);
-        DATE_make_label_for_time(grd->time, grd->source * 1000 + grd->model, &grd->date,
-                                 grd->datim, sizeof grd->datim);
+        grib_date_label(grd);
     }
 }
 

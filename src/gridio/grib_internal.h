@@ -167,10 +167,19 @@ std::string grib_time_stated(const GRIB_time_span &t);
 /// 4), the time range indicator `range` (code table 5) and the count n; -9999 (a warning, the
 /// time named as stated) for a time the code cannot hold.
 int grib1_time_code(int unit, int p1, int p2, int range, int n);
-/// Forgets the time as stated (a new product).
+/// Forgets the time and the level as stated (a new product).
 void grib_time_clear();
 /// The time as stated of the product decoded last when it has no code, else empty.
 const char *grib_time_named();
+/// A level the level code cannot hold (the product has no level): its name carries `stated`
+/// ("0.07 mb", "0-10 m AG").
+void grib_level_uncoded(const char *stated);
+/// The level as stated of the product decoded last when it has no code, else empty.
+const char *grib_level_named();
+/// The product's date label (datim) from its time, centre, model and date; a product without
+/// a date (year -9999) gets its forecast time and model followed by "undated", never a day
+/// made up for it.
+void grib_date_label(GRD_report *grd);
 
 // ---------------------------------------------------------------------------------------------
 // Ensembles (grib_name.cpp): the product definition of either edition writes them, GRIB_set_var
@@ -229,6 +238,11 @@ struct GRIB_edition {
 // The rows, each defined in its decoder's file.
 extern const GRIB_edition grib_edition_1;  // grib1.cpp: editions 0 and 1
 extern const GRIB_edition grib_edition_2;  // grib2.cpp: edition 2
+
+/// true when an edition-2 reference time of this significance (code table 1.2) dates the
+/// message's products; the others (the verifying time of a forecast, a local time, reserved
+/// codes) leave them without a date.
+bool grib2_dated_by_reference(int significance);
 
 // Edition 2 carries several fields in one message; the back end numbers each field.
 /// Decodes the field whose first section starts at the stream position: a later field of the

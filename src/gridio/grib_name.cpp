@@ -162,7 +162,8 @@ int GRIB_set_var(GRD_report *grd)
         VAR_make_datatype(grd->time, grd->ltype, grd->level, grd->var, grd->units, w);
         s = w;
     }
-    // A time the code cannot hold is named as the product states it.
+    // A time or a level the codes cannot hold is named as the product states it.
+    if (const char *level = grib_level_named(); *level) s = std::string(level) + " " + s;
     const char *named = grib_time_named();
     if (*named) s = std::string(named) + " " + s;
     strfcpy(grd->info, s.c_str());

@@ -8,6 +8,7 @@
 // no code (-9999, which no selector matches) with a warning, and the product's name carries the
 // time as it is stated.  No time is ever coded as another.
 #include "grib_internal.h"
+#include "vykvar.h"
 
 #include <cstdio>
 #include <string>
@@ -72,6 +73,7 @@ constexpr int EDITION_1 = 1;  // the code tables of the units of time
 
 struct State {
     std::string named;  // the time as stated of the product decoded last, when it has no code
+    std::string level;  // its level as stated, when the level code cannot hold it
 };
 State st;
 
@@ -184,8 +186,13 @@ int grib_time_code(const GRIB_time_span &t)
         return code;
     }
     st.named = stated(t);
-    grib_warn("GRIB: the forecast time %s is no whole number of hours the time code holds: the "
-              "product has no time, its name gives it as stated", st.named.c_str());
+    if (t.known && (t.start < 0 || t.end < 0))
+        grib_warn("GRIB: the forecast time %s lies before the reference time, which the time "
+                  "code does not hold: the product has no time, its name gives it as stated",
+                  st.named.c_str());
+    else
+        grib_warn("GRIB: the forecast time %s is no whole number of hours the time code holds: "
+                  "the product has no time, its name gives it as stated", st.named.c_str());
     return VYK_MISS;
 }
 
@@ -198,9 +205,35 @@ void grib_time_uncoded(const char *named, const char *detail)
 
 std::string grib_time_stated(const GRIB_time_span &t) { return stated(t); }
 
-void grib_time_clear() { st.named.clear(); }
+void grib_time_clear() { st = State{}; }
 
 const char *grib_time_named() { return st.named.c_str(); }
+
+void grib_level_uncoded(const char *stated) { st.level = stated; }
+
+const char *grib_level_named() { return st.level.c_str(); }
+
+void grib_date_label(GRD_report *grd)
+{
+    const int model = grd->source * 1000 + grd->model;
+    if (grd->date.year != VYK_MISS) {
+        DATE_make_label_for_time(grd->time, model, &grd->date, grd->datim, sizeof grd->datim);
+        return;
+    }
+    // No date: the forecast time and the model as the dated label begins, and no day of any
+    // calendar.
+    char hours[DATE_LABEL_FOR_LEN] = "", name[DATE_MODEL_NAME_LEN] = "";
+    Date hourly{};  // hours as hours, as a dated label of a product with an hour gives them
+    DATE_format_label(hours, "%F", grd->time, nullptr, &hourly);
+    if (!VAR_model(name, model, sizeof name)) name[0] = '\0';
+    std::string s(hours);
+    for (const char *word : {static_cast<const char *>(name), "undated"}) {
+        if (!*word) continue;
+        if (!s.empty()) s.push_back(' ');
+        s.append(word);
+    }
+    strfcpy(grd->datim, sizeof grd->datim, s.c_str());
+}
 
 /// The time code of the product: P1 and P2 in the unit of time `unit`, the time range
 /// indicator `range` and the count n; -9999 (a warning) for a time the code cannot hold.

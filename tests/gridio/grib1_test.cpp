@@ -356,6 +356,7 @@ TEST(Grib1, ProductDefinitionCodes)
         {"layer between heights", {{10, 101}, {11, 50}, {12, 70}}, 12, 101, 50070, 11, 2026, "K", ""},
         {"surface", {{10, 1}, {11, 9}, {12, 9}}, 12, 1, 0, 11, 2026, "K", ""},
         {"unknown level type", {{10, 8}}, 12, 8, -9999, 11, 2026, "K", ""},
+        {"30 hPa above ground", {{10, 115}, {11, 0}, {12, 30}}, 12, 115, 30, 11, 2026, "K", ""},
         {"year 49 without a century", {{13, 49}}, 12, 100, 850, 11, 2049, "K", ""},
         {"year 50 without a century", {{13, 50}}, 12, 100, 850, 11, 1950, "K", ""},
         {"radar table", {{4, 129}, {9, 212}}, 12, 100, 850, 491, 2026, "dBZ", ""},
@@ -771,14 +772,15 @@ TEST(Grib1, OtherMessagesArePassedOver)
     EXPECT_NE(r.err.find("a BUFR message"), std::string::npos) << r.err;
     // A message that cannot be read between two good ones: grid_tool lists the good ones as
     // products 0 and 1, and the warning names the file and the message's offset and says that
-    // the products after it are numbered without it.
+    // the products after it are numbered without it; the list is not whole (status 1).
     const std::string good = base_message(dir);
     const std::string three = dir.file("three.grib");
     gribtest::put_octets(three, good + gribtest::octets(gribtest::sample("regular_gg_sfc_grib1")) +
                                     good);
     const vyktest::RunResult list =
         vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(three));
-    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.status, 1) << list.err;
+    EXPECT_TRUE(vyktest::has(list.err, "grid_tool: 1 product of " + three + " refused")) << list.err;
     EXPECT_TRUE(vyktest::has(list.out, "product 1 |")) << list.out;
     EXPECT_FALSE(vyktest::has(list.out, "product 2 |")) << list.out;
     EXPECT_TRUE(vyktest::has(list.err, "the products after it are numbered without it (" + three +
@@ -919,5 +921,154 @@ TEST(Grib1Peers, VariantsReadAsEccodesOrAreRefused)
         const gribtest::Agreement a = gribtest::agree(g, gribtest::points(file));
         EXPECT_EQ(a.points, size_t(g.domain.nx) * size_t(g.domain.ny));
         EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grids that cdo writes in edition 1: increments of no whole millidegree (stored rounded) are
+// placed by the first and last points, as eccodes places them; grids the decoder cannot place
+// are refused by name, and grid_tool's list then ends with status 1.
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct CdoGrid {
+    const char *name;
+    int nx, ny;  // a regular grid of cdo's grid description: the size, first point, increments
+    double xfirst, xinc, yfirst, yinc;
+    const char *refused = nullptr;  // the reason the product is refused for, or nullptr: read
+    const char *named = nullptr;    // a grid cdo names instead ("n8")
+};
+
+const std::vector<CdoGrid> &cdo_grids()
+{
+    static const std::vector<CdoGrid> v = {
+        {"a sixteenth of a degree", 33, 5, 147.969, 0.0625, 30, 0.0625},
+        {"a twelfth of a degree", 25, 4, 10, 1 / 12.0, 50, 1 / 12.0},
+        {"a quarter of a degree", 20, 6, -10, 0.25, -5, 0.25},
+        {"Gaussian", 0, 0, 0, 0, 0, 0, "grids of type 4 (Gaussian", "n8"},
+        {"a row of 2880 points", 2880, 2, 0, 0.125, 10, 0.125,
+         "a grid of 2880 by 2 points is not decoded"},
+    };
+    return v;
+}
+
+/// A field over the grid in edition 1, written by cdo: values that vary along both axes.
+std::string cdo_field(const vyktest::TempDir &dir, const CdoGrid &c)
+{
+    std::string grid = c.named ? c.named : dir.file("grid.txt");
+    if (!c.named) {
+        std::ostringstream d;
+        d.precision(15);
+        d << "gridtype=lonlat\nxsize=" << c.nx << "\nysize=" << c.ny << "\nxfirst=" << c.xfirst
+          << "\nxinc=" << c.xinc << "\nyfirst=" << c.yfirst << "\nyinc=" << c.yinc << "\n";
+        vyktest::write_file(grid, d.str());
+    }
+    const std::string out = dir.file("cdo.grb");
+    std::remove(out.c_str());
+    const std::string cmd = "cdo -s -f grb -setcode,11 -expr,'const=clon(const)*10+clat(const)' "
+                            "-const,1," + grid + " " + vyktest::quote(out);
+    const vyktest::RunResult r = vyktest::run(cmd);
+    EXPECT_EQ(r.status, 0) << cmd << "\n" << r.err;
+    return out;
+}
+
+}  // namespace
+
+// The peers read the stored increments differently (cdo takes both, eccodes lists longitudes
+// between the first and last points and latitudes by the stored increment): the places are
+// those of the grid cdo was asked to write, the values eccodes' in its order.
+TEST(Grib1Peers, CdoGridsPlacedByTheirPointsOrRefused)
+{
+    vyktest::TempDir dir;
+    for (const CdoGrid &c : cdo_grids()) {
+        SCOPED_TRACE(c.name);
+        const std::string file = cdo_field(dir, c);
+        const vyktest::RunResult list =
+            vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(file));
+        if (c.refused) {
+            EXPECT_EQ(list.status, 1);
+            EXPECT_TRUE(vyktest::has(list.err, c.refused)) << list.err;
+            EXPECT_TRUE(vyktest::has(list.err, "(" + file + ", message at offset 0)")) << list.err;
+            EXPECT_TRUE(vyktest::has(list.err, "grid_tool: 1 product of " + file + " refused"))
+                << list.err;
+            EXPECT_FALSE(vyktest::has(list.out, "product 0 |")) << list.out;
+            gribtest::expect_refused(file, c.refused);
+            continue;
+        }
+        EXPECT_EQ(list.status, 0) << list.err;
+        gribtest::Rec rec;
+        vyktest::CaptureStdio cap;
+        const int read = read_values(file, rec);
+        cap.finish();
+        ASSERT_EQ(read, 0) << cap.err();
+        const GRD_report &g = rec.r;
+        ASSERT_EQ(g.domain.nx, c.nx);
+        ASSERT_EQ(g.domain.ny, c.ny);
+        EXPECT_NEAR(g.domain.dx, c.xinc, 1e-6);
+        EXPECT_NEAR(g.domain.dy, c.yinc, 1e-6);
+        // The eastern and northern edges where the grid ends.
+        EXPECT_NEAR(g.domain.clon + g.domain.dx * (c.nx - 1) / 2, c.xfirst + c.xinc * (c.nx - 1),
+                    1e-3);
+        EXPECT_NEAR(g.domain.clat + g.domain.dy * (c.ny - 1) / 2, c.yfirst + c.yinc * (c.ny - 1),
+                    1e-3);
+        std::vector<gribtest::Point> pts = gribtest::points(file);
+        ASSERT_EQ(pts.size(), size_t(c.nx) * size_t(c.ny));
+        for (size_t k = 0; k < pts.size(); k++) {
+            pts[k].lon = c.xfirst + c.xinc * double(k % size_t(c.nx));
+            pts[k].lat = c.yfirst + c.yinc * double(k / size_t(c.nx));
+        }
+        const gribtest::Agreement a = gribtest::agree(g, pts);
+        EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
+    }
+}
+
+// Pressure levels of a netCDF file (in Pa) that cdo writes in editions 1 (levels that are no
+// whole hPa as ECMWF's isobaric surfaces in Pa) and 2: whole hPa are isobaric levels, the others
+// have no level of the level code and are named as stated, never as another kind of level.
+TEST(Grib1Peers, CdoPressureLevelsBelowOneHectopascal)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string nc = dir.file("p.nc"), cdl = dir.file("p.cdl");
+    vyktest::write_file(cdl, "netcdf p {\ndimensions: lon = 2 ; lat = 2 ; plev = 3 ;\n"
+                             "variables:\n"
+                             "double lon(lon) ; lon:units = \"degrees_east\" ;\n"
+                             "double lat(lat) ; lat:units = \"degrees_north\" ;\n"
+                             "double plev(plev) ; plev:units = \"Pa\" ; plev:axis = \"Z\" ;\n"
+                             "plev:standard_name = \"air_pressure\" ;\n"
+                             "float t(plev, lat, lon) ; t:code = 11 ;\n"
+                             "data: lon = 0, 1 ; lat = 0, 1 ; plev = 7, 150, 85000 ;\n"
+                             "t = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 ;\n}\n");
+    ASSERT_EQ(vyktest::run("ncgen -o " + vyktest::quote(nc) + " " + vyktest::quote(cdl)).status, 0);
+    struct Level {
+        int ltype, level;
+        const char *info;  // what the product's name begins with
+    };
+    const Level levels[] = {{VYK_MISS, VYK_MISS, "0.07 mb "}, {VYK_MISS, VYK_MISS, "1.5 mb "},
+                            {100, 850, "850 mb "}};
+    for (const char *format : {"grb", "grb2"}) {
+        SCOPED_TRACE(format);
+        const std::string file = dir.file(std::string("p.") + format);
+        const vyktest::RunResult w = vyktest::run(std::string("cdo -s -f ") + format + " copy " +
+                                                  vyktest::quote(nc) + " " + vyktest::quote(file));
+        ASSERT_EQ(w.status, 0) << w.err;
+        vyktest::CaptureStdio cap;
+        {
+            gribtest::Open g(file);
+            ASSERT_EQ(g.info_result, 0);
+            for (int n = 0; n < 3; n++) {
+                gribtest::Rec rec;
+                int num = n;
+                ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_HEADER, &num), 0);
+                EXPECT_EQ(rec.r.ltype, levels[n].ltype) << n;
+                EXPECT_EQ(rec.r.level, levels[n].level) << n;
+                EXPECT_EQ(std::string(rec.r.info).rfind(levels[n].info, 0), 0u) << rec.r.info;
+            }
+        }
+        cap.finish();
+        for (const char *stated : {"the level 0.07 mb ", "the level 1.5 mb "})
+            EXPECT_TRUE(vyktest::has(cap.err(), stated)) << cap.err();
+        EXPECT_TRUE(vyktest::has(cap.err(), file)) << cap.err();
     }
 }

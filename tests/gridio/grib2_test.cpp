@@ -224,6 +224,11 @@ TEST(Grib2Corpus, EveryFileDecodes)
             for (const char *m : {"10", "20", "30", "40", "50"})
                 EXPECT_TRUE(vyktest::has(warnings, std::string("forecast time ") + m + " minutes"));
             EXPECT_FALSE(vyktest::has(warnings, "forecast time 60 minutes")) << warnings;
+        } else if (name == "gdas.t12z.pgrb2.0p25.f000.46.xz") {
+            // A field on 0.07 hPa: no level of the level code (in whole hPa), named as stated.
+            EXPECT_EQ(vyktest::count(warnings, "the level 0.07 mb "), vyktest::count(warnings, "\n"))
+                << warnings;
+            EXPECT_GT(vyktest::count(warnings, "\n"), 0);
         } else {
             EXPECT_EQ(warnings, "");
         }
@@ -1277,3 +1282,144 @@ TEST(Grib2Peers, BitMapsAndManagementsNotKnownAreRefused)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Levels and times as grib_set writes them on eccodes' sample: each surface type read as the
+// level code holds it, or with no level (-9999) and its name stating it, with a warning; the
+// reference time dates a product unless it is the verifying time; a forecast time before the
+// reference time is read signed.  Each product reads the same alone and after every other kind
+// in one file.
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct LevelTimeCase {
+    const char *name;
+    std::string keys;       // grib_set -s keys on the GRIB2 sample
+    int ltype, level, time;
+    bool dated;             // the sample's date (2007-03-23 12Z), else none
+    const char *info;       // a text the product's name begins with
+    const char *note;       // a warning the read prints ("" none)
+};
+
+/// grib_set keys of one surface (type t, value v, scale 0) and of a layer of two.
+std::string surface(int t, long v)
+{
+    return "typeOfFirstFixedSurface=" + std::to_string(t) + ",scaleFactorOfFirstFixedSurface=0," +
+           "scaledValueOfFirstFixedSurface=" + std::to_string(v);
+}
+std::string layer(int t, long v1, long v2)
+{
+    return "typeOfFirstFixedSurface=" + std::to_string(t) + ",typeOfSecondFixedSurface=" +
+           std::to_string(t) + ",scaleFactorOfFirstFixedSurface=0,scaledValueOfFirstFixedSurface=" +
+           std::to_string(v1) + ",scaleFactorOfSecondFixedSurface=0," +
+           "scaledValueOfSecondFixedSurface=" + std::to_string(v2);
+}
+
+const std::vector<LevelTimeCase> &level_time_cases()
+{
+    static const std::vector<LevelTimeCase> v = {
+        {"850 hPa", surface(100, 85000), 100, 850, 0, true,
+         "850 mb Temperature", ""},
+        {"0.07 hPa", surface(100, 7), VYK_MISS, VYK_MISS, 0, true,
+         "0.07 mb Temperature", "the level 0.07 mb "},
+        {"0.01 hPa", surface(100, 1), VYK_MISS, VYK_MISS, 0, true,
+         "0.01 mb Temperature", "the level 0.01 mb "},
+        {"0.7 hPa as 7 times 10^-1 hPa", "typeOfFirstFixedSurface=100,"
+         "scaleFactorOfFirstFixedSurface=-1,scaledValueOfFirstFixedSurface=7",
+         VYK_MISS, VYK_MISS, 0, true, "0.7 mb Temperature", "the level 0.7 mb "},
+        {"isobaric surface without its value", "typeOfFirstFixedSurface=100", VYK_MISS, VYK_MISS,
+         0, true, "missing mb Temperature", "the level missing mb "},
+        {"500-1000 hPa", layer(100, 50000, 100000), 101, 50100, 0, true, "1000-500 mb", ""},
+        {"925-1000 hPa", layer(100, 92500, 100000), VYK_MISS, VYK_MISS, 0, true,
+         "925-1000 mb Temperature", "the level 925-1000 mb "},
+        {"0-10 m above ground", layer(103, 0, 10), VYK_MISS, VYK_MISS, 0, true,
+         "0-10 m AG Temperature", "the level 0-10 m AG "},
+        {"3000-0 m above ground", layer(103, 3000, 0), 106, 30000, 0, true, "0-3000 m AG", ""},
+        {"2 m above ground", surface(103, 2), 105, 2, 0, true,
+         "2 m AG Temperature", ""},
+        {"entire atmosphere", "typeOfFirstFixedSurface=10", 200, 0, 0, true,
+         "Whole atms Temperature", ""},
+        {"ground to the nominal top", "typeOfFirstFixedSurface=1,typeOfSecondFixedSurface=8", 200,
+         0, 0, true, "Whole atms Temperature", ""},
+        {"mixed layer depth", surface(117, 30), VYK_MISS, VYK_MISS,
+         0, true, "surface type 117 at 30 Temperature", "surface types 117 and 255"},
+        {"reference time missing", "significanceOfReferenceTime=255,forecastTime=6", 1, 0, 6,
+         true, "Surface Temperature", ""},
+        {"reference time of a local significance", "significanceOfReferenceTime=200", 1, 0, 0,
+         true, "Surface Temperature", ""},
+        {"reference time that is the verifying time",
+         "significanceOfReferenceTime=2,forecastTime=12", 1, 0, 12, false, "Surface Temperature",
+         "significance 2"},
+        {"accumulation over the 24 hours before the reference time",
+         "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=1,forecastTime=-24,"
+         "indicatorOfUnitForTimeRange=1,lengthOfTimeRange=24",
+         1, 0, VYK_MISS, true, "-24-0 hours acc Surface Temperature", "lies before the reference"},
+        {"accumulation of the 24 hours after it", "productDefinitionTemplateNumber=8,"
+         "typeOfStatisticalProcessing=1,forecastTime=0,indicatorOfUnitForTimeRange=1,"
+         "lengthOfTimeRange=24",
+         1, 0, 4000024, true, "24 hour acc Surface Temperature", ""},
+    };
+    return v;
+}
+
+/// The product's codes and names as the case expects them.
+void expect_level_time(const LevelTimeCase &c, const GRD_report &g)
+{
+    EXPECT_EQ(g.ltype, c.ltype);
+    EXPECT_EQ(g.level, c.level);
+    EXPECT_EQ(g.time, c.time);
+    EXPECT_EQ(std::string(g.info).rfind(c.info, 0), 0u) << g.info;
+    EXPECT_EQ(g.date.year, c.dated ? 2007 : VYK_MISS);
+    if (c.dated) {
+        EXPECT_TRUE(vyktest::has(g.datim, " MAR 07")) << g.datim;
+    } else {
+        // No day is made up for it.
+        EXPECT_TRUE(vyktest::has(g.datim, "undated")) << g.datim;
+        EXPECT_FALSE(vyktest::has(g.datim, "JAN")) << g.datim;
+    }
+}
+
+}  // namespace
+
+TEST(Grib2Peers, LevelsAndReferenceTimes)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    std::string all;
+    for (const LevelTimeCase &c : level_time_cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file("l.grib2");
+        gribtest::variant(gribtest::sample("GRIB2"), c.keys, file);
+        if (HasFatalFailure()) return;
+        all += gribtest::octets(file);
+        gribtest::Rec rec;
+        std::string err;
+        ASSERT_EQ(read_values(file, rec, err), 0) << err;
+        expect_level_time(c, rec.r);
+        if (*c.note) {
+            EXPECT_TRUE(vyktest::has(err, c.note)) << err;
+            EXPECT_TRUE(vyktest::has(err, file)) << err;
+        } else {
+            EXPECT_EQ(decoder_warnings(err), "");
+        }
+    }
+    // All in one file: each product after every other kind, forwards and again after a later
+    // one.
+    const std::string file = dir.file("all.grib2");
+    gribtest::put_octets(file, all);
+    const std::vector<LevelTimeCase> &cases = level_time_cases();
+    vyktest::CaptureStdio quiet;
+    gribtest::Open g(file);
+    ASSERT_EQ(g.info_result, 0);
+    for (int pass = 0; pass < 2; pass++) {
+        for (size_t k = 0; k < cases.size(); k++) {
+            const size_t n = pass == 0 ? k : cases.size() - 1 - k;
+            SCOPED_TRACE(cases[n].name);
+            gribtest::Rec rec;
+            int num = int(n);
+            ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
+            expect_level_time(cases[n], rec.r);
+        }
+    }
+}

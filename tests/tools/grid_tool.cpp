@@ -15,7 +15,7 @@
 //   file NAME | kind K (name) | date label
 //   product N | datim | info | source version model type ltype level time var | units |
 //     proj clat clon plat plon dx dy nx ny
-// Exit status: 0 done, 1 a file or product failed, 2 usage.
+// Exit status: 0 done, 1 a file or product failed (list: a GRIB product was refused), 2 usage.
 #include "vyk.h"
 #include "grd_file.h"
 #include "grib.h"
@@ -104,7 +104,14 @@ int list(const char *name, int kind)
     if (fd < 0) return 1;
     Record rec;
     for (int n = 0; GRD_read(fd, &rec.r, GRD_READ_HEADER, &n) == 0; n++) print_header(n, rec.r);
+    // Products refused on the way were named as they were passed over: the list is not whole.
+    const int refused = GRIB_refused(fd);
     GRD_close(fd);
+    if (refused > 0) {
+        std::fprintf(stderr, "grid_tool: %d product%s of %s refused\n", refused,
+                     refused == 1 ? "" : "s", name);
+        return 1;
+    }
     return 0;
 }
 
