@@ -346,12 +346,7 @@ char *RES_get_progname(char *prog, size_t size)
         const char *slash = strrchr(first, '/');
         base = slash ? slash + 1 : first;
     }
-    if (!prog) {
-        char *copy = copy_text(base);
-        if (copy) return copy;
-        static char fallback[] = "VYK";
-        return fallback;
-    }
+    if (!prog) return copy_text(base);  // the caller frees it: never a static array
     if (size == 0) size = FILE_NAME_MAX + 1;
     strfcpy(prog, size, base);
     return prog;

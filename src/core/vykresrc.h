@@ -97,7 +97,8 @@ const resource *RES_first();
 int RES_setCL(int argc, char **argv);
 const char *RES_get_prog();
 /// The program's base name copied into prog (at most size - 1 characters; 0 stands for
-/// FILE_NAME_MAX + 1 bytes), or into new storage owned by the caller when prog is NULL.
+/// FILE_NAME_MAX + 1 bytes), or into new storage owned by the caller when prog is NULL (NULL
+/// when no storage could be had).
 char *RES_get_progname(char *prog, size_t size = 0);
 int RES_fill_obj(RES_defobj *obj, const char *def, const char *env, const char *cmd,
                  DEF_convert cvt, void *out, int *num);
