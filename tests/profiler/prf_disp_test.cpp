@@ -421,9 +421,10 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "in the colour table; the default (White) is used\n", "", "-cowd none 0,0,0"},
         {"-cowd 99 -id PLTC2 " + station, 0, "ATTRIB_get: colour 99 of color_wind is not in "
          "the colour table; the default (White) is used\n", "", "-cowd none 0,0,0"},
+        // On the white page of colour PostScript the default green is shaded to stand out.
         {"-cod nosuchcolour -pp pscolor -va wspd -id PLTC2 " + station, 0, "ATTRIB_get: colour "
-         "nosuchcolour of color_data is not in the colour table; the default (Green) is used\n",
-         "", "-cod none 0,255,0"},
+         "nosuchcolour of color_data is not in the colour table; the default (#00A600) is used\n",
+         "", "-cod none 0,166,0"},
         {"-com gren -pp pscolor -le 1750m_ag -re prf " + station, 0, "ATTRIB_get: colour gren of "
          "color_map is not in the colour table; the default (Red) is used\n", "",
          "-com none 255,0,0"},
