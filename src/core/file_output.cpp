@@ -75,6 +75,9 @@ struct Output {
     dev_t dev = 0;
     ino_t ino = 0;
     off_t start = 0;
+    // An append that writes over its file's trailer (FILE_append_over): the bytes cut off at
+    // start, put back when the append is undone.
+    std::string tail;
 };
 
 /// Most bytes an output in place holds in memory before it writes over the file it found.
@@ -216,8 +219,16 @@ void undo_in_place(const Output &o, bool open)
     // A file that cannot be cut back stays as it is.
     if (open) {
         if (ftruncate(o.fd, o.start) != 0) {}
+        else if (!o.tail.empty() && !FILE_write_all(o.fd, o.tail.data(), o.tail.size())) {}
     } else if (still_named(o)) {
         if (truncate(o.path.c_str(), o.start) != 0) {}
+        else if (!o.tail.empty()) {
+            const int fd = ::open(o.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+            if (fd >= 0) {
+                if (!FILE_write_all(fd, o.tail.data(), o.tail.size())) {}
+                close(fd);
+            }
+        }
     }
 }
 
@@ -630,6 +641,29 @@ long FILE_output_start(FILE *fp, int append)
     struct stat sb;
     if (!append || fstat(fileno(fp), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
     return static_cast<long>(sb.st_size);
+}
+
+int FILE_append_over(FILE *fp, const void *tail, size_t size)
+{
+    const auto it = fp != nullptr ? st.outputs.find(fp) : st.outputs.end();
+    if (it == st.outputs.end() || it->second->way != Way::append || size == 0) return -1;
+    Output &o = *it->second;
+    if (!o.tail.empty() || o.failed || o.abandoned || std::fflush(fp) != 0) return -1;
+    struct stat sb;
+    if (fstat(o.fd, &sb) != 0 || sb.st_size != o.start) return -1;  // written to already
+    if (o.start < static_cast<off_t>(size)) return 0;
+    // The descriptor only writes: the file's end is read through a descriptor of its own.
+    const int fd = open(("/proc/self/fd/" + std::to_string(o.fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    std::string end(size, '\0');
+    const ssize_t got = pread(fd, end.data(), size, o.start - static_cast<off_t>(size));
+    close(fd);
+    if (got != static_cast<ssize_t>(size)) return -1;
+    if (std::memcmp(end.data(), tail, size) != 0) return 0;
+    if (ftruncate(o.fd, o.start - static_cast<off_t>(size)) != 0) return -1;
+    o.start -= static_cast<off_t>(size);
+    o.tail = std::move(end);
+    return 1;
 }
 
 int FILE_close_output(FILE *fp, long start, int writer_failed)

@@ -7,8 +7,10 @@
 // the library (share/vyk/etc of its install) serve for each lookup file the working directory
 // lacks, the file path staying unset: found from the folder of the shared library, or of the
 // program that holds the static library (an installed program), so that an install may move;
-// else in the folder the build was configured to install them into.  A candidate counts only
-// when it holds the naming-convention file.
+// else in the folder the build was configured to install them into; else, for a program or
+// library in the build tree it was built in (not installed; a parent project that builds vyk as
+// its subdirectory), vyk's source tree's etc/.  A candidate counts only when it holds the
+// naming-convention file.
 #include "vykresrc.h"
 #include "vykfile.h"
 
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -63,7 +66,10 @@ std::string installed_folder(int k)
         const std::string folder = code_folder();
         return folder.empty() ? folder : folder + from_code;
     }
-    return k == 1 ? VYK_INSTALL_ETC : "";
+    if (k == 1) return VYK_INSTALL_ETC;
+    const std::string folder = code_folder();
+    constexpr std::string_view tree = VYK_BUILD_TREE;
+    return k == 2 && folder.compare(0, tree.size(), tree) == 0 ? VYK_SOURCE_ETC : "";
 }
 
 }  // namespace
@@ -77,7 +83,7 @@ const char *RES_default_file_path()
     const char *conv = RES_convention_file();
     if (FILE_exist(conv))
         return nullptr;
-    for (int k = 0; k < 2; k++) {
+    for (int k = 0; k < 3; k++) {
         const std::string etc = installed_folder(k);
         if (!etc.empty() && FILE_is_file((etc + "/" + conv).c_str())) {
             state.installed = etc;

@@ -86,6 +86,11 @@ int FILE_close(FILE *fp);
 /// Where an output stream of FILE_open begins, for FILE_close_output: with append the size of
 /// the regular file it appends to, else -1 (the file is made for this output).
 long FILE_output_start(FILE *fp, int append);
+/// Before anything is appended by an append stream of FILE_open: when its file ends with the
+/// size bytes at tail (a trailer that must stay last, which the writer writes again at its
+/// end), cuts them off, so that the output writes over them; an append undone puts them back.
+/// 1 when cut off, 0 when the file does not end with them, -1 when it cannot be done.
+int FILE_append_over(FILE *fp, const void *tail, size_t size);
 /// Finishes an output stream of FILE_open: flushes it, closes it and checks both.  0 when every
 /// byte reached its file and the writer did not report a failure of its own in failed (an
 /// output then takes its file's place).  Otherwise -1, and a regular file is not left cut, so

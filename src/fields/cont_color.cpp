@@ -7,6 +7,7 @@
 #include "vykplot.h"
 #include "vykresrc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,8 @@ void close_table(ContState &st, int t)
     }
 }
 
+void decode_item(ContState &st, char *item, const char *list, bool &warned);
+
 /// Reads a level file: one item a line, '@' and '#' lines skipped.  false when it cannot be
 /// opened.  user: the name was typed by the user (a '|' name may run a command).
 bool read_level_file(const char *item, bool user)
@@ -116,11 +119,14 @@ bool read_level_file(const char *item, bool user)
         return false;
     }
     char line[LEVEL_LINE_MAX + 1];
+    ContState &st = cont_state();
+    bool warned = false;
     while (build_count < CONT_LEVELS && fgetnline(fp, line, LEVEL_LINE_MAX) >= 0) {
         wstrim_string(line);
         if (line[0] == '\0' || line[0] == '@' || line[0] == '#') continue;
-        CONT_decode_fill_color(line);
+        decode_item(st, line, path, warned);
     }
+    if (warned) st.fill_warned = path;
     FILE_close(fp);
     return true;
 }
@@ -140,22 +146,48 @@ std::string unknown_fill_colour(const char *item)
     return ATTRIB_unknown_color(leading_number(item, &level) && colon ? colon + 1 : item);
 }
 
-/// Whether every colour of a colour list is one the table holds; else the first that is not
-/// is named (once for each list), and false: the list is not used.
-bool known_fill_colours(ContState &st, const char *list, const word_list &items)
+/// The default colour of entry t: the named colour table's fill colour of that place when it
+/// declares fill colours, else the built-in name of that place; CLR_NONE when the table holds
+/// neither.
+int default_fill_colour(int t)
 {
-    for (const char *item : items) {
-        const std::string colour = unknown_fill_colour(item);
-        if (colour.empty()) continue;
-        if (st.fill_warned != list) {
-            st.fill_warned = list;
-            MESS_print(M_WARN, "CONT_set_fill_colors: colour %s of the fill colours %s is not in "
-                               "the colour table; the default fill colours are used\n",
-                       colour.c_str(), list);
-        }
-        return false;
+    const int fill = std::min(CLR_get_num_fill(), CONT_LEVELS);
+    if (fill > 0) return t % fill;
+    constexpr int names = static_cast<int>(sizeof FILL_NAMES / sizeof FILL_NAMES[0]);
+    return CLR_get_ind(FILL_NAMES[t % names]);
+}
+
+/// Decodes one item of a colour list (or a line of a level file, named list in messages).  A
+/// colour the table does not hold keeps its place and its level: the entry is drawn in the
+/// default colour of its place (a range with such an end is that one entry), said once for
+/// each list.
+void decode_item(ContState &st, char *item, const char *list, bool &warned)
+{
+    const std::string unknown = unknown_fill_colour(item);
+    const int t = build_count;
+    if (unknown.empty()) {
+        CONT_decode_fill_color(item);
+        return;
     }
-    return true;
+    const char *text = item;
+    while (*text == ' ') text++;
+    if (text[0] != '-' && std::strchr(text, '-')) {
+        CONT_fill_attrib_init(&st.fill_attrib[t]);
+        st.cont_value[t] = VYK_MISS;
+        st.cont_label[t][0] = '\0';
+        build_count++;
+    } else {
+        CONT_decode_fill_color(item);
+    }
+    if (build_count <= t) return;
+    const int colour = default_fill_colour(t);
+    st.fill_attrib[t].color = colour;
+    if (st.fill_warned == list) return;
+    warned = true;
+    const char *name = colour >= 0 && colour < CLR_get_num() ? CLR_get_name(colour) : nullptr;
+    MESS_print(M_WARN, "CONT_set_fill_colors: colour %s of the fill colours %s is not in the "
+                       "colour table; the default (%s) is used\n",
+               unknown.c_str(), list, name ? name : "nothing");
 }
 
 /// The built-in table: the named colour table's fill colours (true), or false to use the 15
@@ -286,13 +318,14 @@ int CONT_set_fill_colors(const char *string, int flag)
             return CONT_reset_fill_set(), CONT_set_fill_colors("", 1);
         }
     } else {
-        if (!builtin && !known_fill_colours(st, string, items))
-            return CONT_reset_fill_set(), CONT_set_fill_colors("", 1);
+        bool warned = false;
         for (int i = 0; i < n && build_count < CONT_LEVELS; i++) {
             char item[LEVEL_LINE_MAX + 1];
             strfcpy(item, builtin ? FILL_NAMES[i] : items[i]);
-            CONT_decode_fill_color(item);
+            if (builtin) CONT_decode_fill_color(item);
+            else decode_item(st, item, string, warned);
         }
+        if (warned) st.fill_warned = string;
     }
     const int t = build_count;
     st.fill_attrib[t].color = CLR_END;

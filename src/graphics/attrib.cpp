@@ -10,8 +10,10 @@
 #include "vyk.h"
 #include "vykresrc.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -167,6 +169,68 @@ int missing_default(const char *resrc, const std::string &colour)
     return CLR_NONE;
 }
 
+/// Least contrast ratio (of relative luminances, as the web's accessibility rules measure it)
+/// of a colour drawn by default against the background: that of graphics and large text.
+constexpr float CONTRAST_MIN = 3.0f;
+
+/// Relative luminance of a colour of components 0..1 (sRGB).
+float luminance(float r, float g, float b)
+{
+    const auto linear = [](float c) {
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(r) + 0.7152f * linear(g) + 0.0722f * linear(b);
+}
+
+float contrast(float la, float lb)
+{
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+/// The background's luminance: the kernel's background colour where it agrees with the video
+/// mode (a light background in inverse video), else the mode's white or black.
+float background_luminance()
+{
+    float r = 0, g = 0, b = 0;
+    gget_color_rgb(-1, &r, &g, &b);
+    const float l = luminance(r, g, b);
+    const bool light = gget_inverse() != 0;
+    if (light == (l > 0.18f)) return l;
+    return light ? 1.0f : 0.0f;
+}
+
+/// A colour of the table drawn by default, made to stand out against the background: as it is
+/// when it does, else the nearest shade of it (darker on a light background, lighter on a dark
+/// one) that does, added to the table by its code.  Greys are left as they are: the plots
+/// choose black or white by the video mode, and a black box behind a label is meant to be the
+/// background's.
+int standing_out(int color)
+{
+    if (color < 0 || color >= CLR_get_num()) return color;
+    float r = 0, g = 0, b = 0;
+    CLR_get_rgb(color, &r, &g, &b);
+    if (r == g && g == b) return color;
+    const float back = background_luminance();
+    if (contrast(luminance(r, g, b), back) >= CONTRAST_MIN) return color;
+    const bool darker = back > 0.18f;
+    // Shades in steps of a twentieth towards black or white, each as the code of 8-bit
+    // components that names it.
+    int sr = 0, sg = 0, sb = 0;
+    for (int step = 1; step <= 20; step++) {
+        const float t = static_cast<float>(step) / 20;
+        const auto shade = [&](float c) {
+            return static_cast<int>(std::lround((darker ? c * (1 - t) : c + (1 - c) * t) * 255));
+        };
+        sr = shade(r), sg = shade(g), sb = shade(b);
+        if (contrast(luminance(sr / 255.0f, sg / 255.0f, sb / 255.0f), back) >= CONTRAST_MIN)
+            break;
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "#%02X%02X%02X", sr, sg, sb);
+    const int shade = CLR_get_ind(code);
+    return shade >= 0 ? shade : color;
+}
+
 }  // namespace
 
 int ATTR_parse_fill_pat(const char *str)
@@ -229,6 +293,8 @@ int ATTRIB_get(const char *resrc, const char *def, Gattribs *attrib)
     if (attrib != nullptr && CLR_get_num() > 0) {
         const std::string missing = ATTRIB_unknown_color(def);
         if (!missing.empty()) attrib->color = missing_default(resrc, missing);
+        // What a plot draws unasked shows on the background it is drawn on.
+        attrib->color = standing_out(attrib->color);
     }
     const char *value = resrc != nullptr ? RES_get(resrc) : nullptr;
     if (value == nullptr || attrib == nullptr) return 0;

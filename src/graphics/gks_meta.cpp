@@ -6,7 +6,9 @@
 // The binary form is a small CGM subset (binary encoding, big-endian): a fixed header, then
 // POLYLINE and CLIP RECTANGLE elements written by the kernel through gcgm_control and the point
 // writers, and END PICTURE and END METAFILE at the close (a metafile without its end is taken
-// for a cut one by the readers of the format).
+// for a cut one by the readers of the format).  An append to a CGM file that ends with END
+// METAFILE writes its picture over that end and ends the file again, so that readers find
+// every picture of the file.
 //
 // The reader takes its input as untrusted: every count and number is scanned and checked before
 // it is used, a point list grows only with the points actually read, and a record that does not
@@ -65,6 +67,16 @@ long device_int(float v)
     return static_cast<long>(v);
 }
 
+// END METAFILE as written: the command word of class 0, id 2, no parameters.
+constexpr unsigned char END_METAFILE[] = {0x00, 0x40};
+
+// A new picture in the metafile whose end an append wrote over.
+void write_cgm_picture()
+{
+    gcgm_control(0, 3, 0, 0);   // BEGIN PICTURE
+    gcgm_control(0, 4, 0, 0);   // BEGIN PICTURE BODY
+}
+
 void write_cgm_header()
 {
     gcgm_control(0, 1, 0, 0);   // BEGIN METAFILE
@@ -85,8 +97,7 @@ void write_cgm_header()
     put16(buf + 4, 10000);
     put16(buf + 6, 8000);
     write_bytes(buf, 8);
-    gcgm_control(0, 3, 0, 0);   // BEGIN PICTURE
-    gcgm_control(0, 4, 0, 0);   // BEGIN PICTURE BODY
+    write_cgm_picture();
 }
 
 void write_text_header()
@@ -500,8 +511,12 @@ FILE *gmeta_open_file(const char *filename)
 int gmeta_init_file()
 {
     if (!out_file) return 0;
-    if (is_cgm()) write_cgm_header();
-    else write_text_header();
+    if (is_cgm() && append && FILE_append_over(out_file, END_METAFILE, sizeof END_METAFILE) == 1)
+        write_cgm_picture();
+    else if (is_cgm())
+        write_cgm_header();
+    else
+        write_text_header();
     return 0;
 }
 
@@ -518,7 +533,7 @@ int gmeta_printf(const char *mess, ...)
 int gmeta_close_file()
 {
     if (!out_file) return -1;
-    if (is_cgm() && !append) {
+    if (is_cgm()) {  // an append ends the file as a new one does
         gcgm_control(0, 5, 0, 0);  // END PICTURE
         gcgm_control(0, 2, 0, 0);  // END METAFILE
     }

@@ -105,12 +105,36 @@ void set_identifiers(const std::vector<std::string> &words)
     state.numid = static_cast<int>(state.ids.size());
 }
 
+/// The program's own help after the options': what its device, image, plot-parameter, level
+/// and region values are.
+constexpr const char *PROGRAM_HELP[] = {
+    "prfdisp's values...",
+    " -de dev[,file][,item...]  Output device, by its first letter:",
+    "               d (or any other) the program's window, p PostScript, h or q HP-GL/2,",
+    "               m the metafile, w the loop window program's window; items:",
+    "               eps (PostScript as EPS), port (a portrait page), color (PostScript in",
+    "               colour), pcl (HP-GL/2 in PCL), cgm (a binary CGM metafile), vyk (the",
+    "               text metafile); a file +NAME is appended to, |COMMAND is fed",
+    " -of TYPE=FILE[,...]  Image dumps of the window: png, gif, xwd or img",
+    " -pp word[,...]  lower (the lower section: 8000 m), inv (a light background),",
+    "               pscolor (PostScript in colour), psrev, full (full labels), bar,",
+    "               bar=min:max, nobar, nohdr, font=NAME, and the words of the contour,",
+    "               vector and point plotters",
+    " -le level     A map of every station at that height: 3000m_ag (above the",
+    "               ground), 3000m (above the sea), 700mb",
+    " -re region    us,ne,at,se,mw,sp,nw,sw, or a region of the region file vyk.reg:",
+};
+
 [[noreturn]] void print_help()
 {
     char prog[FILE_NAME_MAX + 1];
     RES_get_progname(prog, sizeof prog);
     MESS_print(M_PRINT, "%s: This program plots profiler data\n", prog);
     RES_help_print(prog, res_key, res_pos);
+    for (const char *line : PROGRAM_HELP)
+        MESS_print(M_PRINT, "%s\n", line);
+    RES_default_file_path();
+    DOM_print_file("vyk.reg");
     VYK_exit(VYK_EXIT_OK);
 }
 

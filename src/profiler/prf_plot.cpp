@@ -501,9 +501,18 @@ void plot_section(const Domain &domain, const Point_attribs &a, bool report)
         section_end(res, id);
 }
 
+/// Whether a report's position is one on the earth (a missing or packed-to-nonsense latitude or
+/// longitude would put the station anywhere, or nowhere).
+bool valid_position(float lat, float lon)
+{
+    return std::isfinite(lat) && std::isfinite(lon) && !VYK_is_miss(lat) && !VYK_is_miss(lon) &&
+           std::fabs(lat) <= 90 && std::fabs(lon) <= 360;
+}
+
 /// Every station of the file in use at its map position, each plotted slot at its own level.  A
 /// file that cannot be opened ends the program (status 10) with the frame closed, and so does
-/// a file without stations (31) or without a value at the level (45) on the first pass.
+/// a file without stations, or without a station at a valid position (31), or without a value
+/// at the level (45) on the first pass; the stations without a valid position are named.
 void plot_level_map(const Point_attribs &a, bool report)
 {
     PrfState &ps = prf_state();
@@ -520,8 +529,19 @@ void plot_level_map(const Point_attribs &a, bool report)
     RAW_data_init(&st.raw_data);
     gsel_norm_tran(TRAN_PLOT);
     int stations = 0;
+    int placed = 0;
+    std::string unplaced;  // the stations without a valid position
     while (PRF_read_next(&st.report) == 1) {
         stations++;
+        if (!valid_position(st.report.lat, st.report.lon)) {
+            char what[sizeof st.report.id + 64];
+            std::snprintf(what, sizeof what, "%s%.*s (latitude %g, longitude %g)",
+                          unplaced.empty() ? "" : ", ", static_cast<int>(sizeof st.report.id),
+                          st.report.id, st.report.lat, st.report.lon);
+            unplaced += what;
+            continue;
+        }
+        placed++;
         MAP_tran(st.report.lat, st.report.lon, &st.raw_data.x, &st.raw_data.y);
         plot_slots(a, nullptr, true);
     }
@@ -534,6 +554,13 @@ void plot_level_map(const Point_attribs &a, bool report)
         return;
     if (stations == 0) {
         MESS_print(M_ERROR, "PRF_plot: no station reports in %s\n", file.c_str());
+        PLT_exit(VYK_EXIT_NO_STATION);
+    }
+    if (!unplaced.empty())
+        MESS_print(M_WARN, "PRF_plot: stations of %s without a valid position, not drawn: %s\n",
+                   file.c_str(), unplaced.c_str());
+    if (placed == 0) {
+        MESS_print(M_ERROR, "PRF_plot: no station of %s has a valid position\n", file.c_str());
         PLT_exit(VYK_EXIT_NO_STATION);
     }
     if (st.values == 0 && data_asked()) {

@@ -761,8 +761,8 @@ TEST(File, Share)
 }
 
 // An output that could not be written whole leaves no cut file: a file made for it goes, a
-// file it was to replace stays as it was, a file appended to is cut back to what it held; a
-// whole output stays; pipes and devices are only closed.
+// file it was to replace stays as it was, a file appended to is cut back to what it held (with
+// the trailer it wrote over); a whole output stays; pipes and devices are only closed.
 TEST(File, CloseOutputUndoesAFailedOutput)
 {
     TempDir dir;
@@ -774,6 +774,8 @@ TEST(File, CloseOutputUndoesAFailedOutput)
         const char *device;  // written instead of a file of dir
         int result;
         const char *left;  // the file's content afterwards; nullptr: removed
+        const char *over = nullptr;  // the trailer the append writes over, where it ends so
+        int over_result = 0;         // FILE_append_over's result
     };
     const Case cases[] = {
         {"whole new file", nullptr, "w", false, nullptr, 0, "+new"},
@@ -782,6 +784,9 @@ TEST(File, CloseOutputUndoesAFailedOutput)
         {"failed replacement", "before", "w", true, nullptr, -1, "before"},
         {"whole append", "before", "a", false, nullptr, 0, "before+new"},
         {"failed append", "before", "a", true, nullptr, -1, "before"},
+        {"whole append over the end", "before", "a", false, nullptr, 0, "befo+new", "re", 1},
+        {"failed append over the end", "before", "a", true, nullptr, -1, "before", "re", 1},
+        {"append to another end", "before", "a", false, nullptr, 0, "before+new", "rx", 0},
         {"full device", nullptr, "w", false, "/dev/full", -1, nullptr},
         {"null device", nullptr, "w", true, "/dev/null", -1, nullptr},
     };
@@ -794,6 +799,9 @@ TEST(File, CloseOutputUndoesAFailedOutput)
         ASSERT_NE(fp, nullptr);
         const long start = FILE_output_start(fp, c.mode[0] == 'a');
         EXPECT_EQ(start, c.mode[0] == 'a' && !c.device ? 6 : -1);
+        if (c.over) {
+            EXPECT_EQ(FILE_append_over(fp, c.over, 2), c.over_result);
+        }
         std::fputs("+new", fp);
         EXPECT_EQ(FILE_close_output(fp, start, c.writer_failed), c.result);
         if (c.device) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -149,15 +150,36 @@ TEST(ContColor, DefAndMissGiveTheBuiltInList)
     }
 }
 
-TEST(ContColor, UnknownColourGivesTheBuiltInList)
+TEST(ContColor, UnknownColourKeepsTheListAndItsLevels)
 {
-    // A colour the table does not hold (a typo) anywhere in a list: the message names it and
-    // the built-in list is used, as without the list; said once for the plots of a run.
+    // A colour the table does not hold (a typo, an index past the table) keeps its place and
+    // its level, drawn in the default colour of its place; each such colour is named once for
+    // the plots of a run.  "" in colours: the default of that place.
     conttest::colors();
-    for (const char *list :
-         {"red,gren,blue", "0:red,10:blu", "blue-gren:s2,red", "red:co=gren,blue"}) {
-        SCOPED_TRACE(list);
-        resources({"-cof", list});
+    const auto default_of = [](int t) {
+        static const char *const names[] = {"Magenta", "LMagenta", "Blue", "LBlue", "Cyan"};
+        return CLR_get_num_fill() > 0 ? t % CLR_get_num_fill() : CLR_get_ind(names[t]);
+    };
+    const auto index = [](int i) { return std::to_string(i < CLR_get_num() ? i : -1); };
+    const int past = CLR_get_num();
+    const struct {
+        std::string list;
+        std::vector<std::string> colours;  // names or indices; "" or "-1" the default
+        std::vector<float> levels;
+        std::vector<std::string> unknown;
+    } rows[] = {
+        {"0:blue,10:green,20:yelow,30:red", {"blue", "green", "", "red"}, {0, 10, 20, 30},
+         {"yelow"}},
+        {"0,10,20," + std::to_string(past) + "," + std::to_string(past + 10),
+         {index(0), index(10), index(20), "", ""}, {0, 10, 20, float(past), float(past + 10)},
+         {std::to_string(past), std::to_string(past + 10)}},
+        {"red,gren,blue", {"red", "", "blue"}, {}, {"gren"}},
+        {"blue-gren:s2,red", {"", "red"}, {}, {"gren"}},
+        {"red:co=gren,blue", {"", "blue"}, {}, {"gren"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.list);
+        resources({"-cof", row.list});
         std::string said;
         for (int plot = 0; plot < 2; plot++) {
             CONT_init();
@@ -166,14 +188,29 @@ TEST(ContColor, UnknownColourGivesTheBuiltInList)
             CONT_set_fill_colors(nullptr, 0);
             cap.finish();
             said += cap.err();
-            Gattribs a;
-            CONT_get_fill_attrib_ind(0, &a);
-            EXPECT_EQ(a.color, CLR_get_num_fill() > 0 ? 0 : CLR_get_ind("Magenta"));
+            for (size_t t = 0; t < row.colours.size(); t++) {
+                SCOPED_TRACE(t);
+                Gattribs a;
+                CONT_get_fill_attrib_ind(static_cast<int>(t), &a);
+                const std::string &c = row.colours[t];
+                const int want = c.empty() || c == "-1"  ? default_of(static_cast<int>(t))
+                                 : std::isdigit(c[0]) ? std::stoi(c)
+                                                      : CLR_get_ind(c.c_str());
+                EXPECT_EQ(a.color, want);
+                EXPECT_GE(a.color, 0);
+            }
+            Gattribs end;
+            CONT_get_fill_attrib_ind(static_cast<int>(row.colours.size()), &end);
+            EXPECT_EQ(end.color, -2);
+            float v[8];
+            EXPECT_EQ(CONT_get_values(v), static_cast<int>(row.levels.size()));
+            for (size_t k = 0; k < row.levels.size(); k++) EXPECT_FLOAT_EQ(v[k], row.levels[k]);
         }
-        EXPECT_EQ(vyktest::count(said, "CONT_set_fill_colors: colour "), 1) << said;
-        EXPECT_TRUE(vyktest::has(said, std::string("of the fill colours ") + list +
-                                           " is not in the colour table; the default fill "
-                                           "colours are used\n")) << said;
+        EXPECT_EQ(vyktest::count(said, "CONT_set_fill_colors: colour "),
+                  static_cast<int>(row.unknown.size())) << said;
+        for (const std::string &u : row.unknown)
+            EXPECT_TRUE(vyktest::has(said, "colour " + u + " of the fill colours " + row.list +
+                                               " is not in the colour table; the default (")) << said;
     }
 }
 

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "kernel_util.h"
+#include "meta_fixture.h"
 #include "test_util.h"
 #include "vykgks.h"
 #include "vyk.h"
 #include "vykresrc.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using vyktest::CaptureStdio;
@@ -281,4 +284,63 @@ TEST(Attrib, MarkerWords)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ATTR_parse_marker(c.word), c.type) << (c.word ? c.word : "(null)");
+}
+
+namespace {
+
+/// Contrast ratio of two colours of components 0..1 (relative luminances, sRGB).
+double contrast_of(const float a[3], const float b[3])
+{
+    const auto lum = [](const float c[3]) {
+        const auto lin = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c[0]) + 0.7152 * lin(c[1]) + 0.0722 * lin(c[2]);
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+TEST(Attrib, DefaultColoursStandOutAgainstTheBackground)
+{
+    // Every default colour of the plots, on the dark background and on the light one (inverse
+    // video: -bg white, -pp inv, PostScript in colour): what is drawn has a contrast of at
+    // least 3:1; a colour that has it already is drawn as it is, and a colour the user names
+    // is the user's.
+    vyktest::load_color_table();
+    const char *defaults[] = {"green", "red", "magenta:s4", "magenta", "yellow", "brown",
+                              "white", "black", "cyan", "blue"};
+    const struct {
+        int inverse;
+        float back[3];
+    } backgrounds[] = {{0, {0, 0, 0}}, {1, {1, 1, 1}}};
+    for (const auto &bg : backgrounds) {
+        gset_inverse(bg.inverse);
+        for (const char *def : defaults) {
+            SCOPED_TRACE(std::string(def) + (bg.inverse ? " on white" : " on black"));
+            Gattribs a = unset();
+            ATTRIB_get("color_data", def, &a);
+            ASSERT_GE(a.color, 0);
+            float rgb[3];
+            CLR_get_rgb(a.color, &rgb[0], &rgb[1], &rgb[2]);
+            Gattribs named = unset();
+            ATTRIB_parse(def, &named);
+            float own[3];
+            CLR_get_rgb(named.color, &own[0], &own[1], &own[2]);
+            const bool grey = own[0] == own[1] && own[1] == own[2];
+            if (!grey) {  // black and white are chosen by the video mode
+                EXPECT_GE(contrast_of(rgb, bg.back), 3.0);
+            }
+            if (grey || contrast_of(own, bg.back) >= 3.0) {
+                EXPECT_EQ(a.color, named.color);
+            }
+        }
+    }
+    gset_inverse(1);
+    RES_put("color_data", "green");
+    Gattribs a = unset();
+    ATTRIB_get("color_data", "red", &a);
+    EXPECT_EQ(a.color, CLR_get_ind("green"));
 }

@@ -9,6 +9,7 @@
 #include "gks.h"
 #include "vyk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -537,8 +538,8 @@ TEST(GksMeta, CgmOfOnePolylineIsByteExact)
 
 TEST(GksMeta, CgmWriterElements)
 {
-    // Command words and points as the kernel's writers use them, and an appended picture with
-    // a second header and no END PICTURE or END METAFILE.
+    // Command words and points as the kernel's writers use them, and an appended picture
+    // written over the END METAFILE, ended as the first one.
     TempDir dir;
     const std::string file = dir.file("w.cgm");
     gmeta_set_type(1);
@@ -557,8 +558,7 @@ TEST(GksMeta, CgmWriterElements)
         cgm_header +
         std::vector<unsigned char>{0x40, 0x3F, 0x00, 0x0C, 0xFF, 0xFF, 0x11, 0x70,
                                    0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0xA0,
-                                   0x00, 0x40} +
-        cgm_header;
+                                   0x00, 0x60, 0x00, 0x80, 0x00, 0xA0, 0x00, 0x40};
     EXPECT_EQ(bytes_of(read_file(file)), expected);
 }
 
@@ -665,4 +665,59 @@ TEST(GksMeta, ReplayOntoPostScriptMatchesDrawingDirectly)
     ASSERT_EQ(run("convert -size 612x792 xc:white " + vyktest::quote(dir.file("white.png")))
                   .status, 0);
     EXPECT_GT(differing(a, dir.file("white.png")), 5000);
+}
+
+namespace {
+
+// The elements of a binary CGM as a reader walks them: (class, id) in file order, up to END
+// METAFILE; a file that goes on after it, or ends inside an element, gives nothing.
+std::vector<std::pair<int, int>> cgm_elements(const std::string &cgm)
+{
+    std::vector<std::pair<int, int>> elements;
+    size_t at = 0;
+    auto word = [&](size_t i) {
+        return (static_cast<unsigned char>(cgm[i]) << 8) | static_cast<unsigned char>(cgm[i + 1]);
+    };
+    while (at + 2 <= cgm.size()) {
+        const int command = word(at);
+        at += 2;
+        size_t length = command & 31;
+        if (length == 31) {
+            if (at + 2 > cgm.size()) return {};
+            length = word(at) & 0x7FFF;
+            at += 2;
+        }
+        at += length + (length & 1);
+        if (at > cgm.size()) return {};
+        elements.emplace_back(command >> 12, (command >> 5) & 127);
+        if (elements.back() == std::pair{0, 2}) return at == cgm.size() ? elements : decltype(elements){};
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(GksMeta, AppendedCgmIsReadToItsEnd)
+{
+    // Two pictures, the second appended ("+name"): one metafile that a reader walks to its one
+    // END METAFILE, finding both pictures, each with its polyline.
+    TempDir dir;
+    const std::string file = dir.file("two.cgm");
+    for (const std::string conn : {file + ",cgm", "+" + file + ",cgm"}) {
+        open_meta(conn);
+        const Gpt line[2] = {{0.25f, 0.5f}, {0.75f, 0.25f}};
+        gpolyline(2, line);
+        EXPECT_EQ(gclose_ws(1), 0);
+        gclose_gks();
+    }
+    const auto elements = cgm_elements(read_file(file));
+    ASSERT_FALSE(elements.empty());
+    const auto count = [&](int cls, int id) {
+        return std::count(elements.begin(), elements.end(), std::pair{cls, id});
+    };
+    EXPECT_EQ(count(0, 1), 1);  // BEGIN METAFILE
+    EXPECT_EQ(count(0, 3), 2);  // BEGIN PICTURE
+    EXPECT_EQ(count(0, 5), 2);  // END PICTURE
+    EXPECT_EQ(count(4, 1), 2);  // POLYLINE
+    EXPECT_EQ(count(0, 2), 1);  // END METAFILE, the last
 }

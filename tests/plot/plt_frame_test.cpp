@@ -7,7 +7,12 @@
 #include "vykplot.h"
 #include "vykresrc.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using vyktest::CaptureStdio;
 using vyktest::TempDir;
@@ -196,3 +201,71 @@ TEST(PltFrame, DumpKindsKeepTheirOwnNames)
 }
 
 }  // namespace
+
+TEST(PltFrame, LabelsOfALineNeverOverprintEachOther)
+{
+    // A long product title at the upper left beside the date at the upper right (and a centred
+    // text): each text's extent as the kernel lays it out, at the height and alignment it was
+    // drawn with, keeps apart from the others of its line.
+    TempDir dir;
+    const std::string meta = dir.file("labels.meta");
+    to_postscript("");
+    RES_put("device", ("m," + meta).c_str());
+    ASSERT_EQ(PLT_open(2), 0);
+    PLT_label_up_left("975 mb Ens[0] U-component of wind (m/s) over the whole domain");
+    PLT_label_up_center("Contours every 2 m/s");
+    PLT_label_up_right("Analysis for 0000Z 5 JUN 19");
+    PLT_label_low_left("A short text");
+    PLT_label_low_right("and another");
+    EXPECT_EQ(PLT_labels(), 0);
+    ASSERT_EQ(PLT_close(), 0);
+
+    // The texts drawn, with their height and alignment.
+    struct Drawn {
+        float x, y, height;
+        int hor, ver;
+        std::string text;
+    };
+    std::vector<Drawn> drawn;
+    float height = 0;
+    int hor = 0, ver = 0;
+    std::istringstream in(vyktest::read_file(meta));
+    for (std::string line; std::getline(in, line);) {
+        float x, y;
+        char text[200];
+        if (std::sscanf(line.c_str(), "TE_HGHT %f", &height) == 1) continue;
+        if (std::sscanf(line.c_str(), "TE_ALGN %d %d", &hor, &ver) == 2) continue;
+        if (std::sscanf(line.c_str(), "TE %f,%f %199[^\n]", &x, &y, text) == 3)
+            drawn.push_back({x, y, height, hor, ver, text});
+    }
+    ASSERT_GE(drawn.size(), 5u);
+    // Measured on the same frame, in the same transformation.
+    ASSERT_EQ(PLT_open(2), 0);
+    GPH_trans(1);
+    struct Extent {
+        float lo, hi, y;
+    };
+    std::vector<Extent> extents;
+    for (const Drawn &d : drawn) {
+        gset_char_ht(d.height);
+        const Gtext_align align = {static_cast<Gtext_hor>(d.hor), static_cast<Gtext_ver>(d.ver)};
+        gset_text_align(&align);
+        Extent e{1e30f, -1e30f, d.y};
+        const Gpt at = {d.x, d.y};
+        ASSERT_GT(gtext_strokes(&at, d.text.c_str(), [](void *arg, int, float x, float) {
+            Extent &s = *static_cast<Extent *>(arg);
+            s.lo = std::min(s.lo, x);
+            s.hi = std::max(s.hi, x);
+        }, &e), 0) << d.text;
+        extents.push_back(e);
+    }
+    PLT_close();
+    for (size_t i = 0; i < extents.size(); i++)
+        for (size_t j = i + 1; j < extents.size(); j++) {
+            if (std::fabs(extents[i].y - extents[j].y) > 1e-4f) continue;
+            SCOPED_TRACE(drawn[i].text + " | " + drawn[j].text);
+            EXPECT_TRUE(extents[i].hi < extents[j].lo || extents[j].hi < extents[i].lo)
+                << extents[i].lo << ".." << extents[i].hi << " and " << extents[j].lo << ".."
+                << extents[j].hi;
+        }
+}

@@ -297,6 +297,17 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
                read_file(std::string(VYK_SOURCE_DIR) + "/etc/name_conv"));
     const std::string station = "data/station/2024051412.prf";
     const std::string etc = std::string(VYK_SOURCE_DIR) + "/etc";
+    // The stations' latitudes off the earth: all of them, and the first only.
+    const std::string cdl = run("ncdump " + quote(dir.file(station))).out;
+    const std::string lat = " lat = 40.18, 42.21, 36.69, 35.68, 31.9, 32.4 ;";
+    ASSERT_TRUE(vyktest::has(cdl, lat)) << cdl.substr(0, 400);
+    for (const auto &[name, lats] : {std::pair{"nowhere.prf", " lat = 95, 95, 95, 95, 95, 1e30 ;"},
+                                     std::pair{"one_off.prf", " lat = 95, 42.21, 36.69, 35.68, "
+                                                              "31.9, 32.4 ;"}}) {
+        std::string moved = cdl;
+        moved.replace(moved.find(lat), lat.size(), lats);
+        make_nc(name, moved);
+    }
     const std::string no_window =
         "gopen_ws: -de P,file.ps draws PostScript without a window; the window and its image "
         "dumps (-of png=file.png) need an X server (xvfb-run runs one)\n";
@@ -352,6 +363,15 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "of the series not found: ./data/station/2024051323.prf\n"},
         {"-le 30000m_ag -va wspd " + station, 45, "PRF_plot: no station of ./" + station +
          " has a value of 30000 m AG Wind speed (knt)\n"},
+        // A level map draws the stations at a valid position and names the others; with
+        // none left there is no map.
+        {"-le 3000m_ag -va wspd nowhere.prf", 31, "PRF_plot: stations of ./nowhere.prf without "
+         "a valid position, not drawn: PLTC2 (latitude 95, longitude -104.73), NLGN1 (latitude "
+         "95, longitude -97.79), LMNO2 (latitude 95, longitude -97.48), HKLO2 (latitude 95, "
+         "longitude -95.86), WNFL1 (latitude 95, longitude -92.78), WSMN5 (latitude 1e+30, "
+         "longitude -106.35)\nPRF_plot: no station of ./nowhere.prf has a valid position\n"},
+        {"-le 3000m_ag -va wspd one_off.prf", 0, "PRF_plot: stations of ./one_off.prf without "
+         "a valid position, not drawn: PLTC2 (latitude 95, longitude -104.73)\n"},
         {"-fp empty -id PLTC2 " + station, 10, "PRF_main: the naming convention prf_dat of "
          "profiler files is not known: no name_conv in the file path empty (set it with -fp)\n"},
         {"-fp lookup -id PLTC2 " + station, 10, "PRF_main: the variable file was not found in "
@@ -401,9 +421,10 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "in the colour table; the default (White) is used\n", "", "-cowd none 0,0,0"},
         {"-cowd 99 -id PLTC2 " + station, 0, "ATTRIB_get: colour 99 of color_wind is not in "
          "the colour table; the default (White) is used\n", "", "-cowd none 0,0,0"},
+        // On the white page of colour PostScript the default green is shaded to stand out.
         {"-cod nosuchcolour -pp pscolor -va wspd -id PLTC2 " + station, 0, "ATTRIB_get: colour "
-         "nosuchcolour of color_data is not in the colour table; the default (Green) is used\n",
-         "", "-cod none 0,255,0"},
+         "nosuchcolour of color_data is not in the colour table; the default (#00A600) is used\n",
+         "", "-cod none 0,166,0"},
         {"-com gren -pp pscolor -le 1750m_ag -re prf " + station, 0, "ATTRIB_get: colour gren of "
          "color_map is not in the colour table; the default (Red) is used\n", "",
          "-com none 255,0,0"},
@@ -412,8 +433,13 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "-cot blue 0,0,0"},
         {"-coln rd -pp pscolor -id PLTC2 " + station, 0, "ATTRIB_get: colour rd of color_line is "
          "not in the colour table; the default (Red) is used\n", "", "-coln blue 255,0,0"},
+        // A fill colour that the table does not hold keeps its place (and its level), drawn in
+        // the default colour of that place.
         {"-cof red,gren -id PLTC2 " + station, 0, "CONT_set_fill_colors: colour gren of the "
-         "fill colours red,gren is not in the colour table; the default fill colours are used\n"},
+         "fill colours red,gren is not in the colour table; the default ("},
+        {"-cof 0:blue,10:green,20:yelow,30:red -va wspd -id PLTC2 " + station, 0,
+         "CONT_set_fill_colors: colour yelow of the fill colours 0:blue,10:green,20:yelow,30:red "
+         "is not in the colour table; the default ("},
         // Image dumps are made of the window: a page device has none (its file stays as it
         // was).
         {"-id PLTC2 -of png=keep.png " + station, 44, "PLT_open: PostScript has no window to "

@@ -82,6 +82,11 @@ head -c 4 "$tmp/section.ps" | grep -q '^%!PS' || fail "the installed prfdisp dre
 example "$prefix/bin/grib2_contour" "$tmp/run/installed.ps"
 same_picture "$tmp/run/installed.ps" "$tmp/run/cmake.ps" \
   "the installed example without -fp drew another plot"
+# A program of the build tree, not installed (a parent project's that builds vyk as its
+# subdirectory, as vyk's own), takes the lookup files of vyk's source tree.
+env -u vykfile "$build/prfdisp" -ba -dp "$tmp/series/station" -id LMNO2 \
+    -de "P,$tmp/tree.ps" 2024051402.prf || fail "prfdisp of the build tree found no lookup files"
+head -c 4 "$tmp/tree.ps" | grep -q '^%!PS' || fail "prfdisp of the build tree drew nothing"
 [ -z "$(ls -A "$tmp/empty")" ] || fail "the programs left files in the working folder"
 # A working folder's own lookup files come before the installed ones though it holds no
 # name_conv: its colour table (every colour another) gives another picture, and a copy of the
