@@ -284,6 +284,8 @@ void cdf_start_library()
 
 std::string cdf_file_name(int id)
 {
+    if (const std::string *name = cdf_kept_name(id))
+        return *name;  // the library knows it by this process's link to it
     size_t len = 0;
     if (id >= 0 && nc_inq_path(id, &len, nullptr) == NC_NOERR && len > 0 && len < 65536) {
         std::string path(len + 1, '\0');

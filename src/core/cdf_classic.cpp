@@ -377,6 +377,12 @@ bool cdf_left_out(int id, const char *var, const char *att, std::string *why)
     return false;
 }
 
+const std::string *cdf_kept_name(int id)
+{
+    const auto it = st.layouts.find(id);
+    return it != st.layouts.end() && it->second.file.fd() >= 0 ? &it->second.name : nullptr;
+}
+
 bool cdf_within_file(int id, const char *func, int var, const long *start, const long *count)
 {
     const auto it = st.layouts.find(id);
@@ -385,7 +391,7 @@ bool cdf_within_file(int id, const char *func, int var, const long *start, const
     CdfFileLayout &f = it->second;
     const uint64_t end = block_end(f.vars[static_cast<size_t>(var)], f, start, count);
     struct stat sb;
-    if (end > f.size && !f.name.empty() && stat(f.name.c_str(), &sb) == 0)
+    if (end > f.size && f.file.fd() >= 0 && fstat(f.file.fd(), &sb) == 0)
         f.size = static_cast<uint64_t>(sb.st_size);
     if (end <= f.size)
         return true;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,7 +26,8 @@
 namespace {
 
 /// Classic files up to this size are read whole through the caller's descriptor and handed to
-/// the library from memory; larger ones the library opens by name and reads as it needs.
+/// the library from memory; larger ones the library opens through this process's link to the
+/// descriptor (never by name) and reads as it needs.
 constexpr off_t IMAGE_LIMIT = off_t{16} << 20;
 
 /// The smallest classic file (no records, dimensions, attributes or variables).  One stays open
@@ -97,7 +99,52 @@ int adopt_output(int status, int id, FILE *fp)
     return id;
 }
 
+/// Hands the file open on fd (regular, screened) to the library for reading through this
+/// process's own link to it: the id, or -1 with "WHO: cannot open NAME: cause" while errors
+/// are printed.  A sound classic header (layout) keeps a descriptor of its own of the file, by
+/// which a read that needs more than the file had measures it again.
+int open_through_link(const char *filename, int fd, CdfFileLayout *layout, bool classic,
+                      const char *who)
+{
+    CdfHeldFd held(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    int id = -1;
+    const int status = held.fd() < 0 ? NC_ENFILE
+                                     : nc_open(cdf_own_link(held.fd()).c_str(), NC_NOWRITE, &id);
+    if (status != NC_NOERR) {
+        if (ncopts & NC_VERBOSE)
+            MESS_print(M_WARN, "%s: cannot open %s: %s\n", who, filename,
+                       held.fd() < 0 ? std::strerror(errno) : nc_strerror(status));
+        return -1;
+    }
+    if (classic) {
+        layout->name = filename;
+        layout->file = std::move(held);
+    }
+    return id;
+}
+
 }  // namespace
+
+std::string cdf_own_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+int cdf_close_or_abort(int id, NC_memio *memio)
+{
+    // A close that fails in some of its steps leaves the file open in the library (its
+    // descriptor and buffers kept), in others forgets it half way (an abort would then find
+    // nothing).  So the steps that can fail are taken here first, where a failure leaves the
+    // file whole in the library for nc_abort: the end of the definitions, then the writes it
+    // holds.  The close itself then has nothing left to write.
+    int status = nc_enddef(id);
+    if (status == NC_ENOTINDEFINE)
+        status = NC_NOERR;
+    if (status == NC_NOERR && memio == nullptr)
+        status = nc_sync(id);
+    if (status != NC_NOERR) {
+        nc_abort(id);
+        return status;
+    }
+    return memio != nullptr ? nc_close_memio(id, memio) : nc_close(id);
+}
 
 bool cdf_read_at(int fd, uint64_t at, void *buf, size_t n)
 {
@@ -153,6 +200,11 @@ int cdf_open_for_reading(const char *filename, int fd, CdfFileLayout *layout,
     // The library starts before the header check: a child process that reads a netCDF-4 file
     // then finds it started, instead of starting it again for every file.
     hold_file_table();
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        MESS_print(M_WARN, "%s: not a regular file, not read: %s\n", who, filename);
+        return -1;
+    }
     std::vector<unsigned char> image;
     const int r = cdf_checked_header(filename, fd, &image, layout, who);
     if (r == 0)
@@ -165,16 +217,17 @@ int cdf_open_for_reading(const char *filename, int fd, CdfFileLayout *layout,
     }
     if (layout->recounted || layout->converted)
         return -1;  // the file itself still counts the records it lacks, or is no classic file
-    if (r == 1)
-        layout->name = filename;  // measured again when a read needs more than it had
-    return ncopen(filename, NC_NOWRITE);
+    return open_through_link(filename, fd, layout, r == 1, who);
 }
 
 int cdf_open_named_input(const char *filename, CdfFileLayout *layout, const char *who)
 {
     const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd == -1)
-        return ncopen(filename, NC_NOWRITE);
+    if (fd == -1) {
+        if (ncopts & NC_VERBOSE)
+            MESS_print(M_WARN, "%s: cannot open %s: %s\n", who, filename, std::strerror(errno));
+        return -1;
+    }
     const int id = cdf_open_for_reading(filename, fd, layout, who);
     close(fd);
     return id;
@@ -213,7 +266,7 @@ int cdf_finish_output(int id, int failed)
     FILE *fp = it->second.file;
     st.outputs.erase(it);
     NC_memio memio = {0, nullptr, 0};
-    const bool closed = nc_close_memio(id, &memio) == NC_NOERR;
+    const bool closed = cdf_close_or_abort(id, &memio) == NC_NOERR;
     const bool written = closed && failed == 0 && memio.memory != nullptr &&
                          std::fwrite(memio.memory, 1, memio.size, fp) == memio.size;
     if (closed)

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -56,10 +58,36 @@ struct CdfLeftOut {
     std::string var, att, group, why;
 };
 
+/// A descriptor that closes with its holder (moved, never copied).
+class CdfHeldFd {
+public:
+    CdfHeldFd() = default;
+    explicit CdfHeldFd(int fd) : fd_(fd) {}
+    CdfHeldFd(CdfHeldFd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    CdfHeldFd &operator=(CdfHeldFd &&other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0) close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~CdfHeldFd()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
 /// The data layout of a classic file opened for reading, from its header, and its size: a read
 /// that needs bytes past the end of a file cut short fails instead of giving zeros.
 struct CdfFileLayout {
     std::string name;             // empty for a file served from memory (it cannot grow)
+    CdfHeldFd file;               // the file the library reads through its link, measured
+                                  // again when a read needs more than it had (with name)
     uint64_t size = 0;
     uint64_t record_size = 0;
     uint64_t claimed = 0;         // records the header counts
@@ -109,6 +137,9 @@ bool cdf_left_out(int id, const char *var, const char *att, std::string *why);
 /// The same for attribute att of variable var (NC_GLOBAL too) of the file id, its name looked up.
 bool cdf_att_left_out(int id, int var, const char *att, std::string *why);
 
+/// The name that the file id was opened by, when the library reads it through this process's
+/// link to it (see cdf_own_link); NULL for any other file.
+const std::string *cdf_kept_name(int id);
 /// Whether the file id holds every byte that reading the block at start and count (count null:
 /// one value) of var needs; a file read by name that is still being written is measured again
 /// before the read is refused.  Files other than classic ones opened for reading are left to
@@ -189,6 +220,15 @@ int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *si
 // cdf_file.cpp: files opened for reading and outputs built in memory
 // ---------------------------------------------------------------------------------------------
 
+/// The name under which the library opens the file open on fd: this process's own link to it,
+/// so that the library reads or writes the very file that was screened, wherever its name
+/// leads meanwhile (a file put at the name by a rename is never opened in this process).
+std::string cdf_own_link(int fd);
+/// Closes the library's file id (with nc_close_memio into *memio when memio is given, else
+/// nc_close) after ending its definitions and (a file) writing what it holds: when either fails
+/// the file is ended with nc_abort, so that the library keeps nothing of it (no descriptor, no
+/// memory).  The library's status of the close.
+int cdf_close_or_abort(int id, struct NC_memio *memio = nullptr);
 /// Reads n bytes at offset at of the file open on fd: false when the file holds fewer.
 bool cdf_read_at(int fd, uint64_t at, void *buf, size_t n);
 /// The header check of a file open on fd: 1 a sound classic header (its layout in *layout,
@@ -207,8 +247,8 @@ int cdf_checked_header(const char *filename, int fd, std::vector<unsigned char> 
 /// memory the library reads it from.
 int cdf_open_for_reading(const char *filename, int fd, CdfFileLayout *layout,
                          const char *who = "CDF_open");
-/// Opens filename by name for reading as cdf_open_for_reading does (a name that cannot be
-/// opened is the library's to report); -1 on failure.
+/// Opens filename by name for reading as cdf_open_for_reading does; -1 on failure (a name
+/// that cannot be opened is named while errors are printed).
 int cdf_open_named_input(const char *filename, CdfFileLayout *layout, const char *who);
 /// Whether id is an output of CDF_create_output not closed yet.
 bool cdf_is_output(int id);

@@ -41,11 +41,6 @@ struct State {
 };
 State st;
 
-/// The name under which the library opens the file open on fd: this process's own link to it,
-/// so that the library writes the file that was checked and locked, wherever its name leads
-/// meanwhile.
-std::string own_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 /// Puts back the size and the record count of an update: true when the file is as it was.
 bool put_back(const Update &u)
 {
@@ -158,7 +153,7 @@ int CDF_update_output(const char *filename, const char *who)
     if (!cdf_read_at(fd, CDF_COUNT_AT, u.count, u.count_bytes))
         return refuse(fd, who, filename, "cannot read its record count");
     int id = -1;
-    if (const int status = nc_open(own_link(fd).c_str(), NC_WRITE, &id); status != NC_NOERR) {
+    if (const int status = nc_open(cdf_own_link(fd).c_str(), NC_WRITE, &id); status != NC_NOERR) {
         MESS_print(M_WARN, "%s: cannot open %s for writing: %s\n", who, filename,
                    nc_strerror(status));
         FILE_close_locked(fd);
@@ -177,7 +172,7 @@ int cdf_finish_update(int id, int failed)
     if (it == st.updates.end()) return -1;
     const Update u = it->second;
     st.updates.erase(it);
-    const int status = failed ? nc_abort(id) : nc_close(id);
+    const int status = failed ? nc_abort(id) : cdf_close_or_abort(id);
     const bool whole = failed == 0 && status == NC_NOERR && whole_after(u);
     if (!failed && status != NC_NOERR)
         MESS_print(M_WARN, "CDF_close_output: %s: %s\n", u.name.c_str(), nc_strerror(status));

@@ -387,13 +387,25 @@ int FILE_input_ok(const char *name, const char *who)
 {
     if (name == nullptr || is_stdio(name) || name[0] == '|')
         return 1;
-    struct stat st;
+    if (who == nullptr)
+        who = "FILE_input_ok";
     // A FIFO would hold the reader until a writer comes and lose what a first look took; a
     // directory or a device is no data file.  A name that is not there fails at its opening.
-    if (!stat_name(name, st) || S_ISREG(st.st_mode))
+    // Every name is looked at, however long (the readers that get it do not all keep to
+    // FILE_NAME_MAX); one that cannot be looked at is refused, since nothing says what it is.
+    std::string full;
+    expand_home(name, full);
+    struct stat st;
+    if (stat(full.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return 1;
+        MESS_print(M_WARN, "%s: cannot be checked, not read: %s: %s\n", who, name,
+                   std::strerror(errno));
+        return 0;
+    }
+    if (S_ISREG(st.st_mode))
         return 1;
-    MESS_print(M_WARN, "%s: not a regular file, not read: %s\n", who != nullptr ? who : "FILE_input_ok",
-               name);
+    MESS_print(M_WARN, "%s: not a regular file, not read: %s\n", who, name);
     return 0;
 }
 

@@ -16,12 +16,16 @@
 // file, one whose group or permissions a new file could not take, a symbolic link, a mount point,
 // a file in a directory where no file can be made.  Such an output keeps the file's bytes while
 // it is held in memory (up to HELD_MAX bytes, until the stream reads or seeks); given up by
-// then, it leaves the file as it was.  One that fails after it began writing is removed when it made the file, and emptied otherwise (its old content is
-// gone, and what is left must not be taken for a whole output).
+// then, it leaves the file as it was, and so does a disk that has no room for what it held (the
+// room is taken before the file is changed).  One that fails after it began writing, or that
+// the program leaves unfinished at its exit or on a watched signal, is removed when it made the
+// file, and emptied otherwise (its old content is gone, and what is left must not be taken for
+// a whole output).
 //
 // An append writes in place at the end of the file under the file's write lock, so that two
 // programs appending to one file take turns (the second waits, and says so); an append that
-// fails or is left unfinished is cut back to where it began.  Devices and FIFOs are written as
+// fails or is left unfinished (at the exit or on a watched signal) is cut back to where it
+// began; a wait for another program's lock ends after a minute with a refusal.  Devices and FIFOs are written as
 // they always were.
 #include "vykfile.h"
 #include "vykmess.h"
@@ -32,6 +36,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +83,7 @@ struct Output {
     // An append that writes over its file's trailer (FILE_append_over): the bytes cut off at
     // start, put back when the append is undone.
     std::string tail;
+    int place = -1;  // its entry in the list of outputs in place, or -1
 };
 
 /// Most bytes an output in place holds in memory before it writes over the file it found.
@@ -102,6 +108,21 @@ struct TempEntry {
     char name[TEMP_NAME_MAX + 1] = "";
 };
 
+/// An output in place or an append as the signal handler sees it: the handler undoes it as the
+/// exit does (a file it made goes while path still leads to it, a file it found is cut back to
+/// start unless it is still kept as it was).
+struct PlaceEntry {
+    volatile sig_atomic_t used = 0;
+    volatile sig_atomic_t kept = 0;
+    int fd = -1;
+    pid_t owner = 0;
+    off_t start = 0;
+    bool created = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    char path[FILE_NAME_MAX + 1] = "";
+};
+
 // The component's state; the member initialisers are the start values.
 struct State {
     /// The output streams open, by stream (each owns its cookie).
@@ -110,10 +131,14 @@ struct State {
     std::set<std::pair<dev_t, ino_t>> locked;
     /// The temporary files, for the signal handler.
     TempEntry temps[TEMP_LIST_MAX];
+    /// The outputs in place and appends, for the signal handler.
+    PlaceEntry places[TEMP_LIST_MAX];
     /// Whether the removal of unfinished outputs at exit is registered.
     bool exit_cleanup = false;
     /// Mixed into temporary names when the system gives no random bytes.
     uint64_t name_count = 0;
+    /// Seconds an output waits for another program's lock on its file.
+    int lock_wait = 60;
 };
 // Never destroyed: the streams are flushed, and may be closed, after the static destructors
 // have run at the exit.
@@ -137,13 +162,24 @@ private:
     sigset_t saved_;
 };
 
-/// On a watched signal: the temporary files of this process go, then the signal takes its
-/// default action.  Only async-signal-safe calls.
+/// On a watched signal: the temporary files of this process go and its outputs in place and
+/// appends are undone as at its exit, then the signal takes its default action.  Only
+/// async-signal-safe calls.
 void remove_temporaries(int sig)
 {
     const pid_t me = getpid();
     for (const TempEntry &t : st.temps)
         if (t.used && t.owner == me) unlinkat(t.dir, t.name, 0);
+    for (const PlaceEntry &p : st.places) {
+        if (!p.used || p.owner != me || p.kept) continue;
+        struct stat sb;
+        if (!p.created) {
+            if (ftruncate(p.fd, p.start) != 0) {}  // a file that cannot be cut stays as it is
+        } else if (p.path[0] != '\0' && stat(p.path, &sb) == 0 && sb.st_dev == p.dev &&
+                   sb.st_ino == p.ino) {
+            unlink(p.path);
+        }
+    }
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -190,6 +226,39 @@ void unlist_temp(int entry)
     if (entry < 0) return;
     const SignalsHeld held;
     st.temps[entry].used = 0;
+}
+
+/// Enters an output in place or an append in the signals' list: its entry, or -1 when the list
+/// is full (the output is then left to the exit alone).
+int list_place(const Output &o)
+{
+    const SignalsHeld held;
+    for (int k = 0; k < TEMP_LIST_MAX; k++) {
+        PlaceEntry &p = st.places[k];
+        if (p.used) continue;
+        p.fd = o.fd;
+        p.owner = getpid();
+        p.start = o.start;
+        p.created = o.created;
+        p.kept = o.kept ? 1 : 0;
+        p.dev = o.dev;
+        p.ino = o.ino;
+        p.path[0] = '\0';
+        if (o.path.size() <= static_cast<size_t>(FILE_NAME_MAX))
+            std::memcpy(p.path, o.path.c_str(), o.path.size() + 1);
+        p.used = 1;
+        return k;
+    }
+    return -1;
+}
+
+/// Takes an output out of the signals' list, before its descriptor closes.
+void unlist_place(Output &o)
+{
+    if (o.place < 0) return;
+    const SignalsHeld held;
+    st.places[o.place].used = 0;
+    o.place = -1;
 }
 
 mode_t creation_mask()
@@ -240,17 +309,68 @@ int close_locked(int fd)
     return fd >= 0 ? close(fd) : -1;
 }
 
+/// Whether a lock that failed with err is held by another program.
+bool held_by_other(int err) { return err == EAGAIN || err == EACCES; }
+
+/// Takes the lock on fd that another program holds, asking again every tenth of a second for
+/// at most st.lock_wait seconds (a program that stalls holding the lock, a read lock of any
+/// reader of the file among them, would otherwise hold this one without end): 0 once it is
+/// taken, else -1 with errno (EAGAIN or EACCES while the other program still holds it).
+int wait_for_lock(int fd, struct flock &lock)
+{
+    struct timespec now {}, until {};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += st.lock_wait;
+    for (;;) {
+        if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+        if (!held_by_other(errno)) return -1;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > until.tv_sec ||
+            (now.tv_sec == until.tv_sec && now.tv_nsec >= until.tv_nsec))
+            return -1;
+        const struct timespec pause {0, 100'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The stream: its reads, writes, seeks and close
 // ---------------------------------------------------------------------------------------------
 
-/// An output in place that kept the file it found empties it, as its opening asked, and writes
-/// what it held.
+/// Takes the room that an output in place needs for the size bytes it held in the file that it
+/// kept, before anything of the file is changed: false, with the file as it was, when the disk
+/// cannot give it (its end is put back where the reservation may have moved it).
+bool reserve_room(const Output &o, size_t size)
+{
+    struct stat sb;
+    if (fstat(o.fd, &sb) != 0) return false;
+    if (size == 0) return true;
+    int err;
+    do err = posix_fallocate(o.fd, 0, static_cast<off_t>(size));
+    while (err == EINTR);
+    if (err == 0) return true;
+    if (ftruncate(o.fd, sb.st_size) != 0) {}
+    errno = err;
+    return false;
+}
+
+/// An output in place that kept the file it found writes what it held over it and cuts it to
+/// that, as if emptied at its opening as the opening asked.  The room is taken first, so that a
+/// full disk leaves the file as it was (the output failed) instead of emptied.
 void begin_output(Output *o)
 {
-    if (!o->kept) return;
-    o->kept = false;
-    if (ftruncate(o->fd, 0) != 0 || !FILE_write_all(o->fd, o->held.data(), o->held.size()))
+    if (!o->kept || o->failed) return;
+    {
+        const SignalsHeld held;  // the signals' undoing follows the file's state
+        if (!reserve_room(*o, o->held.size())) {
+            o->failed = true;  // still kept: nothing of the file was changed
+            return;
+        }
+        o->kept = false;
+        if (o->place >= 0) st.places[o->place].kept = 0;
+    }
+    if (lseek(o->fd, 0, SEEK_SET) != 0 || !FILE_write_all(o->fd, o->held.data(), o->held.size()) ||
+        ftruncate(o->fd, static_cast<off_t>(o->held.size())) != 0)
         o->failed = true;
     std::string().swap(o->held);
 }
@@ -270,6 +390,7 @@ ssize_t output_write(void *cookie, const char *buf, size_t size)
 {
     Output *o = static_cast<Output *>(cookie);
     if (o->abandoned) return static_cast<ssize_t>(size);  // thrown away
+    if (o->failed) return 0;
     if (o->kept && o->held.size() + size <= HELD_MAX) {
         o->held.append(buf, size);
         return static_cast<ssize_t>(size);
@@ -300,6 +421,7 @@ int end_output(Output *o)
     if (!o->failed && !o->abandoned) begin_output(o);  // an output of nothing is an empty file
     bool whole = !o->failed && !o->abandoned;
     if (!whole && o->way != Way::replace) undo_in_place(*o, true);
+    unlist_place(*o);
     const int closed = o->way == Way::append ? close_locked(o->fd) : close(o->fd);
     if (closed != 0 && whole) {  // a file system that reports a lost write only at the close
         whole = false;
@@ -547,6 +669,8 @@ FILE *in_place_stream(Way way, int fd, const std::string &full, bool created, co
     o->dev = sb.st_dev;
     o->ino = sb.st_ino;
     o->start = way == Way::append ? sb.st_size : 0;
+    watch_signals();
+    o->place = list_place(*o);
     return stream_of(std::move(o), mode);
 }
 
@@ -699,10 +823,15 @@ int FILE_lock_output(int fd, const char *name, const char *who)
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
     int r = fcntl(fd, F_OFD_SETLK, &lock);
-    if (r != 0 && (errno == EAGAIN || errno == EACCES)) {
-        MESS_print(M_MESS, "%s: waiting for another program writing %s\n", who, name);
+    if (r != 0 && held_by_other(errno)) {
+        MESS_print(M_MESS, "%s: waiting for another program writing %s (at most %d seconds)\n",
+                   who, name, st.lock_wait);
         std::fflush(stdout);  // seen before the wait, also where the output is a pipe
-        while ((r = fcntl(fd, F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
+        r = wait_for_lock(fd, lock);
+        if (r != 0 && held_by_other(errno)) {
+            MESS_print(M_WARN, "%s: %s is still being written by another program after %d "
+                               "seconds; not written\n", who, name, st.lock_wait);
+            return -1;
         }
     }
     // A file system without locks is written without one.
@@ -711,6 +840,12 @@ int FILE_lock_output(int fd, const char *name, const char *who)
         return -1;
     }
     st.locked.insert({sb.st_dev, sb.st_ino});
+    return 0;
+}
+
+int FILE_set_lock_wait(int seconds)
+{
+    st.lock_wait = seconds < 0 ? 0 : seconds;
     return 0;
 }
 
@@ -723,6 +858,8 @@ void FILE_take_outputs()
     for (auto &[fp, o] : st.outputs) o->owner = me;
     for (TempEntry &t : st.temps)
         if (t.used) t.owner = me;
+    for (PlaceEntry &p : st.places)
+        if (p.used) p.owner = me;
 }
 
 bool FILE_write_all(int fd, const void *buf, size_t size)

@@ -102,11 +102,15 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size);
 int FILE_close_output(FILE *fp, long start, int failed);
 /// Takes the write lock of the regular file open on fd (named name in messages) for as long as
 /// fd stays open, so that programs changing one file take turns: while another program holds
-/// it, says "WHO: waiting for another program writing NAME" and waits.  0, or -1 with a message
-/// when it cannot be had (this program writes the file already, or the lock failed).  A file
+/// it, says "WHO: waiting for another program writing NAME (at most 60 seconds)" and waits, at
+/// most that long.  0, or -1 with a message when it cannot be had (this program writes the file
+/// already, the other program still holds it when the wait ends, or the lock failed).  A file
 /// system that has no locks is written without one.  The descriptor ends with
 /// FILE_close_locked.
 int FILE_lock_output(int fd, const char *name, const char *who);
+/// Sets how long FILE_lock_output waits for another program's lock, in seconds (60 at start;
+/// 0 does not wait).  Returns 0.
+int FILE_set_lock_wait(int seconds);
 /// Writes size bytes at buf to fd, again after an interrupted or short write: false when they
 /// could not all be written (errno says why).
 bool FILE_write_all(int fd, const void *buf, size_t size);

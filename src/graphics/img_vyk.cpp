@@ -11,6 +11,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -250,6 +253,30 @@ bool skip_vyk_blocks(FILE *fp, const VykFlags &f)
     return skip_bytes(fp, 2L * count) || header_ends_early();
 }
 
+/// Opens the pixel file that an image names.  The name comes from the data: it is a plain
+/// file's name as it stands (never a command, a standard stream or a home directory), checked
+/// as every input is before it is opened (a FIFO would hold the reader, a device is no pixel
+/// file) and opened without waiting, its descriptor checked again.  NULL after a message.
+FILE *open_pixel_file(const char *name)
+{
+    if (!FILE_input_ok(name, "IMG_read_vyk")) return nullptr;
+    const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        MESS_print(M_WARN, "Unable to open: %s\n", name);
+        return nullptr;
+    }
+    struct stat sb;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        close(fd);
+        MESS_print(M_WARN, "IMG_read_vyk: not a regular file, not read: %s\n", name);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *fp = fdopen(fd, "rb");
+    if (fp == nullptr) close(fd);
+    return fp;
+}
+
 // The pixels: from the file named after the header, from zlib streams or as they stand.
 int read_vyk_pixels(FILE *fp, IMG_report *image, const VykFlags &f)
 {
@@ -266,12 +293,8 @@ int read_vyk_pixels(FILE *fp, IMG_report *image, const VykFlags &f)
             MESS_print(M_WARN, "IMG_read_vyk: Invalid pixel file name\n");
             return 0;
         }
-        // A name from a data file is opened as a plain file, never as a command.
-        FILE *pix = std::fopen(name, "rb");
-        if (pix == nullptr) {
-            MESS_print(M_WARN, "Unable to open: %s\n", name);
-            return 0;
-        }
+        FILE *pix = open_pixel_file(name);
+        if (pix == nullptr) return 0;
         got = std::fread(image->data, 1, size, pix);
         std::fclose(pix);
     } else if (f.zipped) {

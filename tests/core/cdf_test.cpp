@@ -826,21 +826,70 @@ TEST_F(Cdf, AnOutputThatCannotBeWrittenWholeLeavesTheFileAsItWas)
     }
 }
 
+// A change in place that fails at its close (the disk full) leaves nothing open in the library:
+// a long-running caller that fails again and again keeps its descriptors.
+TEST_F(Cdf, AFailedChangeInPlaceLeavesNothingOpen)
+{
+    const std::string bytes = vyktest::read_file(make_nc(
+        dir, "rec", "netcdf rec {\ndimensions:\n\tn = UNLIMITED ;\n\tm = 1000 ;\n"
+                    "variables:\n\tfloat v(n, m) ;\n}\n"));
+    auto descriptors = [] {
+        size_t n = 0;
+        for (const auto &name : vyktest::names_in("/proc/self/fd")) n += !name.empty();
+        return n;
+    };
+    const std::string result = vyktest::on_full_disk(
+        [&](const std::string &full) {
+            if (full.empty()) return std::string("no disk");
+            const std::string path = full + "/rec.nc";
+            const std::vector<float> values(3000, 7.5f);
+            const vyktest::CaptureStdio quiet;
+            const size_t before = descriptors();
+            std::string said;
+            for (int k = 0; k < 5; k++) {
+                if (CDF_open(path.c_str(), 2) < 0) return std::string("not opened");
+                CDF_set_range(2, 0, 3, 0, 1000);
+                CDF_put_float_array(CDF_get_var("v"), values.data());
+                said += std::to_string(CDF_close()) + " ";
+            }
+            return said + std::to_string(descriptors() - before) + " more descriptors, " +
+                   (vyktest::read_file(path) == bytes ? "kept" : "changed");
+        },
+        0, [&](const std::string &full) { vyktest::write_file(full + "/rec.nc", bytes); });
+    if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
+    EXPECT_EQ(result, "-1 -1 -1 -1 -1 0 more descriptors, kept");
+}
+
 // A FIFO or a directory is no file to read or write in place: refused with a message naming
-// it, never waited on (the alarm ends a wait as a failure).
+// it, never waited on (the alarm ends a wait as a failure).  So is a FIFO of a name longer than
+// the file layer's names, and a descriptor of a FIFO handed over by a reader.
 TEST_F(Cdf, InputsThatAreNotRegularFilesAreRefused)
 {
     const std::string fifo = dir.file("fifo"), sub = dir.file("sub");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    std::string deep = dir.path();
+    while (deep.size() <= 200) {
+        deep += "/" + std::string(40, 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    const std::string long_fifo = deep + "/fifo";
+    ASSERT_EQ(mkfifo(long_fifo.c_str(), 0600), 0);
     alarm(60);
-    for (const std::string &name : {fifo, sub})
+    for (const std::string &name : {fifo, sub, long_fifo})
         for (int access : {0, 2}) {
             SCOPED_TRACE(name + " " + std::to_string(access));
             const std::string err =
                 vyktest::stderr_of([&] { EXPECT_EQ(CDF_open(name.c_str(), access), -1); });
             EXPECT_EQ(err, "CDF_open: not a regular file, not read: " + name + "\n");
         }
+    EXPECT_EQ(vyktest::stderr_of([&] { EXPECT_EQ(CDF_open_input(long_fifo.c_str(), "R"), -1); }),
+              "R: not a regular file, not read: " + long_fifo + "\n");
+    const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_NE(fd, -1);
+    EXPECT_EQ(vyktest::stderr_of([&] { EXPECT_EQ(CDF_open_fd(fifo.c_str(), fd), -1); }),
+              "CDF_open: not a regular file, not read: " + fifo + "\n");
+    close(fd);
     alarm(0);
 }
 
@@ -935,7 +984,8 @@ TEST_F(Cdf, DamagedFilesDoNotCrash)
 
 // A reader that has the file open already hands its descriptor over: the layer reads the file
 // through it alone (here the name no longer leads to the file), a damaged header is refused
-// the same way, and a file larger than the layer reads whole is read by name.
+// the same way, and a file larger than the layer reads whole is read through the descriptor
+// too: a netCDF-4 file put at its name meanwhile (a downloader's rename) is never read.
 TEST_F(Cdf, OpensThroughTheCallersDescriptor)
 {
     const std::string good = vyktest::read_file(make_nc(dir, "prof", profile_cdl()));
@@ -977,6 +1027,19 @@ TEST_F(Cdf, OpensThroughTheCallersDescriptor)
 
     ASSERT_GE(CDF_open(big.c_str(), 0), 0);
     EXPECT_EQ(CDF_get_float(CDF_get_var("x")), 7.5f);
+    EXPECT_EQ(CDF_close(), 0);
+
+    const std::string other = make_nc(dir, "other", "netcdf other {\nvariables:\n\tfloat x ;\n"
+                                                    "\tfloat y ;\ndata:\n x = 1.5 ;\n y = 2 ;\n}\n");
+    const std::string nc4 = dir.file("other4.nc");
+    ASSERT_EQ(run("nccopy -k nc4 " + quote(other) + " " + quote(nc4)).status, 0);
+    fd = open(big.c_str(), O_RDONLY);
+    ASSERT_NE(fd, -1);
+    ASSERT_EQ(rename(nc4.c_str(), big.c_str()), 0);
+    ASSERT_GE(CDF_open_fd(big.c_str(), fd), 0);
+    close(fd);
+    EXPECT_EQ(CDF_get_float(CDF_get_var("x")), 7.5f);
+    EXPECT_EQ(CDF_get_var("y"), -1);
     EXPECT_EQ(CDF_close(), 0);
 }
 

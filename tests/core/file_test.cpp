@@ -1285,6 +1285,70 @@ TEST(File, SignalsRemoveTemporaryFiles)
     }
 }
 
+// An output in place (a file of two names) that began writing over its file, and an append,
+// ended by a signal before their close: undone as the exit undoes them (the file emptied, the
+// append cut back), never a cut copy that looks finished under every name.
+TEST(File, SignalsUndoOutputsInPlace)
+{
+    for (const char *mode : {"w", "a"}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string out = dir.file("out"), other = dir.file("other");
+        write_file(out, "old\n");
+        ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGTERM, SIG_DFL);
+            FILE *fp = FILE_open(out.c_str(), mode);
+            if (fp == nullptr) _exit(2);
+            std::fputs("unfinished\n", fp);
+            // Past what an output in place holds in memory: its file is being written.
+            if (std::fseek(fp, 0, SEEK_END) != 0 || std::fflush(fp) != 0) _exit(3);
+            raise(SIGTERM);
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        const std::string left = mode[0] == 'w' ? "" : "old\n";
+        EXPECT_EQ(read_file(out), left);
+        EXPECT_EQ(read_file(other), left);
+    }
+}
+
+// An output in place (a file of two names) on a full disk: the room for what it holds is taken
+// before its file is changed, so that one that does not fit fails and leaves both names as they
+// were, while one that fits in the file's own room is written.
+TEST(File, AnOutputInPlaceOnAFullDiskKeepsItsFile)
+{
+    const std::string old = vyktest::yesterdays_file();
+    for (const std::string &text : {std::string(20000, 'n'), std::string("short\n")}) {
+        SCOPED_TRACE(text.size());
+        const std::string result = vyktest::on_full_disk(
+            [&](const std::string &full) {
+                if (full.empty()) return std::string("no disk");
+                const std::string out = full + "/out";
+                FILE *fp = FILE_open(out.c_str(), "w");
+                if (fp == nullptr) return std::string("not opened");
+                std::fwrite(text.data(), 1, text.size(), fp);
+                const int closed = std::fclose(fp);
+                const std::string now = read_file(out);
+                return std::string(closed == 0 ? "written" : "failed") +
+                       (now == old ? " kept" : now == text ? " new" : " changed") +
+                       (read_file(full + "/other") == now ? "" : ", names differ");
+            },
+            0,
+            [&](const std::string &full) {
+                write_file(full + "/out", old);
+                if (link((full + "/out").c_str(), (full + "/other").c_str()) != 0) {}
+            });
+        if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
+        EXPECT_EQ(result, text.size() > old.size() ? "failed kept" : "written new");
+    }
+}
+
 // Appends to one file take turns: while another program holds the file's lock an append
 // waits, saying so, and writes once the lock is let go; this program appending to a file it
 // is appending to already is refused with a message.
@@ -1311,7 +1375,8 @@ TEST(File, AppendsToOneFileTakeTurns)
         _exit(std::fclose(fp) == 0 ? 0 : 1);
     }
     close(said[1]);
-    const std::string waiting = "FILE_open: waiting for another program writing " + out + "\n";
+    const std::string waiting =
+        "FILE_open: waiting for another program writing " + out + " (at most 60 seconds)\n";
     std::string text;
     char chunk[256];
     for (ssize_t n; !vyktest::has(text, waiting) && (n = read(said[0], chunk, sizeof chunk)) > 0;)
@@ -1330,4 +1395,47 @@ TEST(File, AppendsToOneFileTakeTurns)
     const std::string err = vyktest::stderr_of([&] { EXPECT_EQ(FILE_open(out.c_str(), "a"), nullptr); });
     EXPECT_EQ(err, "FILE_open: " + out + " is being written by this program already\n");
     EXPECT_EQ(std::fclose(first), 0);
+}
+
+// A wait for another program's lock has an end: an append, and a netCDF file changed in place,
+// whose file another program (here a lock of the test's own) holds past the wait (set short
+// here; a minute at start) are refused naming the file, and the file stays as it was.
+TEST(File, AWaitForAnotherProgramsLockEnds)
+{
+    TempDir dir;
+    const std::string cdl = dir.file("f.cdl"), nc = dir.file("f.nc");
+    write_file(cdl, "netcdf f {\nvariables:\n\tfloat x ;\ndata:\n x = 1 ;\n}\n");
+    ASSERT_EQ(vyktest::run("ncgen -b -k nc3 -o " + vyktest::quote(nc) + " " + vyktest::quote(cdl)).status, 0);
+    const std::string text = read_file(nc);
+    struct Row {
+        const char *what, *who;
+        std::function<bool(const std::string &)> change;  // true when it was made
+    };
+    const Row rows[] = {
+        {"append", "FILE_open",
+         [](const std::string &path) {
+             FILE *fp = FILE_open(path.c_str(), "a");
+             if (fp == nullptr) return false;
+             std::fputs("more", fp);
+             return std::fclose(fp) == 0;
+         }},
+        {"netCDF change", "CDF_open",
+         [](const std::string &path) { return CDF_open(path.c_str(), 2) >= 0 && CDF_close() == 0; }},
+    };
+    FILE_set_lock_wait(1);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string out = dir.file(std::string(row.what) + ".nc");
+        write_file(out, text);
+        vyktest::FileLock held(out);
+        ASSERT_TRUE(held.held());
+        vyktest::CaptureStdio cap;
+        EXPECT_FALSE(row.change(out));
+        cap.finish();
+        EXPECT_EQ(cap.out() + cap.err(),
+                  std::string(row.who) + ": waiting for another program writing " + out +
+                      " (at most 1 seconds)\n" + row.who + ": " + out +
+                      " is still being written by another program after 1 seconds; not written\n");
+        EXPECT_EQ(read_file(out), text);
+    }
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -434,6 +435,26 @@ TEST_F(ImgVyk, HostileFilesFailQuickly)
         EXPECT_NE(cap.err().find(c.message), std::string::npos) << c.what << ": " << cap.err();
         EXPECT_EQ(im.r.data, nullptr) << c.what;
     }
+}
+
+// The pixel file's name comes from the data: a FIFO or a directory under it is refused by
+// name, never waited on or read (the alarm ends a wait as a failure).
+TEST_F(ImgVyk, APixelFileThatIsNotARegularFileIsRefused)
+{
+    const std::string fifo = dir.file("fifo"), sub = dir.file("sub");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    alarm(60);
+    for (const std::string &name : {fifo, sub}) {
+        SCOPED_TRACE(name);
+        write_file(dir.file("p.img"), "VYKIMG*\nd\ni\n40 30\n" + name + "\n");
+        Image im;
+        CaptureStdio cap;
+        EXPECT_EQ(IMG_read(dir.file("p.img").c_str(), &im.r, 0), 0);
+        cap.finish();
+        EXPECT_EQ(cap.err(), "IMG_read_vyk: not a regular file, not read: " + name + "\n");
+    }
+    alarm(0);
 }
 
 TEST_F(ImgVyk, ShortRawReadLeavesZeros)
