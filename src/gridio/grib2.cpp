@@ -88,7 +88,7 @@ int read_field(int grd_fd, GRD_report *grd, int rep_type)
     FILE *fp = grib_stream(grd_fd);
     if (!fp) return GRIB_SHORT;
     st.next_field = st.message_end = -1;
-    bool complete = false, values_ok = true;
+    bool complete = false, values_ok = true, product_ok = false;
     while (GRIB_read_section(grd_fd)) {
         int r = 1;
         switch (st.sect) {
@@ -97,14 +97,22 @@ int read_field(int grd_fd, GRD_report *grd, int rep_type)
             r = GRIB_GDS(grd_fd, grd);
             if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
             break;
-        case 4: r = GRIB_PDS(grd_fd, grd); break;
+        case 4:
+            // A product this decoder cannot place has no values.
+            r = GRIB_PDS(grd_fd, grd);
+            product_ok = r != 0;
+            break;
         case 5: r = GRIB_DRS(grd_fd, grd); break;
         case 6: r = GRIB_BMS(grd_fd) < 0 ? -1 : 1; break;
         case 7:
-            if (rep_type == GRD_READ_VALUES) {
+            if (rep_type == GRD_READ_VALUES && product_ok) {
                 r = GRIB_DS(grd_fd, grd);
                 if (r == 0) values_ok = false;
             } else {
+                if (rep_type == GRD_READ_VALUES) {
+                    grd_drop_values(grd);
+                    values_ok = false;
+                }
                 r = GRIB_skip_section(grd_fd) ? 1 : -1;
             }
             complete = true;
@@ -237,7 +245,6 @@ int GRIB_GDS(int grd_fd, GRD_report *grd)
 
 int GRIB_PDS(int grd_fd, GRD_report *grd)
 {
-    GRIB_ensemble &en = grib_ensemble();
     FILE *fp = grib_stream(grd_fd);
     G2_section s;
     if (!fp || read_body(fp, s) < 0) return -1;
@@ -252,7 +259,6 @@ int GRIB_PDS(int grd_fd, GRD_report *grd)
     grd->time = grd->ltype = grd->level = grd->var = VYK_MISS;
     grd->units[0] = '\0';
     grd->info[0] = grd->datim[0] = '\0';
-    en.ens = 0;
     return g2_product_template(s, c, grd);
 }
 

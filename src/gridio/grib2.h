@@ -45,7 +45,8 @@ int GRIB_IDS(int grd_fd, GRD_report *grd);
 /// that is too large or whose size is not known (a warning).  An unsupported template leaves
 /// the domain missing and gives 1: the header can still be listed, the values are not unpacked.
 int GRIB_GDS(int grd_fd, GRD_report *grd);
-/// Section 4 (product definition): model, time, level and variable.  1, 0 nothing read.
+/// Section 4 (product definition): model, time, level and variable.  1; 0 nothing read, or a
+/// template that is not read (a warning): the field's values are then not unpacked.
 int GRIB_PDS(int grd_fd, GRD_report *grd);
 /// Section 5 (data representation).  1, or 0 when nothing could be read.
 int GRIB_DRS(int grd_fd, GRD_report *grd);

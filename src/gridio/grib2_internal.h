@@ -68,9 +68,10 @@ struct G2_origin {
 /// section too short, or a grid whose size is not known or too large (a warning).
 int g2_grid_template(const G2_section &s, G2_grid &grid);
 /// Section 4 from its octets into grd (the fields it inherits already set): model, time, level,
-/// variable and the ensemble codes, then the product's name and date label.  1; 0 a section too
-/// short to name a parameter.  A template this decoder does not read is warned of and leaves
-/// the inherited fields.
+/// variable and the ensemble codes, then the product's name and date label; nothing of an
+/// earlier product is carried into it.  1; 0 (a warning) a template this decoder does not read
+/// or a section too short for its template: the product has no time, level or variable and
+/// its values are not unpacked.
 int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd);
 
 /// Value of a 4-octet big-endian IEEE single-precision number.

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -376,7 +378,7 @@ struct StatAt {
     size_t process, unit, length;
 };
 constexpr StatAt STAT_4_8 = {47, 49, 50}, STAT_4_9 = {60, 62, 63}, STAT_4_11 = {50, 52, 53},
-                 STAT_4_12 = {49, 51, 52};
+                 STAT_4_12 = {49, 51, 52}, STAT_4_10 = {48, 50, 51};
 namespace end_at {  // template 4.8: the end of the overall time interval
 constexpr size_t YEAR = 35, MONTH = 37, DAY = 38, HOUR = 39, MINUTE = 40, SECOND = 41;
 }  // namespace end_at
@@ -644,9 +646,6 @@ int time_s8(const G2_section &s, const Date &ref_date)
 {
     const int k = s(STAT_4_8.process), u = s(pds::TIME_UNIT);
     const long long p = forecast_count(s), l = s.u(STAT_4_8.length, 4);
-    // A process without a statistic of the time code is named as in the other templates; a
-    // missing one is taken as a range.
-    if (k > 4 && k != PROCESS_MISSING) return uncoded_process(s, STAT_4_8);
     if (k == PROCESS_MISSING && u == UNIT_HOUR && l > 250) {
         Date end{int(s.u(end_at::YEAR, 2)), s(end_at::MONTH), s(end_at::DAY), 0, 0,
                  s(end_at::HOUR), s(end_at::MINUTE), s(end_at::SECOND)};
@@ -678,6 +677,27 @@ float limit(const G2_section &s, size_t n)
     return std::isfinite(v) ? v : float(MISS_CODE);
 }
 
+// Types of generating process (code table 4.3) whose probabilities are an ensemble's.
+constexpr int PROCESS_ENSEMBLE = 4, PROCESS_ENSEMBLE_CORRECTED = 11;
+
+/// The probability kinds of the variable codes for the probability types of code table 4.9
+/// (below the lower limit, above the upper, between them, above the lower, below the upper):
+/// an ensemble's (1 to 3: template 4.5, and ensembles' 4.9) or another forecast's (4 to 6) for
+/// the first three, one kind each for the last two.
+constexpr int ENSEMBLE_KINDS[] = {1, 2, 3, 7, 8}, FORECAST_KINDS[] = {4, 5, 6, 7, 8};
+
+/// The kind of probability type pt of a product of template temp (4.5 or 4.9) and generating
+/// process gen; 0 for a type the codes have no kind for.
+int probability_kind(int gen, int temp, int pt)
+{
+    constexpr int types = int(std::size(ENSEMBLE_KINDS));
+    if (pt < 0 || pt >= types) return 0;
+    const bool ensemble = temp == 5 || gen == PROCESS_ENSEMBLE || gen == PROCESS_ENSEMBLE_CORRECTED;
+    return ensemble ? ENSEMBLE_KINDS[pt] : FORECAST_KINDS[pt];
+}
+
+/// The probability of template temp (4.5 or 4.9): its own kind and limits; a type the codes
+/// have no kind for is named by its number.
 void probability(const G2_section &s, int temp)
 {
     GRIB_ensemble &en = grib_ensemble();
@@ -686,113 +706,234 @@ void probability(const G2_section &s, int temp)
     en.ens_id = 0;
     en.ens_prod = 0;
     en.ens_smooth = 0;
-    const int gen = s(pds::PROCESS_TYPE), pt = s(ens_at::PROBABILITY);
-    int code = -1;
-    if (gen == 4 || ((gen == 5 || gen == 2) && temp == 5)) {
-        if (pt <= 2) code = pt + 1;
-    } else if (gen == 5 && temp == 9) {
-        if (pt <= 2) code = pt + 4;
-    } else if (gen == 2 && temp == 9) {
-        if (pt <= 4) code = pt + 4;
-    }
-    if (code > 0) en.ens_prob_type = code;
+    const int pt = s(ens_at::PROBABILITY);
+    en.ens_prob_type = probability_kind(s(pds::PROCESS_TYPE), temp, pt);
+    if (en.ens_prob_type == 0) grib_name_kind("probability type " + std::to_string(pt));
     en.ens_prob_low = limit(s, ens_at::LOWER);
     en.ens_prob_up = limit(s, ens_at::UPPER);
+}
+
+/// The member kind of the codes (1 control, 2 negatively, 3 positively perturbed) of a type
+/// of ensemble forecast (code table 4.6); 0, no kind named, for a multi-model forecast, a
+/// missing or a local type.
+int member_kind(int type)
+{
+    switch (type) {
+    case 0:
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 3;
+    default: return 0;
+    }
 }
 
 void member(const G2_section &s)
 {
     GRIB_ensemble &en = grib_ensemble();
     en.ens = 1;
-    const int t = s(ens_at::TYPE);
-    if (t == 0 || t == 1) en.ens_type = 1;
-    else if (t == 2) en.ens_type = 2;
-    else if (t == 3) en.ens_type = 3;
+    en.ens_type = member_kind(s(ens_at::TYPE));
     en.ens_id = s(ens_at::PERTURBATION);
     en.ens_prod = 1;
     en.ens_smooth = 0;
 }
 
+// Ensemble products of the codes (ens_prod): the mean and the spread.
+constexpr int ENS_MEAN = 2, ENS_SPREAD = 11;
+
+/// A derived forecast (code table 4.7): the ensemble product of the codes it is, or the words
+/// that name a kind the codes have none for.
+struct DerivedKind {
+    int code;
+    int ens_prod;       // 0: no ensemble product of the codes
+    const char *words;  // the kind's name when it has none
+};
+constexpr DerivedKind DERIVED_KINDS[] = {
+    {0, ENS_MEAN, nullptr},                  // unweighted mean of all members
+    {1, ENS_MEAN, nullptr},                  // weighted mean of all members
+    {2, ENS_SPREAD, nullptr},                // standard deviation about the cluster mean
+    {3, 0, "Ens normalised std dev"},        // the same, normalised
+    {4, 0, "Ens spread"},
+    {5, 0, "Ens large anomaly index"},
+    {6, 0, "Ens cluster mean"},              // unweighted mean of the cluster's members
+    {7, 0, "Ens interquartile range"},
+    {8, 0, "Ens min"},
+    {9, 0, "Ens max"},
+};
+
 void derived(const G2_section &s)
 {
+    const int code = s(ens_at::DERIVED);
+    const DerivedKind *kind = nullptr;
+    for (const DerivedKind &k : DERIVED_KINDS)
+        if (k.code == code) kind = &k;
+    if (!kind || kind->ens_prod == 0) {
+        grib_name_kind(kind ? kind->words : "Ens derived forecast " + std::to_string(code));
+        return;
+    }
     GRIB_ensemble &en = grib_ensemble();
     en.ens = 1;
-    if (s(ens_at::DERIVED) == 1) en.ens_prod = 2;
-    else if (s(ens_at::DERIVED) == 2) en.ens_prod = 11;
+    en.ens_type = 5;
+    en.ens_id = 0;
+    en.ens_smooth = 0;
+    en.ens_prod = kind->ens_prod;
+}
+
+/// "50th percentile".
+std::string percentile(int p)
+{
+    const char *suffix = (p % 100 >= 11 && p % 100 <= 13) ? "th"
+                         : p % 10 == 1                    ? "st"
+                         : p % 10 == 2                    ? "nd"
+                         : p % 10 == 3                    ? "rd"
+                                                          : "th";
+    return std::to_string(p) + suffix + " percentile";
+}
+
+/// Names of the statistical processes (code table 4.10) a spatial statistic is named by.
+const char *process_name(int k)
+{
+    static const char *const names[] = {"average", "accumulation", "maximum", "minimum",
+                                        "difference", "root mean square", "standard deviation"};
+    return k >= 0 && k < int(std::size(names)) ? names[k] : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Product definition templates: the ensemble description and the time code
 // ---------------------------------------------------------------------------------------------
 
-void analysis(const G2_section &s, const Date &, GRD_report *grd) { grd->time = forecast_time(s); }
+// Octets of the templates read here beyond those of template 4.0.
+namespace own_at {
+constexpr size_t PERCENTILE = 35;   // 4.6, 4.10: percentile value
+constexpr size_t SPATIAL_PROCESS = 35;  // 4.15: statistical process over the area
+constexpr size_t CONSTITUENT = 12;  // 4.40, 4.48: constituent or aerosol type, 2 octets
+}  // namespace own_at
 
-void member_at(const G2_section &s, const Date &, GRD_report *grd)
+/// What a template reader is given: s the section in the octets of template 4.0 (its own
+/// octets before the generating process taken out), own the section as it came.
+using Reader = void (*)(const G2_section &s, const G2_section &own, const Date &ref_date,
+                        GRD_report *grd);
+
+void analysis(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+{
+    grd->time = forecast_time(s);
+}
+
+void member_at(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
     member(s);
     grd->time = forecast_time(s);
 }
 
-void derived_at(const G2_section &s, const Date &, GRD_report *grd)
+void derived_at(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
-    GRIB_ensemble &en = grib_ensemble();
-    en.ens_type = 5;
-    en.ens_id = 0;
-    en.ens_smooth = 0;
     derived(s);
     grd->time = forecast_time(s);
 }
 
-void probability_at(const G2_section &s, const Date &, GRD_report *grd)
+void probability_at(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
     probability(s, 5);
     grd->time = forecast_time(s);
 }
 
-void statistics(const G2_section &s, const Date &ref_date, GRD_report *grd)
+void percentile_at(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+{
+    grib_name_kind(percentile(s(own_at::PERCENTILE)));
+    grd->time = forecast_time(s);
+}
+
+void statistics(const G2_section &s, const G2_section &, const Date &ref_date, GRD_report *grd)
 {
     grd->time = time_s8(s, ref_date);
 }
 
-void probability_over(const G2_section &s, const Date &, GRD_report *grd)
+void probability_over(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
     probability(s, 9);
     grd->time = time_stat(s, STAT_4_9);
 }
 
-void member_over(const G2_section &s, const Date &, GRD_report *grd)
+void percentile_over(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+{
+    grib_name_kind(percentile(s(own_at::PERCENTILE)));
+    grd->time = time_stat(s, STAT_4_10);
+}
+
+void member_over(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
     member(s);
     grd->time = time_stat(s, STAT_4_11);
 }
 
-void derived_over(const G2_section &s, const Date &, GRD_report *grd)
+void derived_over(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
     derived(s);
     grd->time = time_stat(s, STAT_4_12);
 }
 
-/// One product template: its number and title, whether its field is a probability, and the
-/// reader of its ensemble and time (ref_date: the message's reference time).
+void spatial_at(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+{
+    const int k = s(own_at::SPATIAL_PROCESS);
+    const char *name = process_name(k);
+    grib_name_kind(name ? std::string("Spatial ") + name
+                        : "Spatial process " + std::to_string(k));
+    grd->time = forecast_time(s);
+}
+
+void constituent_at(const G2_section &s, const G2_section &own, const Date &, GRD_report *grd)
+{
+    grib_name_kind("Constituent " + std::to_string(own.u(own_at::CONSTITUENT, 2)));
+    grd->time = forecast_time(s);
+}
+
+void aerosol_at(const G2_section &s, const G2_section &own, const Date &, GRD_report *grd)
+{
+    grib_name_kind("Aerosol " + std::to_string(own.u(own_at::CONSTITUENT, 2)));
+    grd->time = forecast_time(s);
+}
+
+/// One product template: its number and title, whether its field is a probability, the octets
+/// of its own that stand before the generating process (from octet 12), and the reader of its
+/// ensemble, kind and time (ref_date: the message's reference time).
 struct ProductTemplate {
     int num;
     const char *title;
     bool probability;
-    void (*read)(const G2_section &s, const Date &ref_date, GRD_report *grd);
+    size_t own_octets;
+    Reader read;
 };
 constexpr ProductTemplate PRODUCT_TEMPLATES[] = {
-    {0, "Analysis or forecast on horizontal level at a fixed time", false, analysis},
-    {1, "Individual ensemble member, horizontal level, fixed time", false, member_at},
-    {2, "Derived forecast based on all ensemble members, horizontal level, fixed time", false,
+    {0, "Analysis or forecast on horizontal level at a fixed time", false, 0, analysis},
+    {1, "Individual ensemble member, horizontal level, fixed time", false, 0, member_at},
+    {2, "Derived forecast based on all ensemble members, horizontal level, fixed time", false, 0,
      derived_at},
-    {5, "Probability forecast, horizontal level, fixed time", true, probability_at},
-    {8, "Average, accumulation or extreme value on horizontal level at a fixed time", false,
+    {5, "Probability forecast, horizontal level, fixed time", true, 0, probability_at},
+    {6, "Percentile forecast, horizontal level, fixed time", false, 0, percentile_at},
+    {8, "Average, accumulation or extreme value on horizontal level at a fixed time", false, 0,
      statistics},
-    {9, "Probability forecast, horizontal level/layer, time range", true, probability_over},
-    {11, "Individual ensemble member, horizontal level, time range", false, member_over},
+    {9, "Probability forecast, horizontal level/layer, time range", true, 0, probability_over},
+    {10, "Percentile forecast, horizontal level/layer, time range", false, 0, percentile_over},
+    {11, "Individual ensemble member, horizontal level, time range", false, 0, member_over},
     {12, "Derived forecast based on all ensemble members, horizontal level, time range", false,
-     derived_over},
+     0, derived_over},
+    {15, "Statistic over a spatial area, horizontal level, fixed time", false, 0, spatial_at},
+    {40, "Atmospheric chemical constituent, horizontal level, fixed time", false, 2,
+     constituent_at},
+    {48, "Optical properties of aerosol, horizontal level, fixed time", false, 24, aerosol_at},
 };
+
+/// The section in the octets of template 4.0: the n octets of a template's own from octet 12
+/// on taken out.
+G2_section horizontal(const G2_section &s, size_t n)
+{
+    if (n == 0) return s;
+    G2_section h;
+    h.o = s.o;
+    const size_t from = own_at::CONSTITUENT - 1;
+    if (h.o.size() > from) h.o.erase(h.o.begin() + long(from),
+                                     h.o.begin() + long(std::min(h.o.size(), from + n)));
+    return h;
+}
 
 /// JMA's local template: the parameter alone, at the surface, at the reference time.
 constexpr int JMA_LOCAL = 50008;
@@ -843,8 +984,10 @@ int g2_grid_template(const G2_section &s, G2_grid &grid)
 
 int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd)
 {
+    // Nothing of an earlier product is carried into this one.
     grib_time_clear();
     grib_name_clear();
+    grib_ensemble() = GRIB_ensemble{};
     if (s.size() < pds::SHORTEST) return 0;
     const int temp = int(s.u(pds::TEMPLATE, 2));
     if (temp == JMA_LOCAL) {
@@ -856,16 +999,22 @@ int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd
         grd->level = 0;
         grd->time = 0;
     } else {
-        if (s.size() < pds::SHORTEST_HORIZONTAL) return 1;
-        const GribParam p =
-            GRIB_get_ver2_param(o.source, o.discipline, s(pds::CATEGORY), s(pds::NUMBER));
         const ProductTemplate *t = product_template(temp);
         if (!t) {
-            grib_warn("GRIB_PDS: product template 4.%d is not supported\n", temp);
-            return 1;
+            grib_warn("GRIB_PDS: product template 4.%d is not supported: the product has no "
+                      "time, level or variable, and its values are not unpacked", temp);
+            return 0;
         }
+        const G2_section h = horizontal(s, t->own_octets);
+        if (h.size() < pds::SHORTEST_HORIZONTAL) {
+            grib_warn("GRIB_PDS: a section of %zu octets is too short for product template "
+                      "4.%d: its values are not unpacked", s.size(), temp);
+            return 0;
+        }
+        const GribParam p =
+            GRIB_get_ver2_param(o.source, o.discipline, s(pds::CATEGORY), s(pds::NUMBER));
         MESS_print(M_TRACE, "4.%d: %s\n", t->num, t->title);
-        t->read(s, o.date, grd);
+        t->read(h, s, o.date, grd);
         if (t->probability) {
             grd->var = GRIB_VAR_PROB;
             grib_ensemble().ens_prob_var = p.ind;
@@ -873,8 +1022,8 @@ int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd
             grd->var = p.ind;
         }
         strfcpy(grd->units, sizeof grd->units, p.units);
-        grd->model = s(pds::PROCESS_ID);
-        level_of(s, grd);
+        grd->model = h(pds::PROCESS_ID);
+        level_of(h, grd);
     }
     MESS_print(M_TRACE, "Source: %d\n", grd->source);
     MESS_print(M_TRACE, "Model: %d\n", grd->model);

@@ -210,6 +210,11 @@ GRIB_ensemble &grib_ensemble();
 int grib_own_number(int code, const std::string &what, const std::string &name);
 /// Forgets the name given to the last product without a variable number (a new product).
 void grib_name_clear();
+/// The product decoded next is of a kind the variable codes have no number for (a percentile,
+/// a spatial statistic, an ensemble spread, a chemical constituent): its name begins with
+/// `words` and it gets no variable number (a warning that names it), never the number of the
+/// parameter it is made from.
+void grib_name_kind(const std::string &words);
 
 // ---------------------------------------------------------------------------------------------
 // Editions: one row per decoder; the GRIB back end hands each message to the row of its

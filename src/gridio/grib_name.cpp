@@ -12,6 +12,7 @@ namespace {
 
 GRIB_ensemble en;  // written by the product definition of either edition
 std::string own_name;  // the product's parameter, which has no variable number (grib_own_number)
+std::string kind_words;  // the product's kind, which the codes have no number for (grib_name_kind)
 
 std::string var_name(int var, const char *units)
 {
@@ -42,6 +43,10 @@ int clamp_int(long long v)
 constexpr int CODED_VAR_MAX = 999;
 
 bool fits_code(int var) { return var >= 0 && var <= CODED_VAR_MAX; }
+
+/// Members of each kind the member codes tell apart: the member number's thousands stop below
+/// the next kind's 20000.
+constexpr int CODED_MEMBERS = 20;
 
 /// The variable number of an ensemble product of parameter var (name: the product's name):
 /// var + add, or -9999 (a warning that names it, and which no selector matches) when the code
@@ -83,7 +88,10 @@ std::string probability(GRD_report *grd)
         s += fmt(" below %.2f", en.ens_prob_up);
         first = en.ens_prob_up;
         break;
-    default: named = false; break;
+    default:
+        named = false;
+        if (!kind_words.empty()) s += " (" + kind_words + ")";
+        break;
     }
     if (named) {
         const int t = float2int(first);
@@ -93,6 +101,15 @@ std::string probability(GRD_report *grd)
     strfcpy(grd->units, "%");
     if (en.ens_prob_var == VYK_MISS) {
         grd->var = VYK_MISS;  // named when its number was refused
+        return s;
+    }
+    if (!named) {
+        // Without a relation and a limit every such probability of the variable would share
+        // one code.
+        grib_warn("GRIB_set_var: %s (probability of variable %d) has no variable number: its "
+                  "kind %d is none the probability codes name",
+                  s.c_str(), en.ens_prob_var, en.ens_prob_type);
+        grd->var = VYK_MISS;
         return s;
     }
     if (q > 2147483647LL || q < 0 || !fits_code(en.ens_prob_var)) {
@@ -119,7 +136,13 @@ int grib_own_number(int code, const std::string &what, const std::string &name)
     return VYK_MISS;
 }
 
-void grib_name_clear() { own_name.clear(); }
+void grib_name_clear()
+{
+    own_name.clear();
+    kind_words.clear();
+}
+
+void grib_name_kind(const std::string &words) { kind_words = words; }
 
 int GRIB_set_var(GRD_report *grd)
 {
@@ -131,7 +154,14 @@ int GRIB_set_var(GRD_report *grd)
         if (!s.empty()) s += ' ';
     };
     const bool prob = grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB;
-    if (en.ens == 1 && en.ens_prod == 1) {
+    if (!kind_words.empty() && !(en.ens == 1 && prob)) {
+        level_words();
+        s += kind_words + " " + var_name(grd->var, grd->units);
+        if (grd->var != VYK_MISS)
+            grib_warn("GRIB_set_var: %s has no variable number: the variable codes have none "
+                      "for its kind", s.c_str());
+        grd->var = VYK_MISS;
+    } else if (en.ens == 1 && en.ens_prod == 1) {
         level_words();
         static const char *const member[] = {"", "Ens[%d] ", "Ens[-%d] ", "Ens[+%d] ",
                                              "Ens[c%d] ", "Ens[w%d] "};
@@ -141,8 +171,17 @@ int GRIB_set_var(GRD_report *grd)
             s += m;
         }
         s += var_name(grd->var, grd->units);
-        grd->var = ensemble_code(grd->var, 19280000LL + en.ens_type * 20000LL + en.ens_id * 1000LL,
-                                 s);
+        if (en.ens_id < 0 || en.ens_id >= CODED_MEMBERS) {
+            // Member 25 would be coded as member 5 of the next kind.
+            if (grd->var != VYK_MISS)
+                grib_warn("GRIB_set_var: %s (member %d of variable %d) has no variable number: "
+                          "the member codes tell apart members 0 to %d only",
+                          s.c_str(), en.ens_id, grd->var, CODED_MEMBERS - 1);
+            grd->var = VYK_MISS;
+        } else {
+            grd->var = ensemble_code(grd->var,
+                                     19280000LL + en.ens_type * 20000LL + en.ens_id * 1000LL, s);
+        }
     } else if (en.ens == 1 && en.ens_prod == 2) {
         level_words();
         s += "Ens mean " + var_name(grd->var, grd->units);
@@ -168,5 +207,6 @@ int GRIB_set_var(GRD_report *grd)
     if (*named) s = std::string(named) + " " + s;
     strfcpy(grd->info, s.c_str());
     own_name.clear();
+    kind_words.clear();
     return 0;
 }

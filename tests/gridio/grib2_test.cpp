@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -980,6 +982,202 @@ TEST(Grib2Products, EnsembleCodesDoNotPassToTheNextField)
 }
 
 
+/// What a product reads as, its values aside.
+struct Read {
+    long long var = 0;
+    int time = 0, ltype = 0, level = 0;
+    std::string info, units, datim;
+    bool operator==(const Read &) const = default;
+};
+std::ostream &operator<<(std::ostream &o, const Read &r)
+{
+    return o << r.var << " T" << r.time << " L" << r.ltype << "/" << r.level << " \"" << r.info
+             << "\" " << r.units << " | " << r.datim;
+}
+/// Product n of an open file read with its values (the read must succeed).
+Read read_product(int slot, int n)
+{
+    gribtest::Rec rec;
+    int num = n;
+    EXPECT_EQ(GRD_read(slot, &rec.r, GRD_READ_VALUES, &num), 0) << "product " << n;
+    EXPECT_NE(rec.r.grid, nullptr) << "product " << n;
+    return {rec.r.var, rec.r.time, rec.r.ltype, rec.r.level, rec.r.info, rec.r.units,
+            rec.r.datim};
+}
+
+/// Every product kind of section 4 (eccodes' sample, temperature at the surface at its
+/// reference time, rewritten by grib_set), as it reads.
+struct KindCase {
+    const char *name;
+    const char *keys;
+    long long var;      // -9999: no variable number
+    int time, ltype, level;
+    const char *words;  // in the name
+    const char *absent; // not in the name ("": nothing)
+};
+constexpr long long TP_PROB = 1910000000LL + 61 * 10000LL;  // a probability of variable 61
+const KindCase KIND_CASES[] = {
+    {"deterministic", "productDefinitionTemplateNumber=0", 11, 0, 1, 0, "Temperature", "Ens"},
+    {"unweighted mean", "productDefinitionTemplateNumber=2,derivedForecast=0,"
+     "numberOfForecastsInEnsemble=31", 19000011, 0, 1, 0, "Ens mean Temperature", ""},
+    {"weighted mean", "productDefinitionTemplateNumber=2,derivedForecast=1", 19000011, 0, 1, 0,
+     "Ens mean ", ""},
+    {"standard deviation", "productDefinitionTemplateNumber=2,derivedForecast=2", 19001011, 0, 1,
+     0, "Ens std dev ", ""},
+    {"normalised standard deviation", "productDefinitionTemplateNumber=2,derivedForecast=3",
+     -9999, 0, 1, 0, "Ens normalised std dev Temperature", ""},
+    {"spread", "productDefinitionTemplateNumber=2,derivedForecast=4", -9999, 0, 1, 0,
+     "Ens spread Temperature", "std dev"},
+    {"maximum of the members", "productDefinitionTemplateNumber=2,derivedForecast=9", -9999, 0,
+     1, 0, "Ens max Temperature", ""},
+    {"mean over 6 hours", "productDefinitionTemplateNumber=12,derivedForecast=0,"
+     "typeOfStatisticalProcessing=0,lengthOfTimeRange=6", 19000011, 3000006, 1, 0, "Ens mean ",
+     ""},
+    {"spread over 6 hours", "productDefinitionTemplateNumber=12,derivedForecast=4,"
+     "typeOfStatisticalProcessing=0,lengthOfTimeRange=6", -9999, 3000006, 1, 0, "Ens spread ",
+     ""},
+    {"member +7", "productDefinitionTemplateNumber=1,typeOfEnsembleForecast=3,"
+     "perturbationNumber=7", 19347011, 0, 1, 0, "Ens[+7] ", ""},
+    {"member +5", "productDefinitionTemplateNumber=1,typeOfEnsembleForecast=3,"
+     "perturbationNumber=5", 19345011, 0, 1, 0, "Ens[+5] ", ""},
+    // 20 members of a kind are told apart; member -25 is not coded as +5.
+    {"member -25", "productDefinitionTemplateNumber=1,typeOfEnsembleForecast=2,"
+     "perturbationNumber=25", -9999, 0, 1, 0, "Ens[-25] ", ""},
+    {"multi-model member", "productDefinitionTemplateNumber=1,typeOfEnsembleForecast=4,"
+     "perturbationNumber=2", 19282011, 0, 1, 0, "Temperature", "Ens"},
+    {"member of a missing type", "productDefinitionTemplateNumber=1,typeOfEnsembleForecast=255,"
+     "perturbationNumber=3", 19283011, 0, 1, 0, "Temperature", "Ens"},
+    {"P(tp below 0.254)", "productDefinitionTemplateNumber=5,typeOfGeneratingProcess=4,"
+     "parameterCategory=1,parameterNumber=8,probabilityType=0,scaleFactorOfLowerLimit=3,"
+     "scaledValueOfLowerLimit=254", TP_PROB + 1000 + coded(0.254f), 0, 1, 0, " below 0.25", ""},
+    {"P(tp above lower 0.5)", "productDefinitionTemplateNumber=5,typeOfGeneratingProcess=4,"
+     "parameterCategory=1,parameterNumber=8,probabilityType=3,scaleFactorOfLowerLimit=1,"
+     "scaledValueOfLowerLimit=5", TP_PROB + 7000 + coded(0.5f), 0, 1, 0, " above 0.50", "below"},
+    {"P(tp below upper 20) over 6 hours", "productDefinitionTemplateNumber=9,"
+     "typeOfGeneratingProcess=4,parameterCategory=1,parameterNumber=8,probabilityType=4,"
+     "scaleFactorOfUpperLimit=0,scaledValueOfUpperLimit=20,typeOfStatisticalProcessing=1,"
+     "lengthOfTimeRange=6", TP_PROB + 8000 + coded(20.0f), 4000006, 1, 0, " below 20.00", "above"},
+    {"P(tp in 1-5) of a forecast over 6 hours", "productDefinitionTemplateNumber=9,"
+     "typeOfGeneratingProcess=2,parameterCategory=1,parameterNumber=8,probabilityType=2,"
+     "scaleFactorOfLowerLimit=0,scaledValueOfLowerLimit=1,scaleFactorOfUpperLimit=0,"
+     "scaledValueOfUpperLimit=5,typeOfStatisticalProcessing=1,lengthOfTimeRange=6",
+     TP_PROB + 6000 + coded(1.0f), 4000006, 1, 0, "Prob (%) ", ""},
+    {"P(tp above normal)", "productDefinitionTemplateNumber=5,typeOfGeneratingProcess=4,"
+     "parameterCategory=1,parameterNumber=8,probabilityType=6", -9999, 0, 1, 0,
+     "(probability type 6)", ""},
+    {"statistical process 196", "productDefinitionTemplateNumber=8,"
+     "typeOfStatisticalProcessing=196,forecastTime=3,lengthOfTimeRange=3", 11, 2003006, 1, 0,
+     "Temperature", ""},
+    {"50th percentile 2 m above ground", "productDefinitionTemplateNumber=6,percentileValue=50,"
+     "typeOfFirstFixedSurface=103,scaleFactorOfFirstFixedSurface=0,"
+     "scaledValueOfFirstFixedSurface=2,forecastTime=12", -9999, 12, 105, 2,
+     "50th percentile Temperature", ""},
+    {"90th percentile over 6 hours", "productDefinitionTemplateNumber=10,percentileValue=90,"
+     "typeOfStatisticalProcessing=0,lengthOfTimeRange=6", -9999, 3000006, 1, 0,
+     "90th percentile Temperature", ""},
+    {"spatial maximum", "productDefinitionTemplateNumber=15,statisticalProcess=2,"
+     "numberOfPointsUsed=9,forecastTime=3", -9999, 3, 1, 0, "Spatial maximum Temperature", ""},
+    {"chemical constituent at 850 hPa", "productDefinitionTemplateNumber=40,constituentType=5,"
+     "typeOfFirstFixedSurface=100,scaleFactorOfFirstFixedSurface=0,"
+     "scaledValueOfFirstFixedSurface=85000,forecastTime=6", -9999, 6, 100, 850,
+     "Constituent 5 Temperature", ""},
+    {"aerosol optics at 500 hPa", "productDefinitionTemplateNumber=48,constituentType=62001,"
+     "typeOfFirstFixedSurface=100,scaleFactorOfFirstFixedSurface=0,"
+     "scaledValueOfFirstFixedSurface=50000,forecastTime=9", -9999, 9, 100, 500,
+     "Aerosol 62001 Temperature", ""},
+};
+
+/// Each product kind reads as its template says, and the same alone, after every other kind in
+/// one message (each pair of products read in turn, back to an earlier one as well as on to a
+/// later one) and among the others in a file of one message each.
+TEST(Grib2Products, EachKindReadsAloneAndAfterEveryOther)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    const size_t n = std::size(KIND_CASES);
+    std::vector<Read> alone(n);
+    std::vector<std::string> msgs(n);
+    vyktest::CaptureStdio cap;
+    for (size_t k = 0; k < n; k++) {
+        const KindCase &c = KIND_CASES[k];
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file("k" + std::to_string(k) + ".grib2");
+        gribtest::variant(gribtest::sample("GRIB2"), c.keys, file);
+        if (HasFatalFailure()) return;
+        msgs[k] = gribtest::octets(file);
+        gribtest::Open g(file);
+        alone[k] = read_product(g.slot, 0);
+        const Read &r = alone[k];
+        EXPECT_EQ(r.var, c.var) << r;
+        EXPECT_EQ(r.time, c.time) << r;
+        EXPECT_EQ(r.ltype, c.ltype) << r;
+        EXPECT_EQ(r.level, c.level) << r;
+        EXPECT_TRUE(vyktest::has(r.info, c.words)) << r;
+        if (*c.absent) {
+            EXPECT_FALSE(vyktest::has(r.info, c.absent)) << r;
+        }
+    }
+    // Every kind as a field of one message.
+    std::vector<std::string> secs;
+    for (size_t k = 0; k < n; k++) {
+        const std::vector<std::string> s = gribtest::sections(msgs[k]);
+        if (k == 0) secs = {s[1], s[3]};
+        secs.insert(secs.end(), {s[4], s[5], s[6], s[7]});
+    }
+    const std::string one = dir.file("one.grib2");
+    gribtest::put_octets(one, gribtest::message(gribtest::sections(msgs[0])[0], secs));
+    {
+        gribtest::Open g(one);
+        for (size_t j = 0; j < n; j++)
+            for (size_t k = 0; k < n; k++) {
+                read_product(g.slot, int(j));
+                EXPECT_EQ(read_product(g.slot, int(k)), alone[k])
+                    << KIND_CASES[k].name << " after " << KIND_CASES[j].name;
+            }
+    }
+    // Every kind a message of its own, one after the other and back.
+    const std::string all = dir.file("all.grib2");
+    std::string octs;
+    for (const std::string &m : msgs) octs += m;
+    gribtest::put_octets(all, octs);
+    gribtest::Open g(all);
+    for (size_t k = 0; k < n; k++)
+        EXPECT_EQ(read_product(g.slot, int(k)), alone[k]) << KIND_CASES[k].name;
+    for (size_t k = n; k-- > 0;)
+        EXPECT_EQ(read_product(g.slot, int(k)), alone[k]) << KIND_CASES[k].name;
+    cap.finish();
+    // A product without a variable number says so, naming the file.
+    EXPECT_TRUE(vyktest::has(cap.err(), "Ens spread Temperature (K) has no variable number"))
+        << cap.err();
+    EXPECT_TRUE(vyktest::has(cap.err(), "(member 25 of variable 11) has no variable number"))
+        << cap.err();
+}
+
+/// A product template this decoder does not read has its values refused by name; the products
+/// of the templates it reads after it in the same file still read.
+TEST(Grib2Products, TemplatesNotReadAreRefusedByName)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    for (int temp : {3, 4, 7, 13, 20, 1000}) {
+        SCOPED_TRACE(temp);
+        const std::string file = dir.file("t.grib2");
+        gribtest::variant(gribtest::sample("GRIB2"),
+                          "productDefinitionTemplateNumber=" + std::to_string(temp), file);
+        if (HasFatalFailure()) return;
+        gribtest::expect_refused(file, "product template 4." + std::to_string(temp) +
+                                           " is not supported");
+    }
+    const std::string two = dir.file("two.grib2");
+    gribtest::put_octets(two, gribtest::octets(dir.file("t.grib2")) +
+                                  gribtest::octets(gribtest::sample("GRIB2")));
+    gribtest::Open g(two);
+    EXPECT_EQ(gribtest::count_products(g.slot), 2);
+    vyktest::CaptureStdio cap;
+    EXPECT_EQ(read_product(g.slot, 1).var, 11);
+    cap.finish();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Peer-written variants: a field of the corpus (and eccodes' samples, for the projections and
 // quasi-regular rows) rewritten by grib_set with the flags of sections 1, 3 and 4 that readers
@@ -1090,12 +1288,18 @@ const std::vector<Variant> &variants()
          "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"
          "lengthOfTimeRange=180",
          nullptr, 4006009},
-        // A process the time code has no statistic for names its time, as in every template.
+        // In template 4.8 a process the time code has no statistic for (a standard deviation,
+        // a centre's own as JMA's guidance 196) is a range.
         {"standard deviation over 6 hours", JMA_FIELD,
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=6,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=0,indicatorOfUnitForTimeRange=1,"
          "lengthOfTimeRange=6",
-         nullptr, -9999, 11, "0-6 hours process 6"},
+         nullptr, 2000006},
+        {"local process 196 over 3 hours", JMA_FIELD,
+         "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=196,"
+         "indicatorOfUnitOfTimeRange=1,forecastTime=3,indicatorOfUnitForTimeRange=1,"
+         "lengthOfTimeRange=3",
+         nullptr, 2003006},
         {"accumulation over 30 minutes", JMA_FIELD,
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=1,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"
