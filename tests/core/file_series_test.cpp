@@ -407,7 +407,11 @@ TEST_F(FileInput, InputFileCurrentAndBatch)
     RES_put("current", "1");
     EXPECT_EQ(FILE_get_file_only("Enter: ", out), 0);
     EXPECT_EQ(std::string(out), data + "2024010111.prf");
-    EXPECT_EXIT(FILE_get_file("Enter: ", out), testing::ExitedWithCode(10), "File not found");
+    {
+        vyktest::CaptureStdio cap;
+        EXPECT_EQ(FILE_get_file("Enter: ", out), -1);
+        EXPECT_NE(cap.err().find("File not found"), std::string::npos) << cap.err();
+    }
 }
 
 TEST_F(FileInput, InputFileInBatchMode)
@@ -415,9 +419,14 @@ TEST_F(FileInput, InputFileInBatchMode)
     FLAG_set_batch(1);
     EXPECT_EQ(FILE_get_file_only("Enter: ", out), 0);
     // The latest-file search that finds nothing names what it looked through.
-    EXPECT_EXIT(FILE_get_file("Enter: ", out), testing::ExitedWithCode(10),
-                "File not found: no file of the naming convention %D/%Y%m%d%h.prf in .*/ within "
-                "the 500 hours back from 1200Z  1 JAN 24\n");
+    {
+        vyktest::CaptureStdio cap;
+        EXPECT_EQ(FILE_get_file("Enter: ", out), -1);
+        EXPECT_NE(cap.err().find("File not found: no file of the naming convention "
+                                 "%D/%Y%m%d%h.prf in "), std::string::npos) << cap.err();
+        EXPECT_NE(cap.err().find("/ within the 500 hours back from 1200Z  1 JAN 24\n"),
+                  std::string::npos) << cap.err();
+    }
     vyktest::write_file(data + "2024010103.prf", "x");
     EXPECT_EQ(FILE_get_file("Enter: ", out), 1);
     EXPECT_EQ(std::string(out), data + "2024010103.prf");

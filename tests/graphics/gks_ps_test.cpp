@@ -549,7 +549,7 @@ TEST(GksPS, PrintCommandThatEndsEarlyDoesNotEndTheProgram)
     for (int i = 0; i < 100000; i++) gps_line_abs(100, 200);
     EXPECT_EQ(gps_close_file(), -1);
     cap.finish();
-    EXPECT_NE(cap.err().find("gps_close_file: unable to write postscript file: exit 0\n"),
+    EXPECT_NE(cap.err().find("gps_close_file: unable to write postscript file: exit 0: Broken pipe\n"),
               std::string::npos)
         << cap.err();
     // SIGPIPE is back to what it was.
@@ -607,7 +607,8 @@ TEST(GksPS, FailuresAreReported)
     EXPECT_EQ(gps_close_file(), -1);
     cap.finish();
     EXPECT_NE(cap.out().find("Creating: /dev/null/x.ps\n"), std::string::npos);
-    EXPECT_NE(cap.err().find("gps_close_file: unable to write postscript file: /dev/full\n"),
+    EXPECT_NE(cap.err().find("gps_close_file: unable to write postscript file: /dev/full: No space "
+                             "left on device\n"),
               std::string::npos)
         << cap.err();
     EXPECT_EQ(cap.out().find("Created Postscript file"), std::string::npos);
