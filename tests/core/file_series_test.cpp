@@ -459,15 +459,22 @@ TEST_F(FileInput, InputFileFromPrompt)
             EXPECT_EQ(FILE_get_file("Enter the profiler filename: ", out), 1) << k.answers;
             EXPECT_EQ(std::string(out), data + k.name) << k.answers;
         } else {
-            EXPECT_EXIT(
-                {
-                    std::freopen(answers.c_str(), "r", stdin);
-                    FILE_get_file("Enter the profiler filename: ", out);
-                },
-                testing::ExitedWithCode(k.status),
-                k.answers[0] == '\n' || k.answers[0] == '\0' ? "FILE_get_file: no file named\n"
-                                                              : "")
-                << k.answers;
+            // No file found is returned (-1), named; "exit" still ends the program.
+            if (k.status == 0) {
+                EXPECT_EXIT(
+                    {
+                        std::freopen(answers.c_str(), "r", stdin);
+                        FILE_get_file("Enter the profiler filename: ", out);
+                    },
+                    testing::ExitedWithCode(0), "")
+                    << k.answers;
+            } else {
+                ASSERT_NE(std::freopen(answers.c_str(), "r", stdin), nullptr);
+                vyktest::CaptureStdio cap;
+                EXPECT_EQ(FILE_get_file("Enter the profiler filename: ", out), -1) << k.answers;
+                if (k.answers[0] == '\n' || k.answers[0] == '\0')
+                    EXPECT_NE(cap.err().find("FILE_get_file: no file named\n"), std::string::npos);
+            }
         }
     }
     // One question only, and an empty answer names the standard input.

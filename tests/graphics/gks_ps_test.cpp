@@ -358,11 +358,12 @@ TEST(GksPS, OptionsPaperSizesAndGeometry)
           ".25 inch -8.25 inch translate", "0 setgray", "saveobj restore", "showpage", "end",
           "%%EOF"},
          {"%%BoundingBox: 36 -1 613 756", ".25 inch .25 inch translate"}},
-        {"port", nullptr, nullptr, false, 756, 576, 0, 0,
+        // A portrait page is drawn upright: its long side up.
+        {"port", nullptr, nullptr, false, 576, 756, 0, 0,
          {"%!PS-Adobe-1.0", ".25 inch .25 inch translate"},
          {"90 rotate"}},
-        {"port,eps", nullptr, nullptr, false, 756, 576, 0, 0,
-         {"%!PS-Adobe-3.0 EPSF-3.0", "%%BoundingBox: -1 -1 756 576"},
+        {"port,eps", nullptr, nullptr, false, 576, 756, 0, 0,
+         {"%!PS-Adobe-3.0 EPSF-3.0", "%%BoundingBox: -1 -1 576 756"},
          {"90 rotate", ".25 inch .25 inch translate", "30 dict begin"}},
         // The box follows the paper size: a4 is 11.69 by 8.26 inches.
         {"a4,eps", nullptr, nullptr, false, 805, 558, 0, 0,

@@ -250,7 +250,9 @@ TEST_F(DomRegion, PromptInBatchModeAndFromResources)
     RES_put("region", "nowhere");
     // A text that is no domain is named and returned: the caller's program goes on.
     CaptureStdio cap;
-    EXPECT_EQ(DOM_prompt_region(&d, 1), DOM_INVALID);
+    const int result = DOM_prompt_region(&d, 1);
+    cap.finish();
+    EXPECT_EQ(result, DOM_INVALID);
     EXPECT_NE(cap.err().find("Invalid domain\n"), std::string::npos) << cap.err();
 }
 
