@@ -376,7 +376,7 @@ TEST(GksPS, OptionsPaperSizesAndGeometry)
         {"noeps,gray,legal", "eps,color", nullptr, false, 972, 576, 0, 0,
          {"%!PS-Adobe-1.0", "0 setgray", ".25 inch -8.25 inch translate"},
          {"0 0 0 setrgbcolor", "%%BoundingBox: 36 -1 613 972"}},
-        {"11x17,PORT", "", nullptr, false, 1188, 756, 0, 0, {".25 inch .25 inch translate"}, {}},
+        {"11x17,PORT", "", nullptr, false, 756, 1188, 0, 0, {".25 inch .25 inch translate"}, {}},
         {"ansid", nullptr, nullptr, false, 2412, 1548, 0, 0, {".25 inch -21.75 inch translate"},
          {}},
         {"sz=8.5x11", nullptr, nullptr, false, 576, 756, 0, 0,
@@ -393,8 +393,8 @@ TEST(GksPS, OptionsPaperSizesAndGeometry)
          {"%%BoundingBox: 360 71 577 360"}, {}},
         {"", nullptr, "400x300", false, 288, 216, 0, 0, {}, {}},
         {"", nullptr, "+100+50", false, 756, 576, 72, 36, {}, {}},
-        {"port,eps", nullptr, "P2x2+1+0", false, 378, 288, 378, 288,
-         {"%%BoundingBox: 377 287 756 576"}, {}},
+        {"port,eps", nullptr, "P2x2+1+0", false, 288, 378, 288, 378,
+         {"%%BoundingBox: 287 377 576 756"}, {}},
     };
     TempDir dir;
     int n = 0;
