@@ -409,7 +409,9 @@ TEST_F(FileInput, InputFileCurrentAndBatch)
     EXPECT_EQ(std::string(out), data + "2024010111.prf");
     {
         vyktest::CaptureStdio cap;
-        EXPECT_EQ(FILE_get_file("Enter: ", out), -1);
+        const int got = FILE_get_file("Enter: ", out);
+        cap.finish();
+        EXPECT_EQ(got, -1);
         EXPECT_NE(cap.err().find("File not found"), std::string::npos) << cap.err();
     }
 }
@@ -421,7 +423,9 @@ TEST_F(FileInput, InputFileInBatchMode)
     // The latest-file search that finds nothing names what it looked through.
     {
         vyktest::CaptureStdio cap;
-        EXPECT_EQ(FILE_get_file("Enter: ", out), -1);
+        const int got = FILE_get_file("Enter: ", out);
+        cap.finish();
+        EXPECT_EQ(got, -1);
         EXPECT_NE(cap.err().find("File not found: no file of the naming convention "
                                  "%D/%Y%m%d%h.prf in "), std::string::npos) << cap.err();
         EXPECT_NE(cap.err().find("/ within the 500 hours back from 1200Z  1 JAN 24\n"),
@@ -471,7 +475,9 @@ TEST_F(FileInput, InputFileFromPrompt)
             } else {
                 ASSERT_NE(std::freopen(answers.c_str(), "r", stdin), nullptr);
                 vyktest::CaptureStdio cap;
-                EXPECT_EQ(FILE_get_file("Enter the profiler filename: ", out), -1) << k.answers;
+                const int got = FILE_get_file("Enter the profiler filename: ", out);
+                cap.finish();
+                EXPECT_EQ(got, -1) << k.answers;
                 if (k.answers[0] == '\n' || k.answers[0] == '\0')
                     EXPECT_NE(cap.err().find("FILE_get_file: no file named\n"), std::string::npos);
             }

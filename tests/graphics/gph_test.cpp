@@ -187,7 +187,9 @@ TEST(Gph, LoopWindowWithoutProgramEndsWithStatus4)
     };
     // The failure is named and returned: the caller decides whether its program ends.
     vyktest::CaptureStdio cap;
-    EXPECT_EQ(open(), -1);
+    const int opened = open();
+    cap.finish();
+    EXPECT_EQ(opened, -1);
     EXPECT_NE(cap.err().find("GPH_begin: Error opening workstation"), std::string::npos)
         << cap.err();
 }
