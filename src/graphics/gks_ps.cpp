@@ -249,13 +249,13 @@ std::string title_text()
 }
 
 // The drawing area of the page in whole points, a quarter inch free on every side: the page's
-// long side across in landscape (the prolog rotates it), up in portrait, so that a portrait
-// page holds the whole plot.
+// sides as given in landscape (the prolog rotates them), the long side up in portrait, so
+// that a portrait page holds the whole plot.
 void page_area(float width, float height, int &across, int &up)
 {
     across = static_cast<int>(72 * (width - 0.5f));
     up = static_cast<int>(72 * (height - 0.5f));
-    if (cfg.port) std::swap(across, up);
+    if (cfg.port && across > up) std::swap(across, up);
 }
 
 // The EPS bounding box: the drawing area (the device rectangle, widened by the 0.1 point that
