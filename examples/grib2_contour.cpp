@@ -38,12 +38,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "grib2_contour: no field read from %s\n", file);
         return 1;
     }
-    if (CONT_plot_grid(field, nullptr, nullptr) != 0) return 1;
+    // A plot that fails (no colour table, no workstation) is named by the call, which returns:
+    // the gradient is printed all the same, and the status says that no picture was made.
+    const bool drawn = CONT_plot_grid(field, nullptr, nullptr) == 0;
+    if (!drawn) std::fprintf(stderr, "grib2_contour: the field was not drawn\n");
 
     GRD_scratch gradient;  // values of its own, released at the end; domain from the field
     float max, min;
     if (GRD_dy(field, &gradient.r) != 0 || GRD_maxmin(&gradient.r, &max, &min) != 0) return 1;
     std::printf("%s: northward gradient from %g to %g %s per 100 km\n", field->info,
                 static_cast<double>(min), static_cast<double>(max), field->units);
-    return 0;
+    return drawn ? 0 : 1;
 }

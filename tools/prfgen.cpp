@@ -140,7 +140,12 @@ Surface surface(int s, int t)
 
 bool prfgen::fail(const char *what, const std::string &path)
 {
-    fprintf(stderr, "prfgen: %s: %s\n", what, path.c_str());
+    // The reason the system gave, when it gave one (errno is cleared before each step).
+    const int why = errno;
+    if (why != 0)
+        fprintf(stderr, "prfgen: %s: %s: %s\n", what, path.c_str(), strerror(why));
+    else
+        fprintf(stderr, "prfgen: %s: %s\n", what, path.c_str());
     return false;
 }
 
@@ -173,6 +178,7 @@ void set_rows(int s, int t, int first, int count, float *u, float *v, float *w, 
 
 bool write_station(const std::string &path, int t, const Time &time)
 {
+    errno = 0;
     if (CDF_open(path.c_str(), 1) == -1)
         return fail("cannot create", path);
     CDF_put_glob_att("title", "Synthetic wind-profiler reports, station layout (prfgen)");
@@ -250,11 +256,13 @@ bool write_station(const std::string &path, int t, const Time &time)
             CDF_put_byte_array(q[m], rq);
         }
     }
+    errno = 0;
     return CDF_close() == 0 || fail("cannot write", path);
 }
 
 bool write_record(const std::string &path, int t, const Time &time)
 {
+    errno = 0;
     if (CDF_open(path.c_str(), 1) == -1)
         return fail("cannot create", path);
     CDF_put_glob_att("title", "Synthetic wind-profiler reports, record layout (prfgen)");
@@ -314,6 +322,7 @@ bool write_record(const std::string &path, int t, const Time &time)
         CDF_put_float_array(vdev, rvv);
         CDF_put_byte_array(q, rq);
     }
+    errno = 0;
     return CDF_close() == 0 || fail("cannot write", path);
 }
 

@@ -20,6 +20,7 @@
 
 #include <eccodes.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -224,11 +225,13 @@ bool write_bufr(const std::string &path, int t, const Time &time)
     std::vector<char> file;
     for (int s = 0; s < NUM_STATIONS; s++) {
         std::string error;
+        errno = 0;  // the reason is the encoder's own
         if (!encode(s, t, time, &file, &error))
             return fail(("cannot encode " + std::string(stations[s].id) + " (" + error + ")").c_str(),
                         path);
     }
     // Through the library's output: a bulletin that cannot be written whole leaves no file.
+    errno = 0;
     FILE *fp = FILE_open_file(path.c_str(), "wb");
     if (fp == nullptr)
         return fail("cannot create", path);

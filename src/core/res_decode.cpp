@@ -13,6 +13,7 @@
 #include "vykresrc.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -189,10 +190,18 @@ void read_loop_window(const char *item, RES_defobj *table, int rows)
 // it is the user's own and others may not write it, and its values keep that origin, so that
 // none of them runs a command or names an output outside the current directory where it is
 // opened.
-void read_defaults_file(const char *item, const RES_defobj *table, int rows, bool from_folder)
+void read_defaults_file(const char *item, const RES_defobj *table, int rows, bool from_folder,
+                        bool named)
 {
-    if (from_folder) DEF_open_owned(item);
-    else DEF_open(item);
+    errno = 0;
+    const int opened = from_folder ? DEF_open_owned(item) : DEF_open(item);
+    // A file the user named is wanted: one that cannot be read is named, with the reason (a
+    // folder named may hold no defaults file).
+    if (opened != 0 && named && item[0] && !FILE_is_dir(item)) {
+        const int why = errno;
+        MESS_print(M_ERROR, "RES_init: the defaults file %s (-df) could not be read: %s\n", item,
+                   std::strerror(why != 0 ? why : ENOENT));
+    }
     const int origin = from_folder ? FILE_FOLDER : FILE_TYPED;
     char key[DEF_KEY_LEN];
     char value[DEF_VALUE_LEN];
@@ -252,7 +261,8 @@ void read_defaults_path(RES_defobj *table, int rows)
             read_loop_window(item.c_str(), table, rows);
         } else {
             const bool relative = item.empty() || (item[0] != '/' && item[0] != '~');
-            read_defaults_file(item.c_str(), table, rows, !own_path && relative && !in_home(item));
+            read_defaults_file(item.c_str(), table, rows, !own_path && relative && !in_home(item),
+                               own_path);
         }
         if (end == std::string::npos) break;
         start = end + 1;

@@ -9,6 +9,7 @@
 #include "gks_internal.h"
 #include "vyk.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -145,10 +146,11 @@ int ghpgl_close_file()
     }
     // A file that could not be written whole is removed (or cut back to what it held).
     const bool failed = FILE_close_output(out_file, out_start, 0) != 0;
+    const int why = errno;  // the failed write's or the close's
     out_file = nullptr;
     if (failed) {
-        MESS_print(M_WARN, "ghpgl_close_file: unable to write the HPGL file: %s\n",
-                   out_name.c_str());
+        MESS_print(M_WARN, "ghpgl_close_file: unable to write the HPGL file: %s: %s\n",
+                   out_name.c_str(), std::strerror(why));
         return -1;
     }
     MESS_print(M_MESS, "Created HPGL file: %s\n", out_name.c_str());
@@ -319,8 +321,10 @@ int hpgl_open(int count, char **items)
     gx_set_depth(10);
     std::string name;
     hpgl_output(count, items, name);
+    errno = 0;
     if (!ghpgl_open_file(name.c_str())) {
-        gerr_printf("gopen_ws", "unable to open HPGL file: %s\n", name.c_str());
+        gerr_printf("gopen_ws", "unable to open HPGL file: %s: %s\n", name.c_str(),
+                    std::strerror(errno));
         return -1;
     }
     float width = 10.5f, height = 8;

@@ -540,10 +540,11 @@ int gmeta_close_file()
     // A command started for a '|' name is waited for; a file that could not be written whole
     // is removed (or cut back to what it held).
     const bool failed = FILE_close_output(out_file, out_start, 0) != 0;
+    const int why = errno;  // the failed write's or the close's
     out_file = nullptr;
     if (failed) {
-        MESS_print(M_WARN, "gmeta_close_file: unable to write the metafile: %s\n",
-                   out_name.c_str());
+        MESS_print(M_WARN, "gmeta_close_file: unable to write the metafile: %s: %s\n",
+                   out_name.c_str(), std::strerror(why));
         return -1;
     }
     MESS_print(M_MESS, "Created metafile: %s\n", out_name.c_str());
@@ -663,8 +664,10 @@ int meta_open(int count, char **items)
     std::string name;
     meta_output(count, items, name);
     gx_set_depth(10);
+    errno = 0;
     if (!gmeta_open_file(name.c_str())) {
-        gerr_printf("gopen_ws", "unable to open metafile: %s\n", name.c_str());
+        gerr_printf("gopen_ws", "unable to open metafile: %s: %s\n", name.c_str(),
+                    std::strerror(errno));
         return -1;
     }
     gmeta_init_file();

@@ -14,6 +14,7 @@
 #include "vykgks.h"
 #include "img.h"
 
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,6 +39,7 @@ struct Output {
     long start = -1;            // where the output began (FILE_output_start)
     size_t buf_len = 0;         // bytes waiting in buf
     bool write_failed = false;  // a write, flush or close failed
+    int error = 0;              // the reason the system gave for the first failure
     bool prolog_due = false;    // the prolog waits for the first drawing
 } out_st;
 
@@ -112,7 +115,10 @@ private:
 void write_out(const char *data, size_t n)
 {
     PipeWrite guard;
-    if (std::fwrite(data, 1, n, out_st.file) != n) out_st.write_failed = true;
+    if (std::fwrite(data, 1, n, out_st.file) != n) {
+        if (!out_st.write_failed) out_st.error = errno;
+        out_st.write_failed = true;
+    }
 }
 
 void flush_buf()
@@ -242,6 +248,16 @@ std::string title_text()
     return title;
 }
 
+// The drawing area of the page in whole points, a quarter inch free on every side: the page's
+// sides as given in landscape (the prolog rotates them), the long side up in portrait, so
+// that a portrait page holds the whole plot.
+void page_area(float width, float height, int &across, int &up)
+{
+    across = static_cast<int>(72 * (width - 0.5f));
+    up = static_cast<int>(72 * (height - 0.5f));
+    if (cfg.port && across > up) std::swap(across, up);
+}
+
 // The EPS bounding box: the drawing area (the device rectangle, widened by the 0.1 point that
 // the clip path adds on every side) through the scale, rotation and translation of the prolog,
 // rounded outward to whole points.
@@ -251,8 +267,7 @@ void write_bounding_box()
     gget_win_size(&width, &height);
     gget_win_offset(&ox, &oy);
     if (width < 1 || height < 1) {  // no drawing area set up: the page's drawing area
-        width = static_cast<int>(72 * (cfg.sx - 0.5f));
-        height = static_cast<int>(72 * (cfg.sy - 0.5f));
+        page_area(cfg.sx, cfg.sy, width, height);
         ox = oy = 0;
         if (width < 1) width = 1;
         if (height < 1) height = 1;
@@ -488,13 +503,17 @@ int gps_close_file()
     {
         // A file that could not be written whole is removed (or cut back to what it held).
         PipeWrite guard;
-        if (FILE_close_output(out_st.file, out_st.start, out_st.write_failed) != 0) out_st.write_failed = true;
+        errno = 0;
+        if (FILE_close_output(out_st.file, out_st.start, out_st.write_failed) != 0) {
+            if (!out_st.write_failed) out_st.error = errno;
+            out_st.write_failed = true;
+        }
     }
     out_st.file = nullptr;
     out_st.pipe = false;
     if (out_st.write_failed) {
-        MESS_print(M_WARN, "gps_close_file: unable to write postscript file: %s\n",
-                   out_st.name.c_str());
+        MESS_print(M_WARN, "gps_close_file: unable to write postscript file: %s: %s\n",
+                   out_st.name.c_str(), std::strerror(out_st.error));
         return -1;
     }
     MESS_print(M_MESS, "Created Postscript file: %s\n", out_st.name.c_str());
@@ -767,16 +786,19 @@ int ps_open(int count, char **items)
     gx_set_depth(10);
     std::string name;
     ps_output(count, items, name);
+    errno = 0;
     if (!gps_open_file(name.c_str())) {
-        gerr_printf("gopen_ws", "unable to open postscript file: %s\n", name.c_str());
+        gerr_printf("gopen_ws", "unable to open postscript file: %s: %s\n", name.c_str(),
+                    std::strerror(errno));
         return -1;
     }
     float width = 11, height = 8.5f;
     gps_init();
     gfor_each_option("vykps_param", count, items,
                      [&](const char *item, bool) { apply_option(item, width, height); });
-    gx_set_device(static_cast<int>(72 * (width - 0.5f)), static_cast<int>(72 * (height - 0.5f)),
-                  0, 0);
+    int across = 0, up = 0;
+    page_area(width, height, across, up);
+    gx_set_device(across, up, 0, 0);
     gps_set_size(width, height);
     gps_init_file();
     gset_page_geometry("vykps_geometry", "PSGEOMETRY", {"%dx%d%d%d", "%d%d", 0.72f, 0.0f});

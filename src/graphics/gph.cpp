@@ -86,19 +86,21 @@ int begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type, const FILE_from &
         FLAG_set(FLAG_DEVICE, *ws_type);
     }
     wk_type = *ws_type;
+    // A failure is returned to the caller, which decides whether the program ends.
     if (ws_open == 0) {
         if (!device_output_allowed(conn_id, *ws_type, conn_from, who)) {
             MESS_print(M_ERROR, "%s: Error opening workstation\n", who);
-            VYK_exit(VYK_EXIT_GRAPHICS);
+            return -1;
         }
         if (gopen_gks(nullptr, 0) != 0) {
             MESS_print(M_ERROR, "GPH_begin: Error opening Kernel System\n");
             gemergency_close_gks();
-            VYK_exit(VYK_EXIT_GRAPHICS);
+            return -1;
         }
         if (gopen_ws(*ws_id, conn_id, *ws_type) != 0) {
             MESS_print(M_ERROR, "GPH_begin: Error opening workstation\n");
-            VYK_exit(VYK_EXIT_GRAPHICS);
+            gclose_gks();
+            return -1;
         }
     }
     ws_open = 1;
@@ -162,7 +164,7 @@ int GPH_setup(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset)
 
     FILE_from conn_from;
     RES_get_from("device", &conn_from);
-    begin(ws_id, conn, ws_type, conn_from, "GPH_setup");
+    if (begin(ws_id, conn, ws_type, conn_from, "GPH_setup") != 0) return -1;
     GPH_reset(ws_id, ws_type, asp_ratio, offset);
     return 0;
 }

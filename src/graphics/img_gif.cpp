@@ -9,6 +9,7 @@
 
 #include "gks.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -618,9 +619,11 @@ int GIF_write(const char *filename, IMG_report *image)
         std::free(index);
         return 0;
     }
+    errno = 0;
     FILE *fp = filename ? FILE_open(filename, "wb") : nullptr;
     if (fp == nullptr) {
-        MESS_print(M_WARN, "Unable to open GIF file\n");
+        MESS_print(M_WARN, "Unable to open GIF file %s: %s\n", filename ? filename : "",
+                   std::strerror(errno));
         std::free(index);
         return 0;
     }
@@ -637,7 +640,7 @@ int GIF_write(const char *filename, IMG_report *image)
     // A file that could not be written whole is removed.
     const bool ok = FILE_close_output(fp, -1, !cw.ok) == 0;
     if (!ok) {
-        MESS_print(M_WARN, "GIF_write: Unable to write: %s\n", filename);
+        MESS_print(M_WARN, "GIF_write: Unable to write: %s: %s\n", filename, std::strerror(errno));
         return 0;
     }
     return 1;

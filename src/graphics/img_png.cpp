@@ -12,6 +12,7 @@
 
 #include "gks.h"
 
+#include <cerrno>
 #include <png.h>
 
 #include <cstdlib>
@@ -282,9 +283,11 @@ int PNG_write(const char *filename, IMG_report *image)
     for (int y = 0; y < image->height; y++)
         rows[y] = index + static_cast<size_t>(y) * static_cast<size_t>(image->width);
 
+    errno = 0;
     FILE *fp = filename ? FILE_open(filename, "wb") : nullptr;
     if (fp == nullptr) {
-        MESS_print(M_WARN, "Unable to open PNG file\n");
+        MESS_print(M_WARN, "Unable to open PNG file %s: %s\n", filename ? filename : "",
+                   std::strerror(errno));
         std::free(index);
         std::free(rows);
         return 0;

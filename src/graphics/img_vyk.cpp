@@ -7,6 +7,7 @@
 
 #include "gks.h"
 
+#include <cerrno>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -514,9 +515,11 @@ int IMG_write(const char *filename, IMG_report *image, int type)
 {
     IMG_layout lay;
     if (!IMG_get_layout("IMG_write", image, &lay)) return 0;
+    errno = 0;
     FILE *fp = filename ? FILE_open(filename, "wb") : nullptr;
     if (fp == nullptr) {
-        MESS_print(M_WARN, "Unable to open: %s\n", filename ? filename : "");
+        MESS_print(M_WARN, "Unable to open: %s: %s\n", filename ? filename : "",
+                   std::strerror(errno));
         return 0;
     }
     std::fputs(type == IMG_WRITE_ZLIB ? "VYKIMGZ\n" : "VYKIMG\n", fp);
@@ -527,7 +530,7 @@ int IMG_write(const char *filename, IMG_report *image, int type)
     // A file that could not be written whole is removed.
     const bool ok = FILE_close_output(fp, -1, !written) == 0;
     if (!ok) {
-        MESS_print(M_WARN, "IMG_write: Unable to write: %s\n", filename);
+        MESS_print(M_WARN, "IMG_write: Unable to write: %s: %s\n", filename, std::strerror(errno));
         return 0;
     }
     return 1;

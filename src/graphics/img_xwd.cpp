@@ -5,6 +5,7 @@
 #include "img.h"
 #include "img_internal.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +31,9 @@ constexpr uint32_t MAX_COLORS = 65536;  // colour-map entries accepted
 /// Reports a failure; an output file (fp) that could not be written whole is removed.
 int fail(FILE *fp, const char *mess)
 {
+    const int why = errno;
     if (fp) FILE_close_output(fp, -1, 1);
-    MESS_print(M_WARN, "%s\n", mess);
+    MESS_print(M_WARN, "%s: %s\n", mess, std::strerror(why));
     return 0;
 }
 
@@ -190,6 +192,7 @@ int XWD_write(const char *filename, IMG_report *image)
         MESS_print(M_WARN, "XWD_write: No image to write\n");
         return 0;
     }
+    errno = 0;
     FILE *fp = filename ? FILE_open_file(filename, "wb") : nullptr;
     if (fp == nullptr) return fail(nullptr, "Unable to open dump file");
 

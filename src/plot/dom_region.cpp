@@ -161,16 +161,14 @@ RegionField decode_region(const std::string &domstr, const char *name, Domain *d
     return RegionField::failed;
 }
 
-/// Decodes a resource's text for the region prompt: "Invalid domain" ends the program.
-int decode_or_exit(const char *text, Domain *domain)
+/// Decodes a resource's text for the region prompt: "Invalid domain" is named and returned
+/// (DOM_INVALID); the caller decides whether its program ends.
+int decode_named(const char *text, Domain *domain)
 {
     DOM_init(domain);
     const int r = DOM_decode(text, domain);
     state.prompt_region = 0;
-    if (r == DOM_INVALID) {
-        MESS_print(M_ERROR, "Invalid domain\n");
-        VYK_exit(VYK_EXIT_BAD_REGION);
-    }
+    if (r == DOM_INVALID) MESS_print(M_ERROR, "Invalid domain\n");
     return r;
 }
 
@@ -363,8 +361,8 @@ int DOM_prompt_region(Domain *domain, int flag)
         for (const char *name : {"plot_domain", "region"}) {
             const char *text = RES_get(name);
             if (text == nullptr) continue;
-            const int r = decode_or_exit(text, domain);
-            if (r > 0) return r;
+            const int r = decode_named(text, domain);
+            if (r > 0 || r == DOM_INVALID) return r;
         }
     }
     const char *first = first_region_abbr();
@@ -373,7 +371,7 @@ int DOM_prompt_region(Domain *domain, int flag)
             DOM_init(domain);
             return DOM_NONE;
         }
-        return decode_or_exit(first, domain);
+        return decode_named(first, domain);
     }
     return ask_region(domain);
 }

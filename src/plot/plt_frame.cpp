@@ -4,10 +4,16 @@
 // and closes it.  The margins, the border and the full-area labels are the layout settings of
 // plt_layout.cpp.
 //
-// Batch runs: only a close that would hold a window (the own X11 window or a loop-window
-// workstation, with no image dump) detaches into the background; a plot written to a file or
-// dumped finishes in the foreground, so that its end status tells whether its output was
-// written (PLT_close fails after a failed dump or a device file that could not be written).
+// Failures return to the caller, which decides whether its program ends: a plot that cannot
+// open (no colour table, dumps asked of a device without a window, a workstation that does not
+// open) gives PLT_OPEN_FAILED and the exit status that fits it (PLT_get_failure).
+//
+// Batch runs: the calling process never ends inside a plot call.  Only a program that asked for
+// it (PLT_set_detach) detaches into the background, at a close that would hold a window (the
+// own X11 window or a loop-window workstation, with no image dump); otherwise the hold runs in
+// the caller, which goes on when the window is done with.  A plot written to a file or dumped
+// finishes in the foreground, so that its end status tells whether its output was written
+// (PLT_close fails after a failed dump or a device file that could not be written).
 #include "vyk.h"
 #include "gks.h"
 #include "cont.h"
@@ -40,6 +46,8 @@ struct State {
     std::string dump_file[PLT_DUMP_KINDS];
     FILE_from dump_from[PLT_DUMP_KINDS];   // where each template came from
     bool output_failed = false;            // a dump of this plot could not be written
+    int failure = VYK_EXIT_OK;             // the exit status that fits the last failed open
+    bool detach = false;                   // batch runs detach at a close that holds a window
 };
 
 State st;
@@ -214,9 +222,9 @@ void dump_kind(int kind, int frame, const Date &date)
 // Image dumps are made of the window's picture: a workstation that draws no window (PostScript,
 // HP-GL/2, a metafile) has none to dump.  Such a plot is refused before its output opens (an
 // output written in place would be emptied by the opening), so that the file stays as it was.
-void refuse_dumps_without_window(Gws_type type)
+bool dumps_have_window(Gws_type type)
 {
-    if (PLT_get_dump() == 0 || gtype_has_window(type)) return;
+    if (PLT_get_dump() == 0 || gtype_has_window(type)) return true;
     std::string asked;
     for (int k = 1; k < PLT_DUMP_KINDS; k++)
         if (!st.dump_file[k].empty())
@@ -225,7 +233,13 @@ void refuse_dumps_without_window(Gws_type type)
     MESS_print(M_ERROR, "PLT_open: %s has no window to dump (%s): image dumps are made of the "
                         "window's picture (a device other than -de P, H or M)\n",
                gtype_name(type), asked.c_str());
-    PLT_exit(VYK_EXIT_BAD_REQUEST);
+    return false;
+}
+
+int open_failed(int status)
+{
+    st.failure = status;
+    return PLT_OPEN_FAILED;
 }
 
 // Reads "SXxSY+OX+OY"; the count of numbers read in order.
@@ -259,20 +273,24 @@ int PLT_open(float aspect, const char *who)
     PLT_param_decode();
     PLT_get_view_offsets(&st.dis_view);
     st.output_failed = false;
+    st.failure = VYK_EXIT_OK;
     if (nothing_to_plot()) return -1;
-    // What would end the plot is settled before the workstation opens its output: a frame
-    // without a colour table could draw nothing that shows (the program ends as it does
-    // without its other lookup files), and dumps need a window.
+    // What would fail the plot is settled before the workstation opens its output: a frame
+    // without a colour table could draw nothing that shows (a missing lookup file), and dumps
+    // need a window.
     CLR_read_table(nullptr);
     if (CLR_get_num() == 0) {
         MESS_print(M_ERROR, "%s: no colour table was loaded: nothing would show; the plot is not "
                             "drawn\n", who);
-        PLT_exit(VYK_EXIT_NO_FILE);
+        return open_failed(VYK_EXIT_NO_FILE);
     }
     const Gws_type asked = GPH_asked_type(nullptr);
-    if (asked != GWS_ASK) refuse_dumps_without_window(asked);
-    GPH_setup(&st.work_id, &st.wk_type, usable_aspect("PLT_open", aspect), &st.dis_view);
-    refuse_dumps_without_window(st.wk_type);  // a device chosen at the prompt
+    if (asked != GWS_ASK && !dumps_have_window(asked)) return open_failed(VYK_EXIT_BAD_REQUEST);
+    if (GPH_setup(&st.work_id, &st.wk_type, usable_aspect("PLT_open", aspect), &st.dis_view) != 0)
+        return open_failed(VYK_EXIT_GRAPHICS);
+    // A page device chosen at the prompt has opened its output: the run ends with it left
+    // unfinished (removed at the exit), so that a file it would replace stays as it was.
+    if (!dumps_have_window(st.wk_type)) PLT_exit(VYK_EXIT_BAD_REQUEST);
     return 0;
 }
 
@@ -308,7 +326,10 @@ int PLT_close()
     const bool plotted = FLAG_get(FLAG_PLOT_TYPE) != PLOT_TYPE_NONE;
     const bool window = gtype_is_WIN_PIX() != 0;  // the kernel's own window or the loop window
     const bool hold = open && plotted && PLT_get_dump() == 0;
-    if (FLAG_batch() && hold && window && VYK_back_proc() == 0) VYK_exit(VYK_EXIT_REDIRECT);
+    // A run whose input has ended answers the hold as batch mode does.
+    const bool batch = FLAG_batch() || VYK_prompt_ended();
+    if (st.detach && batch && hold && window && VYK_back_proc() == 0)
+        VYK_exit(VYK_EXIT_REDIRECT);
     if (!plotted || !open) {
         PLT_init_labels();
         return -1;
@@ -330,6 +351,14 @@ void PLT_exit(int val)
 {
     if (val == VYK_EXIT_OK && gchk_graphics()) GPH_end(st.work_id);
     VYK_exit(val);
+}
+
+int PLT_get_failure() { return st.failure; }
+
+int PLT_set_detach(int val)
+{
+    st.detach = val != 0;
+    return 0;
 }
 
 int PLT_mess(const char *format, ...)

@@ -40,24 +40,36 @@ constexpr int PLT_DUMP_NAME_MAX = 159;
 /// Longest text of PLT_mess.
 constexpr int PLT_MESS_MAX = 79;
 
+/// PLT_open's result when the plot cannot open (PLT_get_failure tells why).
+constexpr int PLT_OPEN_FAILED = -2;
+
 /// Decodes the plot parameters and opens kernel and workstation for a data area of width :
-/// height = aspect : 1 inside the margins (the program ends with status 4 when nothing opens;
-/// with status 10 when no colour table can be loaded, and with status 44 when image dumps are
-/// asked of a workstation without a window, both before the output opens, with a message
-/// naming who).  0; -1 with nothing opened when no plot component is switched on or the plot
-/// type is 99.
+/// height = aspect : 1 inside the margins.  0; -1 with nothing opened when no plot component
+/// is switched on or the plot type is 99; PLT_OPEN_FAILED with nothing opened, and a message
+/// naming who, when no colour table can be loaded, when image dumps are asked of a
+/// workstation without a window (both before the output opens) or when the kernel or the
+/// workstation does not open.  The calling program goes on: ending it is the caller's choice.
 int PLT_open(float aspect, const char *who = "PLT_open");
+/// The exit status that fits the last PLT_open that failed (VYK_EXIT_NO_FILE without a colour
+/// table, VYK_EXIT_BAD_REQUEST for dumps without a window, VYK_EXIT_GRAPHICS when nothing
+/// opened); VYK_EXIT_OK after an open that did not fail.
+int PLT_get_failure();
 /// As PLT_open for the open workstation: clears it and lays it out again (the plot parameters
 /// are not decoded again; the label type goes back to its first overlay).  -1 as PLT_open, and
 /// when no plot is open.
 int PLT_reset(float aspect);
 /// Lays out the next panel of the view (aspect 0: the data area's own width / height).  0.
 int PLT_panel(float aspect);
-/// Ends the plot: in batch mode detaches into the background when the close would hold a
-/// window; holds the window unless an image dump was made; closes the workstation and empties
+/// Ends the plot: holds the window unless an image dump was made (in the calling process,
+/// which goes on when the window is done with; in batch mode a program that asked for it with
+/// PLT_set_detach detaches into the background first); closes the workstation and empties
 /// the label store.  0; -1 for plot type 99 or when nothing was open, and when the plot's
 /// output (the device file or an image dump) could not be written.
 int PLT_close();
+/// val 1: a batch-mode close that would hold a window detaches the program into the background
+/// (VYK_back_proc: the calling process ends there with status 0, the detached one holds the
+/// window); 0 (the start value): the hold runs in the caller.  A program's choice.  0.
+int PLT_set_detach(int val);
 /// Ends the program with status val: a status of 0 closes the workstation first; a failure
 /// leaves its output file unfinished, removed at the exit (a file it would replace is kept).
 [[noreturn]] void PLT_exit(int val);
@@ -160,9 +172,8 @@ struct PLT_routine {
 /// a data area of width : height = aspect : 1 and installs the routine's handlers; then draws,
 /// PLT_labels, draws over the labels, PLT_dump(0) and closes the frame when it opened it.  0;
 /// 0 with nothing drawn when nothing is to be plotted (the open is refused); -1 with nothing
-/// drawn when the open frame cannot be reset (reported); -1 when the plot's output could not
-/// be written.  A frame opened without a colour table ends the program (PLT_exit, status 10)
-/// with a message.
+/// drawn when the frame cannot open (PLT_get_failure: why) or the open frame cannot be reset
+/// (reported); -1 when the plot's output could not be written.
 int PLT_run(float aspect, const PLT_routine &routine);
 
 // ---------------------------------------------------------------------------------------------

@@ -21,7 +21,9 @@ int PLT_run(float aspect, const PLT_routine &routine)
             return -1;
         }
     } else {
-        if (PLT_open(aspect, routine.name) != 0) return 0;  // nothing is to be plotted
+        const int opened = PLT_open(aspect, routine.name);
+        if (opened == PLT_OPEN_FAILED) return -1;
+        if (opened != 0) return 0;  // nothing is to be plotted
         PLT_set_handlers(routine.callback, routine.replot);
     }
     if (routine.draw) routine.draw(reset);

@@ -61,6 +61,9 @@ constexpr float SECTION_VIEW[4] = {0.065f, 0.05f, 0.05f, 0.035f};
 constexpr const char *BATCH_VARIABLE = "wbrb";
 /// The naming convention of profiler files.
 constexpr const char *PROFILER_CONVENTION = "prf_dat";
+/// The stroke font the kernel loads when no font list is given, and the region file.
+constexpr const char *DEFAULT_FONT = "modern.fnt";
+constexpr const char *REGION_FILE = "vyk.reg";
 /// The plot_param word of the section's lower form.
 constexpr const char *LOWER_WORD = "lower";
 
@@ -138,12 +141,55 @@ constexpr const char *PROGRAM_HELP[] = {
     VYK_exit(VYK_EXIT_OK);
 }
 
-/// Names the options of the command line that the program does not know (they are kept as
-/// free-form resources, which no part of the program reads).
-void warn_unknown_options()
+/// The files and folders of a defaults path the user named (none for the built-in path): its
+/// ':'-separated items but the tags ('+') and the loop window ('#').
+std::vector<std::string> defaults_items()
 {
-    for (int k = 0; const char *option = RES_unknown_option(k); k++)
-        MESS_print(M_WARN, "PRF_main: unknown option %s (see -h for the options)\n", option);
+    std::vector<std::string> items;
+    const char *path = RES_get("default");
+    if (path == nullptr)
+        return items;
+    const std::string text = path;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(':', start), text.size());
+        const std::string item = text.substr(start, end - start);
+        if (!item.empty() && item[0] != '+' && item[0] != '#')
+            items.push_back(item);
+        start = end + 1;
+    }
+    return items;
+}
+
+/// An option of the command line that the program does not know (a typo, kept as a free-form
+/// resource that no part of the program reads, its value perhaps the file meant) ends the
+/// program before anything is drawn (status 44): each is named, then the usage.  A defaults
+/// file named (-df, vykdefault) that could not be read (named as the resources were read) ends
+/// it too (status 10): its settings are missing.
+void refuse_unknown_options()
+{
+    int unknown = 0;
+    for (; const char *option = RES_unknown_option(unknown); unknown++)
+        MESS_print(M_ERROR, "PRF_main: unknown option %s (see -h for the options)\n", option);
+    if (unknown > 0) {
+        char prog[FILE_NAME_MAX + 1];
+        RES_get_progname(prog, sizeof prog);
+        MESS_print(M_ERROR, "usage: %s [options...] [profiler file]\n", prog);
+        VYK_exit(VYK_EXIT_BAD_REQUEST);
+    }
+    for (const std::string &item : defaults_items())
+        if (!FILE_is_dir(item.c_str()) && !FILE_is_file(item.c_str()))
+            VYK_exit(VYK_EXIT_NO_FILE);
+}
+
+/// With every plot component switched off (-dr none) nothing would be drawn and no output made:
+/// the run is refused (status 44) rather than ending well without a picture.
+void refuse_nothing_to_draw()
+{
+    if (FLAG_getplot(PLOT_ALL) != 0)
+        return;
+    MESS_print(M_ERROR, "PRF_main: nothing to draw: draw (-dr) switches every plot component "
+                        "off; no picture is made\n");
+    VYK_exit(VYK_EXIT_BAD_REQUEST);
 }
 
 /// Whether a word of plot_param is one that the program or a layer it draws with takes.
@@ -178,6 +224,26 @@ void check_out_file()
                    entry.substr(0, type_end).c_str(), PLT_image_types());
         VYK_exit(VYK_EXIT_BAD_REQUEST);
     }
+}
+
+/// A device word that names no device (-de png,map.png; -de eps,out.eps) ends the program
+/// (status 44) before anything is drawn: its first letter alone would choose a device that was
+/// not meant (PostScript written into map.png, a display named out.eps).
+void check_device()
+{
+    const char *device = RES_get("device");
+    if (device == nullptr)
+        return;
+    // The device letters, or the beginning of a device's name, in any letter case.
+    const std::string word(device, std::strcspn(device, ","));
+    for (const char *name : {"display", "x11", "postscript", "hpgl", "qms", "metafile", "window"})
+        if (word.empty() || (word.size() <= std::strlen(name) &&
+                             strnicmp(word.c_str(), name, word.size()) == 0))
+            return;
+    MESS_print(M_ERROR, "PRF_main: unknown device %s (-de: D the window, P PostScript, H HP-GL/2, "
+                        "M metafile, W the loop window; items after the file name: eps, port, "
+                        "cgm)\n", word.c_str());
+    VYK_exit(VYK_EXIT_BAD_REQUEST);
 }
 
 /// A forced hour (-ho) that is no forced time ends the program (status 44) before any file is
@@ -237,6 +303,35 @@ void select_conventions()
                        PROFILER_CONVENTION, file_path_text());
         VYK_exit(VYK_EXIT_NO_FILE);
     }
+}
+
+/// Whether a lookup file is found along the file path.
+bool lookup_found(const char *name)
+{
+    char path[FILE_NAME_MAX + 1];
+    FILE_add_path(RES_get("file_path"), name, path);
+    return FILE_is_file(path) != 0;
+}
+
+/// A lookup file that is not found is named and ends the program (status 10).
+[[noreturn]] void missing_lookup(const char *name)
+{
+    MESS_print(M_ERROR, "PRF_main: the lookup file %s was not found in the file path %s (set it "
+                        "with -fp)\n", name, file_path_text());
+    VYK_exit(VYK_EXIT_NO_FILE);
+}
+
+/// The lookup files every plot reads: the variable table and the units (without them no value
+/// is described or converted, and the plot would end as one without values), and the default
+/// stroke font when no font list is given.  A missing one ends the program (status 10) before
+/// anything is drawn.
+void check_lookup_files()
+{
+    for (const char *name : {"variable.lup", "units.lup"})
+        if (!lookup_found(name))
+            missing_lookup(name);
+    if (RES_get("font_list") == nullptr && !lookup_found(DEFAULT_FONT))
+        missing_lookup(DEFAULT_FONT);
 }
 
 /// Whether plot_param asks for the lower form of the section.
@@ -353,6 +448,9 @@ void level_map(Domain *domain)
     FLAG_set(FLAG_LEVEL_TYPE, ltype);
     const int decoded = DOM_get_region(domain, 4);
     if (const std::string problem = map_domain_problem(decoded, *domain); !problem.empty()) {
+        // A region named (or the first one) is looked for in the region file.
+        if (RES_get("plot_domain") == nullptr && !lookup_found(REGION_FILE))
+            missing_lookup(REGION_FILE);
         MESS_print(M_ERROR, "PRF_main: %s is not a valid plot domain: %s (see -h for -pd and "
                             "-re)\n", domain_source().c_str(), problem.c_str());
         VYK_exit(VYK_EXIT_BAD_REGION);
@@ -624,7 +722,9 @@ int PRF_main(int argc, char **argv)
     if (FLAG_help())
         print_help();
     MESS_print_prog("PROFILER DISPLAY PROGRAM");
-    warn_unknown_options();
+    refuse_unknown_options();
+    refuse_nothing_to_draw();
+    check_device();
     check_forced_hour();
     warn_unknown_plot_param();
     check_out_file();
@@ -632,7 +732,8 @@ int PRF_main(int argc, char **argv)
     const bool lower = lower_asked();
 
     char file[FILE_NAME_MAX + 1] = "";
-    FILE_get_file("Enter the profiler filename: ", file);
+    if (FILE_get_file("Enter the profiler filename: ", file) < 0)
+        VYK_exit(VYK_EXIT_NO_FILE);
     state.file = file;
     state.file_typed = FILE_get_filename_type() == 1;
     FILE_get_date(&state.file_date);
@@ -651,10 +752,17 @@ int PRF_main(int argc, char **argv)
         ask_station(file);
 
     obtain_variable();
-    // The plot's output (the device file or an image dump) that could not be written is a
-    // failure of the run; a plot without data ends the program in the plot.
-    if (PRF_plot(&domain) != 0)
-        return VYK_EXIT_GRAPHICS;
+    check_lookup_files();
+    // A batch run, and one whose input has ended (answered as batch mode), leaves its window to
+    // a process of its own in the background: the run ends at once.
+    PLT_set_detach(1);
+    // A plot that could not open ends the run with the status of its cause; the plot's output
+    // (the device file or an image dump) that could not be written is a failure of the run; a
+    // plot without data ends the program in the plot.
+    if (PRF_plot(&domain) != 0) {
+        const int failure = PLT_get_failure();
+        return failure != VYK_EXIT_OK ? failure : VYK_EXIT_GRAPHICS;
+    }
     return VYK_EXIT_OK;
 }
 

@@ -509,6 +509,14 @@ bool valid_position(float lat, float lon)
            std::fabs(lat) <= 90 && std::fabs(lon) <= 360;
 }
 
+/// Whether a plot position lies on the map drawn.
+bool on_map(float x, float y, const MAP_limits &lim)
+{
+    return !VYK_is_miss(x) && !VYK_is_miss(y) && x >= std::min(lim.x_min, lim.x_max) &&
+           x <= std::max(lim.x_min, lim.x_max) && y >= std::min(lim.y_min, lim.y_max) &&
+           y <= std::max(lim.y_min, lim.y_max);
+}
+
 /// Every station of the file in use at its map position, each plotted slot at its own level.  A
 /// file that cannot be opened ends the program (status 10) with the frame closed, and so does
 /// a file without stations, or without a station at a valid position (31), or without a value
@@ -528,7 +536,9 @@ void plot_level_map(const Point_attribs &a, bool report)
     }
     RAW_data_init(&st.raw_data);
     gsel_norm_tran(TRAN_PLOT);
-    int stations = 0;
+    MAP_limits lim = {};
+    MAP_get_limits(&lim);
+    int stations = 0, in_region = 0;
     int placed = 0;
     std::string unplaced;  // the stations without a valid position
     while (PRF_read_next(&st.report) == 1) {
@@ -543,6 +553,8 @@ void plot_level_map(const Point_attribs &a, bool report)
         }
         placed++;
         MAP_tran(st.report.lat, st.report.lon, &st.raw_data.x, &st.raw_data.y);
+        if (on_map(st.raw_data.x, st.raw_data.y, lim))
+            in_region++;
         plot_slots(a, nullptr, true);
     }
     PRF_close_file();
@@ -561,6 +573,11 @@ void plot_level_map(const Point_attribs &a, bool report)
                    file.c_str(), unplaced.c_str());
     if (placed == 0) {
         MESS_print(M_ERROR, "PRF_plot: no station of %s has a valid position\n", file.c_str());
+        PLT_exit(VYK_EXIT_NO_STATION);
+    }
+    if (in_region == 0) {
+        MESS_print(M_ERROR, "PRF_plot: no station in the region: none of the %d stations of %s "
+                            "lies on the map\n", stations, file.c_str());
         PLT_exit(VYK_EXIT_NO_STATION);
     }
     if (st.values == 0 && data_asked()) {

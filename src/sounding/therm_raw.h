@@ -12,8 +12,8 @@
 /// from the wind sounding first.  1 written, 0 when the file cannot be opened or written.
 int THERM_out_raw();
 /// Reads a sounding file and installs it as the current sounding (at most 300 levels per
-/// section; more are left out with a warning).  A file that cannot be opened ends the program
-/// with status 10.  Returns 0.
+/// section; more are left out with a warning).  0; -1 (named, the current sounding kept) when
+/// the file cannot be opened.
 int THERM_read_raw(const char *filename);
 
 #endif

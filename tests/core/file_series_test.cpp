@@ -407,7 +407,13 @@ TEST_F(FileInput, InputFileCurrentAndBatch)
     RES_put("current", "1");
     EXPECT_EQ(FILE_get_file_only("Enter: ", out), 0);
     EXPECT_EQ(std::string(out), data + "2024010111.prf");
-    EXPECT_EXIT(FILE_get_file("Enter: ", out), testing::ExitedWithCode(10), "File not found");
+    {
+        vyktest::CaptureStdio cap;
+        const int got = FILE_get_file("Enter: ", out);
+        cap.finish();
+        EXPECT_EQ(got, -1);
+        EXPECT_NE(cap.err().find("File not found"), std::string::npos) << cap.err();
+    }
 }
 
 TEST_F(FileInput, InputFileInBatchMode)
@@ -415,9 +421,16 @@ TEST_F(FileInput, InputFileInBatchMode)
     FLAG_set_batch(1);
     EXPECT_EQ(FILE_get_file_only("Enter: ", out), 0);
     // The latest-file search that finds nothing names what it looked through.
-    EXPECT_EXIT(FILE_get_file("Enter: ", out), testing::ExitedWithCode(10),
-                "File not found: no file of the naming convention %D/%Y%m%d%h.prf in .*/ within "
-                "the 500 hours back from 1200Z  1 JAN 24\n");
+    {
+        vyktest::CaptureStdio cap;
+        const int got = FILE_get_file("Enter: ", out);
+        cap.finish();
+        EXPECT_EQ(got, -1);
+        EXPECT_NE(cap.err().find("File not found: no file of the naming convention "
+                                 "%D/%Y%m%d%h.prf in "), std::string::npos) << cap.err();
+        EXPECT_NE(cap.err().find("/ within the 500 hours back from 1200Z  1 JAN 24\n"),
+                  std::string::npos) << cap.err();
+    }
     vyktest::write_file(data + "2024010103.prf", "x");
     EXPECT_EQ(FILE_get_file("Enter: ", out), 1);
     EXPECT_EQ(std::string(out), data + "2024010103.prf");
@@ -450,15 +463,24 @@ TEST_F(FileInput, InputFileFromPrompt)
             EXPECT_EQ(FILE_get_file("Enter the profiler filename: ", out), 1) << k.answers;
             EXPECT_EQ(std::string(out), data + k.name) << k.answers;
         } else {
-            EXPECT_EXIT(
-                {
-                    std::freopen(answers.c_str(), "r", stdin);
-                    FILE_get_file("Enter the profiler filename: ", out);
-                },
-                testing::ExitedWithCode(k.status),
-                k.answers[0] == '\n' || k.answers[0] == '\0' ? "FILE_get_file: no file named\n"
-                                                              : "")
-                << k.answers;
+            // No file found is returned (-1), named; "exit" still ends the program.
+            if (k.status == 0) {
+                EXPECT_EXIT(
+                    {
+                        std::freopen(answers.c_str(), "r", stdin);
+                        FILE_get_file("Enter the profiler filename: ", out);
+                    },
+                    testing::ExitedWithCode(0), "")
+                    << k.answers;
+            } else {
+                ASSERT_NE(std::freopen(answers.c_str(), "r", stdin), nullptr);
+                vyktest::CaptureStdio cap;
+                const int got = FILE_get_file("Enter the profiler filename: ", out);
+                cap.finish();
+                EXPECT_EQ(got, -1) << k.answers;
+                if (k.answers[0] == '\n' || k.answers[0] == '\0')
+                    EXPECT_NE(cap.err().find("FILE_get_file: no file named\n"), std::string::npos);
+            }
         }
     }
     // One question only, and an empty answer names the standard input.

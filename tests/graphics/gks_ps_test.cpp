@@ -358,11 +358,12 @@ TEST(GksPS, OptionsPaperSizesAndGeometry)
           ".25 inch -8.25 inch translate", "0 setgray", "saveobj restore", "showpage", "end",
           "%%EOF"},
          {"%%BoundingBox: 36 -1 613 756", ".25 inch .25 inch translate"}},
-        {"port", nullptr, nullptr, false, 756, 576, 0, 0,
+        // A portrait page is drawn upright: its long side up.
+        {"port", nullptr, nullptr, false, 576, 756, 0, 0,
          {"%!PS-Adobe-1.0", ".25 inch .25 inch translate"},
          {"90 rotate"}},
-        {"port,eps", nullptr, nullptr, false, 756, 576, 0, 0,
-         {"%!PS-Adobe-3.0 EPSF-3.0", "%%BoundingBox: -1 -1 756 576"},
+        {"port,eps", nullptr, nullptr, false, 576, 756, 0, 0,
+         {"%!PS-Adobe-3.0 EPSF-3.0", "%%BoundingBox: -1 -1 576 756"},
          {"90 rotate", ".25 inch .25 inch translate", "30 dict begin"}},
         // The box follows the paper size: a4 is 11.69 by 8.26 inches.
         {"a4,eps", nullptr, nullptr, false, 805, 558, 0, 0,
@@ -375,7 +376,7 @@ TEST(GksPS, OptionsPaperSizesAndGeometry)
         {"noeps,gray,legal", "eps,color", nullptr, false, 972, 576, 0, 0,
          {"%!PS-Adobe-1.0", "0 setgray", ".25 inch -8.25 inch translate"},
          {"0 0 0 setrgbcolor", "%%BoundingBox: 36 -1 613 972"}},
-        {"11x17,PORT", "", nullptr, false, 1188, 756, 0, 0, {".25 inch .25 inch translate"}, {}},
+        {"11x17,PORT", "", nullptr, false, 756, 1188, 0, 0, {".25 inch .25 inch translate"}, {}},
         {"ansid", nullptr, nullptr, false, 2412, 1548, 0, 0, {".25 inch -21.75 inch translate"},
          {}},
         {"sz=8.5x11", nullptr, nullptr, false, 576, 756, 0, 0,
@@ -392,8 +393,8 @@ TEST(GksPS, OptionsPaperSizesAndGeometry)
          {"%%BoundingBox: 360 71 577 360"}, {}},
         {"", nullptr, "400x300", false, 288, 216, 0, 0, {}, {}},
         {"", nullptr, "+100+50", false, 756, 576, 72, 36, {}, {}},
-        {"port,eps", nullptr, "P2x2+1+0", false, 378, 288, 378, 288,
-         {"%%BoundingBox: 377 287 756 576"}, {}},
+        {"port,eps", nullptr, "P2x2+1+0", false, 288, 378, 288, 378,
+         {"%%BoundingBox: 287 377 576 756"}, {}},
     };
     TempDir dir;
     int n = 0;
@@ -549,7 +550,7 @@ TEST(GksPS, PrintCommandThatEndsEarlyDoesNotEndTheProgram)
     for (int i = 0; i < 100000; i++) gps_line_abs(100, 200);
     EXPECT_EQ(gps_close_file(), -1);
     cap.finish();
-    EXPECT_NE(cap.err().find("gps_close_file: unable to write postscript file: exit 0\n"),
+    EXPECT_NE(cap.err().find("gps_close_file: unable to write postscript file: exit 0: Broken pipe\n"),
               std::string::npos)
         << cap.err();
     // SIGPIPE is back to what it was.
@@ -607,7 +608,8 @@ TEST(GksPS, FailuresAreReported)
     EXPECT_EQ(gps_close_file(), -1);
     cap.finish();
     EXPECT_NE(cap.out().find("Creating: /dev/null/x.ps\n"), std::string::npos);
-    EXPECT_NE(cap.err().find("gps_close_file: unable to write postscript file: /dev/full\n"),
+    EXPECT_NE(cap.err().find("gps_close_file: unable to write postscript file: /dev/full: No space "
+                             "left on device\n"),
               std::string::npos)
         << cap.err();
     EXPECT_EQ(cap.out().find("Created Postscript file"), std::string::npos);

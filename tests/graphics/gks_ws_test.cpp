@@ -137,12 +137,13 @@ TEST(Gks, FailedOpensReportAndLeaveTheKernelClosed)
     };
     const Case cases[] = {
         {GWS_PS, "/dev/null/out.ps,land", nullptr, nullptr,
-         "gopen_ws: unable to open postscript file: /dev/null/out.ps\n\n"},
+         "gopen_ws: unable to open postscript file: /dev/null/out.ps: Not a directory\n\n"},
         {GWS_PS, "/dev/null/out.hp", "HpGl", nullptr,
-         "gopen_ws: unable to open HPGL file: /dev/null/out.hp\n\n"},
-        {GWS_HPGL, "", nullptr, "/dev/null/x", "gopen_ws: unable to open HPGL file: /dev/null/x\n\n"},
+         "gopen_ws: unable to open HPGL file: /dev/null/out.hp: Not a directory\n\n"},
+        {GWS_HPGL, "", nullptr, "/dev/null/x", "gopen_ws: unable to open HPGL file: /dev/null/x: Not a "
+         "directory\n\n"},
         {GWS_META, "/dev/null/pic.cgm,cgm", nullptr, nullptr,
-         "gopen_ws: unable to open metafile: /dev/null/pic.cgm\n\n"},
+         "gopen_ws: unable to open metafile: /dev/null/pic.cgm: Not a directory\n\n"},
         {2, "", nullptr, nullptr, "gopen_ws: invalid workstation type: 2\n\n"},
         {GWS_PIX, "", nullptr, nullptr, "gopen_ws: window parameters not specified\n"},
         {GWS_PIX, ",,x", nullptr, nullptr, "gopen_ws: window id not specified\n"},
@@ -257,7 +258,9 @@ TEST(Gks, FileOutputsOnAFullDiskFailAndLeaveNoCutFile)
             const int closed = gclose_ws(1);
             gclose_gks();
             cap.finish();
-            const bool told = cap.err().find(c.message + path + "\n") != std::string::npos &&
+            // The reason the system gave is named.
+            const bool told = cap.err().find(c.message + path + ": No space left on device\n") !=
+                                  std::string::npos &&
                               cap.out().find("Created") == std::string::npos;
             const std::string left =
                 dir.empty() ? "device" : access(path.c_str(), F_OK) == 0 ? "left" : "gone";

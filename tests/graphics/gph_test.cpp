@@ -183,9 +183,15 @@ TEST(Gph, LoopWindowWithoutProgramEndsWithStatus4)
         Gws_type type;
         Glim margins = {0, 0, 0, 0};
         FLAG_set(FLAG_DEVICE, 0);
-        GPH_setup(&ws_id, &type, 0, &margins);
+        return GPH_setup(&ws_id, &type, 0, &margins);
     };
-    EXPECT_EXIT(open(), ::testing::ExitedWithCode(4), "GPH_begin: Error opening workstation");
+    // The failure is named and returned: the caller decides whether its program ends.
+    vyktest::CaptureStdio cap;
+    const int opened = open();
+    cap.finish();
+    EXPECT_EQ(opened, -1);
+    EXPECT_NE(cap.err().find("GPH_begin: Error opening workstation"), std::string::npos)
+        << cap.err();
 }
 
 // Interactively without a device the user is asked; the answer's letter picks the type, and

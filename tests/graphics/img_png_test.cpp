@@ -188,7 +188,8 @@ TEST_F(ImgPng, WriterRefusesRecordsItCannotRead)
     EXPECT_NE(cap.err().find("PNG_write: Unsupported pixel layout"), std::string::npos);
     EXPECT_NE(cap.err().find("PNG_write: Rows of 4 bytes are too short for 10 pixels"),
               std::string::npos);
-    EXPECT_NE(cap.err().find("Unable to open PNG file"), std::string::npos);
+    EXPECT_NE(cap.err().find("Unable to open PNG file " + dir.file("plain/x.png") +
+                             ": Not a directory\n"), std::string::npos) << cap.err();
 }
 
 TEST_F(ImgPng, FilesMadeByImageMagickReadAsImageMagickSeesThem)

@@ -255,7 +255,8 @@ TEST_F(ImgXwd, WriterFailures)
     EXPECT_EQ(XWD_dump(dir.file("d.xwd").c_str()), 0);  // no window to capture
     cap.finish();
     EXPECT_NE(cap.err().find("XWD_write: No image to write"), std::string::npos);
-    EXPECT_NE(cap.err().find("Unable to open dump file"), std::string::npos);
+    EXPECT_NE(cap.err().find("Unable to open dump file: Not a directory\n"), std::string::npos)
+        << cap.err();
 }
 
 TEST_F(ImgXwd, WrittenDumpsAreShownByXwud)

@@ -248,7 +248,12 @@ TEST_F(DomRegion, PromptInBatchModeAndFromResources)
 
     DOM_set_prompt_region(1);
     RES_put("region", "nowhere");
-    EXPECT_EXIT(DOM_prompt_region(&d, 1), ::testing::ExitedWithCode(43), "Invalid domain");
+    // A text that is no domain is named and returned: the caller's program goes on.
+    CaptureStdio cap;
+    const int result = DOM_prompt_region(&d, 1);
+    cap.finish();
+    EXPECT_EQ(result, DOM_INVALID);
+    EXPECT_NE(cap.err().find("Invalid domain\n"), std::string::npos) << cap.err();
 }
 
 TEST_F(DomRegion, InteractivePrompt)

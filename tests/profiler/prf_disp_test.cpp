@@ -308,6 +308,12 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
         moved.replace(moved.find(lat), lat.size(), lats);
         make_nc(name, moved);
     }
+    // Folders of the lookup files without one of them.
+    for (const char *missing : {"variable.lup", "units.lup", "modern.fnt", "vyk.reg"}) {
+        const std::string folder = dir.file(std::string("without-") + missing);
+        ASSERT_EQ(system(("mkdir " + quote(folder) + " && ln -s " + quote(etc) + "/* " +
+                          quote(folder) + " && rm " + quote(folder + "/" + missing)).c_str()), 0);
+    }
     const std::string no_window =
         "gopen_ws: -de P,file.ps draws PostScript without a window; the window and its image "
         "dumps (-of png=file.png) need an X server (xvfb-run runs one)\n";
@@ -376,8 +382,39 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "profiler files is not known: no name_conv in the file path empty (set it with -fp)\n"},
         {"-fp lookup -id PLTC2 " + station, 10, "PRF_main: the variable file was not found in "
          "the file path lookup (set it with -fp)\n"},
-        // An unknown option is named; the plot goes on.
-        {"-zz 3 -id PLTC2 " + station, 0, "PRF_main: unknown option -zz (see -h for the options)\n"},
+        // An unknown option (a typo) is named with the usage and ends the run before anything
+        // is drawn, also where it took the file name as its value; so does a defaults file
+        // named that cannot be read.
+        {"-zz 3 -id PLTC2 " + station, 44, "PRF_main: unknown option -zz (see -h for the "
+         "options)\nusage: prfdisp [options...] [profiler file]\n"},
+        {"-id PLTC2 -xyz " + station, 44, "PRF_main: unknown option -xyz (see -h for the "
+         "options)\n"},
+        {"-df nonexist.def -id PLTC2 " + station, 10, "RES_init: the defaults file nonexist.def "
+         "(-df) could not be read: No such file or directory\n"},
+        // A device word that names no device: its first letter would choose PostScript or
+        // the window.
+        {"-id PLTC2 -de png,map.png " + station, 44, "PRF_main: unknown device png (-de: D the "
+         "window, P PostScript, H HP-GL/2, M metafile, W the loop window; "},
+        {"-id PLTC2 -de eps,out.eps " + station, 44, "PRF_main: unknown device eps ("},
+        // A run that would draw nothing.
+        {"-dr none -id PLTC2 " + station, 44, "PRF_main: nothing to draw: draw (-dr) switches "
+         "every plot component off; no picture is made\n"},
+        // A level map whose region holds none of the file's stations.
+        {"-le 3000m_ag -re ne " + station, 31, "PRF_plot: no station in the region: none of the "
+         "6 stations of ./" + station + " lies on the map\n"},
+        // A lookup file missing is named (not a plot without values or a region that does not
+        // decode).
+        {"-fp without-variable.lup -id PLTC2 " + station, 10, "PRF_main: the lookup file "
+         "variable.lup was not found in the file path without-variable.lup (set it with -fp)\n"},
+        {"-fp without-units.lup -id PLTC2 " + station, 10, "PRF_main: the lookup file units.lup "
+         "was not found in the file path without-units.lup (set it with -fp)\n"},
+        {"-fp without-modern.fnt -id PLTC2 " + station, 10, "PRF_main: the lookup file "
+         "modern.fnt was not found in the file path without-modern.fnt (set it with -fp)\n"},
+        {"-fp without-vyk.reg -le 3000m_ag -re prf " + station, 10, "PRF_main: the lookup file "
+         "vyk.reg was not found in the file path without-vyk.reg (set it with -fp)\n"},
+        // An output that cannot be made names the system's reason.
+        {"-id PLTC2 -de p,nothing.prf/keep.ps " + station, 4, "gopen_ws: unable to open "
+         "postscript file: nothing.prf/keep.ps: Not a directory\n"},
         // The level map's domain: a text that is no region or domain string, or a domain that
         // cannot carry a map, is refused before anything is drawn.
         {"-le 3000m_ag -re nowhere " + station, 43, "PRF_main: -re nowhere is not a valid plot "
@@ -505,6 +542,31 @@ TEST_F(PrfDisp, OutputDirectoriesMadeAreNamed)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Created directory: out/\nCreated directory: out/sub/\n");
     EXPECT_FALSE(read_file(dir.file("out/sub/x.ps")).empty());
+}
+
+TEST_F(PrfDisp, PortraitPageHoldsThePlot)
+{
+    // The drawing's bounding box (ghostscript's) inside the letter page, portrait and landscape.
+    for (const char *items : {",port", ""}) {
+        SCOPED_TRACE(items);
+        const std::string ps = dir.file("page.ps");
+        const RunResult r = prfdisp("-ba -id LMNO2 -de " + quote("P," + ps + items) +
+                                    " data/station/2024051412.prf");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const RunResult bbox = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + quote(ps));
+        ASSERT_EQ(bbox.status, 0) << bbox.err;
+        int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+        const size_t at = bbox.err.find("%%BoundingBox:");
+        ASSERT_NE(at, std::string::npos) << bbox.err;
+        ASSERT_EQ(std::sscanf(bbox.err.c_str() + at, "%%%%BoundingBox: %d %d %d %d", &x0, &y0,
+                              &x1, &y1), 4) << bbox.err;
+        EXPECT_GE(x0, 0);
+        EXPECT_GE(y0, 0);
+        EXPECT_LE(x1, 612);
+        EXPECT_LE(y1, 792);
+        // The plot fills the page's width in portrait, its height in landscape.
+        EXPECT_GT(*items ? x1 - x0 : y1 - y0, 500) << bbox.err;
+    }
 }
 
 TEST_F(PrfDisp, UnknownMenuVariableIsAskedAgain)

@@ -100,13 +100,19 @@ same_picture "$tmp/run/copy.ps" "$tmp/run/cmake.ps" \
   "the example beside a copy of the installed colour table drew another plot"
 cmp -s <(grep -v CreationDate "$tmp/run/own.ps") <(grep -v CreationDate "$tmp/run/cmake.ps") && \
   fail "the example took the installed colour table over the working folder's"
-# A program that lacks its lookup files says so and ends with status 10, writing no picture.
+# A program that lacks its lookup files is told so by its plotting call, which returns: the
+# program goes on (the gradient printed after it) and ends as it chooses (status 1), writing
+# no picture.
 status=0
-"$tmp/cmake/grib2_contour" -fp "$tmp/empty" -de "P,$tmp/none.ps" "$grib" >/dev/null \
-    2>"$tmp/err" || status=$?
-[ "$status" -eq 10 ] || fail "the example without lookup files: status $status, 10 wanted"
+out=$("$tmp/cmake/grib2_contour" -fp "$tmp/empty" -de "P,$tmp/none.ps" "$grib" 2>"$tmp/err") || \
+    status=$?
+[ "$status" -eq 1 ] || fail "the example without lookup files: status $status, 1 wanted"
 grep -q "CLR_read_table: no colour table vyk.clr in the file path $tmp/empty" "$tmp/err" || \
   fail "the example without lookup files: no message"
+grep -q "grib2_contour: the field was not drawn" "$tmp/err" || \
+  fail "the example without lookup files: the plotting call did not return to it"
+[[ $out == *"northward gradient from "* ]] || \
+  fail "the example without lookup files did not go on after the plotting call: $out"
 [ ! -e "$tmp/none.ps" ] || fail "the example without lookup files wrote a picture"
 # Without them prfdisp ends as before: status 10 and the message.
 mv "$prefix/share/vyk/etc" "$prefix/share/vyk/etc.away"

@@ -162,5 +162,6 @@ TEST(ThermRaw, FilesThatCannotBeOpened)
         if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
         EXPECT_EQ(result, replacing ? "0 snd.txt:yesterday" : "0") << replacing;
     }
-    EXPECT_EXIT(THERM_read_raw(dir.file("absent.txt").c_str()), testing::ExitedWithCode(VYK_EXIT_NO_FILE), "");
+    // A file that cannot be opened is named and returned as a failure: the caller goes on.
+    EXPECT_EQ(THERM_read_raw(dir.file("absent.txt").c_str()), -1);
 }

@@ -4,6 +4,7 @@
 #define VYK_TOOL_ARGS_H
 
 #include "vyk.h"
+#include "plt_frame.h"
 #include "vykresrc.h"
 
 #include <cstdio>
@@ -41,6 +42,9 @@ inline int read_command_line(int argc, char **argv, const char *program, const r
                              const res_type *pos, std::initializer_list<const char *> own = {})
 {
     RES_init(argc, argv, keys, pos);
+    // A batch run's window is left to a process in the background, as the profiler display
+    // program does.
+    PLT_set_detach(1);
     if (FLAG_help()) {
         RES_help_print(program, keys, pos);
         return 0;
