@@ -483,7 +483,7 @@ TEST(GridTool, TwoAppendsAtOnceTakeTurns)
     ASSERT_TRUE(held.held());
     vyktest::ToolProcess appender(vyktest::tool("grid_tool"), {"append", grid, "cdf", out});
     EXPECT_EQ(appender.wait_for("GRD_open: waiting for another program writing " + out),
-              "GRD_open: waiting for another program writing " + out);
+              "GRD_open: waiting for another program writing " + out + " (at most 60 seconds)");
     EXPECT_TRUE(appender.running());
     EXPECT_EQ(vyktest::read_file(out), before);
     held.release();
