@@ -478,8 +478,9 @@ TEST_F(FileInput, InputFileFromPrompt)
                 const int got = FILE_get_file("Enter the profiler filename: ", out);
                 cap.finish();
                 EXPECT_EQ(got, -1) << k.answers;
-                if (k.answers[0] == '\n' || k.answers[0] == '\0')
+                if (k.answers[0] == '\n' || k.answers[0] == '\0') {
                     EXPECT_NE(cap.err().find("FILE_get_file: no file named\n"), std::string::npos);
+                }
             }
         }
     }
