@@ -703,7 +703,7 @@ TEST(GksMeta, AppendedCgmIsReadToItsEnd)
     // END METAFILE, finding both pictures, each with its polyline.
     TempDir dir;
     const std::string file = dir.file("two.cgm");
-    for (const std::string conn : {file + ",cgm", "+" + file + ",cgm"}) {
+    for (const std::string &conn : {file + ",cgm", "+" + file + ",cgm"}) {
         open_meta(conn);
         const Gpt line[2] = {{0.25f, 0.5f}, {0.75f, 0.25f}};
         gpolyline(2, line);

@@ -138,8 +138,10 @@ TEST_F(PrfDisp, HelpPrintsTheUsageAndEnds)
         SCOPED_TRACE(args);
         const RunResult r = prfdisp(args);
         EXPECT_EQ(r.status, 0);
+        // The system's help of every option, then the program's own lines.
         EXPECT_EQ(r.out, "prfdisp: This program plots profiler data\n" +
-                             read_file(vyktest::data("prfdisp_help.txt")));
+                             read_file(vyktest::data("prfdisp_help.txt")) +
+                             read_file(vyktest::data("prfdisp_help_own.txt")));
         EXPECT_EQ(r.err, "");
     }
 }
@@ -278,7 +280,12 @@ TEST_F(PrfDisp, SeriesStepThatMakesNoColumns)
     }
 }
 
-TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
+// The table of mistakes runs in parts (each row in one of them), so that no part holds a
+// single test for the several minutes the whole table takes under the sanitizers.
+class PrfDispMistakes : public PrfDisp, public ::testing::WithParamInterface<int> {};
+constexpr int MISTAKE_PARTS = 4;
+
+TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
 {
     // The series as netCDF files named *.nc (no naming convention makes such names), an empty
     // file, a picture named as a profiler file, and a folder of lookup files without the
@@ -491,7 +498,8 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
          "%D/%Y%m%d%h.prf in empty/ within the 500 hours back from 1200Z 14 MAY 24\n",
          "vykcurtime=2024051412"},
     };
-    for (const auto &row : rows) {
+    for (size_t k = GetParam(); k < std::size(rows); k += MISTAKE_PARTS) {
+        const auto &row = rows[k];
         for (const char *mode : {"-ba ", ""}) {
             SCOPED_TRACE(mode + row.args);
             // Interactive runs name a variable where the row does not, so that no menu asks.
@@ -524,6 +532,8 @@ TEST_F(PrfDisp, UserMistakesEndWithAMessageAndAStatus)
     }
     EXPECT_NE(access(dir.file("keep.png").c_str(), F_OK), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, PrfDispMistakes, ::testing::Range(0, MISTAKE_PARTS));
 
 TEST_F(PrfDisp, PlotParamWordsOfEveryLayerAreKnown)
 {
