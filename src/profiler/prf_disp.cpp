@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -305,19 +306,33 @@ void select_conventions()
     }
 }
 
-/// Whether a lookup file is found along the file path.
-bool lookup_found(const char *name)
+/// Where a lookup file is looked for: the file path, or with none set the working folder and
+/// then the installed lookup files.
+std::string lookup_path(const char *name)
 {
     char path[FILE_NAME_MAX + 1];
-    FILE_add_path(RES_get("file_path"), name, path);
-    return FILE_is_file(path) != 0;
+    FILE_add_path(RES_lookup_dir(name), name, path);
+    return path;
 }
 
-/// A lookup file that is not found is named and ends the program (status 10).
+/// Whether a lookup file is found where it is looked for.
+bool lookup_found(const char *name)
+{
+    return FILE_is_file(lookup_path(name).c_str()) != 0;
+}
+
+/// A lookup file that is not found, or is not a regular file, is named and ends the program
+/// (status 10).
 [[noreturn]] void missing_lookup(const char *name)
 {
-    MESS_print(M_ERROR, "PRF_main: the lookup file %s was not found in the file path %s (set it "
-                        "with -fp)\n", name, file_path_text());
+    const std::string path = lookup_path(name);
+    struct stat sb;
+    if (stat(path.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode))
+        MESS_print(M_ERROR, "PRF_main: the lookup file %s is not a regular file, not read\n",
+                   path.c_str());
+    else
+        MESS_print(M_ERROR, "PRF_main: the lookup file %s was not found in the file path %s "
+                            "(set it with -fp)\n", name, file_path_text());
     VYK_exit(VYK_EXIT_NO_FILE);
 }
 

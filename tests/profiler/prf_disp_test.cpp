@@ -947,8 +947,12 @@ TEST_F(DownloadedFolder, SpecialFilesAreRefusedWithoutWaiting)
         {"Vyk.res", 0, "DEF_open: not a regular file, not read: ./Vyk.res\n"},
         {"etc/name_conv", 10, "FILE_set_name: not a regular file, not read: etc/name_conv\n"},
         {"etc/prfdisp.var", 10, "VAR_setup: not a regular file, not read: etc/prfdisp.var\n"},
-        {"etc/units.lup", 45, "UNIT_cvt: not a regular file, not read: etc/units.lup\n"},
-        {"etc/variable.lup", 0, "VAR_setup: not a regular file, not read: etc/variable.lup\n"},
+        // Without the units or the variable table no value is described: no picture.
+        {"etc/units.lup", 10, "PRF_main: the lookup file etc/units.lup is not a regular file, "
+         "not read\n"},
+        {"etc/variable.lup", 10, "VAR_setup: not a regular file, not read: etc/variable.lup\n"
+         "VAR_read_varfile: Unable to open file: etc/variable.lup\n"
+         "PRF_main: the lookup file etc/variable.lup is not a regular file, not read\n"},
         // Without a colour table nothing would show: no picture.
         {"etc/vyk.clr", 10, "CLR_read_table: not a regular file, not read: etc/vyk.clr\n"
          "CLR_read_table: no colour table vyk.clr in the file path etc (set it with -fp)\n"
