@@ -373,7 +373,9 @@ double CDF_unpack(const CDF_packing &p, double stored);
 // (udunits and CF spellings of common use: "m/s", "m s-1", "meters/second", "knots", "kt",
 // "km", "hPa", "Pa", "K", "degC", "degrees_north", ...); times are "UNIT since DATE" with
 // seconds, minutes, hours or days and any base date (and a "calendar" of the Gregorian
-// calendar).  Units a table does not hold are refused, never taken for the layout's own.
+// calendar).  Units a table does not hold are not converted here (-1 and why): the readers
+// take such values as the layout's own units with a warning naming file, variable and units,
+// except times, which cannot be guessed and are refused.
 // ---------------------------------------------------------------------------------------------
 
 /// Quantities whose units a reader converts (the layout's own units are one of their
