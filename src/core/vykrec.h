@@ -30,6 +30,9 @@ struct Domain {
     int ny;
     int ellipse;     // earth ellipsoid flag
 };
+/// Empties a domain: proj, nx, ny and every float field -9999, ellipse 0.  Returns 0
+/// (vykrec.cpp).
+int DOM_init(Domain *domain);
 /// One attribute set.  Every field is unset at -9999 (VYK_MISS); a colour of -1 means that
 /// nothing is drawn.
 struct Gattribs {

@@ -10,6 +10,7 @@
 #define VYKGEXT_H
 
 #include "vykrec.h"
+#include "grd_record.h"  // GRD_set_info
 
 /// Largest and smallest present values (both -9999 when there is none): 0, or -1 without values.
 int GRD_maxmin(const GRD_report *grid, float *max, float *min);
@@ -26,8 +27,6 @@ int GRD_proj_XY(const GRD_report *grid, const Domain *domain, float **grdx, floa
 float GRD_get_value(const GRD_report *grid, float gx, float gy);
 /// The grid table (60 slots).
 GRD_report *GRD_get_grids();
-/// A file header for output from a date and a domain.  0.
-int GRD_set_info(GRD_info *info, const Date *date, const Domain *domain);
 /// Writes info and grid as the one product of a grid file under grid_path.  1 written, else 0.
 int GRD_save_file(const char *filename, const GRD_report *grid, GRD_info *info, int type);
 

@@ -15,8 +15,6 @@
 
 // DOM_decode is declared in vykup.h (core's resource conversion calls it too).
 
-/// Empties a domain: proj, nx, ny and every float field -9999, ellipse 0.  Returns 0.
-int DOM_init(Domain *domain);
 /// Writes the domain string through MESS_print at level.  Returns 0.
 int DOM_print(M_type level, const Domain *domain);
 /// Copies the current map domain into dom and returns dom; NULL gives the current domain itself.

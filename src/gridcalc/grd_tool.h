@@ -1,4 +1,5 @@
-// grd_tool.h: grid records (grd_record.cpp) and the table of 60 grids (grd_tool.cpp).
+// grd_tool.h: the table of 60 grids (grd_tool.cpp); the grid record's own operations are
+// core's (grd_record.h).
 //
 // Grid slot i holds the grid of variable slot i.  An array of values is owned by the record
 // that allocated it (GRD_alloc); GRD_copy and GRD_set_grid share it with another record, which
@@ -11,8 +12,8 @@
 #define GRD_TOOL_H
 
 #include "vyk.h"
-// GRD_report, GRD_info, GRD_init, GRD_alloc and GRD_free, declared where the grid files need
-// them.
+// GRD_report, GRD_info and the record operations (core's grd_record.h), through the grid files'
+// header.
 #include "vykgrd.h"
 // The grid factor, the grid table's slots and the value read-outs, declared where the plot
 // frame needs them.
@@ -29,15 +30,6 @@ constexpr int GRD_NUM = 60;
 // Records.  All return 0 unless said otherwise.
 // ---------------------------------------------------------------------------------------------
 
-/// Copies grid1 whole into grid2: the values are shared (grid1, or their owner, keeps them).
-int GRD_copy(GRD_report *grid2, const GRD_report *grid1);
-/// Copies grid1 whole into grid2 and empties grid1: grid2 alone holds the values.
-int GRD_move(GRD_report *grid2, GRD_report *grid1);
-/// Copies datim, units, date, domain, source, version, model and type of grid1 into grid2 and
-/// leaves grid2 without values (nothing released); info, time, ltype, level and var stay.
-int GRD_copy_info(GRD_report *grid2, const GRD_report *grid1);
-/// A file header for output: grid_type 0, the date, max_x and max_y from the domain.
-int GRD_set_info(GRD_info *info, const Date *date, const Domain *domain);
 /// Rebuilds the description from time, level, variable and units; oper is not used.
 int GRD_make_datatype(GRD_report *grid, const char *oper);
 /// The description of a grid derived from igrid by the function titled str.

@@ -319,14 +319,6 @@ int decode_fields(int count, char **fields, Domain *domain)
 
 }  // namespace
 
-int DOM_init(Domain *domain)
-{
-    if (domain == nullptr) return -1;
-    *domain = Domain{VYK_MISS, VYK_MISS, VYK_MISS, {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS},
-                     VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, 0};
-    return 0;
-}
-
 namespace {
 
 /// The poles agree: equal, or one missing and the other equal to its domain's centre.

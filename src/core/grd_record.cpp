@@ -8,7 +8,8 @@
 //
 // The grid-file readers allocate and release through these operations, so this file calls
 // nothing above the record itself (messages, and the domain's emptying).
-#include "grd_internal.h"
+#include "vyk.h"
+#include "grd_record_internal.h"
 
 #include <cstdlib>
 #include <unordered_map>
