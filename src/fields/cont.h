@@ -13,7 +13,7 @@
 #define CONT_H
 
 #include "gks.h"
-#include "plt_frame.h"
+#include "vykframe.h"
 #include "vykgks.h"
 #include "vykrec.h"
 

@@ -4,7 +4,8 @@
 #include "cont_internal.h"
 
 #include "vyk.h"
-#include "vykplot.h"
+#include "map.h"
+#include "vykframe.h"
 #include "vykresrc.h"
 
 #include <algorithm>

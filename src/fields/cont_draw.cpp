@@ -14,7 +14,8 @@
 
 #include "vyk.h"
 #include "vykgext.h"
-#include "vykplot.h"
+#include "map.h"
+#include "vykframe.h"
 #include "vykresrc.h"
 
 #include <cmath>

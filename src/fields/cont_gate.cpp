@@ -7,7 +7,8 @@
 #include "cont_internal.h"
 
 #include "vyk.h"
-#include "vykplot.h"
+#include "map.h"
+#include "vykframe.h"
 
 #include <cmath>
 

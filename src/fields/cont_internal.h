@@ -6,7 +6,7 @@
 #define CONT_INTERNAL_H
 
 #include "cont.h"
-#include "plt_frame.h"
+#include "vykframe.h"
 #include "vykgks.h"
 
 #include <map>

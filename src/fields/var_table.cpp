@@ -6,7 +6,7 @@
 // be opened it is tried again at the next use.  source.lup: a source number and its name; it is
 // opened and closed at each question.
 #include "var_internal.h"
-#include "plt_label.h"
+#include "vykframe.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,7 +1,8 @@
 // vect_plot.h: vector plots of a pair of wind-component grids (u and v, in m/s): arrows, wind
 // barbs and streamlines on the current map, optionally coloured by speed through the contour
 // colour table, with a reference-vector legend: the settings (vect_param.cpp), streamlines
-// (vect_strm.cpp), the drawing and the stand-alone plot (vect_plot.cpp).
+// (vect_strm.cpp), the drawing and the stand-alone plot (vect_plot.cpp; these two drive the
+// plot frame and stand in the plot folder).
 //
 // Vector types are plot-type codes: 21 arrows, 22 barbs, 23 streamlines, 99 none; 20 (plain
 // wind) and 10 (grid) leave the choice to the plot type or a prompt.  -9999 marks a value that
@@ -13,7 +14,7 @@
 #ifndef VECT_PLOT_H
 #define VECT_PLOT_H
 
-#include "plt_frame.h"
+#include "vykframe.h"
 #include "vykgks.h"
 #include "vykrec.h"
 

@@ -3,7 +3,8 @@
 // Each is drawn in world coordinates with the kernel's polylines and fill areas in the
 // caller's attributes.
 #include "gks.h"
-#include "vykplot.h"
+#include "map.h"
+#include "vykframe.h"
 #include "wind_glyph.h"
 
 #include <cmath>

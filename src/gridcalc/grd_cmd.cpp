@@ -14,7 +14,7 @@
 #include "grd_oper.h"
 #include "grd_output.h"
 #include "grd_kin.h"
-#include "vykplot.h"
+#include "map.h"
 
 #include <cerrno>
 #include <cmath>

@@ -3,7 +3,7 @@
 #define GRD_INTERNAL_H
 
 #include "grd_tool.h"
-#include "vykplot.h"
+#include "map.h"
 #include "grd_record_internal.h"
 
 #include <cmath>

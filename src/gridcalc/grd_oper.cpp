@@ -5,7 +5,7 @@
 // then releases them when the record owned them.
 #include "grd_internal.h"
 #include "grd_oper.h"
-#include "vykplot.h"
+#include "map.h"
 #include "vykvar.h"
 #include "wind_glyph.h"
 

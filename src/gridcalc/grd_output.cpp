@@ -4,7 +4,7 @@
 // the variable table asks for from one file or from the piece files of a model mosaic.
 #include "vykcalc.h"
 #include "grd_output.h"
-#include "vykplot.h"
+#include "map.h"
 
 #include <cstring>
 #include <string>

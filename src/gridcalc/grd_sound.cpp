@@ -11,7 +11,7 @@
 #include "grd_internal.h"
 #include "grd_oper.h"
 #include "grd_search.h"
-#include "vykplot.h"
+#include "map.h"
 #include "vect.h"
 
 #include <cmath>

@@ -23,6 +23,21 @@
 // The slots, reuse and saving that the gridding of point-data files calls, declared there.
 #include "raw_grid.h"
 
+// Speeds, values, the table and saving, for the vector plots, contouring and the gridding of
+// point-data files.
+/// Largest speed sqrt(u^2 + v^2) over the points where both components are present (-9999
+/// when there is none): 0, or -1 when a record or its values are missing or the two grids
+/// differ in size.
+int GRD_UVmax(const GRD_report *ugrid, const GRD_report *vgrid, float *max);
+/// The bilinear value at (gx, gy) (gx right, gy down from the top row): -9999 outside
+/// 0 .. n - 0.9999, without values, or when any of the four points used is missing.  Within
+/// 0.0001 of the last column or row the last column or row stands in for the one beyond it.
+float GRD_get_value(const GRD_report *grid, float gx, float gy);
+/// The grid table (60 slots).
+GRD_report *GRD_get_grids();
+/// Writes info and grid as the one product of a grid file under grid_path.  1 written, else 0.
+int GRD_save_file(const char *filename, const GRD_report *grid, GRD_info *info, int type);
+
 /// Slots of the grid table (the variable slots' count).
 constexpr int GRD_NUM = 60;
 

@@ -3,7 +3,7 @@
 // point, and the interactive printing and editing of a value.
 #include "grd_internal.h"
 #include "grd_oper.h"
-#include "vykplot.h"
+#include "map.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 
 #include "grd_internal.h"
 #include "grd_oper.h"
-#include "vykplot.h"
+#include "map.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -24,7 +24,7 @@
 // codes become variable numbers of GRIB edition 1 for the products.
 #include "grd_file_internal.h"
 #include "grib_table.h"
-#include "vykplot.h"
+#include "map.h"
 #include "vykvar.h"
 
 #include <netcdf.h>

@@ -12,7 +12,7 @@
 // read before it.  Files are untrusted: words and digit fields are bounded,
 // values that do not read are missing, and a row never runs past the octant's grid.
 #include "grd_file_internal.h"
-#include "vykplot.h"
+#include "map.h"
 #include "vykvar.h"
 
 #include <array>

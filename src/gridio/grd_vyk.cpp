@@ -13,7 +13,7 @@
 // product's values is an error, never a grid.  A values file named inside a grid file is opened
 // as a plain file.
 #include "grd_file_internal.h"
-#include "vykplot.h"
+#include "map.h"
 
 #include <sys/stat.h>
 

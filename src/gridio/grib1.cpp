@@ -14,7 +14,7 @@
 #include "grib1_internal.h"
 #include "grib1.h"
 #include "grib_table.h"
-#include "vykplot.h"
+#include "map.h"
 #include "vykvar.h"
 
 #include <algorithm>

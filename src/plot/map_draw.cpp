@@ -13,6 +13,7 @@
 #include "map.h"
 #include "map_draw.h"
 #include "vykrawplot.h"
+#include "map_plot.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -485,20 +486,6 @@ int MAP_get_window(Glim *wind)
     if (wind == nullptr) return -1;
     GPH_get_win(2, wind);
     return 0;
-}
-
-float MAP_get_vert()
-{
-    Glim w;
-    GPH_get_win(2, &w);
-    return w.y_max - w.y_min;
-}
-
-float MAP_get_hor()
-{
-    Glim w;
-    GPH_get_win(2, &w);
-    return w.x_max - w.x_min;
 }
 
 int MAP_draw_circle(float x, float y, float rad)

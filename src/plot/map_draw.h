@@ -15,6 +15,7 @@
 
 #include "gks.h"
 #include "vykdom.h"
+#include "vykframe.h"
 
 #include <cstdio>
 
@@ -58,8 +59,8 @@ int MAP_latlon(float lat, float lon, int dt, int ex);
 int MAP_get_latlon(float *lat, float *lon);
 /// The window of normalization transformation 2.  0.
 int MAP_get_window(Glim *wind);
-/// The window's height and width in plot units (100 km on map projections).
-float MAP_get_vert();
+/// The window's width in plot units (100 km on map projections); its height, MAP_get_vert, is
+/// declared in vykframe.h.  Both in map_win.cpp.
 float MAP_get_hor();
 /// A circle of rad km around plot point (x, y): 49 points every 7.5 degrees of direction.  0.
 int MAP_draw_circle(float x, float y, float rad);

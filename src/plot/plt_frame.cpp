@@ -22,6 +22,7 @@
 #include "vykgks.h"
 #include "img.h"
 #include "plt_label.h"
+#include "plt_internal.h"
 #include "vykresrc.h"
 
 #include <algorithm>
@@ -40,7 +41,6 @@ constexpr int MAX_PANELS = 8;       // panel grids: at most 8 by 8
 struct State {
     Gint work_id = 0;
     Gws_type wk_type = 0;
-    Glim dis_view = {0, 1, 0, 1};          // the data area (NDC)
     int bar = 0;                           // colour bar claims
     // Image dumps: the template of each kind asked for (empty: not asked for).
     std::string dump_file[PLT_DUMP_KINDS];
@@ -271,7 +271,7 @@ int read_geometry(const char *str, float (&v)[4])
 int PLT_open(float aspect, const char *who)
 {
     PLT_param_decode();
-    PLT_get_view_offsets(&st.dis_view);
+    PLT_get_view_offsets(plt_data_area());
     st.output_failed = false;
     st.failure = VYK_EXIT_OK;
     if (nothing_to_plot()) return -1;
@@ -286,7 +286,7 @@ int PLT_open(float aspect, const char *who)
     }
     const Gws_type asked = GPH_asked_type(nullptr);
     if (asked != GWS_ASK && !dumps_have_window(asked)) return open_failed(VYK_EXIT_BAD_REQUEST);
-    if (GPH_setup(&st.work_id, &st.wk_type, usable_aspect("PLT_open", aspect), &st.dis_view) != 0)
+    if (GPH_setup(&st.work_id, &st.wk_type, usable_aspect("PLT_open", aspect), plt_data_area()) != 0)
         return open_failed(VYK_EXIT_GRAPHICS);
     // A page device chosen at the prompt has opened its output: the run ends with it left
     // unfinished (removed at the exit), so that a file it would replace stays as it was.
@@ -296,7 +296,7 @@ int PLT_open(float aspect, const char *who)
 
 int PLT_reset(float aspect)
 {
-    PLT_get_view_offsets(&st.dis_view);
+    PLT_get_view_offsets(plt_data_area());
     const int type = PLT_get_label_type();
     if (type < 0) PLT_set_label_type(PLT_LABEL_SIMPLE);
     else if (type > 0) PLT_set_label_type(PLT_LABEL_COMPLETE);
@@ -305,18 +305,18 @@ int PLT_reset(float aspect)
         MESS_print(M_WARN, "PLT_reset: no plot is open\n");
         return -1;
     }
-    GPH_reset(&st.work_id, &st.wk_type, usable_aspect("PLT_reset", aspect), &st.dis_view);
+    GPH_reset(&st.work_id, &st.wk_type, usable_aspect("PLT_reset", aspect), plt_data_area());
     return 0;
 }
 
 int PLT_panel(float aspect)
 {
     if (aspect == 0) {
-        const float h = st.dis_view.y_max - st.dis_view.y_min;
-        aspect = h > 0 ? (st.dis_view.x_max - st.dis_view.x_min) / h : 1.0f;
+        const float h = plt_data_area()->y_max - plt_data_area()->y_min;
+        aspect = h > 0 ? (plt_data_area()->x_max - plt_data_area()->x_min) / h : 1.0f;
     }
-    PLT_get_view_offsets(&st.dis_view);
-    GPH_panel(&st.work_id, &st.wk_type, usable_aspect("PLT_panel", aspect), &st.dis_view);
+    PLT_get_view_offsets(plt_data_area());
+    GPH_panel(&st.work_id, &st.wk_type, usable_aspect("PLT_panel", aspect), plt_data_area());
     return 0;
 }
 
@@ -375,12 +375,6 @@ int PLT_mess(const char *format, ...)
 // ---------------------------------------------------------------------------------------------
 // The data area and the colour bar
 // ---------------------------------------------------------------------------------------------
-
-int PLT_get_view(Glim *view)
-{
-    if (view) *view = st.dis_view;
-    return 0;
-}
 
 int PLT_get_work_type() { return st.wk_type; }
 

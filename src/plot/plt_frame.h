@@ -16,6 +16,7 @@
 
 #include "gks.h"
 #include "vykdom.h"
+#include "vykframe.h"  // PLT_callback, PLT_get_view, PLT_get_full_lab
 #include "vykfile.h"
 
 #include <functional>
@@ -86,12 +87,9 @@ int PLT_set_view_offset(float offset);
 /// The four margins (left, right, bottom, top) as fractions of the view.  0.
 int PLT_set_view_offsets(float xn, float xx, float yn, float yx);
 int PLT_get_view_offsets(Glim *view);
-/// The data area of the last open, reset or panel in normalized device coordinates.  0.
-int PLT_get_view(Glim *view);
 int PLT_get_work_type();
 /// Labels inside the data area: 1 when set (plot parameter "fullab").
 int PLT_set_full_lab(int val);
-int PLT_get_full_lab();
 /// Asks for an image dump of kind type to the file-name template filename (NULL or empty: the
 /// kind's default name "vyk.xwd", "vyk.gif", "vyk.img" or "vyk.png"); each kind keeps its own
 /// template, so several kinds may be dumped at once.  Type 0 drops every dump.  0; -1 for an
@@ -123,8 +121,6 @@ int PLT_bar();
 // Events and re-plots (plt_event.cpp)
 // ---------------------------------------------------------------------------------------------
 
-/// The program's event callback: kind 2 keys and "size", 3 buttons; x, y in plot units.
-typedef void (*PLT_callback)(int type, const char *event, float x, float y);
 /// A re-plot function: the program's plot routine, called with the domain to show.
 typedef int (*PLT_replot)(Domain *domain);
 

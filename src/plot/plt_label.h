@@ -10,17 +10,10 @@
 #define PLT_LABEL_H
 
 #include "vykdate.h"
+#include "vykframe.h"  // the label types, PLT_set_label_type, PLT_get_label_type
+#include "upa_label.h"  // PLT_label_up_right
 
 #include <cstddef>
-
-// Label types.  Each overlay moves a positive type one up and a negative one one down, so other
-// values arise while overlays are labelled.
-enum {
-    PLT_LABEL_MIN = -2,    // abbreviations, no time or level
-    PLT_LABEL_SIMPLE = -1, // abbreviations with time and level; later overlays on one line
-    PLT_LABEL_NORMAL = 0,  // descriptions with time and level
-    PLT_LABEL_COMPLETE = 1 // descriptions, time, level and the variable's format
-};
 
 /// Label positions.
 enum PLT_label_pos {
@@ -46,10 +39,6 @@ int PLT_set_num_overlay(int ind);
 int PLT_get_num_over();
 /// Moves to the next overlay line: the new line, or -1 on line 5.
 int PLT_next_overlay();
-/// Sets the label type; returns 0.
-int PLT_set_label_type(int val);
-/// The label type (PLT_LABEL_NORMAL until set).
-int PLT_get_label_type();
 /// Stores str (cut to PLT_LABEL_MAX characters) on the current overlay line of position lab.
 /// 0; -1 for a position outside 0 to 5.
 int PLT_label_strcpy(int lab, const char *str);
@@ -61,7 +50,6 @@ int PLT_label_strcat(int lab, const char *str);
 /// else stored on the current overlay line.  0.
 int PLT_label_up_left(const char *str);
 int PLT_label_up_center(const char *str);
-int PLT_label_up_right(const char *str);
 int PLT_label_low_left(const char *str);
 int PLT_label_low_center(const char *str);
 int PLT_label_low_right(const char *str);

@@ -1,8 +1,10 @@
 // The plot frame's layout settings: the margins around the data area (view offsets), the
-// border and the labels inside the data area.  The frame (plt_frame.cpp) lays a plot out by
+// border and the labels inside the data area; and the data area itself, which the frame lays
+// out by them.  The frame (plt_frame.cpp) lays a plot out by
 // them; they draw nothing, so the image files can read the margin from here.
 #include "vykdom.h"
 #include "plt_frame.h"
+#include "plt_internal.h"
 
 namespace {
 
@@ -11,6 +13,7 @@ struct State {
     float view_offset = 0;                 // the margin last given to PLT_set_view_offset
     int border = 1;
     int full_lab = 0;
+    Glim dis_view = {0, 1, 0, 1};          // the data area (NDC)
 };
 
 State st;
@@ -53,3 +56,11 @@ int PLT_set_full_lab(int val)
 }
 
 int PLT_get_full_lab() { return st.full_lab; }
+
+Glim *plt_data_area() { return &st.dis_view; }
+
+int PLT_get_view(Glim *view)
+{
+    if (view) *view = st.dis_view;
+    return 0;
+}

@@ -81,6 +81,9 @@ def declared_names(header):
             flat.append(ch)
     names = set()
     for statement in "".join(flat).split(";"):
+        # A type alias (a callback's pointer type) names no function.
+        if re.match(r"\s*(typedef|using)\b", statement):
+            continue
         match = re.search(r"([A-Za-z_]\w*)\s*\(", statement)
         if match and match.group(1) not in NOT_NAMES:
             names.add(match.group(1))

@@ -10,10 +10,10 @@
 #ifndef DADODU_H
 #define DADODU_H
 
-#include "vykplot.h"
+#include "map.h"
 #include "cty.h"
-// RAW_plot_file, which map lists call; RAW_data, RAW_data_init, RAW_plot_init, RAW_plot_data
-// and the output of plotted values, which the data-plotting driver calls.
+// RAW_data, RAW_data_init, RAW_plot_init, RAW_plot_data and the output of plotted values, which
+// the data-plotting driver calls.
 #include "vykrawplot.h"
 #include "vykgks.h"
 #include "vykvar.h"
@@ -209,13 +209,13 @@ int RAW_get_skip();
 int RAW_base_format(const char *format);
 
 // ---------------------------------------------------------------------------------------------
-// Point-data file plotting and gridding (raw_file_plot.cpp)
+// Point-data file plotting and gridding (raw_file_plot.cpp, a driver in the plot folder)
 // ---------------------------------------------------------------------------------------------
 
 /// Most value fields of the analysis buffers.
 constexpr int RAW_OA_FIELDS = 20;
 
-// RAW_plot_file and RAW_grid_file are declared in vykrawplot.h.
+// RAW_plot_file and RAW_grid_file, which the map lists call, are declared in map_plot.h.
 /// Chooses the grid output from `out_file` (convention and kind, also in flag 17): the kind, 0
 /// none.
 int RAW_grd_out_file();

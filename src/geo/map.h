@@ -39,7 +39,8 @@ struct EarthPoint {
 /// Makes a copy of dom the current domain and computes its set-up and plot limits; returns 0.
 /// NULL leaves no domain current and returns -1.
 int MAP_domain(const Domain *dom);
-// MAP_get_domain is declared in vykdom.h.
+/// Copies the current map domain into dom and returns dom; NULL gives the current domain itself.
+Domain *MAP_get_domain(Domain *dom);
 /// The current map domain, made current again when the object goes: a caller that makes
 /// another domain current for a while keeps one of these in scope.
 class MAP_keep {
@@ -120,5 +121,9 @@ int MAP_set_plot_limit(int val);
 int MAP_plot_grid_init();
 /// 1 when the point may be plotted (its cell is taken), 0 when it is skipped.
 int MAP_plot_grid(float x, float y);
+
+/// The marker type of a marker word ("dot", "+", "tri", ... by prefix without regard to case,
+/// in the map plot's order) or of a number; 0 for NULL and for neither (map_mark.cpp).
+int MAP_mark_type(const char *word);
 
 #endif

@@ -4,7 +4,7 @@
 #include "vect_internal.h"
 
 #include "vyk.h"
-#include "vykgext.h"
+#include "grd_tool.h"
 #include "vykplot.h"
 #include "wind_glyph.h"
 

@@ -1,9 +1,5 @@
-// vykrawplot.h: the point data that plot calls: the plotting of point-data files for the
-// background map's "rf:" items, and for the data-plotting driver and the station plot the
-// point-datum plotter and the output of plotted values (the RAW_data record is core's,
-// vykrec.h).  They belong to the point data (src/profiler),
-// above plot; plot declares exactly these here, as an exception to the layering listed with
-// the folder layout, and the point-data header includes this one.
+// vykrawplot.h: the point data that the plotting drivers call: the point-datum plotter and the
+// output of plotted values (the RAW_data record is core's, vykrec.h); dadodu.h includes it.
 //
 // Results: 0 for success and -1 for failure (a datum not drawn, a file that cannot be read or an
 // output not written whole, after a message).
@@ -43,12 +39,6 @@ int RAW_close_file();
 /// Keeps the text of values plotted at a station (text: size bytes).  0.
 int RAW_set_var_string(const VAR_data *variable, const RAW_data *datum, char *text, size_t size);
 
-/// Plots the point-data file named by file_arg (a file name, optionally with a field designator); label 1
-/// adds the file's labels, applies the identifier filter and the station table.  0.
-int RAW_plot_file(const char *file_arg, int label);
-/// Analyses the point-data file named by file_arg onto grid slot 0 (over the `region` domain, else
-/// the current one) and saves the grid as `out_file` asks; label 1 as for RAW_plot_file.  0.
-int RAW_grid_file(const char *file_arg, int label);
 /// The cut-offs of the point plots (-9999 when unset).  0.
 int RAW_get_range(float *max, float *min);
 

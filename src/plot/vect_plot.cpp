@@ -9,7 +9,7 @@
 
 #include "vyk.h"
 #include "cont.h"
-#include "vykgext.h"
+#include "grd_tool.h"
 #include "vykplot.h"
 #include "vykresrc.h"
 #include "vykvar.h"

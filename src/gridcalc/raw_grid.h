@@ -1,15 +1,13 @@
 // raw_grid.h: the grid calculations that the gridding of point-data files calls: the grid
 // table's slots, reusing and saving a grid file, and the objective
-// analysis.  They belong to the grid calculations (src/gridcalc), above the point data; the
-// point data declares exactly these here, as an exception to the layering listed with the
-// folder layout, and the grid calculations' headers include this one.
+// analysis (grd_tool.h includes this header).
 //
 // Results: 0, or -1 when nothing could be analysed; the reuse test 1 or 0 (GRD_alloc is
 // core's, grd_record.h).
 #ifndef RAW_GRID_H
 #define RAW_GRID_H
 
-#include "vykgext.h"  // GRD_get_grids, GRD_save_file; GRD_alloc (grd_record.h)
+#include "vykrec.h"  // GRD_get_grids, GRD_save_file: grd_tool.h; GRD_alloc: grd_record.h
 
 /// Empties every slot of the grid table, releasing the values a slot owns.  0.
 int GRD_free_grids();

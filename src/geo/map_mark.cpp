@@ -2,7 +2,7 @@
 // text of a mark datum as well: a word is compared without regard to case as a prefix, in the
 // table's order; any other text is read as the marker number itself.
 #include "vyk.h"
-#include "map_plot.h"
+#include "map.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,9 +1,7 @@
 // vykgacc.h: the grid calculations that the plot frame and the data-plotting driver call: the
 // grid refinement factor of the plot-parameter keyword "gridx", the grid table's values under
-// the pointer, and the grids, descriptions and unit conversion of the plotted grid variables.  They belong
-// to the grid calculations (src/gridcalc), above plot; plot declares exactly these here, as an
-// exception to the layering listed with the folder layout, and the grid calculations' header
-// includes this one.
+// the pointer, and the grids, descriptions and unit conversion of the plotted grid variables
+// (grd_tool.h includes this header).
 //
 // Results: 0 for success and -1 for failure (no values, a unit that cannot be converted, a point
 // off the grid); slot lookups a record, or NULL for a bad slot.

@@ -3,15 +3,20 @@
 // names and the station plotting priority; and the regions (dom_region.cpp): the region file
 // "vyk.reg", the built-in regions, the region menu and the region prompt.
 //
-// The Domain record, DOM_init, DOM_print and DOM_decode are declared in vykdom.h and vykup.h,
-// where the image files and the resource layer below this folder need them.
+// The Domain record and DOM_init are core's (vykrec.h); DOM_decode is declared in core's
+// vykup.h, where the resource layer below this folder needs it.
 //
 // Results: 0 for success and -1 for failure (a text that is no domain, a file that cannot be
 // opened); the tests 1 or 0; DOM_decode the kind of text decoded, or -1.
 #ifndef DOM_H
 #define DOM_H
 
-#include "vykdom.h"
+#include "vykmess.h"
+#include "vykrec.h"
+#include "vykup.h"
+
+/// Writes the domain string through MESS_print at level.  Returns 0.
+int DOM_print(M_type level, const Domain *domain);
 
 /// The kinds of Domain::proj: map projections 1 to 9, diagram spaces 20 to 51 and 99.
 enum DOM_kind : int {

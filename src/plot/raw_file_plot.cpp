@@ -8,7 +8,8 @@
 // (the reader checks the column and token formats; the format written after the file name is
 // checked here), and a file named by data (a map list item) is opened as a plain file only.
 #include "dadodu.h"
-#include "raw_grid.h"
+#include "grd_tool.h"
+#include "vykplot.h"
 #include "cont.h"
 
 #include <cmath>

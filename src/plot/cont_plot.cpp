@@ -6,7 +6,7 @@
 #include "cont_internal.h"
 
 #include "vyk.h"
-#include "vykgext.h"
+#include "grd_tool.h"
 #include "vykplot.h"
 #include "vykresrc.h"
 #include "vykvar.h"

@@ -1,7 +1,5 @@
 // vykgopt.h: the grid-file options that the plot-parameter keywords set ("grdfmt", "nohdr",
-// "max_bad").  They belong to the grid files (src/gridio), above plot; plot declares exactly
-// these here, as an exception to the layering listed with the folder layout, and the grid
-// files' headers include this one.
+// "max_bad") (the grid files' headers include this one).
 //
 // Results: 0, or -1 for a setting refused (the old one is kept).
 #ifndef VYKGOPT_H
