@@ -159,6 +159,10 @@ int gtype_has_window(Gws_type type);
 /// What a workstation of the type draws ("PostScript", "the window", ...), for messages; ""
 /// for a type the kernel does not have.
 const char *gtype_name(Gws_type type);
+/// The letter that names the type in the device resource ("-de P": 'D' the window, 'W' the
+/// loop window, 'P' PostScript, 'H' HP-GL/2, 'M' the metafile); '\0' for a type the kernel does
+/// not have.
+char gtype_letter(Gws_type type);
 
 // ---------------------------------------------------------------------------------------------
 // X11 windows (gks_xwin.cpp)

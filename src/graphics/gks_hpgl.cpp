@@ -432,6 +432,7 @@ void hpgl_glyph_end()
 const Gdevice gdev_hpgl = {
     .type = GWS_HPGL,
     .name = "HP-GL/2",
+    .letter = 'H',
     .caps = GDEV_PENS,
     .init_kind = GINIT_HPGL,
     .units = GUNITS_PAGE,

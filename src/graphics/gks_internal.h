@@ -44,6 +44,7 @@ struct Gclip {
 struct Gdevice {
     Gws_type type = 0;
     const char *name = "";  // in messages: "PostScript", "the window", ...
+    char letter = '\0';     // names the type in the device resource (-de P)
     unsigned caps = 0;    // Gdev_caps
     int init_kind = GINIT_NONE;  // the Ginit_kind of an open
     Gdev_units units = GUNITS_NONE;

@@ -815,6 +815,7 @@ int meta_clear_region(const Glim *lim)
 const Gdevice gdev_meta = {
     .type = GWS_META,
     .name = "the metafile",
+    .letter = 'M',
     .caps = GDEV_PENS,
     .init_kind = GINIT_META,
     .units = GUNITS_NONE,

@@ -964,6 +964,7 @@ int ps_close() { return gps_close_file(); }
 const Gdevice gdev_ps = {
     .type = GWS_PS,
     .name = "PostScript",
+    .letter = 'P',
     .caps = GDEV_PENS,
     .init_kind = GINIT_PS,
     .units = GUNITS_PAGE,

@@ -356,6 +356,12 @@ const char *gtype_name(Gws_type type)
     return dev ? dev->name : "";
 }
 
+char gtype_letter(Gws_type type)
+{
+    const Gdevice *dev = gdevice_of(type);
+    return dev ? dev->letter : '\0';
+}
+
 // ---------------------------------------------------------------------------------------------
 // What the page devices share when they open
 // ---------------------------------------------------------------------------------------------

@@ -38,12 +38,6 @@ void circle_points(float x, float y, float rad, Gpt *pts)
     }
 }
 
-// The letter that names a page device on the command line (-de P).
-char device_letter(Gws_type type)
-{
-    return type == GWS_HPGL ? 'H' : type == GWS_META ? 'M' : 'P';
-}
-
 // Whether the output that a page device (PostScript, HP-GL/2, metafile) would write may be
 // written, decided on the name that the device will open (gws_output).  The file of the
 // connection, without the '+' that asks to append, comes from where the connection came from
@@ -67,7 +61,7 @@ bool device_output_allowed(const char *conn, Gws_type type, const FILE_from &con
     if (FILE_name_allowed(name[0] == '+' ? name + 1 : name, &from, 1, who)) return true;
     if (source == GOUT_DEFAULT)
         MESS_print(M_ERROR, "%s: name the output file after the device letter to write "
-                            "another (-de %c,FILE)\n", who, device_letter(type));
+                            "another (-de %c,FILE)\n", who, gtype_letter(type));
     return false;
 }
 

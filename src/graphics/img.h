@@ -14,6 +14,9 @@
 #include "vyk.h"
 #include "vykdom.h"
 
+#include <cstdio>
+#include <span>
+
 // ---------------------------------------------------------------------------------------------
 // The image record (img.cpp), reading any image file (img_read.cpp), the own format
 // (img_vyk.cpp) and the pixel slots and palettes of the writers (img_pixel.cpp)
@@ -93,6 +96,48 @@ int IMG_check_size(const char *func, long width, long height, long bytes_line, l
 /// Writes the captured window picture in the own format, with the plot frame's labels.
 int IMG_dump(const char *filename);
 
+// ---------------------------------------------------------------------------------------------
+// The image kinds (img_read.cpp)
+// ---------------------------------------------------------------------------------------------
+// Every image kind is one row of one table: the image reader chooses a row's reader by its
+// signature, the window saving and the plot frame's dumps write with its writer, and the plot
+// parameters and out_file entries name it by its keyword.  A new kind is a row plus its reader
+// and its writer; nothing else asks which kind an image is.
+
+/// The save types of gset_save_image_type.
+constexpr int IMG_SAVE_GIF = 56;
+constexpr int IMG_SAVE_PNG = 58;
+
+/// One image kind.
+struct IMG_format {
+    int code;             // the plot frame's dump kind (PLT_set_dump; 1 XWD, 2 GIF, 3 own, 4 PNG)
+    const char *name;     // in the dump messages ("Wrote GIF file: ...")
+    const char *keyword;  // the plot_param keyword and out_file entry type, any case
+    const char *suffix;   // of the default dump name ("vyk" and it) and of every dump name
+    const char *magic;    // the first bytes that choose the reader ("": the kind of every file
+                          // that no other kind claims)
+    int magic_at;         // offset of magic in the file (after a first "** " comment line)
+    int save_type;        // the gset_save_image_type type that saves the window in it; 0 none
+    /// Reads the kind from a stream positioned at the file's first byte (the stream stays
+    /// open); 1 on success, 0 on failure.
+    int (*read)(FILE *fp, IMG_report *image, int type);
+    /// Writes a record as a file of the kind; 1 on success, 0 on failure.
+    int (*write)(const char *filename, IMG_report *image);
+    /// Captures the window and writes it (the own format with the plot frame's labels); non-zero
+    /// on success.
+    int (*dump)(const char *filename);
+};
+
+/// The image kinds, in the order out_file's image types are listed.
+std::span<const IMG_format> IMG_formats();
+/// The kind of a dump code; NULL for none.
+const IMG_format *IMG_format_of(int code);
+/// The kind whose keyword begins a word (any case); NULL for none.
+const IMG_format *IMG_format_named(const char *word);
+/// The kind that a save type saves: the kind of that save_type, else the kind without a
+/// signature.
+const IMG_format &IMG_format_saved(int save_type);
+
 /// The compressed own-format reader waits for a file that another program is still writing:
 /// at the end of the data it sleeps `seconds` and reads again, at most `tries` times (10 and 1
 /// second at start; 0 tries does not wait).  Returns 0.
@@ -167,7 +212,8 @@ int gload_image_file(const char *file, int x, int y);
 /// or "" the window's background) left transparent; 0.
 int goverlay_image(IMG_report *image, const char *background, int x, int y);
 int goverlay_image_file(const char *file, const char *background, int x, int y);
-/// Save-image type of gsave_image_file: 56 GIF (initial), 58 PNG, any other XWD.
+/// Save-image type of gsave_image_file: a kind's save_type (56 GIF, the start value; 58 PNG);
+/// any other type saves the kind of every file no other kind claims (XWD).
 int gset_save_image_type(int type);
 int gget_save_image_type();
 /// Captures the window and writes it in the save-image type; the writer's result.

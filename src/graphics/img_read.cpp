@@ -1,6 +1,6 @@
-// Reading image files: the one way every image reader opens its file, and the reading of any
-// supported image file by the reader that its first bytes choose (GIF, PNG, the own format,
-// else XWD).
+// The image kinds and reading image files: the table of the kinds, the one way every image
+// reader opens its file, and the reading of any supported image file by the reader of the kind
+// whose signature its first bytes hold (else the kind without a signature, XWD).
 #include "img.h"
 #include "img_internal.h"
 
@@ -44,22 +44,30 @@ FILE *replay_stream(Replay *r)
 constexpr size_t MAGIC_BYTES = 6;
 constexpr size_t MAX_COMMENT = 4096;  // a longer first comment line is not an image's
 
-/// A reader of one kind and the first bytes that select it.
-struct Kind {
-    const char *magic;
-    size_t offset;
-    IMG_stream_reader read;
+int write_own(const char *filename, IMG_report *image)
+{
+    return IMG_write(filename, image, IMG_WRITE_RAW);
+}
+
+// The image kinds, in the order out_file's image types are listed.
+constexpr IMG_format FORMATS[] = {
+    {4, "PNG", "png", ".png", "PNG", 1, IMG_SAVE_PNG, PNG_read_stream, PNG_write, PNG_dump},
+    {2, "GIF", "gif", ".gif", "GIF", 0, IMG_SAVE_GIF, GIF_read_stream, GIF_write, GIF_dump},
+    {1, "xdump", "xwd", ".xwd", "", 0, 0, XWD_read_stream, XWD_write, XWD_dump},
+    {3, "IMG", "img", ".img", "VYK", 0, 0, VYK_read_stream, write_own, IMG_dump},
 };
-constexpr Kind KINDS[] = {
-    {"GIF", 0, GIF_read_stream},
-    {"PNG", 1, PNG_read_stream},
-    {"VYK", 0, VYK_read_stream},
-};
-constexpr Kind OTHER_KIND = {"", 0, XWD_read_stream};
+
+/// The kind of every file that no other kind claims.
+const IMG_format &fallback_format()
+{
+    for (const IMG_format &f : FORMATS)
+        if (f.magic[0] == '\0') return f;
+    return FORMATS[0];
+}
 
 /// Reads the first bytes of fp into head (a first line beginning "** " is a comment: the six
 /// bytes after it decide) and returns the reader of their kind.
-Kind sniff_kind(FILE *fp, std::string &head)
+const IMG_format &sniff_kind(FILE *fp, std::string &head)
 {
     auto take = [&](size_t n) {
         char buf[MAGIC_BYTES];
@@ -76,19 +84,43 @@ Kind sniff_kind(FILE *fp, std::string &head)
             head += static_cast<char>(c);
             if (c == '\n') nl = head.size() - 1;
         }
-        if (nl == std::string::npos) return OTHER_KIND;
+        if (nl == std::string::npos) return fallback_format();
         start = nl + 1;
         if (head.size() < start + MAGIC_BYTES) take(start + MAGIC_BYTES - head.size());
     }
     const std::string magic = head.substr(start, MAGIC_BYTES);
-    for (const Kind &k : KINDS)
-        if (magic.size() >= k.offset + std::strlen(k.magic) &&
-            magic.compare(k.offset, std::strlen(k.magic), k.magic) == 0)
-            return k;
-    return OTHER_KIND;
+    for (const IMG_format &f : FORMATS) {
+        const size_t at = static_cast<size_t>(f.magic_at), len = std::strlen(f.magic);
+        if (len > 0 && magic.size() >= at + len && magic.compare(at, len, f.magic) == 0) return f;
+    }
+    return fallback_format();
 }
 
 }  // namespace
+
+std::span<const IMG_format> IMG_formats() { return FORMATS; }
+
+const IMG_format *IMG_format_of(int code)
+{
+    for (const IMG_format &f : FORMATS)
+        if (f.code == code) return &f;
+    return nullptr;
+}
+
+const IMG_format &IMG_format_saved(int save_type)
+{
+    for (const IMG_format &f : FORMATS)
+        if (f.save_type != 0 && f.save_type == save_type) return f;
+    return fallback_format();
+}
+
+const IMG_format *IMG_format_named(const char *word)
+{
+    if (word == nullptr) return nullptr;
+    for (const IMG_format &f : FORMATS)
+        if (strnicmp(word, f.keyword, static_cast<int>(std::strlen(f.keyword))) == 0) return &f;
+    return nullptr;
+}
 
 FILE *IMG_open_input(const char *who, const char *filename)
 {
@@ -118,7 +150,7 @@ int IMG_read(const char *filename, IMG_report *image, int type)
     if (fp == nullptr) return 0;
     // The file is read once: the sniffed bytes are replayed to the reader before the rest.
     Replay replay{{}, 0, fp};
-    const Kind kind = sniff_kind(fp, replay.head);
+    const IMG_format &kind = sniff_kind(fp, replay.head);
     IMG_init(image);
     image->depth = gget_win_depth();
     if (type == IMG_READ_HEADER && image->depth == 0) image->depth = 32;

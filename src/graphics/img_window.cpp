@@ -19,10 +19,7 @@
 
 namespace {
 
-constexpr int SAVE_GIF = 56;
-constexpr int SAVE_PNG = 58;
-
-int output_type = SAVE_GIF;
+int output_type = IMG_SAVE_GIF;
 
 // Single bits of packed 1-bit pixels and of masks, least significant bit first.
 constexpr unsigned char bit_of[9] = {1, 2, 4, 8, 16, 32, 64, 128, 0};
@@ -656,9 +653,7 @@ int gget_save_image_type() { return output_type; }
 
 int gsave_image_file(const char *file)
 {
-    if (output_type == SAVE_GIF) return dump(file, GIF_write);
-    if (output_type == SAVE_PNG) return dump(file, PNG_write);
-    return dump(file, XWD_write);
+    return dump(file, IMG_format_saved(output_type).write);
 }
 
 int GIF_dump(const char *filename) { return dump(filename, GIF_write); }

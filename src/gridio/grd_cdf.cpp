@@ -543,9 +543,17 @@ int cdf_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num)
     return 0;
 }
 
+// Signatures: a classic file begins "CDF"; a netCDF-4 file is an HDF5 file, whose signature
+// lies at the start or after a user block.
+bool cdf_signature(const GRD_head &h) { return h.starts("CDF"); }
+bool cdf_signature_within(const GRD_head &h)
+{
+    return CDF_file_form(fileno(h.fp)) == CDF_FORM_HDF5;
+}
+
 }  // namespace
 
 const GRD_backend grd_backend_netcdf = {
     GRD_NETCDF,  "netCDF",    cdf_open, cdf_close, cdf_rewind,
-    cdf_getinfo, cdf_putinfo, cdf_read, cdf_write,
+    cdf_getinfo, cdf_putinfo, cdf_read, cdf_write, cdf_signature, cdf_signature_within,
 };

@@ -30,10 +30,11 @@ State st;
 /// Bytes read by kind detection.
 constexpr size_t CHK_BYTES = 200;
 
-/// The back ends, by kind.
+/// The back ends, in the order of detection: VYKGRID4 before the VYKGRID it begins with; a
+/// GRIB message after other bytes before the HDF5 signature of netCDF-4.
 const GRD_backend *const backends[] = {
-    &grd_backend_text_plain, &grd_backend_text, &grd_backend_binary, &grd_backend_text_domain,
-    &grd_backend_netcdf,     &grd_backend_grib, &grd_backend_wmo_grid,
+    &grd_backend_text_plain, &grd_backend_text_domain, &grd_backend_text, &grd_backend_binary,
+    &grd_backend_grib,       &grd_backend_wmo_grid,    &grd_backend_netcdf,
 };
 
 const GRD_backend *backend(int kind)
@@ -58,19 +59,14 @@ GRD_file *open_slot(int slot, const char *who)
 /// A name that reaches a command ('|' first).
 bool is_command(const char *name) { return name && name[0] == '|'; }
 
-/// The kind of the first bytes of a file (n of them), or -1.
-int kind_of(const unsigned char *b, size_t n)
+/// The kind whose signature a file holds (its back ends' rows decide), or -1.
+int kind_of(const GRD_head &head)
 {
-    if (n == 0) return -1;
-    if (b[0] == ' ' || (b[0] >= '0' && b[0] <= '9')) return GRD_TEXT_PLAIN;
-    if (n >= 8 && std::memcmp(b, "VYKGRID4", 8) == 0) return GRD_TEXT_DOMAIN;
-    if (n >= 7 && std::memcmp(b, "VYKGRID", 7) == 0) return GRD_TEXT;
-    if (n >= 3 && std::memcmp(b, "CDF", 3) == 0) return GRD_NETCDF;
-    if ((n >= 4 && std::memcmp(b, "GRIB", 4) == 0) || b[0] == '*' || b[0] == 0x01)
-        return GRD_GRIB;
-    if (n >= 4 && std::memcmp(b, "GRID", 4) == 0) return GRD_WMO_GRID;
-    for (size_t i = 0; i + 4 <= n; i++)
-        if (std::memcmp(b + i, "GRIB", 4) == 0) return GRD_GRIB;
+    if (head.n == 0) return -1;
+    for (const GRD_backend *b : backends)
+        if (b->signature && b->signature(head)) return b->kind;
+    for (const GRD_backend *b : backends)
+        if (b->signature_within && b->signature_within(head)) return b->kind;
     return -1;
 }
 
@@ -107,16 +103,39 @@ int wmo_grid_close(GRD_file *f)
     return grd_stream_close(f);
 }
 
+/// GRIB (any edition and framing): "GRIB" at the start or a first byte '*' or 0x01; else
+/// "GRIB" anywhere in the bytes read.
+bool grib_signature(const GRD_head &h)
+{
+    return h.starts("GRIB") || h.b[0] == '*' || h.b[0] == 0x01;
+}
+
+bool grib_signature_within(const GRD_head &h)
+{
+    for (size_t i = 0; i + 4 <= h.n; i++)
+        if (std::memcmp(h.b + i, "GRIB", 4) == 0) return true;
+    return false;
+}
+
+bool wmo_grid_signature(const GRD_head &h) { return h.starts("GRID"); }
+
 }  // namespace
+
+bool GRD_head::starts(const char *sig) const
+{
+    const size_t len = std::strlen(sig);
+    return n >= len && std::memcmp(b, sig, len) == 0;
+}
 
 const GRD_backend grd_backend_grib = {
     GRD_GRIB, "GRIB", grd_stream_open, grd_stream_close, grib_rewind,
     GRIB_grd_getinfo, nullptr, GRIB_grd_read, GRIB_grd_write,
+    grib_signature, grib_signature_within,
 };
 
 const GRD_backend grd_backend_wmo_grid = {
     GRD_WMO_GRID, "WMO GRID", grd_stream_open, wmo_grid_close, grib_rewind,
-    GRID_getinfo, nullptr, GRID_read, nullptr,
+    GRID_getinfo, nullptr, GRID_read, nullptr, wmo_grid_signature, nullptr,
 };
 
 GRD_pos &grd_pos(const GRD_file *f)
@@ -215,9 +234,7 @@ int GRD_chktype(const char *filename)
     if (!fp) return -1;
     unsigned char b[CHK_BYTES];
     const size_t n = std::fread(b, 1, sizeof b, fp);
-    int kind = kind_of(b, n);
-    // A netCDF-4 file is an HDF5 file: its signature, at the start or after a user block.
-    if (kind < 0 && CDF_file_form(fileno(fp)) == CDF_FORM_HDF5) kind = GRD_NETCDF;
+    const int kind = kind_of(GRD_head{b, n, fp});
     FILE_close(fp);
     return kind;
 }

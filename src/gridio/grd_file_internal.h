@@ -12,6 +12,7 @@
 #include "grd_file.h"
 
 #include <cstddef>
+#include <cstdio>
 
 /// The read positions of a slot's file.
 struct GRD_pos {
@@ -33,6 +34,16 @@ struct GRD_pos {
 /// afresh when a file is opened in it).
 GRD_pos &grd_pos(const GRD_file *f);
 
+/// What kind detection (GRD_chktype) has read of a file: its first n bytes (at least 1), and the
+/// file itself for a signature that lies further in.
+struct GRD_head {
+    const unsigned char *b = nullptr;
+    size_t n = 0;
+    FILE *fp = nullptr;
+    /// True when the first bytes are sig.
+    bool starts(const char *sig) const;
+};
+
 /// One kind's back end.
 struct GRD_backend {
     int kind = 0;
@@ -45,6 +56,11 @@ struct GRD_backend {
     int (*putinfo)(int slot, GRD_file *f, GRD_info *info) = nullptr;
     int (*read)(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num) = nullptr;
     int (*write)(int slot, GRD_file *f, GRD_report *grd, int *num) = nullptr;
+    // Detection: whether a file's first bytes are the kind's signature (asked row by row in the
+    // table's order), and, when no row claims them, whether a signature further in makes the
+    // file the kind (asked again row by row).  Null: never detected that way.
+    bool (*signature)(const GRD_head &head) = nullptr;
+    bool (*signature_within)(const GRD_head &head) = nullptr;
 };
 
 // The rows of the kinds, each defined in its back end's file.

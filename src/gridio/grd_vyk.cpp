@@ -745,24 +745,35 @@ int vyk_open(GRD_file *f, const char *name, int access)
 
 int vyk_rewind(GRD_file *f) { return grd_stream_rewind(f, skip_first_line(f->type)); }
 
+// Signatures: a file without a first line begins with a space or a digit; the others with
+// their first line.  A binary file begins as a text file does and is read as one (product by
+// product), so it has none.
+bool plain_signature(const GRD_head &h)
+{
+    return h.b[0] == ' ' || (h.b[0] >= '0' && h.b[0] <= '9');
+}
+
+bool text_signature(const GRD_head &h) { return h.starts("VYKGRID"); }
+bool domain_signature(const GRD_head &h) { return h.starts("VYKGRID4"); }
+
 }  // namespace
 
 const GRD_backend grd_backend_text_plain = {
     GRD_TEXT_PLAIN, "text", vyk_open, grd_stream_close, vyk_rewind,
-    vyk_getinfo,    vyk_putinfo, vyk_read, vyk_write,
+    vyk_getinfo,    vyk_putinfo, vyk_read, vyk_write, plain_signature, nullptr,
 };
 
 const GRD_backend grd_backend_text = {
     GRD_TEXT,    "VYKGRID text", vyk_open, grd_stream_close, vyk_rewind,
-    vyk_getinfo, vyk_putinfo,    vyk_read, vyk_write,
+    vyk_getinfo, vyk_putinfo,    vyk_read, vyk_write, text_signature, nullptr,
 };
 
 const GRD_backend grd_backend_binary = {
     GRD_BINARY,  "VYKGRID binary", vyk_open, grd_stream_close, vyk_rewind,
-    vyk_getinfo, vyk_putinfo,      vyk_read, vyk_write,
+    vyk_getinfo, vyk_putinfo,      vyk_read, vyk_write, nullptr, nullptr,
 };
 
 const GRD_backend grd_backend_text_domain = {
     GRD_TEXT_DOMAIN, "VYKGRID4", vyk_open, grd_stream_close, vyk_rewind,
-    vyk_getinfo,     vyk4_putinfo, vyk_read, nullptr,
+    vyk_getinfo,     vyk4_putinfo, vyk_read, nullptr, domain_signature, nullptr,
 };

@@ -32,19 +32,25 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int PLOT_TYPE_NONE = 99;  // flag 11: nothing is plotted
 constexpr int MAX_PANELS = 8;       // panel grids: at most 8 by 8
 
+/// The dump of one image kind.
+struct Dump {
+    std::string file;  // the template asked for; empty: not asked for
+    FILE_from from;    // where the template came from
+};
+
 struct State {
     Gint work_id = 0;
     Gws_type wk_type = 0;
     int bar = 0;                           // colour bar claims
-    // Image dumps: the template of each kind asked for (empty: not asked for).
-    std::string dump_file[PLT_DUMP_KINDS];
-    FILE_from dump_from[PLT_DUMP_KINDS];   // where each template came from
+    // Image dumps: one per image kind, in the order of the kinds' table.
+    std::vector<Dump> dumps = std::vector<Dump>(IMG_formats().size());
     bool output_failed = false;            // a dump of this plot could not be written
     int failure = VYK_EXIT_OK;             // the exit status that fits the last failed open
     bool detach = false;                   // batch runs detach at a close that holds a window
@@ -74,22 +80,11 @@ float usable_aspect(const char *func, float aspect)
 // Image dumps
 // ---------------------------------------------------------------------------------------------
 
-struct DumpKind {
-    const char *name;     // in messages
-    const char *suffix;   // of the default name and of every name of the kind
-    int (*write)(const char *filename);
-    const char *wrote;    // the success message
-};
-
-const DumpKind dump_kinds[PLT_DUMP_KINDS] = {
-    {"", "", nullptr, ""},
-    {"xdump", ".xwd", XWD_dump, "Wrote xdump file: %s\n"},
-    {"GIF", ".gif", GIF_dump, "Wrote GIF file: %s\n"},
-    {"IMG", ".img", IMG_dump, "Wrote IMG file: %s\n"},
-    {"PNG", ".png", PNG_dump, "Wrote PNG file: %s\n"},
-};
-
-bool valid_kind(int kind) { return kind > PLT_DUMP_NONE && kind < PLT_DUMP_KINDS; }
+// The dump of an image kind (a row of the kinds' table).
+Dump &dump_of(const IMG_format &kind)
+{
+    return st.dumps[static_cast<size_t>(&kind - IMG_formats().data())];
+}
 
 // Where the suffix of a file name begins (its last '.' after the last '/'), npos for none.
 size_t suffix_at(const std::string &name)
@@ -101,15 +96,15 @@ size_t suffix_at(const std::string &name)
 }
 
 // A template whose suffix names another image kind gets the suffix of its own kind.
-std::string own_suffix(int kind, const std::string &name)
+std::string own_suffix(const IMG_format &kind, const std::string &name)
 {
     const size_t at = suffix_at(name);
     if (at == std::string::npos) return name;
     const std::string suffix = name.substr(at);
-    for (int k = 1; k < PLT_DUMP_KINDS; k++) {
-        if (k == kind || stricmp(suffix.c_str(), dump_kinds[k].suffix) != 0) continue;
-        const std::string fixed = name.substr(0, at) + dump_kinds[kind].suffix;
-        MESS_print(M_WARN, "PLT_set_dump: a %s dump is named %s, not %s\n", dump_kinds[kind].name,
+    for (const IMG_format &k : IMG_formats()) {
+        if (&k == &kind || stricmp(suffix.c_str(), k.suffix) != 0) continue;
+        const std::string fixed = name.substr(0, at) + kind.suffix;
+        MESS_print(M_WARN, "PLT_set_dump: a %s dump is named %s, not %s\n", kind.name,
                    fixed.c_str(), name.c_str());
         return fixed;
     }
@@ -140,9 +135,8 @@ std::string frame_template(const std::string &tmpl)
 }
 
 // Writes one file of a kind with the current convention and keys.
-void write_dump(int kind, const Date &date)
+void write_dump(const IMG_format &k, const Date &date)
 {
-    const DumpKind &k = dump_kinds[kind];
     char name[FILE_NAME_MAX + 1];
     char full[FILE_NAME_MAX + 1];
     Date d = date;
@@ -169,8 +163,8 @@ void write_dump(int kind, const Date &date)
         st.output_failed = true;
         return;
     }
-    if (k.write(full)) {
-        MESS_print(M_MESS, k.wrote, full);
+    if (k.dump(full)) {
+        MESS_print(M_MESS, "Wrote %s file: %s\n", k.name, full);
     } else {
         MESS_print(M_WARN, "PLT_dump: Unable to write %s file: %s\n", k.name, full);
         st.output_failed = true;
@@ -185,11 +179,12 @@ void set_frame_key(int frame)
 }
 
 // Every file of one kind: one per loop image, one of a chosen loop image, or the window.
-void dump_kind(int kind, int frame, const Date &date)
+void dump_kind(const IMG_format &kind, int frame, const Date &date)
 {
     const int images = gget_num_images();
     const bool series = frame == PLT_DUMP_ALL_FRAMES && images > 1;
-    FILE_set_name_from(st.dump_file[kind].c_str(), &st.dump_from[kind]);
+    const Dump &d = dump_of(kind);
+    FILE_set_name_from(d.file.c_str(), &d.from);
     const std::string conv = FILE_get_template();
     if (series && !conv.empty() && !has_frame_directive(conv.c_str())) {
         std::string with_frame = "@";
@@ -226,10 +221,9 @@ bool dumps_have_window(Gws_type type)
 {
     if (PLT_get_dump() == 0 || gtype_has_window(type)) return true;
     std::string asked;
-    for (int k = 1; k < PLT_DUMP_KINDS; k++)
-        if (!st.dump_file[k].empty())
-            asked += (asked.empty() ? "" : ", ") + std::string(dump_kinds[k].name) + " " +
-                     st.dump_file[k];
+    for (const IMG_format &k : IMG_formats())
+        if (!dump_of(k).file.empty())
+            asked += (asked.empty() ? "" : ", ") + std::string(k.name) + " " + dump_of(k).file;
     MESS_print(M_ERROR, "PLT_open: %s has no window to dump (%s): image dumps are made of the "
                         "window's picture (a device other than -de P, H or M)\n",
                gtype_name(type), asked.c_str());
@@ -403,15 +397,16 @@ int PLT_set_dump(int type, const char *filename)
 int PLT_set_dump_from(int type, const char *filename, const FILE_from *from)
 {
     if (type == PLT_DUMP_NONE) {
-        for (std::string &f : st.dump_file) f.clear();
+        for (Dump &d : st.dumps) d.file.clear();
         return 0;
     }
-    if (!valid_kind(type)) {
+    const IMG_format *kind = IMG_format_of(type);
+    if (!kind) {
         MESS_print(M_WARN, "PLT_set_dump: unknown dump kind %d\n", type);
         return -1;
     }
     const bool named = filename && filename[0];
-    std::string name = named ? filename : std::string("vyk") + dump_kinds[type].suffix;
+    std::string name = named ? filename : std::string("vyk") + kind->suffix;
     if (name.size() > static_cast<size_t>(PLT_DUMP_NAME_MAX)) {
         MESS_print(M_WARN, "PLT_set_dump: file name longer than %d characters refused\n",
                    PLT_DUMP_NAME_MAX);
@@ -419,21 +414,22 @@ int PLT_set_dump_from(int type, const char *filename, const FILE_from *from)
     }
     // The template comes from where the caller took it; the default name is the program's own,
     // held as a name the user did not type (in the current directory, never through a link).
-    st.dump_from[type] = from ? *from : FILE_from{};
+    Dump &d = dump_of(*kind);
+    d.from = from ? *from : FILE_from{};
     if (!named) {
         FILE_from made;
         FILE_set_from(&made, FILE_DEFAULT);
-        FILE_worse_from(&st.dump_from[type], &made);
+        FILE_worse_from(&d.from, &made);
     }
-    st.dump_file[type] = own_suffix(type, name);
+    d.file = own_suffix(*kind, name);
     return 0;
 }
 
 int PLT_get_dump()
 {
     int kinds = 0;
-    for (int k = 1; k < PLT_DUMP_KINDS; k++)
-        if (!st.dump_file[k].empty()) kinds |= 1 << k;
+    for (const IMG_format &k : IMG_formats())
+        if (!dump_of(k).file.empty()) kinds |= 1 << k.code;
     return kinds;
 }
 
@@ -443,8 +439,8 @@ int PLT_dump(int frame)
     Date date;
     FILE_get_date(&date);
     FILE_save_name_conv();
-    for (int k = 1; k < PLT_DUMP_KINDS; k++)
-        if (!st.dump_file[k].empty()) dump_kind(k, frame, date);
+    for (const IMG_format &k : IMG_formats())
+        if (!dump_of(k).file.empty()) dump_kind(k, frame, date);
     FILE_restore_name_conv();
     return 0;
 }

@@ -25,7 +25,8 @@
 // The frame (plt_frame.cpp)
 // ---------------------------------------------------------------------------------------------
 
-/// Image dump kinds.
+/// Image dump kinds: the code of a row of the image kinds' table (IMG_formats, img.h), which
+/// the frame loops over; the names here are for callers that ask for a kind by name.
 enum PLT_dump_kind {
     PLT_DUMP_NONE = 0,
     PLT_DUMP_XWD = 1,
@@ -33,7 +34,6 @@ enum PLT_dump_kind {
     PLT_DUMP_IMG = 3,  // the system's own image format
     PLT_DUMP_PNG = 4,
 };
-constexpr int PLT_DUMP_KINDS = 5;
 /// PLT_dump's frame code for one file per loop image.
 constexpr int PLT_DUMP_ALL_FRAMES = -4;
 /// Longest dump file-name template.
@@ -91,9 +91,9 @@ int PLT_get_work_type();
 /// Labels inside the data area: 1 when set (plot parameter "fullab").
 int PLT_set_full_lab(int val);
 /// Asks for an image dump of kind type to the file-name template filename (NULL or empty: the
-/// kind's default name "vyk.xwd", "vyk.gif", "vyk.img" or "vyk.png"); each kind keeps its own
-/// template, so several kinds may be dumped at once.  Type 0 drops every dump.  0; -1 for an
-/// unknown kind.
+/// kind's default name, "vyk" and its suffix: "vyk.xwd", "vyk.gif", "vyk.img", "vyk.png"); each
+/// kind keeps its own template, so several kinds may be dumped at once (written in the order of
+/// the kinds' table).  Type 0 drops every dump.  0; -1 for an unknown kind.
 int PLT_set_dump(int type, const char *filename);
 /// PLT_set_dump for a file name that came from `from` (the resource it is a word of; NULL: the
 /// caller's own text).  A dump without a name takes the default name vyk.png (vyk.gif, ...),
@@ -183,7 +183,8 @@ int PLT_param_known(const char *word);
 /// The image dump an entry of `out_file` asks for: an entry that begins with an image type
 /// (PLT_image_types); PLT_DUMP_NONE for any other entry.
 int PLT_out_file_dump(const char *entry);
-/// The image types of `out_file` entries, ", "-separated ("gif, png, xwd, img").
+/// The image types of `out_file` entries, ", "-separated: the keywords of the image kinds
+/// ("png, gif, xwd, img").
 const char *PLT_image_types();
 
 #endif

@@ -263,17 +263,14 @@ struct State {
 };
 State st;
 
-// The dump words: three letters alone take the kind's default name; a longer word names the
-// file with what follows its fourth character.
-void dump_word(int kind, const char *item)
+// The dump words, an image kind's keyword (three letters) at the start: the keyword alone takes
+// the kind's default name; a longer word names the file with what follows the separator after
+// the keyword.
+void dump_word(const IMG_format &kind, const char *item)
 {
-    PLT_set_dump_from(kind, std::strlen(item) > 4 ? item + 4 : "", &st.words_from);
+    const size_t skip = std::strlen(kind.keyword) + 1;
+    PLT_set_dump_from(kind.code, std::strlen(item) > skip ? item + skip : "", &st.words_from);
 }
-
-void gif(const char *item, const char *) { dump_word(PLT_DUMP_GIF, item); }
-void png(const char *item, const char *) { dump_word(PLT_DUMP_PNG, item); }
-void img(const char *item, const char *) { dump_word(PLT_DUMP_IMG, item); }
-void xwd(const char *item, const char *) { dump_word(PLT_DUMP_XWD, item); }
 
 enum Match { WHOLE, PREFIX };
 
@@ -323,10 +320,7 @@ const Keyword keywords[] = {
     {"max_bad", PREFIX, max_bad},
     {"min_size", PREFIX, min_size},
     {"grdfmt", PREFIX, grdfmt},
-    {"gif", PREFIX, gif},
-    {"png", PREFIX, png},
-    {"img", PREFIX, img},
-    {"xwd", PREFIX, xwd},
+    // then the keywords of the image kinds (IMG_formats), each a prefix
 };
 
 const Keyword *keyword_of(const char *item)
@@ -346,22 +340,9 @@ void apply_keyword(const char *item)
         const size_t len = std::strlen(k->word);
         const char *value = std::strlen(item) > len + 1 ? item + len + 1 : nullptr;
         k->action(item, value);
+    } else if (const IMG_format *kind = IMG_format_named(item)) {
+        dump_word(*kind, item);
     }
-}
-
-// The image entries of out_file: an item that begins with the type's three letters.
-struct ImageEntry {
-    const char *type;
-    int kind;
-};
-constexpr ImageEntry IMAGE_ENTRIES[] = {
-    {"png", PLT_DUMP_PNG}, {"gif", PLT_DUMP_GIF}, {"xwd", PLT_DUMP_XWD}, {"img", PLT_DUMP_IMG}};
-
-const ImageEntry *image_entry(const char *item)
-{
-    for (const ImageEntry &e : IMAGE_ENTRIES)
-        if (strnicmp(item, e.type, 3) == 0) return &e;
-    return nullptr;
 }
 
 // The image entries of out_file replace the dumps that plot_param asked for.
@@ -372,31 +353,34 @@ void apply_out_file()
     RES_get_from("out_file", &st.words_from);
     bool replaced = false;
     for (int i = 0; i < list.count; i++) {
-        const ImageEntry *e = list[i] ? image_entry(list[i]) : nullptr;
-        if (!e) continue;
+        const IMG_format *kind = IMG_format_named(list[i]);
+        if (!kind) continue;
         if (!replaced) PLT_set_dump(PLT_DUMP_NONE, nullptr);
         replaced = true;
-        dump_word(e->kind, list[i]);
+        dump_word(*kind, list[i]);
     }
 }
 
 }  // namespace
 
-int PLT_param_known(const char *word) { return word && keyword_of(word) ? 1 : 0; }
+int PLT_param_known(const char *word)
+{
+    return word && (keyword_of(word) || IMG_format_named(word)) ? 1 : 0;
+}
 
 int PLT_out_file_dump(const char *entry)
 {
-    const ImageEntry *e = entry ? image_entry(entry) : nullptr;
-    return e ? e->kind : PLT_DUMP_NONE;
+    const IMG_format *kind = IMG_format_named(entry);
+    return kind ? kind->code : PLT_DUMP_NONE;
 }
 
 const char *PLT_image_types()
 {
     static const std::string types = [] {
         std::string list;
-        for (const ImageEntry &e : IMAGE_ENTRIES) {
+        for (const IMG_format &kind : IMG_formats()) {
             if (!list.empty()) list += ", ";
-            list += e.type;
+            list += kind.keyword;
         }
         return list;
     }();
