@@ -8,6 +8,10 @@
 // another directory); the pair converted last is cached, so a grid converted point by point
 // costs a few comparisons per value.  A pair that cannot be converted (no table, no entry, an
 // unusable factor) gives the missing value -9999 and one warning, never a guessed value.
+//
+// The component also keeps the spellings of units that data files write, each with its exact
+// factor and offset to its quantity's base units, for the netCDF access layer (unit_internal.h;
+// vykunit.h says why these factors are exact while units.lup keeps the system's knot).
 #include "vykbase.h"
 #include "vykmess.h"
 #include "vykstr.h"
