@@ -1,9 +1,9 @@
 // netCDF access layer: the units of a variable's values, read from its "units" attribute and
 // converted to the units a reader's layout takes.
 //
-// Each quantity has a small table of the spellings it accepts, each with its factor and offset
-// to the quantity's base units; a text is compared without regard to case, '_' counting as a
-// blank and runs of blanks as one.  Times are "UNIT since DATE" (udunits and CF): a duration
+// Each quantity has the spellings it accepts in the unit vocabulary (unit.cpp), each with its
+// factor and offset to the quantity's base units; a text is compared without regard to case,
+// '_' counting as a blank and runs of blanks as one.  Times are "UNIT since DATE" (udunits and CF): a duration
 // unit of the table and a base date "Y-M-D[( |T)h[:m[:s]]][ ][Z|UTC|GMT|(+|-)hh[:mm]|0:00]"
 // (the zone names in any case), with a "calendar" of the Gregorian calendar.  The attribute is data: a text the table does not hold
 // refuses the variable, named, instead of being taken for the layout's own units.
@@ -11,6 +11,7 @@
 #include "vykdate.h"
 #include "vykstr.h"
 #include "cdf_internal.h"
+#include "unit_internal.h"
 
 #include <netcdf.h>
 
@@ -25,149 +26,15 @@
 
 namespace {
 
-/// One spelling of a quantity: value in base units = value * factor + offset.  A neutral
-/// spelling says the quantity but not its direction (a longitude in "degrees"): it is taken
-/// in the reader's own units.
-struct Spelling {
-    std::string_view text;  // folded (see fold)
-    double factor = 1, offset = 0;
-    bool neutral = false;
-};
-
-/// Texts folded: lower case, '_' as a blank, runs of blanks as one, none at the ends nor
-/// beside a '/', and the exponent marks "^" and "**" left out (udunits reads "m s**-1",
-/// "m s^-1" and "m s-1" alike).
-std::string fold(std::string_view text)
-{
-    std::string out;
-    for (size_t k = 0; k < text.size(); k++) {
-        const char c = text[k];
-        if (c == '^' || (c == '*' && k + 1 < text.size() && text[k + 1] == '*')) {
-            k += c == '*';
-            continue;
-        }
-        const char f = c == '_' || c == '\t' ? ' ' : static_cast<char>(std::tolower(
-                                                        static_cast<unsigned char>(c)));
-        if (f == ' ' && (out.empty() || out.back() == ' ' || out.back() == '/'))
-            continue;
-        if (f == '/' && !out.empty() && out.back() == ' ')
-            out.pop_back();
-        out += f;
-    }
-    if (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
-
-constexpr double KNOT = 1852.0 / 3600.0, MILE_PER_HOUR = 0.44704, FOOT = 0.3048;
-constexpr double KELVIN = -273.15, FAHRENHEIT = 5.0 / 9.0;
-
-// Base units: m/s, m, hPa, degrees C, degrees north, degrees east, degrees, mm/h, percent,
-// seconds.  The spellings are those udunits takes for these units (in any case: "mb" and "MB"
-// are millibars here; "\u00b0" is the degree sign in UTF-8, as udunits reads it), the layouts'
-// own ("degrees_west", "gp m"), the abbreviations "deg" and "hrs", and the water equivalent of a precipitation
-// flux (1 kg m-2 is 1 mm).
-constexpr Spelling SPEEDS[] = {
-    {"m/s"}, {"m s-1"}, {"m.s-1"}, {"m*s-1"}, {"m/sec"}, {"m sec-1"},
-    {"meter/second"}, {"meters/second"}, {"metre/second"}, {"metres/second"},
-    {"meter/sec"}, {"meters/sec"}, {"metre/sec"}, {"metres/sec"},
-    {"meter second-1"}, {"meters second-1"}, {"metre second-1"}, {"metres second-1"},
-    {"meters per second"}, {"metres per second"},
-    {"cm/s", 0.01}, {"cm s-1", 0.01}, {"centimeters/second", 0.01},
-    {"centimetres/second", 0.01},
-    {"knots", KNOT}, {"knot", KNOT}, {"kt", KNOT}, {"kts", KNOT},
-    {"km/h", 1 / 3.6}, {"km h-1", 1 / 3.6}, {"km/hr", 1 / 3.6},
-    {"kilometers/hour", 1 / 3.6}, {"kilometres/hour", 1 / 3.6},
-    {"mi/h", MILE_PER_HOUR}, {"miles/hour", MILE_PER_HOUR},
-};
-constexpr Spelling LENGTHS[] = {
-    {"m"}, {"meter"}, {"meters"}, {"metre"}, {"metres"},
-    {"gpm"}, {"gp m"}, {"geopotential meters"}, {"geopotential metres"},
-    {"km", 1000}, {"kilometer", 1000}, {"kilometers", 1000}, {"kilometre", 1000},
-    {"kilometres", 1000},
-    {"ft", FOOT}, {"feet", FOOT}, {"foot", FOOT},
-    {"dam", 10}, {"dekameters", 10}, {"geopotential dekameters", 10},
-};
-constexpr Spelling PRESSURES[] = {
-    {"hpa"}, {"hectopascal"}, {"hectopascals"}, {"mb"}, {"mbar"}, {"millibar"}, {"millibars"},
-    {"pa", 0.01}, {"pascal", 0.01}, {"pascals", 0.01},
-    {"kpa", 10}, {"kilopascal", 10}, {"kilopascals", 10},
-};
-constexpr Spelling TEMPERATURES[] = {
-    {"c"}, {"degc"}, {"deg c"}, {"degree c"}, {"degrees c"}, {"degreec"}, {"degreesc"},
-    {"\u00b0c"}, {"degree celsius"}, {"degrees celsius"}, {"celsius"},
-    {"k", 1, KELVIN}, {"kelvin", 1, KELVIN}, {"kelvins", 1, KELVIN}, {"degk", 1, KELVIN},
-    {"deg k", 1, KELVIN}, {"degree k", 1, KELVIN}, {"degrees k", 1, KELVIN}, {"\u00b0k", 1, KELVIN},
-    {"degree kelvin", 1, KELVIN}, {"degrees kelvin", 1, KELVIN},
-    {"f", FAHRENHEIT, -32 * FAHRENHEIT}, {"degf", FAHRENHEIT, -32 * FAHRENHEIT},
-    {"deg f", FAHRENHEIT, -32 * FAHRENHEIT}, {"degree f", FAHRENHEIT, -32 * FAHRENHEIT},
-    {"degreef", FAHRENHEIT, -32 * FAHRENHEIT}, {"degreesf", FAHRENHEIT, -32 * FAHRENHEIT},
-    {"\u00b0f", FAHRENHEIT, -32 * FAHRENHEIT},
-    {"degrees f", FAHRENHEIT, -32 * FAHRENHEIT}, {"fahrenheit", FAHRENHEIT, -32 * FAHRENHEIT},
-    {"degrees fahrenheit", FAHRENHEIT, -32 * FAHRENHEIT},
-};
-constexpr Spelling LATITUDES[] = {
-    {"degrees north"}, {"degree north"}, {"degrees n"}, {"degree n"}, {"degreesn"},
-    {"degreen"}, {"degrees"}, {"degree"}, {"deg"}, {"\u00b0"},
-};
-constexpr Spelling LONGITUDES[] = {
-    {"degrees east"}, {"degree east"}, {"degrees e"}, {"degree e"}, {"degreese"}, {"degreee"},
-    {"degrees west", -1}, {"degree west", -1}, {"degrees w", -1}, {"degree w", -1},
-    {"degreesw", -1}, {"degreew", -1},
-    {"degrees", 1, 0, true}, {"degree", 1, 0, true}, {"deg", 1, 0, true},
-    {"\u00b0", 1, 0, true},
-};
-constexpr Spelling DIRECTIONS[] = {
-    {"degrees"}, {"degree"}, {"deg"}, {"\u00b0"}, {"degrees true"}, {"degree true"},
-};
-constexpr Spelling RAIN_RATES[] = {
-    {"mm/h"}, {"mm h-1"}, {"mm/hr"}, {"mm hr-1"}, {"mm/hour"}, {"mm per hour"},
-    {"millimeters/hour"}, {"millimetres/hour"}, {"millimeters per hour"}, {"kg m-2 h-1"},
-    {"mm/s", 3600}, {"mm s-1", 3600}, {"kg m-2 s-1", 3600},
-    {"in/h", 25.4}, {"in/hr", 25.4}, {"inches/hour", 25.4},
-};
-constexpr Spelling HUMIDITIES[] = {
-    {"percent"}, {"%"}, {"1", 100},
-};
-constexpr Spelling DURATIONS[] = {
-    {"s"}, {"sec"}, {"secs"}, {"second"}, {"seconds"},
-    {"min", 60}, {"minute", 60}, {"minutes", 60},
-    {"h", 3600}, {"hr", 3600}, {"hrs", 3600}, {"hour", 3600}, {"hours", 3600},
-    {"d", 86400}, {"day", 86400}, {"days", 86400},
-};
-
-struct Table {
-    const Spelling *rows;
-    size_t n;
-};
-template <size_t N> constexpr Table table(const Spelling (&rows)[N]) { return {rows, N}; }
-
-/// The table of a quantity (times take the durations, with a base date).
-Table table_of(int q)
-{
-    switch (q) {
-    case CDF_SPEED: return table(SPEEDS);
-    case CDF_LENGTH: return table(LENGTHS);
-    case CDF_PRESSURE: return table(PRESSURES);
-    case CDF_TEMPERATURE: return table(TEMPERATURES);
-    case CDF_LATITUDE: return table(LATITUDES);
-    case CDF_LONGITUDE: return table(LONGITUDES);
-    case CDF_DIRECTION: return table(DIRECTIONS);
-    case CDF_RAIN_RATE: return table(RAIN_RATES);
-    case CDF_HUMIDITY: return table(HUMIDITIES);
-    case CDF_DURATION: case CDF_TIME: return table(DURATIONS);
-    default: return {nullptr, 0};
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Base dates of times
 // ---------------------------------------------------------------------------------------------
 
+/// The days of month m (1 to 12) of year y.
 int days_in_month(int64_t y, int m)
 {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && DATE_is_leap(static_cast<int>(y)) ? 29 : days[m - 1];
+    const int *table = DATE_is_leap(static_cast<int>(y)) ? num_day_leap : num_day;
+    return table[m] - table[m - 1];
 }
 
 /// Reads an unsigned whole number of 1 to most digits at p: false when there is none.
@@ -269,7 +136,8 @@ bool before_gregorian(int64_t y, int64_t m, int64_t d)
 size_t since_at(const std::string &text)
 {
     for (size_t at = 1; at + 5 <= text.size(); at++)
-        if ((text[at - 1] == ' ' || text[at - 1] == '_') && fold(text.substr(at, 5)) == "since" &&
+        if ((text[at - 1] == ' ' || text[at - 1] == '_') &&
+            unit_fold(text.substr(at, 5)) == "since" &&
             (at + 5 == text.size() || text[at + 5] == ' '))
             return at;
     return std::string::npos;
@@ -277,7 +145,7 @@ size_t since_at(const std::string &text)
 
 /// A units text of quantity q as a factor and offset to its base units; false when the table
 /// of q does not hold it.  ymd takes the base date of a time (year, month, day).
-bool lookup(int q, const std::string &text, Spelling *out, int64_t *ymd)
+bool lookup(int q, const std::string &text, Unit_spelling *out, int64_t *ymd)
 {
     std::string unit = text;
     double base = 0;
@@ -292,15 +160,10 @@ bool lookup(int q, const std::string &text, Spelling *out, int64_t *ymd)
             return false;
         unit = text.substr(0, at);
     }
-    const std::string folded = fold(unit);
-    const Table t = table_of(q);
-    for (size_t k = 0; k < t.n; k++)
-        if (t.rows[k].text == folded) {
-            *out = t.rows[k];
-            out->offset += base;
-            return true;
-        }
-    return false;
+    if (!unit_spelling(q, unit_fold(unit), out))
+        return false;
+    out->offset += base;
+    return true;
 }
 
 /// The calendar of a time variable: none, or one of the Gregorian calendar; a base date before
@@ -321,7 +184,7 @@ int check_calendar(int fd, int var, const int64_t *ymd, char *why, size_t size)
                                                      NC_NOERR)
         return cdf_fault(why, size, "calendar is not one that is read");
     text[len] = '\0';
-    const std::string c = fold(text);
+    const std::string c = unit_fold(text);
     if (c == "proleptic gregorian")
         return 0;
     if (c != "standard" && c != "gregorian")
@@ -367,7 +230,7 @@ int CDF_units_conversion(int q, const char *text, const char *own, double *scale
 {
     if (text == nullptr || own == nullptr || scale == nullptr || offset == nullptr)
         return -1;
-    Spelling from, to;
+    Unit_spelling from, to;
     int64_t ymd[3] = {}, own_ymd[3] = {};
     if (!lookup(q, own, &to, own_ymd))
         return cdf_fault(why, size, "units \"%s\" are not a layout's", own);
@@ -401,7 +264,7 @@ int CDF_get_units(int var, int q, const char *own, CDF_packing *p, char *why, si
                              size) != 0)
         return -1;
     if (q == CDF_TIME) {
-        Spelling unused;
+        Unit_spelling unused;
         int64_t ymd[3] = {};
         lookup(q, text, &unused, ymd);
         if (check_calendar(fd, var, ymd, why, size) != 0) {

@@ -8,6 +8,10 @@
 // another directory); the pair converted last is cached, so a grid converted point by point
 // costs a few comparisons per value.  A pair that cannot be converted (no table, no entry, an
 // unusable factor) gives the missing value -9999 and one warning, never a guessed value.
+//
+// The component also keeps the spellings of units that data files write, each with its exact
+// factor and offset to its quantity's base units, for the netCDF access layer (unit_internal.h;
+// vykunit.h says why these factors are exact while units.lup keeps the system's knot).
 #include "vykbase.h"
 #include "vykmess.h"
 #include "vykstr.h"
@@ -16,12 +20,14 @@
 #include "vykcdf.h"
 #include "vykscan.h"
 #include "vykresrc.h"
+#include "unit_internal.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -439,4 +445,150 @@ int UNIT_change(char *str, size_t size, const char *units)
     label += ')';
     strfcpy(str, size, label.c_str());
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The spellings of units in data files
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double KNOT = 1852.0 / 3600.0, MILE_PER_HOUR = 0.44704, FOOT = 0.3048;
+constexpr double KELVIN = -273.15, FAHRENHEIT = 5.0 / 9.0;
+
+// Base units: m/s, m, hPa, degrees C, degrees north, degrees east, degrees, mm/h, percent,
+// seconds.  The spellings are those udunits takes for these units (in any case: "mb" and "MB"
+// are millibars here; "\u00b0" is the degree sign in UTF-8, as udunits reads it), the layouts'
+// own ("degrees_west", "gp m"), the abbreviations "deg" and "hrs", and the water equivalent of a precipitation
+// flux (1 kg m-2 is 1 mm).
+constexpr Unit_spelling SPEEDS[] = {
+    {"m/s"}, {"m s-1"}, {"m.s-1"}, {"m*s-1"}, {"m/sec"}, {"m sec-1"},
+    {"meter/second"}, {"meters/second"}, {"metre/second"}, {"metres/second"},
+    {"meter/sec"}, {"meters/sec"}, {"metre/sec"}, {"metres/sec"},
+    {"meter second-1"}, {"meters second-1"}, {"metre second-1"}, {"metres second-1"},
+    {"meters per second"}, {"metres per second"},
+    {"cm/s", 0.01}, {"cm s-1", 0.01}, {"centimeters/second", 0.01},
+    {"centimetres/second", 0.01},
+    {"knots", KNOT}, {"knot", KNOT}, {"kt", KNOT}, {"kts", KNOT},
+    {"km/h", 1 / 3.6}, {"km h-1", 1 / 3.6}, {"km/hr", 1 / 3.6},
+    {"kilometers/hour", 1 / 3.6}, {"kilometres/hour", 1 / 3.6},
+    {"mi/h", MILE_PER_HOUR}, {"miles/hour", MILE_PER_HOUR},
+};
+constexpr Unit_spelling LENGTHS[] = {
+    {"m"}, {"meter"}, {"meters"}, {"metre"}, {"metres"},
+    {"gpm"}, {"gp m"}, {"geopotential meters"}, {"geopotential metres"},
+    {"km", 1000}, {"kilometer", 1000}, {"kilometers", 1000}, {"kilometre", 1000},
+    {"kilometres", 1000},
+    {"ft", FOOT}, {"feet", FOOT}, {"foot", FOOT},
+    {"dam", 10}, {"dekameters", 10}, {"geopotential dekameters", 10},
+};
+constexpr Unit_spelling PRESSURES[] = {
+    {"hpa"}, {"hectopascal"}, {"hectopascals"}, {"mb"}, {"mbar"}, {"millibar"}, {"millibars"},
+    {"pa", 0.01}, {"pascal", 0.01}, {"pascals", 0.01},
+    {"kpa", 10}, {"kilopascal", 10}, {"kilopascals", 10},
+};
+constexpr Unit_spelling TEMPERATURES[] = {
+    {"c"}, {"degc"}, {"deg c"}, {"degree c"}, {"degrees c"}, {"degreec"}, {"degreesc"},
+    {"\u00b0c"}, {"degree celsius"}, {"degrees celsius"}, {"celsius"},
+    {"k", 1, KELVIN}, {"kelvin", 1, KELVIN}, {"kelvins", 1, KELVIN}, {"degk", 1, KELVIN},
+    {"deg k", 1, KELVIN}, {"degree k", 1, KELVIN}, {"degrees k", 1, KELVIN}, {"\u00b0k", 1, KELVIN},
+    {"degree kelvin", 1, KELVIN}, {"degrees kelvin", 1, KELVIN},
+    {"f", FAHRENHEIT, -32 * FAHRENHEIT}, {"degf", FAHRENHEIT, -32 * FAHRENHEIT},
+    {"deg f", FAHRENHEIT, -32 * FAHRENHEIT}, {"degree f", FAHRENHEIT, -32 * FAHRENHEIT},
+    {"degreef", FAHRENHEIT, -32 * FAHRENHEIT}, {"degreesf", FAHRENHEIT, -32 * FAHRENHEIT},
+    {"\u00b0f", FAHRENHEIT, -32 * FAHRENHEIT},
+    {"degrees f", FAHRENHEIT, -32 * FAHRENHEIT}, {"fahrenheit", FAHRENHEIT, -32 * FAHRENHEIT},
+    {"degrees fahrenheit", FAHRENHEIT, -32 * FAHRENHEIT},
+};
+constexpr Unit_spelling LATITUDES[] = {
+    {"degrees north"}, {"degree north"}, {"degrees n"}, {"degree n"}, {"degreesn"},
+    {"degreen"}, {"degrees"}, {"degree"}, {"deg"}, {"\u00b0"},
+};
+constexpr Unit_spelling LONGITUDES[] = {
+    {"degrees east"}, {"degree east"}, {"degrees e"}, {"degree e"}, {"degreese"}, {"degreee"},
+    {"degrees west", -1}, {"degree west", -1}, {"degrees w", -1}, {"degree w", -1},
+    {"degreesw", -1}, {"degreew", -1},
+    {"degrees", 1, 0, true}, {"degree", 1, 0, true}, {"deg", 1, 0, true},
+    {"\u00b0", 1, 0, true},
+};
+constexpr Unit_spelling DIRECTIONS[] = {
+    {"degrees"}, {"degree"}, {"deg"}, {"\u00b0"}, {"degrees true"}, {"degree true"},
+};
+constexpr Unit_spelling RAIN_RATES[] = {
+    {"mm/h"}, {"mm h-1"}, {"mm/hr"}, {"mm hr-1"}, {"mm/hour"}, {"mm per hour"},
+    {"millimeters/hour"}, {"millimetres/hour"}, {"millimeters per hour"}, {"kg m-2 h-1"},
+    {"mm/s", 3600}, {"mm s-1", 3600}, {"kg m-2 s-1", 3600},
+    {"in/h", 25.4}, {"in/hr", 25.4}, {"inches/hour", 25.4},
+};
+constexpr Unit_spelling HUMIDITIES[] = {
+    {"percent"}, {"%"}, {"1", 100},
+};
+constexpr Unit_spelling DURATIONS[] = {
+    {"s"}, {"sec"}, {"secs"}, {"second"}, {"seconds"},
+    {"min", 60}, {"minute", 60}, {"minutes", 60},
+    {"h", 3600}, {"hr", 3600}, {"hrs", 3600}, {"hour", 3600}, {"hours", 3600},
+    {"d", 86400}, {"day", 86400}, {"days", 86400},
+};
+
+/// The spellings of one quantity.
+struct Spellings {
+    const Unit_spelling *rows;
+    size_t n;
+};
+template <size_t N> constexpr Spellings table(const Unit_spelling (&rows)[N]) { return {rows, N}; }
+
+/// The table of a quantity (times take the durations, with a base date).
+Spellings table_of(int q)
+{
+    switch (q) {
+    case CDF_SPEED: return table(SPEEDS);
+    case CDF_LENGTH: return table(LENGTHS);
+    case CDF_PRESSURE: return table(PRESSURES);
+    case CDF_TEMPERATURE: return table(TEMPERATURES);
+    case CDF_LATITUDE: return table(LATITUDES);
+    case CDF_LONGITUDE: return table(LONGITUDES);
+    case CDF_DIRECTION: return table(DIRECTIONS);
+    case CDF_RAIN_RATE: return table(RAIN_RATES);
+    case CDF_HUMIDITY: return table(HUMIDITIES);
+    case CDF_DURATION: case CDF_TIME: return table(DURATIONS);
+    default: return {nullptr, 0};
+    }
+}
+
+}  // namespace
+
+/// Texts folded: lower case, '_' as a blank, runs of blanks as one, none at the ends nor
+/// beside a '/', and the exponent marks "^" and "**" left out (udunits reads "m s**-1",
+/// "m s^-1" and "m s-1" alike).
+std::string unit_fold(std::string_view text)
+{
+    std::string out;
+    for (size_t k = 0; k < text.size(); k++) {
+        const char c = text[k];
+        if (c == '^' || (c == '*' && k + 1 < text.size() && text[k + 1] == '*')) {
+            k += c == '*';
+            continue;
+        }
+        const char f = c == '_' || c == '\t' ? ' ' : static_cast<char>(std::tolower(
+                                                        static_cast<unsigned char>(c)));
+        if (f == ' ' && (out.empty() || out.back() == ' ' || out.back() == '/'))
+            continue;
+        if (f == '/' && !out.empty() && out.back() == ' ')
+            out.pop_back();
+        out += f;
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+bool unit_spelling(int q, const std::string &folded, Unit_spelling *out)
+{
+    const Spellings t = table_of(q);
+    for (size_t k = 0; k < t.n; k++)
+        if (t.rows[k].text == folded) {
+            *out = t.rows[k];
+            return true;
+        }
+    return false;
 }

@@ -369,11 +369,11 @@ double CDF_unpack(const CDF_packing &p, double stored);
 
 // ---------------------------------------------------------------------------------------------
 // The units of a variable's values, from its "units" attribute, converted to the units a
-// reader's layout takes.  Each quantity has a small table of the spellings it accepts
-// (udunits and CF spellings of common use: "m/s", "m s-1", "meters/second", "knots", "kt",
-// "km", "hPa", "Pa", "K", "degC", "degrees_north", ...); times are "UNIT since DATE" with
-// seconds, minutes, hours or days and any base date (and a "calendar" of the Gregorian
-// calendar).  Units a table does not hold are not converted here (-1 and why): the readers
+// reader's layout takes.  Each quantity has the spellings it accepts in the unit vocabulary,
+// with exact factors (vykunit.h says why): udunits and CF spellings of common use ("m/s",
+// "m s-1", "meters/second", "knots", "kt", "km", "hPa", "Pa", "K", "degC", "degrees_north",
+// ...); times are "UNIT since DATE" with seconds, minutes, hours or days and any base date (and
+// a "calendar" of the Gregorian calendar).  Units a table does not hold are not converted here (-1 and why): the readers
 // take such values as the layout's own units with a warning naming file, variable and units,
 // except times, which cannot be guessed and are refused.
 // ---------------------------------------------------------------------------------------------

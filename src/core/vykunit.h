@@ -10,6 +10,17 @@
 // A unit text is an optional numeric factor ("100 m", "1e-05 K/m", "10^-3 kg", "-Pa") and a
 // bare name; letter case does not matter and '_' equals a blank.  Different names convert
 // through the lookup file "units.lup" on the file_path resource, read once.
+//
+// The system's units are one vocabulary kept by this component in two parts, whose factors
+// differ on purpose for one unit, the knot:
+// - "units.lup" converts the values the system shows (labels, plots, listings, products): its
+//   factors are the system's own, knots = m/s * 1.944 as every picture has always shown it
+//   (and as the compiled wind conversions of soundings and profiler variables take it).
+// - the spellings of units that data files write (netCDF "units" attributes, read by the
+//   netCDF access layer) convert what is read by the exact definitions, those of udunits: a
+//   knot is 1852/3600 m/s, a foot 0.3048 m.  A value read from a file is the value the file
+//   holds, whatever the display convention; rounding the input to the display factor would
+//   move every wind read from a file by 0.008 per cent.
 
 /// value converted from iunit to ounit.  -9999 passes through; equal texts, or an empty text on
 /// either side, return value.  A pair that cannot be converted (no "units.lup", no entry, a zero

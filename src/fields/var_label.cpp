@@ -60,56 +60,97 @@ struct TimeCode {
     }
 };
 
-struct NamedText {
+/// How the level of a level type is written: the number (or numbers) it takes from the level
+/// code, put before the type's words.
+enum class Shape {
+    none,             // nothing: the level is not written
+    named,            // the words alone
+    surface,          // the words, then "[n]" for a numbered surface
+    whole,            // the level
+    fraction,         // the level in ten-thousandths ("%3.2f")
+    pair,             // bottom-top, the code's two parts as they are
+    pair_hundreds,    // bottom-top in hundreds
+    pair_hundredths,  // bottom-top in hundredths ("%3.2f")
+    pair_whole,       // bottom-top as "%3.0f"
+    height_layer,     // pair_hundreds; the long text names layers about the tropopause
+    pressure_layer,   // a layer of pressures in tens, or about the surface or the tropopause
+};
+
+/// The words of one level type: the short text of file keys and listings (VAR_level) and the
+/// long text of plot labels (VAR_make_datalevel).
+struct LevelWords {
     int type;
-    const char *brief;  // VAR_level
-    const char *full;   // VAR_make_datalevel
+    Shape shape;
+    const char *brief;
+    const char *full;
 };
 
-constexpr NamedText NAMED[] = {
-    {2, "cld_bot", "Cloud base"},
-    {3, "cld_top", "Cloud top"},
-    {4, "frz", "Frz level"},
-    {5, "lcl", "LCL"},
-    {6, "mwnd", "Max wind"},
-    {7, "trop", "Tropopause"},
-    {8, "top", "Top"},
-    {102, "sl", "Sea level"},
-    {200, "whole", "Whole atms"},
-    {204, "top_frz", "Top frz level"},
-    {206, "gscld_bot", "Grid cld bot lvl"},
-    {207, "gscld_top", "Grid cld top lvl"},
-    {209, "blcld_bot", "Bound lyr cld bot"},
-    {210, "blcld_top", "Bound lyr cld top"},
-    {211, "blcld_lyr", "Bound lyr cld lyr"},
-    {212, "lcld_bot", "Low cld bot lvl"},
-    {213, "lcld_top", "Low cld top lvl"},
-    {214, "lcld_lyr", "Low cld lyr"},
-    {215, "cld_ceil", "Cld ceiling"},
-    {222, "mcld_bot", "Mid cld bot lvl"},
-    {223, "mcld_top", "Mid cld top lvl"},
-    {224, "mcld_lyr", "Mid cld lyr"},
-    {232, "hcld_bot", "High cld bot lvl"},
-    {233, "hcld_top", "High cld top lvl"},
-    {234, "hcld_lyr", "High cld lyr"},
-    {242, "conv_bot", "Conv cld bot lvl"},
-    {243, "conv_top", "Conv cld top lvl"},
-    {244, "conv_lyr", "Conv cld lyr"},
-    {245, "wbzero", "Wet bulb zero lvl"},
-    {246, "maxepot", "Max eq pot temp lvl"},
-    {247, "equilib", "Equilibrium lvl"},
-    {248, "sccld_bot", "Shal Conv cld bot lvl"},
-    {249, "sccld_top", "Shal Conv cld top lvl"},
-    {251, "dccld_bot", "Deep Conv cld bot lvl"},
-    {252, "dccld_top", "Deep Conv cld top lvl"},
-    {253, "sclw_bot", "Supercool liq wat bot"},
-    {254, "sclw_top", "Supercool liq wat top"},
+constexpr LevelWords LEVELS[] = {
+    {0, Shape::none, "", ""},
+    {1, Shape::surface, "sfc", "Surface"},
+    {2, Shape::named, "cld_bot", "Cloud base"},
+    {3, Shape::named, "cld_top", "Cloud top"},
+    {4, Shape::named, "frz", "Frz level"},
+    {5, Shape::named, "lcl", "LCL"},
+    {6, Shape::named, "mwnd", "Max wind"},
+    {7, Shape::named, "trop", "Tropopause"},
+    {8, Shape::named, "top", "Top"},
+    {9, Shape::none, "", ""},
+    {10, Shape::none, "", ""},
+    {100, Shape::whole, "mb", " mb"},
+    {101, Shape::pressure_layer, "mb", " mb"},
+    {102, Shape::named, "sl", "Sea level"},
+    {103, Shape::whole, "m", " m"},
+    {104, Shape::height_layer, "m", " m"},
+    {105, Shape::whole, "m_ag", " m AG"},
+    {106, Shape::pair_hundreds, "m_ag", " m AG"},
+    {107, Shape::fraction, "sig", " sigma"},
+    {108, Shape::pair_hundredths, "sig", " sigma"},
+    {109, Shape::whole, "lev", " lev"},
+    {111, Shape::whole, "cm_bg", " cm BG"},
+    {112, Shape::pair, "cm_bg", " cm BG"},
+    {113, Shape::whole, "K", " K"},
+    {114, Shape::pair_whole, "K", " K"},
+    {115, Shape::whole, "mb_ag", " mb AG"},
+    {116, Shape::pair, "mb_ag", " mb AG"},
+    {117, Shape::whole, "*10^-6Km2/kgs", "*10^-6 Km2/kgs"},
+    {119, Shape::fraction, "eta", " Eta"},
+    {120, Shape::pair_hundredths, "eta", " Eta"},
+    {200, Shape::named, "whole", "Whole atms"},
+    {204, Shape::named, "top_frz", "Top frz level"},
+    {206, Shape::named, "gscld_bot", "Grid cld bot lvl"},
+    {207, Shape::named, "gscld_top", "Grid cld top lvl"},
+    {209, Shape::named, "blcld_bot", "Bound lyr cld bot"},
+    {210, Shape::named, "blcld_top", "Bound lyr cld top"},
+    {211, Shape::named, "blcld_lyr", "Bound lyr cld lyr"},
+    {212, Shape::named, "lcld_bot", "Low cld bot lvl"},
+    {213, Shape::named, "lcld_top", "Low cld top lvl"},
+    {214, Shape::named, "lcld_lyr", "Low cld lyr"},
+    {215, Shape::named, "cld_ceil", "Cld ceiling"},
+    {222, Shape::named, "mcld_bot", "Mid cld bot lvl"},
+    {223, Shape::named, "mcld_top", "Mid cld top lvl"},
+    {224, Shape::named, "mcld_lyr", "Mid cld lyr"},
+    {232, Shape::named, "hcld_bot", "High cld bot lvl"},
+    {233, Shape::named, "hcld_top", "High cld top lvl"},
+    {234, Shape::named, "hcld_lyr", "High cld lyr"},
+    {242, Shape::named, "conv_bot", "Conv cld bot lvl"},
+    {243, Shape::named, "conv_top", "Conv cld top lvl"},
+    {244, Shape::named, "conv_lyr", "Conv cld lyr"},
+    {245, Shape::named, "wbzero", "Wet bulb zero lvl"},
+    {246, Shape::named, "maxepot", "Max eq pot temp lvl"},
+    {247, Shape::named, "equilib", "Equilibrium lvl"},
+    {248, Shape::named, "sccld_bot", "Shal Conv cld bot lvl"},
+    {249, Shape::named, "sccld_top", "Shal Conv cld top lvl"},
+    {251, Shape::named, "dccld_bot", "Deep Conv cld bot lvl"},
+    {252, Shape::named, "dccld_top", "Deep Conv cld top lvl"},
+    {253, Shape::named, "sclw_bot", "Supercool liq wat bot"},
+    {254, Shape::named, "sclw_top", "Supercool liq wat top"},
 };
 
-const NamedText *named(int ltype)
+const LevelWords *level_words(int ltype)
 {
-    for (const NamedText &n : NAMED)
-        if (n.type == ltype) return &n;
+    for (const LevelWords &w : LEVELS)
+        if (w.type == ltype) return &w;
     return nullptr;
 }
 
@@ -117,45 +158,56 @@ const NamedText *named(int ltype)
 constexpr int SFC_BOTTOM = 1900, SFC_OFFSET = 2000, TROP_BOTTOM = 1950;
 constexpr int TROP_ABOVE = 995, TROP_BELOW = 996;
 
+/// A layer of pressures (level = top * 1000 + bottom, both in tens of mb): the long text names
+/// three common layers and layers from the tropopause, and writes the bottom first; the short
+/// text writes the top first.
+string pressure_layer(int level, bool full, const char *words)
+{
+    if (full) {
+        if (level == 510) return "1000-500 mb";
+        if (level == 508) return "850-500 mb";
+        if (level == 599) return "SFC-500 mb";
+    }
+    if (level <= 1000) return "";
+    const int bottom = 10 * (level % 1000), top = 10 * (level / 1000);
+    if (bottom == SFC_BOTTOM || bottom == SFC_OFFSET) return fmt("sfc-%d", top) + words;
+    if (full && bottom == TROP_BOTTOM) return fmt("trop-%d", top) + words;
+    if (bottom > SFC_OFFSET) return fmt("sfc[%d]-%d", bottom - SFC_OFFSET, top) + words;
+    return (full ? fmt("%d-%d", bottom, top) : fmt("%d-%d", top, bottom)) + words;
+}
+
+/// The level text of w: the long one of labels (full) or the short one.
+string level_text(const LevelWords &w, int level, bool full)
+{
+    const char *words = full ? w.full : w.brief;
+    const int t = level / 1000, b = level % 1000;
+    switch (w.shape) {
+    case Shape::none: return "";
+    case Shape::named: return words;
+    case Shape::surface:
+        if (level > SFC_OFFSET) return words + fmt("[%d]", level - SFC_OFFSET);
+        if (level >= 1) return words + fmt("[%d]", level);
+        return words;
+    case Shape::whole: return fmt("%d", level) + words;
+    case Shape::fraction: return fmt("%3.2f", level / 10000.0) + words;
+    case Shape::pair: return fmt("%d-%d", b, t) + words;
+    case Shape::height_layer:
+        if (full && b == TROP_ABOVE) return fmt("trop+%d", 100 * t) + words;
+        if (full && b == TROP_BELOW) return fmt("trop-%d", 100 * t) + words;
+        return fmt("%d-%d", 100 * b, 100 * t) + words;
+    case Shape::pair_hundreds: return fmt("%d-%d", 100 * b, 100 * t) + words;
+    case Shape::pair_hundredths: return fmt("%3.2f-%3.2f", b / 100.0, t / 100.0) + words;
+    case Shape::pair_whole:
+        return fmt("%3.0f-%3.0f", static_cast<double>(b), static_cast<double>(t)) + words;
+    case Shape::pressure_layer: return pressure_layer(level, full, words);
+    }
+    return "";
+}
+
 /// The short level text; nothing for a level type without one (the caller's text stays).
 optional<string> brief_level(int ltype, int level)
 {
-    const int t = level / 1000, b = level % 1000;
-    switch (ltype) {
-    case 0:
-    case 9:
-    case 10: return "";
-    case 1:
-        if (level > SFC_OFFSET) return fmt("sfc[%d]", level - SFC_OFFSET);
-        if (level >= 1) return fmt("sfc[%d]", level);
-        return "sfc";
-    case 100: return fmt("%dmb", level);
-    case 101: {
-        if (level <= 1000) return "";
-        const int bottom = 10 * b, top = 10 * t;
-        if (bottom == SFC_BOTTOM || bottom == SFC_OFFSET) return fmt("sfc-%dmb", top);
-        if (bottom > SFC_OFFSET) return fmt("sfc[%d]-%dmb", bottom - SFC_OFFSET, top);
-        return fmt("%d-%dmb", top, bottom);
-    }
-    case 103: return fmt("%dm", level);
-    case 105: return fmt("%dm_ag", level);
-    case 104: return fmt("%d-%dm", 100 * b, 100 * t);
-    case 106: return fmt("%d-%dm_ag", 100 * b, 100 * t);
-    case 107: return fmt("%3.2fsig", level / 10000.0);
-    case 119: return fmt("%3.2feta", level / 10000.0);
-    case 108: return fmt("%3.2f-%3.2fsig", b / 100.0, t / 100.0);
-    case 120: return fmt("%3.2f-%3.2feta", b / 100.0, t / 100.0);
-    case 109: return fmt("%dlev", level);
-    case 111: return fmt("%dcm_bg", level);
-    case 112: return fmt("%d-%dcm_bg", b, t);
-    case 113: return fmt("%dK", level);
-    case 114: return fmt("%3.0f-%3.0fK", static_cast<double>(b), static_cast<double>(t));
-    case 115: return fmt("%dmb_ag", level);
-    case 116: return fmt("%d-%dmb_ag", b, t);
-    case 117: return fmt("%d*10^-6Km2/kgs", level);
-    default: break;
-    }
-    if (const NamedText *n = named(ltype)) return string(n->brief);
+    if (const LevelWords *w = level_words(ltype)) return level_text(*w, level, false);
     if (ltype > 0) MESS_print(M_WARN, "VAR_make_datatype: no ltype: %d\n", ltype);
     return std::nullopt;
 }
@@ -163,50 +215,7 @@ optional<string> brief_level(int ltype, int level)
 /// The long level text of a label.
 string full_level(int ltype, int level)
 {
-    const int t = level / 1000, b = level % 1000;
-    switch (ltype) {
-    case 0:
-    case 9:
-    case 10: return "";
-    case 1:
-        if (level > SFC_OFFSET) return fmt("Surface[%d]", level - SFC_OFFSET);
-        if (level >= 1) return fmt("Surface[%d]", level);
-        return "Surface";
-    case 100: return fmt("%d mb", level);
-    case 101: {
-        if (level == 510) return "1000-500 mb";
-        if (level == 508) return "850-500 mb";
-        if (level == 599) return "SFC-500 mb";
-        if (level <= 1000) return "";
-        const int bottom = 10 * b, top = 10 * t;
-        if (bottom == SFC_BOTTOM || bottom == SFC_OFFSET) return fmt("sfc-%d mb", top);
-        if (bottom == TROP_BOTTOM) return fmt("trop-%d mb", top);
-        if (bottom > SFC_OFFSET) return fmt("sfc[%d]-%d mb", bottom - SFC_OFFSET, top);
-        return fmt("%d-%d mb", bottom, top);
-    }
-    case 103: return fmt("%d m", level);
-    case 105: return fmt("%d m AG", level);
-    case 104:
-        if (b == TROP_ABOVE) return fmt("trop+%d m", 100 * t);
-        if (b == TROP_BELOW) return fmt("trop-%d m", 100 * t);
-        return fmt("%d-%d m", 100 * b, 100 * t);
-    case 106: return fmt("%d-%d m AG", 100 * b, 100 * t);
-    case 107: return fmt("%3.2f sigma", level / 10000.0);
-    case 119: return fmt("%3.2f Eta", level / 10000.0);
-    case 108: return fmt("%3.2f-%3.2f sigma", b / 100.0, t / 100.0);
-    case 120: return fmt("%3.2f-%3.2f Eta", b / 100.0, t / 100.0);
-    case 109: return fmt("%d lev", level);
-    case 111: return fmt("%d cm BG", level);
-    case 112: return fmt("%d-%d cm BG", b, t);
-    case 113: return fmt("%d K", level);
-    case 114: return fmt("%3.0f-%3.0f K", static_cast<double>(b), static_cast<double>(t));
-    case 115: return fmt("%d mb AG", level);
-    case 116: return fmt("%d-%d mb AG", b, t);
-    case 117: return fmt("%d*10^-6 Km2/kgs", level);
-    case 102:
-    default: break;
-    }
-    if (const NamedText *n = named(ltype)) return n->full;
+    if (const LevelWords *w = level_words(ltype)) return level_text(*w, level, true);
     if (ltype > 0) MESS_print(M_WARN, "VAR_make_datatype: no ltype: %d\n", ltype);
     return "";
 }
