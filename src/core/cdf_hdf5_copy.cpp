@@ -21,7 +21,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,6 +37,8 @@ constexpr size_t CHUNK_CACHE_SLOTS = 1009;
 /// A chunk may hold up to twice its variable's values and this much more (small variables of a
 /// few records have chunks of a few thousand values); a larger one is refused.
 constexpr uint64_t CHUNK_SLACK = uint64_t{1} << 20;
+/// Files up to this size are read whole and handed to the library from memory.
+constexpr off_t WHOLE_MAX = off_t{16} << 20;
 /// Header bytes that one dimension, variable or attribute takes besides its name and values.
 constexpr uint64_t HEADER_ENTRY = 64;
 /// Bytes of values that one attribute may hold (the layer reads far shorter ones).
@@ -274,18 +279,10 @@ private:
 
     bool plan_vars()
     {
-        int n = 0;
-        if (nc_inq_varids(in_, &n, nullptr) != NC_NOERR || n < 0)
-            return false;
-        std::vector<int> ids(static_cast<size_t>(n));
-        if (n > 0 && nc_inq_varids(in_, &n, ids.data()) != NC_NOERR)
+        std::vector<int> ids;
+        if (!var_ids(&ids))
             return false;
         for (const int id : ids) {
-            char name[NC_MAX_NAME + 1];
-            if (only_ != nullptr && (nc_inq_varname(in_, id, name) != NC_NOERR ||
-                                     std::find(only_->begin(), only_->end(), name) ==
-                                         only_->end()))
-                continue;  // a variable the reader does not read costs nothing
             Var v;
             if (!plan_var(id, &v))
                 return false;
@@ -293,6 +290,26 @@ private:
                 vars_.push_back(std::move(v));
         }
         return true;
+    }
+
+    /// The ids of the variables to copy, in the file's order: the variables named in the list
+    /// alone when there is one, found by their names (the library then reads nothing of the
+    /// others, a variable the reader does not read costs nothing), else every variable.
+    bool var_ids(std::vector<int> *ids)
+    {
+        if (only_ != nullptr) {
+            for (const std::string &name : *only_)
+                if (int id = -1; nc_inq_varid(in_, name.c_str(), &id) == NC_NOERR)
+                    ids->push_back(id);
+            std::sort(ids->begin(), ids->end());
+            ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+            return true;
+        }
+        int n = 0;
+        if (nc_inq_varids(in_, &n, nullptr) != NC_NOERR || n < 0)
+            return false;
+        ids->resize(static_cast<size_t>(n));
+        return n == 0 || nc_inq_varids(in_, &n, ids->data()) == NC_NOERR;
     }
 
     /// One variable; its value_size stays 0 when it has no classic form (it is left out, noted).
@@ -608,14 +625,40 @@ private:
     bool overflow_ = false;  // more to note than the notes hold
 };
 
+/// Reads the whole of filename into *whole when it is a regular file of at most WHOLE_MAX
+/// bytes that starts with the HDF5 signature: the library then reads its metadata from memory,
+/// not in a few thousand small reads.  False (the library reads the file itself) otherwise.
+bool read_whole(const char *filename, std::vector<unsigned char> *whole)
+{
+    static constexpr unsigned char SIGNATURE[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1)
+        return false;
+    struct stat sb;
+    bool read = fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) &&
+                sb.st_size >= static_cast<off_t>(sizeof SIGNATURE) && sb.st_size <= WHOLE_MAX;
+    if (read) {
+        whole->resize(static_cast<size_t>(sb.st_size));
+        read = cdf_read_at(fd, 0, whole->data(), whole->size()) &&
+               std::memcmp(whole->data(), SIGNATURE, sizeof SIGNATURE) == 0;
+    }
+    close(fd);
+    if (!read)
+        whole->clear();
+    return read;
+}
+
 }  // namespace
 
 int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size,
                   std::string *notes, const std::vector<std::string> *only)
 {
     nc_set_chunk_cache(CHUNK_CACHE, CHUNK_CACHE_SLOTS, 0.75f);
+    std::vector<unsigned char> whole;
     int in = -1;
-    if (nc_open(filename, NC_NOWRITE, &in) != NC_NOERR)
+    if (read_whole(filename, &whole)
+            ? nc_open_mem(filename, NC_NOWRITE, whole.size(), whole.data(), &in) != NC_NOERR
+            : nc_open(filename, NC_NOWRITE, &in) != NC_NOERR)
         return CDF_COPY_UNREADABLE;
     const int r = Copy(in, limit, only).run(image, size, notes);
     nc_close(in);

@@ -236,6 +236,75 @@ with netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4') as f:
         }
 }
 
+/// The child's copy of the netCDF-4 file at path (all variables, or those of only): the
+/// result, then the image's bytes and the notes.
+std::string copy_of(const std::string &path, const std::vector<std::string> *only)
+{
+    void *image = nullptr;
+    size_t size = 0;
+    std::string notes;
+    const int r = cdf_hdf5_copy(path.c_str(), uint64_t{1} << 30, &image, &size, &notes, only);
+    std::string bytes = std::to_string(r) + "\n";
+    if (image != nullptr)
+        bytes.append(static_cast<const char *>(image), size);
+    std::free(image);
+    return bytes + notes;
+}
+
+// A netCDF-4 file that starts with its signature is read from memory, one behind a user block
+// (h5jam) through its name: both give the same image, byte for byte, with the same notes, for
+// files that ncgen, nccopy and python3-netCDF4 write, each copied whole and for a list of
+// variables.
+TEST_F(Cdf4, CopyFromMemoryIsTheCopyFromTheFile)
+{
+    const std::string classic = dir.file("c.nc"), copied = dir.file("copied.nc"),
+                      py = dir.file("py.nc");
+    vyktest::write_file(dir.file("c.cdl"),
+                        "netcdf c {\ndimensions:\n\tstation = UNLIMITED ;\n\tlevel = 3 ;\n"
+                        "\tlen = 4 ;\nvariables:\n\tchar id(station, len) ;\n"
+                        "\tfloat level(level) ;\n\t\tlevel:units = \"m\" ;\n"
+                        "\tfloat u(station, level) ;\n\t\tu:_FillValue = -9999.f ;\n"
+                        "\tint hour(station) ;\n\t:title = \"section\" ;\n"
+                        "data:\n id = \"AB\", \"CDEF\" ;\n level = 100, 200, 300 ;\n"
+                        " u = 1, 2, _, 4, 5, 6 ;\n hour = 0, 1 ;\n}\n");
+    ASSERT_EQ(run("ncgen -b -o " + quote(classic) + " " + quote(dir.file("c.cdl"))).status, 0);
+    ASSERT_EQ(run("nccopy -k nc4 " + quote(classic) + " " + quote(copied)).status, 0);
+    const auto made = run("/usr/bin/python3 -c " + quote(R"(import sys, numpy, netCDF4
+with netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4') as f:
+    f.createDimension('time', None)
+    f.createDimension('z', 5)
+    t = f.createVariable('time', 'f8', ('time',))
+    t.units = 'hours since 2024-05-14'
+    t[:] = [0, 1, 2]
+    w = f.createVariable('w', 'i2', ('time', 'z'), zlib=True, fill_value=-1)
+    w.scale_factor = 0.5
+    w[:] = numpy.arange(15).reshape(3, 5)
+    s = f.createVariable('site', str, ('time',))
+    s[:] = numpy.array(['one', 'three', ''], dtype=object)
+    f.setncattr_string('source', 'python')
+    f.createGroup('extra').createVariable('x', 'i4')
+)") + " " + quote(py));
+    ASSERT_EQ(made.status, 0) << "python3-netCDF4 is needed: " << made.err;
+    vyktest::write_file(dir.file("block.txt"), "a user block\n");
+    const std::vector<std::string> some = {"hour", "u", "w", "site", "none"};
+    for (const std::string &nc : {copied, py, make_nc4(dir, "g", "netcdf g {\ndimensions:\n"
+                                                            "\tn = 2 ;\nvariables:\n"
+                                                            "\tuint64 u(n) ;\n\tstring s ;\n"
+                                                            "data:\n u = 1, 2 ;\n s = \"x\" ;\n}\n")}) {
+        SCOPED_TRACE(nc);
+        const std::string jammed = nc + ".jammed";
+        const auto jam = run("h5jam -u " + quote(dir.file("block.txt")) + " -i " + quote(nc) +
+                             " -o " + quote(jammed));
+        ASSERT_EQ(jam.status, 0) << "h5jam is needed (hdf5-tools): " << jam.err;
+        for (const std::vector<std::string> *only : {static_cast<decltype(&some)>(nullptr), &some}) {
+            const std::string from_memory = copy_of(nc, only);
+            EXPECT_EQ(from_memory.substr(0, 2), "0\n");
+            EXPECT_GT(from_memory.size(), 100U);
+            EXPECT_TRUE(from_memory == copy_of(jammed, only));
+        }
+    }
+}
+
 // A file whose chunks are far larger than its variables (a chunk of 2,000,000 records in a
 // file of two, deflated: every read of a record would inflate the whole chunk again) is refused
 // when it is opened, by every opening for reading, each naming the file and the reason, and
