@@ -77,7 +77,7 @@ int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd
 /// Value of a 4-octet big-endian IEEE single-precision number.
 float GRIB_ieee_float_conv(const unsigned char *pc);
 
-// The packing and the bit map in force are kept for each open file (slot), as the grid is.
+// The packing and the bit map in force belong to the slot's open file, as the grid does.
 /// Section 5 from its octets: the field's packing and its parameters.  1, or 0 (a warning) for
 /// a section too short for its template.
 int g2_drs(int grd_fd, const G2_section &s);
