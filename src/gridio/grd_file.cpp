@@ -3,9 +3,9 @@
 // slot's kind.  A slot holds the open file's record, its read positions (so that files read by
 // turns never step on each other's) and, through the record, the state the kind's back end keeps
 // for the file, freed through the kind's row when the record leaves the slot.  Beside the slots
-// the table keeps two settings: the use of GRIB index files and the value format of text output.  The format comes
-// from users (the "grdfmt" keyword), so it is taken only when it is one numeric conversion that
-// fits its buffer.
+// the table keeps two settings: the use of GRIB index files and the value format of text
+// output.  The format comes from users (the "grdfmt" keyword), so it is taken only when it is
+// one numeric conversion that fits its buffer.
 //
 // An output ends through the core's output closing: when a write or the close failed, GRD_close
 // reports it and leaves no cut file; GRD_abandon ends an output whose writer gave up the same

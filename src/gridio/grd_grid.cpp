@@ -15,7 +15,6 @@
 #include "vykplot.h"
 #include "vykvar.h"
 
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
