@@ -1,9 +1,11 @@
 // The table of open grid files: 15 slots, the kinds and their detection, and the one contract
 // (open, header, products, write, rewind, close) that hands every call to the back end of the
-// slot's kind.  Beside the slots the table keeps each slot's read positions (so that files read
-// by turns never step on each other's) and two settings: the use of GRIB index files and the value format of text output.  The format comes
-// from users (the "grdfmt" keyword), so it is taken only when it is one numeric conversion that
-// fits its buffer.
+// slot's kind.  A slot holds the open file's record, its read positions (so that files read by
+// turns never step on each other's) and, through the record, the state the kind's back end keeps
+// for the file, freed through the kind's row when the record leaves the slot.  Beside the slots
+// the table keeps two settings: the use of GRIB index files and the value format of text
+// output.  The format comes from users (the "grdfmt" keyword), so it is taken only when it is
+// one numeric conversion that fits its buffer.
 //
 // An output ends through the core's output closing: when a write or the close failed, GRD_close
 // reports it and leaves no cut file; GRD_abandon ends an output whose writer gave up the same
@@ -17,9 +19,20 @@
 
 namespace {
 
+/// Frees a record with the state its kind's back end keeps for it (through the kind's row).
+struct Drop {
+    void operator()(GRD_file *f) const;
+};
+using Record = std::unique_ptr<GRD_file, Drop>;
+
+/// One slot of the table.
+struct Slot {
+    Record file;  // empty, or the open file
+    GRD_pos pos;  // its read positions
+};
+
 struct State {
-    std::array<std::unique_ptr<GRD_file>, GRD_MAX_FILES> gfile;  // empty or one open file
-    std::array<GRD_pos, GRD_MAX_FILES> pos;  // read positions of each slot's file
+    std::array<Slot, GRD_MAX_FILES> slots;
     GRD_pos loose;                        // positions of a record that is in no slot
     int use_hdrfile = 1;                  // GRIB index files in use
     char format[GRD_FORMAT_MAX + 1] = "";  // value format of text output; empty: the default
@@ -44,6 +57,13 @@ const GRD_backend *backend(int kind)
     return nullptr;
 }
 
+void Drop::operator()(GRD_file *f) const
+{
+    const GRD_backend *b = backend(f->type);
+    if (f->state && b && b->free_state) b->free_state(f);
+    delete f;
+}
+
 /// The open record of a slot, or NULL with a warning (who: the operation's name).
 GRD_file *open_slot(int slot, const char *who)
 {
@@ -51,7 +71,7 @@ GRD_file *open_slot(int slot, const char *who)
         MESS_print(M_WARN, "%s: Invalid grid file slot: %d\n", who, slot);
         return nullptr;
     }
-    GRD_file *f = st.gfile[static_cast<size_t>(slot)].get();
+    GRD_file *f = st.slots[static_cast<size_t>(slot)].file.get();
     if (!f) MESS_print(M_WARN, "%s: No grid file open in slot %d\n", who, slot);
     return f;
 }
@@ -97,12 +117,6 @@ int name_kind(const char *name, int access, int kind)
 
 int grib_rewind(GRD_file *f) { return grd_stream_rewind(f, false); }
 
-int wmo_grid_close(GRD_file *f)
-{
-    GRID_forget(f);
-    return grd_stream_close(f);
-}
-
 /// GRIB (any edition and framing): "GRIB" at the start or a first byte '*' or 0x01; else
 /// "GRIB" anywhere in the bytes read.
 bool grib_signature(const GRD_head &h)
@@ -128,20 +142,20 @@ bool GRD_head::starts(const char *sig) const
 }
 
 const GRD_backend grd_backend_grib = {
-    GRD_GRIB, "GRIB", grd_stream_open, grd_stream_close, grib_rewind,
+    GRD_GRIB, "GRIB", GRIB_grd_open, grd_stream_close, grib_rewind,
     GRIB_grd_getinfo, nullptr, GRIB_grd_read, GRIB_grd_write,
-    grib_signature, grib_signature_within,
+    grib_signature, grib_signature_within, GRIB_grd_free_state,
 };
 
 const GRD_backend grd_backend_wmo_grid = {
-    GRD_WMO_GRID, "WMO GRID", grd_stream_open, wmo_grid_close, grib_rewind,
-    GRID_getinfo, nullptr, GRID_read, nullptr, wmo_grid_signature, nullptr,
+    GRD_WMO_GRID, "WMO GRID", GRID_open, grd_stream_close, grib_rewind,
+    GRID_getinfo, nullptr, GRID_read, nullptr, wmo_grid_signature, nullptr, GRID_free_state,
 };
 
 GRD_pos &grd_pos(const GRD_file *f)
 {
-    for (size_t k = 0; k < st.gfile.size(); k++)
-        if (f && st.gfile[k].get() == f) return st.pos[k];
+    for (Slot &s : st.slots)
+        if (f && s.file.get() == f) return s.pos;
     st.loose = GRD_pos{};
     return st.loose;
 }
@@ -243,8 +257,8 @@ int GRD_open(const char *filename, int f_access, int *f_type)
 {
     if (!filename) filename = "";
     size_t slot = 0;
-    while (slot < st.gfile.size() && st.gfile[slot]) slot++;
-    if (slot == st.gfile.size()) return -1;
+    while (slot < st.slots.size() && st.slots[slot].file) slot++;
+    if (slot == st.slots.size()) return -1;
     if (f_access != GRD_ACCESS_READ && f_access != GRD_ACCESS_CREATE &&
         f_access != GRD_ACCESS_APPEND)
         return -1;
@@ -257,14 +271,14 @@ int GRD_open(const char *filename, int f_access, int *f_type)
     const GRD_backend *b = backend(kind);
     if (!b || !b->open) return -1;
 
-    auto f = std::make_unique<GRD_file>();
+    Record f(new GRD_file());
     f->type = kind;
     f->output = f_access != GRD_ACCESS_READ;
     strfcpy(f->name, filename);
-    if (b->open(f.get(), filename, f_access) != 0) return -1;
+    if (b->open(f.get(), filename, f_access) != 0) return -1;  // f and its state go
     if (f_type) *f_type = kind;
-    st.gfile[slot] = std::move(f);
-    st.pos[slot] = GRD_pos{};  // nothing of the slot's last file
+    st.slots[slot].file = std::move(f);
+    st.slots[slot].pos = GRD_pos{};  // nothing of the slot's last file
     return static_cast<int>(slot);
 }
 
@@ -339,14 +353,14 @@ int GRD_close(int slot)
         MESS_print(M_WARN, "GRD_close: Invalid grid file slot: %d\n", slot);
         return -1;
     }
-    std::unique_ptr<GRD_file> &f = st.gfile[static_cast<size_t>(slot)];
+    Record &f = st.slots[static_cast<size_t>(slot)].file;
     if (!f) return 0;
     const GRD_backend *b = backend(f->type);
     const bool gave_up = f->out_failed == GRD_OUT_ABANDONED;
     const int closed = b && b->close ? b->close(f.get()) : 0;
     if (closed != 0 && f->output && !gave_up)
         MESS_print(M_WARN, "GRD_close: Unable to write grid file: %s\n", f->name);
-    f.reset();
+    f.reset();  // with the kind's state of the file
     return closed == 0 ? 0 : -1;
 }
 
@@ -399,12 +413,12 @@ const char *GRD_get_format() { return st.format[0] ? st.format : GRD_DEF_FORMAT;
 GRD_file *GRD_get_gfile(int ind)
 {
     if (ind < 0 || ind >= GRD_MAX_FILES) return nullptr;
-    return st.gfile[static_cast<size_t>(ind)].get();
+    return st.slots[static_cast<size_t>(ind)].file.get();
 }
 
 long GRD_get_pos(int slot)
 {
-    return slot >= 0 && slot < GRD_MAX_FILES ? st.pos[size_t(slot)].cur_pos : -1;
+    return slot >= 0 && slot < GRD_MAX_FILES ? st.slots[size_t(slot)].pos.cur_pos : -1;
 }
 
 int GRD_get_header(int slot, char *header)

@@ -56,6 +56,9 @@ constexpr int GRD_FILE_VARNM_LEN = 50;
 /// Variables a netCDF model-output file registers.
 constexpr int GRD_FILE_VARS = 15;
 
+/// What the back end of a file's kind keeps for it beyond this record (grd_file_internal.h).
+struct GRD_kind_state;
+
 /// One open grid file.  The fields up to ny_id are those of the file's readers and the GRIB
 /// decoder; the rest are the table's own bookkeeping.
 struct GRD_file {
@@ -93,6 +96,8 @@ struct GRD_file {
     int output = 0;       // 1: opened to write (create or append)
     int out_failed = 0;   // the output failed: GRD_OUT_FAILED or GRD_OUT_ABANDONED; 0 not
     long out_start = -1;  // a stream output: where it began (FILE_output_start)
+    GRD_kind_state *state = nullptr;  // the kind's own state of this file, or none: made by its
+                                      // back end's open, freed through its row with the record
 };
 
 /// GRD_file::out_failed: a write the library or stream did not take; the writer gave up.

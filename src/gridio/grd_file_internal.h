@@ -30,8 +30,8 @@ struct GRD_pos {
     long refused_upto = -1; // GRIB: offset of the last of them
 };
 
-/// The positions of an open file (the table's state, one per slot; a slot's positions start
-/// afresh when a file is opened in it).
+/// The positions of an open file (the table's own, kept in the file's slot; they start afresh
+/// when a file is opened in it).
 GRD_pos &grd_pos(const GRD_file *f);
 
 /// What kind detection (GRD_chktype) has read of a file: its first n bytes (at least 1), and the
@@ -43,6 +43,28 @@ struct GRD_head {
     /// True when the first bytes are sig.
     bool starts(const char *sig) const;
 };
+
+/// What a kind's back end keeps for one open file beyond its record (GRD_file::state): a kind
+/// that keeps something derives its own struct from this one, the start values beside its
+/// members.  Its open makes it; the table frees it through the row's free_state whenever the
+/// record leaves its slot (closed, or an open that failed), so a file reopened in a slot, or a
+/// second file of the kind open at once, never sees another file's state.
+struct GRD_kind_state {};
+
+/// The state of kind S that the back end of `kind` keeps for f, or NULL (no record, a record of
+/// another kind, none made).
+template <class S>
+S *grd_state(const GRD_file *f, int kind)
+{
+    return f && f->type == kind ? static_cast<S *>(f->state) : nullptr;
+}
+/// Frees f's state of kind S (a row's free_state).
+template <class S>
+void grd_free_state(GRD_file *f)
+{
+    delete static_cast<S *>(f->state);
+    f->state = nullptr;
+}
 
 /// One kind's back end.
 struct GRD_backend {
@@ -61,6 +83,9 @@ struct GRD_backend {
     // file the kind (asked again row by row).  Null: never detected that way.
     bool (*signature)(const GRD_head &head) = nullptr;
     bool (*signature_within)(const GRD_head &head) = nullptr;
+    // Frees the state the kind's open made for the record (GRD_file::state); null for a kind
+    // that keeps none.
+    void (*free_state)(GRD_file *f) = nullptr;
 };
 
 // The rows of the kinds, each defined in its back end's file.
@@ -89,15 +114,17 @@ void grd_drop_values(GRD_report *grd);
 // Kinds whose back ends live in files of their own (grd_grib.cpp, grd_grid.cpp, grd_cdf_model.cpp)
 // ---------------------------------------------------------------------------------------------
 
-/// GRIB files through the grid-file contract (header, products, raw copies).
+/// GRIB files through the grid-file contract (open, header, products, raw copies).
+int GRIB_grd_open(GRD_file *f, const char *name, int access);
+void GRIB_grd_free_state(GRD_file *f);
 int GRIB_grd_getinfo(int slot, GRD_file *f, GRD_info *info);
 int GRIB_grd_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num);
 int GRIB_grd_write(int slot, GRD_file *f, GRD_report *grd, int *num);
 /// WMO character GRID messages.
+int GRID_open(GRD_file *f, const char *name, int access);
+void GRID_free_state(GRD_file *f);
 int GRID_getinfo(int slot, GRD_file *f, GRD_info *info);
 int GRID_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num);
-/// Forgets what was found in the messages of a file that is being closed.
-void GRID_forget(const GRD_file *f);
 /// netCDF model-output files (the netCDF back end hands such files over).
 int CDF_model_getinfo(int slot, GRD_file *f, GRD_info *info);
 int CDF_model_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num);

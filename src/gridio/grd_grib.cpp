@@ -7,7 +7,7 @@
 // stepped over with a warning and get no product number, so a header scan and a read with
 // values count products alike.  After every read the stream stands at the start (framing
 // included) of the product read.
-#include "grib_internal.h"
+#include "grib2_internal.h"
 #include "vykgrd.h"
 #include "vykvar.h"
 
@@ -199,6 +199,18 @@ int read_indexed(int slot, GRD_file *f, const GRIB_index_line &l, GRD_report *gr
 
 }  // namespace
 
+GRIB_state *grib_state(const GRD_file *f) { return grd_state<GRIB_state>(f, GRD_GRIB); }
+
+GRIB_state *grib_state(int grd_fd) { return grib_state(GRD_get_gfile(grd_fd)); }
+
+int GRIB_grd_open(GRD_file *f, const char *name, int access)
+{
+    f->state = new GRIB_state();
+    return grd_stream_open(f, name, access);
+}
+
+void GRIB_grd_free_state(GRD_file *f) { grd_free_state<GRIB_state>(f); }
+
 int GRIB_grd_getinfo(int slot, GRD_file *f, GRD_info *info)
 {
     if (f->std_stream) {
@@ -211,7 +223,7 @@ int GRIB_grd_getinfo(int slot, GRD_file *f, GRD_info *info)
     if (GRIB_header(slot) != 1) return -1;
     if (GRIB_get_info(slot, info) != 0) return -1;
     f->date = info->date;
-    grib_index_load(slot, f);  // the index attached to this open, if any
+    grib_index_load(f);  // the index attached to this open, if any
     return grd_stream_rewind(f, false);
 }
 
@@ -219,9 +231,9 @@ int GRIB_grd_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num
 {
     if (f->std_stream || !f->file) return -1;
     const int c = *num < 0 ? f->num : *num;
-    if (!grib_index_in_use(slot, f)) return read_stream(slot, f, grd, rep_type, c, num);
+    if (!grib_index_in_use(f)) return read_stream(slot, f, grd, rep_type, c, num);
     // Through the index: headers from its lines, values from the offsets they give.
-    const GRIB_index_line *l = grib_index_line(slot, f, c);
+    const GRIB_index_line *l = grib_index_line(f, c);
     if (!l) return -1;
     f->num = c;
     *num = c;
@@ -234,7 +246,7 @@ int GRIB_grd_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num
     MESS_print(M_WARN, "GRIB index: product %d is not at offset %ld as its line \"%s\" says; "
                        "the GRIB file %s is read without the index\n",
                c, l->offset, l->label, f->name);
-    grib_index_drop(slot, f);
+    grib_index_drop(f);
     grd_stream_rewind(f, false);
     return read_stream(slot, f, grd, rep_type, c, num);
 }

@@ -15,7 +15,6 @@
 #include "map.h"
 #include "vykvar.h"
 
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -51,25 +50,14 @@ struct Entry {
     int digits;
 };
 
-/// The messages of one open file.
-struct Index {
-    const GRD_file *file = nullptr;  // the file indexed
+/// The messages of one open file: the back end's state of the file (GRD_file::state).
+struct Index : GRD_kind_state {
+    bool indexed = false;  // the messages were found
     std::vector<Entry> products;
 };
 
-struct State {
-    std::array<Index, GRD_MAX_FILES> slots;  // by slot
-    Index loose;  // for a slot number outside the table
-};
-
-State st;
-
-Index &index_of(int slot)
-{
-    if (slot >= 0 && slot < GRD_MAX_FILES) return st.slots[size_t(slot)];
-    st.loose = Index{};
-    return st.loose;
-}
+/// The index of a file open as WMO GRID messages, or NULL.
+Index *index_of(const GRD_file *f) { return grd_state<Index>(f, GRD_WMO_GRID); }
 
 // ---------------------------------------------------------------------------------------------
 // Words
@@ -188,8 +176,8 @@ bool read_header(FILE *fp, Message &m, int &digits)
 /// in file order for their elements and digits per value.
 bool index_file(Index &ix, const GRD_file *f)
 {
-    ix = Index{};
-    ix.file = f;
+    ix.products.clear();
+    ix.indexed = true;
     FILE *fp = f->file;
     if (!fp || std::fseek(fp, 0, SEEK_SET) != 0) return false;
     std::vector<long> starts;
@@ -330,10 +318,19 @@ bool known_octant(int o) { return o >= 1 && o <= 12; }
 // The contract
 // ---------------------------------------------------------------------------------------------
 
-int GRID_getinfo(int slot, GRD_file *f, GRD_info *info)
+int GRID_open(GRD_file *f, const char *name, int access)
 {
-    Index &ix = index_of(slot);
-    if (!index_file(ix, f)) return -1;
+    f->state = new Index();
+    return grd_stream_open(f, name, access);
+}
+
+void GRID_free_state(GRD_file *f) { grd_free_state<Index>(f); }
+
+int GRID_getinfo(int /*slot*/, GRD_file *f, GRD_info *info)
+{
+    Index *p = index_of(f);
+    if (!p || !index_file(*p, f)) return -1;
+    const Index &ix = *p;
     f->num = 0;
     grd_pos(f).cur_pos = 0;
     grd_pos(f).new_pos = -1;
@@ -359,16 +356,11 @@ int GRID_getinfo(int slot, GRD_file *f, GRD_info *info)
     return 0;
 }
 
-void GRID_forget(const GRD_file *f)
+int GRID_read(int /*slot*/, GRD_file *f, GRD_report *grd, int rep_type, int *num)
 {
-    for (Index &ix : st.slots)
-        if (ix.file == f) ix = Index{};
-}
-
-int GRID_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num)
-{
-    Index &ix = index_of(slot);
-    if (ix.file != f && !index_file(ix, f)) return -1;
+    Index *p = index_of(f);
+    if (!p || (!p->indexed && !index_file(*p, f))) return -1;
+    const Index &ix = *p;
     if (*num >= 0) f->num = *num;
     if (f->num < 0 || static_cast<size_t>(f->num) >= ix.products.size()) return -1;
     const Entry e = ix.products[static_cast<size_t>(f->num)];

@@ -9,7 +9,8 @@
 // its first message and kept in the slot's record (GRD_file::itype).
 //
 // Every operation takes the grid-file slot; what a decoder carries from one field of a message
-// to the next is kept for each slot, so that several GRIB files may be read by turns.
+// to the next belongs to the file open in the slot (the GRIB back end's state of the file), so
+// that several GRIB files may be read by turns.
 //
 // Results: the searches 1 found, 0 none found, -1 at the end of the stream; the reads the octets
 // read, or -1 at the end.

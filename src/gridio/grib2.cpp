@@ -13,7 +13,6 @@
 #include "vykdate.h"
 #include "grib2.h"
 
-#include <array>
 #include <cstdio>
 
 namespace {
@@ -37,27 +36,21 @@ struct Significances {
 };
 constexpr Significances DATED_BY_REFERENCE[] = {{0, 1}, {3, 3}, {192, 255}};
 
-/// What a message carries from field to field: a later field inherits the indicator,
-/// identification and grid sections read before it.  Each open file (slot) keeps its own, so
-/// files read by turns never decode a field with another file's sections.
-struct Carried : G2_origin {
-    G2_grid grid;  // the last grid definition section
-};
-
 struct State {
     int sect = 0;
     long slen = 0;
     long next_field = -1;  // after a field: offset of the next field of the message, or -1
     long message_end = -1; // after a field that ended its message: offset after "7777"
-    std::array<Carried, GRD_MAX_FILES> files;  // by slot
-    Carried loose;         // for a slot number outside the table (never carried)
+    G2_carried loose;      // for a slot without a GRIB file (never carried)
 };
 State st;
 
-Carried &carried(int grd_fd)
+/// What a message of the slot's file carries from field to field (its GRIB state): files read
+/// by turns never decode a field with another file's sections.
+G2_carried &carried(int grd_fd)
 {
-    if (grd_fd >= 0 && grd_fd < GRD_MAX_FILES) return st.files[size_t(grd_fd)];
-    st.loose = Carried{};
+    if (GRIB_state *s = grib_state(grd_fd)) return s->carried;
+    st.loose = G2_carried{};
     return st.loose;
 }
 
@@ -139,8 +132,8 @@ int read_field(int grd_fd, GRD_report *grd, int rep_type)
 /// The first field of a message: nothing of an earlier message is carried into it.
 int decode_edition_2(int grd_fd, GRD_report *grd, int rep_type)
 {
-    Carried &c = carried(grd_fd);
-    c = Carried{};
+    G2_carried &c = carried(grd_fd);
+    c = G2_carried{};
     DOM_init(&c.grid.dv);
     c.discipline = grib_indicator()[6];
     g2_unpack_reset(grd_fd);
@@ -208,7 +201,7 @@ int GRIB_IDS(int grd_fd, GRD_report *grd)
     G2_section s;
     if (!fp || read_body(fp, s) < 0) return -1;
     if (s.size() < ids::SHORTEST) return 0;
-    Carried &c = carried(grd_fd);
+    G2_carried &c = carried(grd_fd);
     c.source = int(s.u(ids::CENTRE, 2));
     c.date = Date{int(s.u(ids::YEAR, 2)), s(ids::MONTH), s(ids::DAY), 0, 0, s(ids::HOUR),
                   s(ids::MINUTE), 0};
@@ -249,7 +242,7 @@ int GRIB_PDS(int grd_fd, GRD_report *grd)
     G2_section s;
     if (!fp || read_body(fp, s) < 0) return -1;
     // What the field inherits from its message, whichever field of it is read first.
-    const Carried &c = carried(grd_fd);
+    const G2_carried &c = carried(grd_fd);
     grd->version = 2;
     grd->source = c.source;
     grd->date = c.date;

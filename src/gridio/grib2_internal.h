@@ -77,7 +77,7 @@ int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd
 /// Value of a 4-octet big-endian IEEE single-precision number.
 float GRIB_ieee_float_conv(const unsigned char *pc);
 
-// The packing and the bit map in force are kept for each open file (slot), as the grid is.
+// The packing and the bit map in force belong to the slot's open file, as the grid does.
 /// Section 5 from its octets: the field's packing and its parameters.  1, or 0 (a warning) for
 /// a section too short for its template.
 int g2_drs(int grd_fd, const G2_section &s);
@@ -103,5 +103,59 @@ long g2_png_values(const unsigned char *p, size_t len, const G2_image_out &out);
 /// Forgets the slot's bit map and packing (a new message: a bit map is borrowed only from an
 /// earlier field of the same message).
 void g2_unpack_reset(int grd_fd);
+
+// ---------------------------------------------------------------------------------------------
+// What the GRIB back end keeps for each open file (GRD_file::state)
+// ---------------------------------------------------------------------------------------------
+
+/// What a later field of a message inherits from the indicator, identification and grid
+/// sections read before it (grib2.cpp).
+struct G2_carried : G2_origin {
+    G2_grid grid;  // the last grid definition section
+};
+
+/// The parameters of section 5 (grib2_unpack.cpp).
+struct G2_drs {
+    int temp = -1;          // template number
+    uint32_t data_pnts = 0; // packed values
+    double ref = 0, sfac = 1, dscale = 1;
+    int num_bits = 0, data_type = 0;
+    // complex packing
+    int num_bits_gref = 0, split_method = 0, miss_type = 0;
+    float miss1 = 0, miss2 = 0;
+    uint32_t num_group = 0;
+    int ref_gwidth = 0, num_bits_gwidth = 0;
+    uint32_t ref_glen = 0;
+    int inc_glen = 0;
+    uint32_t last_glen = 0;
+    int num_bits_glen = 0;
+    int order = -1, spat_bytes = -1;
+    // IEEE values
+    int precision = 0;
+    // run length
+    int max_val = 0, num_map = 0;
+    std::vector<float> map;
+};
+
+/// What a field takes from the fields before it in its message: the packing and the bit map in
+/// force (grib2_unpack.cpp).
+struct G2_unpack {
+    G2_drs drs;
+    std::vector<unsigned char> bmb;  // the bit map in force
+    bool has_bmb = false;
+    int unusable_bmb = -1;  // the indicator of a bit map that cannot be used, else -1
+};
+
+/// The GRIB back end's state of one open file, made when the file opens and freed with its
+/// record (grd_grib.cpp): files read by turns, or a file opened again in a slot, never decode
+/// with another file's index, sections, packing or bit map.
+struct GRIB_state : GRD_kind_state {
+    GRIB_index index;    // the index file in use (grib_index.cpp)
+    G2_carried carried;  // edition 2: what the message's later fields inherit (grib2.cpp)
+    G2_unpack unpack;    // edition 2: the packing and bit map in force (grib2_unpack.cpp)
+};
+/// The GRIB state of a file, or of a slot's file; NULL for an empty slot or another kind.
+GRIB_state *grib_state(const GRD_file *f);
+GRIB_state *grib_state(int grd_fd);
 
 #endif

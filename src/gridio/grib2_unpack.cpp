@@ -14,7 +14,6 @@
 #include "vykmess.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,55 +87,23 @@ constexpr size_t INDICATOR = 6, MAP = 7;
 }  // namespace bms_at
 constexpr int BITMAP_HERE = 0, BITMAP_EARLIER = 254, BITMAP_NONE = 255;
 
-/// The parameters of section 5.
-struct Drs {
-    int temp = -1;          // template number
-    uint32_t data_pnts = 0; // packed values
-    double ref = 0, sfac = 1, dscale = 1;
-    int num_bits = 0, data_type = 0;
-    // complex packing
-    int num_bits_gref = 0, split_method = 0, miss_type = 0;
-    float miss1 = 0, miss2 = 0;
-    uint32_t num_group = 0;
-    int ref_gwidth = 0, num_bits_gwidth = 0;
-    uint32_t ref_glen = 0;
-    int inc_glen = 0;
-    uint32_t last_glen = 0;
-    int num_bits_glen = 0;
-    int order = -1, spat_bytes = -1;
-    // IEEE values
-    int precision = 0;
-    // run length
-    int max_val = 0, num_map = 0;
-    std::vector<float> map;
-};
-
-/// What a field takes from the fields before it in its message: the packing and the bit map in
-/// force.  Each open file (slot) keeps its own.
-struct Unpack {
-    Drs drs;
-    std::vector<unsigned char> bmb;  // the bit map in force
-    bool has_bmb = false;
-    int unusable_bmb = -1;  // the indicator of a bit map that cannot be used, else -1
-};
-
 struct State {
-    std::array<Unpack, GRD_MAX_FILES> files;  // by slot
-    Unpack loose;  // for a slot number outside the table (never carried)
+    G2_unpack loose;  // for a slot without a GRIB file (never carried)
 };
 State st;
 
-Unpack &unpack(int grd_fd)
+/// What the packing of the slot's file carries from field to field (its GRIB state).
+G2_unpack &unpack(int grd_fd)
 {
-    if (grd_fd >= 0 && grd_fd < GRD_MAX_FILES) return st.files[size_t(grd_fd)];
-    st.loose = Unpack{};
+    if (GRIB_state *s = grib_state(grd_fd)) return s->unpack;
+    st.loose = G2_unpack{};
     return st.loose;
 }
 
 /// What an unpacker works on: the field's packing, the data section's octets after its header,
 /// and room for the first `want` values of the field.
 struct Data {
-    const Drs &drs;
+    const G2_drs &drs;
     const unsigned char *p;
     size_t len;
     float *out;
@@ -153,7 +120,7 @@ long skip(const char *why)
 constexpr const char *SHORT = "a data section shorter than the values it declares";
 
 /// R, E and D of the templates that share octets 12 to 19.
-void scale_of(const G2_section &s, Drs &d)
+void scale_of(const G2_section &s, G2_drs &d)
 {
     d.ref = GRIB_ieee_float_conv(s.o.data() + drs_at::REF - 1);
     d.sfac = std::ldexp(1.0, s.s(drs_at::BINARY_SCALE, 2));
@@ -165,7 +132,7 @@ void scale_of(const G2_section &s, Drs &d)
 // ---------------------------------------------------------------------------------------------
 
 /// Simple packing, and the image packings that share its octets.
-bool drs_simple(const G2_section &s, Drs &d)
+bool drs_simple(const G2_section &s, G2_drs &d)
 {
     if (s.size() < drs_at::TYPE) return false;
     MESS_print(M_TRACE, d.temp == 0 ? "Grid point - simple packing\n"
@@ -176,7 +143,7 @@ bool drs_simple(const G2_section &s, Drs &d)
     return true;
 }
 
-bool drs_complex(const G2_section &s, Drs &d)
+bool drs_complex(const G2_section &s, G2_drs &d)
 {
     if (s.size() < (d.temp == 3 ? drs_at::EXTRA_OCTETS : drs_at::LENGTH_BITS)) return false;
     MESS_print(M_TRACE, d.temp == 3 ? "Grid point - complex packing and spatial differencing\n"
@@ -206,7 +173,7 @@ bool drs_complex(const G2_section &s, Drs &d)
     return true;
 }
 
-bool drs_ieee(const G2_section &s, Drs &d)
+bool drs_ieee(const G2_section &s, G2_drs &d)
 {
     if (s.size() < drs_at::PRECISION) return false;
     MESS_print(M_TRACE, "Grid point - IEEE floating point data\n");
@@ -214,7 +181,7 @@ bool drs_ieee(const G2_section &s, Drs &d)
     return true;
 }
 
-bool drs_run_length(const G2_section &s, Drs &d)
+bool drs_run_length(const G2_section &s, G2_drs &d)
 {
     if (s.size() < drs_at::RL_DECIMAL) return false;
     d.num_bits = s(drs_at::RL_BITS);
@@ -241,7 +208,7 @@ bool drs_run_length(const G2_section &s, Drs &d)
 /// Simple packing: values of num_bits bits.
 long ds_simple(const Data &f)
 {
-    const Drs &d = f.drs;
+    const G2_drs &d = f.drs;
     if (d.num_bits > BITS_MAX) return skip("values wider than 32 bits are not unpacked");
     if (uint64_t(f.want) * uint64_t(d.num_bits) > uint64_t(f.len) * 8) return skip(SHORT);
     const double a = d.sfac * d.dscale, c = d.ref * d.dscale;
@@ -297,7 +264,7 @@ int64_t signed_octets(const unsigned char *p, int k)
 
 long differencing_of(const Data &f, Differencing &sd)
 {
-    const Drs &d = f.drs;
+    const G2_drs &d = f.drs;
     if (d.order == 0) return 0;  // no differencing (as some encoders write it): complex packing
     if (d.order != 1 && d.order != 2)
         return skip("spatial differencing of an order other than 1 or 2");
@@ -321,7 +288,7 @@ struct Groups {
     std::vector<uint32_t> ref, width, len;
 };
 
-long groups_of(const Drs &d, BitCursor &b, size_t npts, Groups &g)
+long groups_of(const G2_drs &d, BitCursor &b, size_t npts, Groups &g)
 {
     const size_t ng = d.num_group;
     if (d.num_bits_gref > BITS_MAX || d.num_bits_gwidth > BITS_MAX || d.num_bits_glen > BITS_MAX)
@@ -359,7 +326,7 @@ long groups_of(const Drs &d, BitCursor &b, size_t npts, Groups &g)
 /// missing-value management are -9999 and take no place in the differences.
 long ds_complex(const Data &f)
 {
-    const Drs &d = f.drs;
+    const G2_drs &d = f.drs;
     if (d.miss_type > 2) {
         char why[96];
         std::snprintf(why, sizeof why, "missing value management %d (code table 5.5) is not "
@@ -407,7 +374,7 @@ long ds_complex(const Data &f)
 /// data section, is constant: every value R x 10^-D.
 long ds_image(const Data &f)
 {
-    const Drs &d = f.drs;
+    const G2_drs &d = f.drs;
     if (d.num_bits == 0 || f.len == 0) {
         const float v = float(d.ref * d.dscale);
         for (size_t k = 0; k < f.want; k++) f.out[k] = v;
@@ -452,7 +419,7 @@ long ds_ieee(const Data &f)
 /// run is written when the section ends.
 long ds_run_length(const Data &f)
 {
-    const Drs &d = f.drs;
+    const G2_drs &d = f.drs;
     const int w = d.num_bits;
     if (w < 1 || w > 16) return skip("run-length values of this width are not unpacked");
     MESS_print(M_TRACE, "Template 7.200\n");
@@ -552,7 +519,7 @@ void widen(const float *pts, const G2_grid &grid, float *g, size_t nx)
 struct Packing {
     int temp;
     const char *name;
-    bool (*drs)(const G2_section &, Drs &);
+    bool (*drs)(const G2_section &, G2_drs &);
     long (*ds)(const Data &);
 };
 
@@ -576,7 +543,7 @@ const Packing *packing_of(int temp)
     return nullptr;
 }
 
-int unsupported(const Drs &drs, GRD_report *grd, size_t total)
+int unsupported(const G2_drs &drs, GRD_report *grd, size_t total)
 {
     const Packing *p = packing_of(drs.temp);
     for (size_t i = 0; i < total; i++) grd->grid[i] = MISS;
@@ -604,7 +571,7 @@ float GRIB_ieee_float_conv(const unsigned char *pc)
 
 int g2_drs(int grd_fd, const G2_section &s)
 {
-    Drs d;
+    G2_drs d;
     if (s.size() < drs_at::SHORTEST) {
         grib_warn("GRIB_DRS: a data representation section of %zu octets\n", s.size());
         return 0;
@@ -622,7 +589,7 @@ int g2_drs(int grd_fd, const G2_section &s)
 
 int g2_bms(int grd_fd, const G2_section &s)
 {
-    Unpack &u = unpack(grd_fd);
+    G2_unpack &u = unpack(grd_fd);
     const int ind = s(bms_at::INDICATOR);
     u.unusable_bmb = -1;
     if (ind == BITMAP_EARLIER) {
@@ -646,7 +613,7 @@ int g2_bms(int grd_fd, const G2_section &s)
 int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
 {
     const G2_grid &g = g2_grid(grd_fd);
-    const Unpack &u = unpack(grd_fd);
+    const G2_unpack &u = unpack(grd_fd);
     grd->domain = g.dv;
     if (!g.known || g.dv.nx <= 0 || g.dv.ny <= 0) {
         grd_drop_values(grd);
@@ -701,5 +668,5 @@ int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
 
 void g2_unpack_reset(int grd_fd)
 {
-    unpack(grd_fd) = Unpack{};
+    unpack(grd_fd) = G2_unpack{};
 }

@@ -11,14 +11,13 @@
 // and the index is not older than the GRIB file; otherwise it is dropped with a warning and
 // the GRIB file is read by itself.  Index lines are data: their numbers only ever land in a
 // record's codes.
-#include "grib_internal.h"
+#include "grib2_internal.h"
 #include "vykdate.h"
 #include "grib_table.h"
 #include "vykvar.h"
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,23 +32,13 @@ constexpr size_t LINES_MAX = 10000000;
 /// The source a label without one stands for; ECMWF for an edition-0 file of its centre.
 constexpr int DEFAULT_SOURCE = 7, ECMWF = 98, EDITION_0_ECMWF = 10;
 
-/// The index of one slot.
-struct Index {
-    const GRD_file *owner = nullptr;  // the record it was read for
-    FILE *hfile = nullptr;            // its stream
-    std::vector<GRIB_index_line> lines;
-};
-
-struct State {
-    std::array<Index, GRD_MAX_FILES> slots;
-};
-State st;
-
-Index *index_of(int slot, const GRD_file *f)
+/// The index in use for the file (its GRIB state), or NULL: none was read, or another index
+/// file was attached since.
+const GRIB_index *index_of(const GRD_file *f)
 {
-    if (slot < 0 || slot >= GRD_MAX_FILES || !f || !f->hfile) return nullptr;
-    Index &ix = st.slots[size_t(slot)];
-    return ix.owner == f && ix.hfile == f->hfile ? &ix : nullptr;
+    const GRIB_state *s = grib_state(f);
+    if (!s || !f->hfile) return nullptr;
+    return s->index.hfile == f->hfile ? &s->index : nullptr;
 }
 
 /// Reads one line "%ld %128[^\n]\n": 1 read, 0 damaged, -1 at the end of the file.
@@ -161,11 +150,12 @@ void grib_index_parse(const char *label, GRIB_index_desc *d)
         six_numbers(p, d);
 }
 
-bool grib_index_load(int slot, GRD_file *f)
+bool grib_index_load(GRD_file *f)
 {
-    if (slot < 0 || slot >= GRD_MAX_FILES) return false;
-    Index &ix = st.slots[size_t(slot)];
-    ix = Index{};
+    GRIB_state *s = grib_state(f);
+    if (!s) return false;
+    GRIB_index &ix = s->index;
+    ix = GRIB_index{};
     if (!f->hfile || !f->file) return false;
     std::rewind(f->hfile);
     std::vector<GRIB_index_line> lines;
@@ -185,30 +175,29 @@ bool grib_index_load(int slot, GRD_file *f)
     if (why) {
         MESS_print(M_WARN, "GRIB index (line %zu): %s; the GRIB file %s is read without it\n",
                    at, why, f->name);
-        grib_index_drop(slot, f);
+        grib_index_drop(f);
         return false;
     }
     std::rewind(f->hfile);
-    ix.owner = f;
     ix.hfile = f->hfile;
     ix.lines = std::move(lines);
     return true;
 }
 
-bool grib_index_in_use(int slot, const GRD_file *f) { return index_of(slot, f) != nullptr; }
+bool grib_index_in_use(const GRD_file *f) { return index_of(f) != nullptr; }
 
-const GRIB_index_line *grib_index_line(int slot, const GRD_file *f, int n)
+const GRIB_index_line *grib_index_line(const GRD_file *f, int n)
 {
-    const Index *ix = index_of(slot, f);
+    const GRIB_index *ix = index_of(f);
     if (!ix || n < 0 || size_t(n) >= ix->lines.size()) return nullptr;
     MESS_print(M_DEBUG_C, "GRIB HDR1: %ld %s\n", ix->lines[size_t(n)].offset,
                ix->lines[size_t(n)].label);
     return &ix->lines[size_t(n)];
 }
 
-void grib_index_drop(int slot, GRD_file *f)
+void grib_index_drop(GRD_file *f)
 {
-    if (slot >= 0 && slot < GRD_MAX_FILES) st.slots[size_t(slot)] = Index{};
+    if (GRIB_state *s = grib_state(f)) s->index = GRIB_index{};
     if (f && f->hfile) {
         std::fclose(f->hfile);
         f->hfile = nullptr;

@@ -113,17 +113,22 @@ struct GRIB_index_desc {
     int time = VYK_MISS, ltype = VYK_MISS, level = VYK_MISS, var = VYK_MISS;
     int field = 0;
 };
+/// The index in use for a GRIB file (part of the file's GRIB state, grib2_internal.h).
+struct GRIB_index {
+    FILE *hfile = nullptr;  // the index stream it was read from; none while no index is in use
+    std::vector<GRIB_index_line> lines;
+};
 /// Parses a label's description.
 void grib_index_parse(const char *label, GRIB_index_desc *d);
-/// Reads the index attached to the slot's record and checks it against the GRIB file: true
-/// when it is in use; else (a warning) it is closed and the GRIB file is read without it.
-bool grib_index_load(int slot, GRD_file *f);
-/// true when the slot reads its headers from an index.
-bool grib_index_in_use(int slot, const GRD_file *f);
+/// Reads the index attached to the record and checks it against the GRIB file: true when it
+/// is in use; else (a warning) it is closed and the GRIB file is read without it.
+bool grib_index_load(GRD_file *f);
+/// true when the file reads its headers from an index.
+bool grib_index_in_use(const GRD_file *f);
 /// The line of product n, or NULL past the index's end (or with no index in use).
-const GRIB_index_line *grib_index_line(int slot, const GRD_file *f, int n);
-/// Closes the slot's index: the GRIB file is read by itself from now on.
-void grib_index_drop(int slot, GRD_file *f);
+const GRIB_index_line *grib_index_line(const GRD_file *f, int n);
+/// Closes the file's index: the GRIB file is read by itself from now on.
+void grib_index_drop(GRD_file *f);
 /// A product header from its line (rep_type GRD_READ_HEADER_DATA adds the labels).
 void grib_index_header(const GRD_file *f, const GRIB_index_line &l, GRD_report *grd,
                        int rep_type);

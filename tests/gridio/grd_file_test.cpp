@@ -126,6 +126,9 @@ TEST(GrdFile, OpenRules)
         {path, 5, GRD_TEXT, -1},                     // no such access
         {path, GRD_ACCESS_READ, 7, -1},              // no such kind
         {dir.file("none/x.grd"), GRD_ACCESS_READ, GRD_TEXT, -1},
+        // Kinds that keep a state of their own for each file: a failed open leaves none behind.
+        {dir.file("none/x.grb"), GRD_ACCESS_READ, GRD_GRIB, -1},
+        {dir.file("none/x.txt"), GRD_ACCESS_READ, GRD_WMO_GRID, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name + " " + std::to_string(c.access) + " " + std::to_string(c.kind));
