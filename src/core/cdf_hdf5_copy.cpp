@@ -13,6 +13,7 @@
 // that no chunk is inflated twice; a variable whose chunks are far larger than its values (a
 // chunk of millions of records in a file of a few) is refused before anything is read.
 #include "cdf_internal.h"
+#include "vykstr.h"
 
 #include <netcdf.h>
 #include <netcdf_mem.h>
@@ -281,10 +282,7 @@ private:
         if (n > 0 && nc_inq_varids(in_, &n, ids.data()) != NC_NOERR)
             return false;
         for (const int id : ids) {
-            char name[NC_MAX_NAME + 1];
-            if (only_ != nullptr && (nc_inq_varname(in_, id, name) != NC_NOERR ||
-                                     std::find(only_->begin(), only_->end(), name) ==
-                                         only_->end()))
+            if (only_ != nullptr && !asked_for(id))
                 continue;  // a variable the reader does not read costs nothing
             Var v;
             if (!plan_var(id, &v))
@@ -293,6 +291,23 @@ private:
                 vars_.push_back(std::move(v));
         }
         return true;
+    }
+
+    /// Whether variable id is one the reader asks for: named in the list (in any case, as
+    /// readers that take names in any case look them up), or the coordinate variable of a
+    /// dimension (of one dimension, of its name), which says what the dimension's slices are.
+    bool asked_for(int id) const
+    {
+        char name[NC_MAX_NAME + 1], dim[NC_MAX_NAME + 1];
+        int nd = 0, dims[1] = {-1};
+        if (nc_inq_varname(in_, id, name) != NC_NOERR)
+            return false;
+        const auto same = [&](const std::string &n) { return stricmp(n.c_str(), name) == 0; };
+        if (std::any_of(only_->begin(), only_->end(), same))
+            return true;
+        return nc_inq_varndims(in_, id, &nd) == NC_NOERR && nd == 1 &&
+               nc_inq_vardimid(in_, id, dims) == NC_NOERR &&
+               nc_inq_dimname(in_, dims[0], dim) == NC_NOERR && std::strcmp(dim, name) == 0;
     }
 
     /// One variable; its value_size stays 0 when it has no classic form (it is left out, noted).
