@@ -1,7 +1,8 @@
 // netCDF-4 files read through the access layer, which has a child process copy them into a
 // classic image: what the copy keeps (types, records, attributes) and leaves out, values read
 // in slabs of whole chunks, and files the child cannot read (chunks far larger than their
-// variables), refused with their reason by every opening and remembered while unchanged; the
+// variables, values past the cap of the image), refused with their reason by every opening and
+// remembered while unchanged; the cap, which counts the variables a reader names; the
 // one reader child of a run, replaced when it ends, ended with its parent and bounded in time
 // for the run.  Files are made by ncgen and python3-netCDF4.
 #include "test_util.h"
