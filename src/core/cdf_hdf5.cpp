@@ -45,11 +45,9 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__
 
 namespace {
 
-/// The largest classic image a child hands back (and the parent takes).
-constexpr uint64_t IMAGE_MAX = uint64_t{1} << 30;
-/// The memory a child may take beyond what it has when it starts: the image, a slab of values,
-/// the library's own.
-constexpr uint64_t CHILD_MEMORY = IMAGE_MAX + (uint64_t{512} << 20);
+/// The memory a child may take beyond what it has when it starts and the image it makes (of at
+/// most cdf_image_max() bytes): a slab of values, the library's own.
+constexpr uint64_t CHILD_MEMORY_MORE = uint64_t{512} << 20;
 /// Processor seconds of a child for one file (the wall-clock limits are in CdfReaderLimits).
 constexpr rlim_t CHILD_CPU_SECONDS = 20;
 /// The byte of a request to the reader, which carries the file's descriptor; the length of
@@ -107,9 +105,11 @@ struct State {
     /// The variables read (CDF_read_vars); all when every variable is.
     std::vector<std::string> only;
     bool all = true;
-    /// The time limits, and the milliseconds of the run lost to readers that passed them.
+    /// The limits, and the milliseconds of the run lost to readers that passed them.
     CdfReaderLimits limits;
     long long lost_ms = 0;
+    /// The cap of the images of the reader that runs (fixed as it starts; 0: none started).
+    uint64_t image_max = 0;
 };
 State st;
 
@@ -270,20 +270,42 @@ namespace {
 // The child
 // ---------------------------------------------------------------------------------------------
 
-/// The data size of this process in bytes (private writable mappings, which the data limit
-/// counts), from the kernel's account of it; 0 when it cannot be read.
-uint64_t data_size()
+/// A size of this process in bytes from the kernel's account of it (field "VmData:", private
+/// writable mappings, which the data limit counts, or "VmSize:", which the address space limit
+/// counts); 0 when it cannot be read.
+uint64_t process_size(const char *field = "VmData:")
 {
     FILE *fp = std::fopen("/proc/self/status", "r");
     if (fp == nullptr)
         return 0;
     char line[128];
     unsigned long long kb = 0;
+    const size_t n = std::strlen(field);
     while (std::fgets(line, sizeof line, fp) != nullptr)
-        if (std::sscanf(line, "VmData: %llu kB", &kb) == 1)
+        if (std::strncmp(line, field, n) == 0 && std::sscanf(line + n, "%llu kB", &kb) == 1)
             break;
     std::fclose(fp);
     return static_cast<uint64_t>(kb) * 1024;
+}
+
+/// What this process may still allocate within its soft limit of resource, when its size in
+/// the kernel's field counts against it: UINT64_MAX for no limit.
+uint64_t room_under(int resource, const char *field)
+{
+    struct rlimit r;
+    if (getrlimit(resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
+        return UINT64_MAX;
+    const uint64_t used = process_size(field);
+    return r.rlim_cur > used ? static_cast<uint64_t>(r.rlim_cur) - used : 0;
+}
+
+/// The cap of an image for this machine and this process as it stands.
+uint64_t machine_image_cap()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    const uint64_t phys = pages > 0 && page > 0 ? uint64_t(pages) * uint64_t(page) : 0;
+    return cdf_image_cap(phys, std::min(room_under(RLIMIT_DATA, "VmData:"),
+                                        room_under(RLIMIT_AS, "VmSize:")));
 }
 
 /// Lowers a limit of this process to value, its hard limit to hard (never raises them).
@@ -331,7 +353,8 @@ void close_all_but(int a, int b)
 /// the parent's), nothing read or printed (the standard streams on /dev/null), no descriptor
 /// of the parent's kept but sock (and the tests' stall), no core file and no file written, and
 /// its memory limit: the data size, which counts from what the process already holds (under
-/// AddressSanitizer its shadow of terabytes as well), may grow by CHILD_MEMORY.
+/// AddressSanitizer its shadow of terabytes as well), may grow by the image's cap and
+/// CHILD_MEMORY_MORE.
 void settle_child(int sock, int stall)
 {
     if (__sanitizer_set_death_callback != nullptr)
@@ -351,8 +374,8 @@ void settle_child(int sock, int stall)
     close_all_but(sock, stall);
     lower_limit(RLIMIT_CORE, 0, 0);
     lower_limit(RLIMIT_FSIZE, 0, 0);
-    if (const uint64_t data = data_size(); data > 0) {
-        const auto limit = static_cast<rlim_t>(data + CHILD_MEMORY);
+    if (const uint64_t data = process_size(); data > 0) {
+        const auto limit = static_cast<rlim_t>(data + st.image_max + CHILD_MEMORY_MORE);
         lower_limit(RLIMIT_DATA, limit, limit);
     }
     ncopts = 0;
@@ -488,7 +511,7 @@ int receive_file(int sock)
         Answer a = {};
         std::memcpy(a.mark, ANSWER_MARK, sizeof a.mark);
         a.result = static_cast<uint32_t>(access(path, R_OK) == 0
-                                             ? cdf_hdf5_copy(path, IMAGE_MAX, &image, &size,
+                                             ? cdf_hdf5_copy(path, st.image_max, &image, &size,
                                                              &notes, all ? nullptr : &only)
                                              : CDF_COPY_UNREADABLE);
         const bool done = a.result == CDF_COPY_DONE;
@@ -574,6 +597,7 @@ int end_reader()
     st.reader = -1;
     st.socket = -1;
     st.owner = 0;
+    st.image_max = 0;
     return status;
 }
 
@@ -598,6 +622,7 @@ bool have_reader(std::string *why)
         return false;
     }
     const pid_t parent = getpid();
+    st.image_max = cdf_image_max();  // the child's, and the answers' it gives
     const pid_t pid = fork();
     if (pid == 0) {
         close(s[0]);
@@ -691,7 +716,7 @@ std::string result_text(uint32_t result)
     case CDF_COPY_CHUNKS:
         return "chunks far larger than its variables";
     case CDF_COPY_TOO_LARGE:
-        return "its values pass " + std::to_string(IMAGE_MAX >> 20) + " MiB";
+        return "its values pass " + std::to_string(st.image_max >> 20) + " MiB";
     case CDF_COPY_NO_IMAGE:
         return "no classic copy of it could be made";
     case CDF_COPY_NOTES:
@@ -719,7 +744,7 @@ std::string take_answer(int in, const timespec &deadline, size_t pad,
         *whole = true;
         return result_text(a.result);
     }
-    if (a.size > IMAGE_MAX)
+    if (a.size > st.image_max)
         return result_text(CDF_COPY_TOO_LARGE);
     if (a.notes > CDF_NOTES_MAX)
         return result_text(UINT32_MAX);
@@ -856,6 +881,16 @@ int CDF_read_vars(const char *const *names, int n)
     st.only = std::move(only);
     st.all = false;
     return 0;
+}
+
+uint64_t cdf_image_cap(uint64_t phys, uint64_t room)
+{
+    return std::max(CDF_IMAGE_MIN, std::min(phys / 2, room / 2));
+}
+
+uint64_t cdf_image_max()
+{
+    return st.limits.image_max != 0 ? st.limits.image_max : machine_image_cap();
 }
 
 void cdf_hdf5_set_limits(const CdfReaderLimits &limits)

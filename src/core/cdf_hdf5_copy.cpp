@@ -13,6 +13,7 @@
 // that no chunk is inflated twice; a variable whose chunks are far larger than its values (a
 // chunk of millions of records in a file of a few) is refused before anything is read.
 #include "cdf_internal.h"
+#include "vykstr.h"
 
 #include <netcdf.h>
 #include <netcdf_mem.h>
@@ -292,15 +293,44 @@ private:
         return true;
     }
 
-    /// The ids of the variables to copy, in the file's order: the variables named in the list
-    /// alone when there is one, found by their names (the library then reads nothing of the
-    /// others, a variable the reader does not read costs nothing), else every variable.
+    /// The ids of the variables to copy, in the file's order: when there is a list, the
+    /// variables it names and the coordinate variables (see asked_for), found by their names
+    /// so that the library reads nothing of the others (a variable the reader does not read
+    /// costs nothing); the names are matched in any case only when one is not found as it
+    /// stands.  Without a list, every variable.
     bool var_ids(std::vector<int> *ids)
     {
         if (only_ != nullptr) {
-            for (const std::string &name : *only_)
+            bool missing = false;
+            for (const std::string &name : *only_) {
                 if (int id = -1; nc_inq_varid(in_, name.c_str(), &id) == NC_NOERR)
                     ids->push_back(id);
+                else
+                    missing = true;
+            }
+            int nd = 0;
+            if (nc_inq_dimids(in_, &nd, nullptr, 0) != NC_NOERR || nd < 0)
+                return false;
+            std::vector<int> dims(static_cast<size_t>(nd));
+            if (nd > 0 && nc_inq_dimids(in_, &nd, dims.data(), 0) != NC_NOERR)
+                return false;
+            for (const int dim : dims) {
+                char name[NC_MAX_NAME + 1];
+                if (int id = -1; nc_inq_dimname(in_, dim, name) == NC_NOERR &&
+                                 nc_inq_varid(in_, name, &id) == NC_NOERR && asked_for(id))
+                    ids->push_back(id);
+            }
+            if (missing) {
+                int n = 0;
+                if (nc_inq_varids(in_, &n, nullptr) != NC_NOERR || n < 0)
+                    return false;
+                std::vector<int> all(static_cast<size_t>(n));
+                if (n > 0 && nc_inq_varids(in_, &n, all.data()) != NC_NOERR)
+                    return false;
+                for (const int id : all)
+                    if (asked_for(id))
+                        ids->push_back(id);
+            }
             std::sort(ids->begin(), ids->end());
             ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
             return true;
@@ -310,6 +340,23 @@ private:
             return false;
         ids->resize(static_cast<size_t>(n));
         return n == 0 || nc_inq_varids(in_, &n, ids->data()) == NC_NOERR;
+    }
+
+    /// Whether variable id is one the reader asks for: named in the list (in any case, as
+    /// readers that take names in any case look them up), or the coordinate variable of a
+    /// dimension (of one dimension, of its name), which says what the dimension's slices are.
+    bool asked_for(int id) const
+    {
+        char name[NC_MAX_NAME + 1], dim[NC_MAX_NAME + 1];
+        int nd = 0, dims[1] = {-1};
+        if (nc_inq_varname(in_, id, name) != NC_NOERR)
+            return false;
+        const auto same = [&](const std::string &n) { return stricmp(n.c_str(), name) == 0; };
+        if (std::any_of(only_->begin(), only_->end(), same))
+            return true;
+        return nc_inq_varndims(in_, id, &nd) == NC_NOERR && nd == 1 &&
+               nc_inq_vardimid(in_, id, dims) == NC_NOERR &&
+               nc_inq_dimname(in_, dims[0], dim) == NC_NOERR && std::strcmp(dim, name) == 0;
     }
 
     /// One variable; its value_size stays 0 when it has no classic form (it is left out, noted).

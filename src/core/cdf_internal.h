@@ -151,13 +151,16 @@ bool cdf_within_file(int id, const char *func, int var, const long *start, const
 //
 // netCDF-4 files (HDF5) are never opened by the library in the program itself: they are read
 // in a child process with default signal actions, nothing printed, no file written, its data
-// size allowed to grow by 1.5 GiB (the 1 GiB image and half a gigabyte), 20 s of processor time
-// for each file (then SIGXCPU) and 60 s of wall-clock time for each file (then the parent kills
+// size allowed to grow by the image's cap and half a gigabyte (the cap: half the machine's
+// memory, or half of what this process's data and address-space limits still allow, never
+// below 1 GiB; the parent takes no answer larger), 20 s of processor time for each file (then SIGXCPU) and 60 s of wall-clock time for each file (then the parent kills
 // it).  One child serves the process: started at its first netCDF-4 file, it is handed each
 // file's descriptor in turn over a socket (SCM_RIGHTS), dies with its parent (PR_SET_PDEATHSIG,
 // then a check that the parent that started it is still its parent) and keeps none of the
 // parent's descriptors.  For each file it copies the root group into a classic image (CDF-5
-// where unsigned or 64-bit integers need it) and hands it back; the parent checks the answer (a
+// where unsigned or 64-bit integers need it) and hands it back; a reader that names the
+// variables it reads has those alone copied, with the coordinate variables, so that the cap
+// counts only what is read.  The parent checks the answer (a
 // mark, the result, a size within the limit, nothing after it) and reads the image as a classic
 // file.  A child that dies or passes a limit is a file that could not be read, named with the
 // reason, and the next file starts another child.  Each file that passes a time limit is
@@ -182,16 +185,28 @@ int cdf_hdf5_header(const char *filename, int fd, uint64_t at, uint64_t size, co
 bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
                     std::vector<unsigned char> *image, size_t *size,
                     std::vector<CdfLeftOut> *left_out);
-/// The time limits of the netCDF-4 reader: the wall-clock milliseconds of one file, and the
+/// The limits of the netCDF-4 reader: the wall-clock milliseconds of one file, and the
 /// milliseconds a run may lose to files whose reading passed a time limit (each charged its
 /// limit) before later files fail at once.  stall_fd is for tests: a reader started while it
 /// is set writes its process id (4 bytes) there before it reads a file, and ends without
-/// reading when the other end closes.
+/// reading when the other end closes.  image_max is the largest classic image in bytes (the
+/// values copied and their header), 0 for the cap that the memory the machine and this process
+/// can give allows (cdf_image_cap); the reader's memory limit follows it.
 struct CdfReaderLimits {
     int wall_ms = 60000;
     long long budget_ms = 60000;
     int stall_fd = -1;
+    uint64_t image_max = 0;
 };
+/// The smallest cap of a classic image, whatever the memory.
+constexpr uint64_t CDF_IMAGE_MIN = uint64_t{1} << 30;
+/// The cap of a classic image for a machine of phys bytes of memory (0: not known) and a process
+/// with room bytes more to allocate within its own limits (UINT64_MAX: no limit): half of each,
+/// as the program holds the image and what it reads from it, but never below CDF_IMAGE_MIN.
+uint64_t cdf_image_cap(uint64_t phys, uint64_t room);
+/// The cap of a classic image in force: the limits' image_max, else that of this machine and
+/// process (their memory as they start the reader).
+uint64_t cdf_image_max();
 /// Sets the reader's limits (for tests), ends its reader child and starts the run's account
 /// and the memory of the file that failed afresh.
 void cdf_hdf5_set_limits(const CdfReaderLimits &limits);
@@ -225,9 +240,9 @@ constexpr size_t CDF_NOTES_ENTRIES = 10000;
 /// types as their integers) with their attributes (a string as text), and the global
 /// attributes; each variable is read once, whole or in slabs of whole chunks.  The image (from
 /// malloc) goes to *image, of at most limit bytes, and what it leaves out to *notes (see
-/// cdf_read_notes).  With only given, the variables of those names alone are copied (the
-/// others are not read, and the limit is theirs).  Runs in the child process of
-/// cdf_hdf5_image.
+/// cdf_read_notes).  With only given, the variables of those names (in any case) and the
+/// coordinate variables alone are copied (the others are not read, and the limit is theirs).
+/// Runs in the child process of cdf_hdf5_image.
 int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size,
                   std::string *notes, const std::vector<std::string> *only = nullptr);
 

@@ -108,10 +108,12 @@ int CDF_header_ok(const char *filename, const char *who);
 int CDF_hdf5_failure(const char *filename, char *why, int size);
 
 /// The variables that the netCDF-4 files opened for reading from now on are read for: names
-/// (n of them; names null: every variable, as at the start).  A netCDF-4 file is copied for
-/// reading by a child process, which then copies these variables alone, with every dimension
-/// and attribute: a variable the reader never reads costs nothing, and the copy's limit (1 GiB
-/// of values) is the limit of those it reads.  The others are absent from the file opened.
+/// (n of them, matched in any case; names null: every variable, as at the start).  A netCDF-4
+/// file is copied for reading by a child process, which then copies these variables alone, and
+/// the coordinate variables (of one dimension, of its name), with every dimension and
+/// attribute: a variable the reader never reads costs nothing, and the copy's limit (half the
+/// memory of the machine, or of what the program may still take, and at least 1 GiB) is the
+/// limit of those it reads.  The others are absent from the file opened.
 /// 0, or -1 (nothing changed) for a list of more than 1000 names or a name longer than a
 /// netCDF name.
 int CDF_read_vars(const char *const *names, int n);

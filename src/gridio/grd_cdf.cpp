@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -219,12 +221,26 @@ int open_append(GRD_file *f, const char *name)
     return 0;
 }
 
+/// Opens name for reading, a netCDF-4 file copied with the variables of either layout alone.
+int open_input(const char *name)
+{
+    std::vector<std::string> names = CDF_model_names();
+    names.insert(names.end(), {"values", "x_coord", "y_coord"});
+    for (const Var &v : proj_vars) names.emplace_back(v.name);
+    for (const Var &v : text_vars) names.emplace_back(v.name);
+    for (const Var &v : short_vars) names.emplace_back(v.name);
+    std::vector<const char *> read;
+    for (const std::string &n : names) read.push_back(n.c_str());
+    const CDF_only_vars only(read.data(), static_cast<int>(read.size()));
+    return CDF_open_input(name, "GRD_open");
+}
+
 int cdf_open(GRD_file *f, const char *name, int access)
 {
     // Read through the access layer: the header is screened before the library reads it
     // (counts and sizes it claims that the file cannot hold would cost the library time and
     // memory), and a file counts no more records than it holds.
-    if (access == GRD_ACCESS_READ) f->fd = CDF_open_input(name, "GRD_open");
+    if (access == GRD_ACCESS_READ) f->fd = open_input(name);
     if (access == GRD_ACCESS_APPEND && FILE_size(name) > 0) {
         if (open_append(f, name) != 0) return -1;
     } else if (access != GRD_ACCESS_READ) {

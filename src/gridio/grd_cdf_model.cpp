@@ -803,6 +803,20 @@ int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, b
 
 }  // namespace
 
+std::vector<std::string> CDF_model_names()
+{
+    std::vector<std::string> names = {"lat",     "lon",  "grib_center", "grib_model", "level",
+                                      "plevl",   "frtime", "anlhour",   "year",       "month",
+                                      "day",     "hour", "reftime"};
+    for (const VarRow &r : VAR_ROWS)
+        for (std::string_view n : r.names)
+            if (!n.empty()) names.emplace_back(n);
+    const char *gridvar = std::getenv("GRIDVAR");
+    if (gridvar && gridvar[0] && std::strlen(gridvar) <= NC_MAX_NAME && !std::strchr(gridvar, '\n'))
+        names.emplace_back(gridvar);
+    return names;
+}
+
 /// Names the variables of the table that a netCDF-4 file holds in a form the access layer does
 /// not read (a compound type, a group), and the groups of a file that registers nothing.
 void named_not_read(const GRD_file *f)

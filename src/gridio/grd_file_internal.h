@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 /// The read positions of a slot's file.
 struct GRD_pos {
@@ -128,5 +130,9 @@ int GRID_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num);
 /// netCDF model-output files (the netCDF back end hands such files over).
 int CDF_model_getinfo(int slot, GRD_file *f, GRD_info *info);
 int CDF_model_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num);
+/// The names of the variables that a model-output file is read for: the table's quantities,
+/// the coordinates and dates the reader looks up, and the variable GRIDVAR names (a netCDF-4
+/// file's copy holds these alone, with the coordinate variables, see CDF_read_vars).
+std::vector<std::string> CDF_model_names();
 
 #endif

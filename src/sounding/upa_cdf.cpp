@@ -69,6 +69,8 @@ constexpr LevelVar LEVEL_VARS[NUM_LEVEL_VARS] = {
     {"dir_sigw", "DIR_sigw", 2, "Wind Direction - Significant Levels wrt W", CDF_DIRECTION, "degrees", "degrees", 0, 360, 0, 360},
     {"spd_sigw", "SPD_sigw", 2, "Wind Speed - Significant Levels wrt W", CDF_SPEED, "knots", "meters/second", 0, 300, 0, 155},
 };
+constexpr const char *station_names[NUM_STATION_VARS] = {
+    "id", "region", "type", "idn", "lat", "lon", "num_mant", "num_sigt", "num_sigw"};
 /// The units of the station variables that have any (latitude and longitude).
 constexpr const char *LAT_UNITS = "degrees_N", *LON_UNITS = "degrees_E";
 
@@ -487,8 +489,6 @@ bool find_layout()
         CDF_print_errors(1);
         return false;
     }
-    static const char *const station_names[NUM_STATION_VARS] = {
-        "id", "region", "type", "idn", "lat", "lon", "num_mant", "num_sigt", "num_sigw"};
     for (int k = 0; k < NUM_STATION_VARS; k++) {
         st.var[k] = CDF_get_var(station_names[k]);
         if (k == V_LAT)
@@ -529,7 +529,13 @@ int cdf_getinfo(UPA_info *info)
 int cdf_open(const char *name, int access, int kind)
 {
     CDF_print_errors(0);
-    const int fd = CDF_open(name, access == UPA_ACCESS_WRITE ? 1 : 0);
+    // A netCDF-4 file is copied with the variables of both layouts alone.
+    std::vector<const char *> read(std::begin(station_names), std::end(station_names));
+    for (const LevelVar &v : LEVEL_VARS) read.insert(read.end(), {v.lower, v.upper});
+    const int fd = [&] {
+        const CDF_only_vars only(read.data(), static_cast<int>(read.size()));
+        return CDF_open(name, access == UPA_ACCESS_WRITE ? 1 : 0);
+    }();
     CDF_print_errors(1);
     if (fd < 0 && access == UPA_ACCESS_READ) upa_cdf_refused(name);
     if (fd < 0) return -1;

@@ -87,6 +87,9 @@ int cdf_kind(const char *filename)
 {
     CDF_print_errors(0);
     int kind = -1;
+    // Only the dimensions are looked at: a netCDF-4 file is copied without its variables.
+    static const char *const no_names[1] = {""};
+    const CDF_only_vars none(no_names, 0);
     if (CDF_open(filename, 0) >= 0) {
         kind = CDF_get_dim("station") >= 0 ? UPA_FILE_CDF_STN : UPA_FILE_CDF_REP;
         CDF_close();

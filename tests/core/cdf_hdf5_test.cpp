@@ -1,7 +1,8 @@
 // netCDF-4 files read through the access layer, which has a child process copy them into a
 // classic image: what the copy keeps (types, records, attributes) and leaves out, values read
 // in slabs of whole chunks, and files the child cannot read (chunks far larger than their
-// variables), refused with their reason by every opening and remembered while unchanged; the
+// variables, values past the cap of the image), refused with their reason by every opening and
+// remembered while unchanged; the cap, which counts the variables a reader names; the
 // one reader child of a run, replaced when it ends, ended with its parent and bounded in time
 // for the run.  Files are made by ncgen and python3-netCDF4.
 #include "test_util.h"
@@ -40,8 +41,18 @@ std::string make_nc4(const TempDir &dir, const std::string &name, const std::str
     return nc_path;
 }
 
+/// The reader's limits with the smallest cap of an image (that of a machine of 2 GiB), which
+/// the refusals below name.
+CdfReaderLimits smallest_cap()
+{
+    CdfReaderLimits limits;
+    limits.image_max = CDF_IMAGE_MIN;
+    return limits;
+}
+
 class Cdf4 : public ::testing::Test {
 protected:
+    void SetUp() override { cdf_hdf5_set_limits(smallest_cap()); }
     void TearDown() override { CDF_close(); }
     TempDir dir;
 };
@@ -446,7 +457,76 @@ TEST_F(Cdf4, OnlyTheVariablesReadAreCopied)
         char why[64];
         EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), why, sizeof why), 1);
         EXPECT_STREQ(why, "its values pass 1024 MiB");
-        cdf_hdf5_set_limits({});  // the failure is not remembered: the next asks again
+        cdf_hdf5_set_limits(smallest_cap());  // the failure is not remembered: the next asks again
+    }
+}
+
+// The cap of the image: half the machine's memory or half the room the process's own limits
+// leave, and never below 1 GiB (a machine or a limit unknown gives that).
+TEST(Cdf4Cap, HalfOfTheMemoryAndNeverBelowOneGiB)
+{
+    constexpr uint64_t GiB = uint64_t{1} << 30, NONE = UINT64_MAX;
+    const struct {
+        uint64_t phys, room, cap;
+    } rows[] = {
+        {16 * GiB, NONE, 8 * GiB}, {16 * GiB, 6 * GiB, 3 * GiB}, {64 * GiB, 1 * GiB, GiB},
+        {1 * GiB, NONE, GiB},      {0, NONE, GiB},               {0, 0, GiB},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(cdf_image_cap(row.phys, row.room), row.cap) << row.phys << " " << row.room;
+    cdf_hdf5_set_limits({});
+    EXPECT_GE(cdf_image_max(), CDF_IMAGE_MIN);
+    CdfReaderLimits limits;
+    limits.image_max = 12345;
+    cdf_hdf5_set_limits(limits);
+    EXPECT_EQ(cdf_image_max(), 12345u);
+}
+
+// The cap bounds what is copied: a file whose values pass it is refused naming it, the same file
+// reads under a larger one, and a reader that names what it reads (in any case) has that alone
+// copied, with the coordinate variables, within the smaller cap.  The unused variable is 16 MiB
+// of floats, deflated and never written (a file of a few kB).
+TEST_F(Cdf4, CapCountsTheVariablesCopied)
+{
+    const std::string nc = make_nc4(dir, "c",
+                                    "netcdf c {\ndimensions:\n\tn = 2 ;\n\tbig = 4194304 ;\n"
+                                    "variables:\n\tint a(n) ;\n\tfloat n(n) ;\n"
+                                    "\tfloat unused(big) ;\n\t\tunused:_ChunkSizes = 1048576 ;\n"
+                                    "\t\tunused:_DeflateLevel = 1 ;\n"
+                                    "data:\n a = 4, 5 ;\n n = 10, 20 ;\n}\n");
+    constexpr uint64_t MiB = uint64_t{1} << 20;
+    const char *upper[] = {"A"};
+    const struct {
+        uint64_t cap;
+        const char *const *names;  // null: every variable
+        const char *why;           // "" the file opens
+        bool unused;               // the unused variable is in the copy
+    } rows[] = {
+        {8 * MiB, nullptr, "its values pass 8 MiB", false},
+        {32 * MiB, nullptr, "", true},
+        {8 * MiB, upper, "", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::to_string(row.cap >> 20) + (row.names ? " A" : " all"));
+        CdfReaderLimits limits;
+        limits.image_max = row.cap;
+        cdf_hdf5_set_limits(limits);
+        CDF_only_vars only(row.names, row.names ? 1 : 0);
+        const int id = CDF_open(nc.c_str(), 0);
+        char why[64] = "";
+        EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), why, sizeof why), row.why[0] ? 1 : 0);
+        EXPECT_STREQ(why, row.why);
+        if (row.why[0]) {
+            EXPECT_EQ(id, -1);
+            continue;
+        }
+        ASSERT_GE(id, 0);
+        ASSERT_EQ(CDF_set_pos(1, 1), 0);
+        EXPECT_EQ(CDF_get_long(CDF_get_var("a")), 5);
+        EXPECT_EQ(CDF_get_float(CDF_get_var("n")), 20.0f);
+        CDF_quiet quiet;
+        EXPECT_EQ(CDF_get_var("unused") >= 0, row.unused);
+        EXPECT_EQ(CDF_close(), 0);
     }
 }
 

@@ -4,6 +4,7 @@
 // and read whole (fuzz_cdf.h).  A fault of the HDF5 library ends the child: the file is then
 // one that could not be read, and the target goes on.
 #include "fuzz_cdf.h"
+#include "cdf_internal.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const uint8_t signature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+    // Images held to the smallest cap, which the fuzzer's memory limit allows whatever the
+    // machine.
+    static const bool capped = [] {
+        CdfReaderLimits limits;
+        limits.image_max = CDF_IMAGE_MIN;
+        cdf_hdf5_set_limits(limits);
+        return true;
+    }();
+    (void)capped;
     if (size < sizeof signature)
         return 0;
     std::vector<uint8_t> file(data, data + size);

@@ -4,6 +4,7 @@
 // listing, and hostile files.
 #include <gtest/gtest.h>
 
+#include "cdf4_util.h"
 #include "gfile_fixture.h"
 #include "test_util.h"
 #include "grd_file.h"
@@ -658,6 +659,59 @@ TEST(GrdCdfModel, OtherDimensionsPlaceEachSliceOrLeaveTheVariableOut)
     EXPECT_TRUE(vyktest::has(cap.err(), "GRD_getinfo: " + only + ": no variable is left to read; "
                                         "the file is not read\n")) << cap.err();
     GRD_close(fd);
+}
+
+// A netCDF-4 model file (python3-netCDF4) is copied for the variables the reader reads, in any
+// case ("rh" for RH), with the coordinates of its other dimensions: a large variable it never
+// reads costs nothing, and the file reads within a cap that the file copied whole passes.
+TEST(GrdCdfModel, NetCdf4FileIsCopiedForTheVariablesRead)
+{
+    const std::string script =
+        "import sys, numpy as np, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4')\n"
+        "for name, size in (('time', None), ('plev', 2), ('lat', 4), ('lon', 3)):\n"
+        "    ds.createDimension(name, size)\n"
+        "t = ds.createVariable('time', 'f8', ('time',))\n"
+        "t.units = 'hours since 2024-03-05 00:00:00'\n"
+        "t[:] = [6, 12]\n"
+        "p = ds.createVariable('plev', 'f8', ('plev',))\n"
+        "p.units = 'Pa'\n"
+        "p[:] = [100000, 50000]\n"
+        "ds.createVariable('lat', 'f8', ('lat',))[:] = [-5, -2.5, 0, 2.5]\n"
+        "ds.createVariable('lon', 'f8', ('lon',))[:] = [10, 12, 14]\n"
+        "k = np.arange(4).reshape(2, 2, 1, 1) + np.zeros((2, 2, 4, 3))\n"
+        "v = ds.createVariable('T', 'f4', ('time', 'plev', 'lat', 'lon'))\n"
+        "v.units = 'K'\n"
+        "v[:] = 200 + 10 * k\n"
+        "ds.createVariable('rh', 'f4', ('time', 'plev', 'lat', 'lon'))[:] = 50 + k\n"
+        "for name, v in (('year', 2024), ('month', 3), ('day', 5), ('hour', 0)):\n"
+        "    ds.createVariable(name, 'i4', ())[...] = v\n"
+        "ds.close()\n";
+    vyktest::TempDir dir;
+    const std::string nc = dir.file("m4.nc");
+    python(script, vyktest::quote(nc));
+    cdf4test::add_unused(nc);
+    const cdf4test::SmallCap cap;
+    const int fd = gfiletest::open_read(nc);
+    ASSERT_GE(fd, 0);
+    const std::vector<Header> got = headers(fd, 8);
+    for (int n = 0; n < 8; n++) {
+        SCOPED_TRACE(n);
+        const size_t k = static_cast<size_t>(n);
+        EXPECT_EQ(got[k].var, n < 4 ? 11 : 52);
+        EXPECT_EQ(got[k].ltype, 10);
+        EXPECT_EQ(got[k].level, n % 2 ? 500 : 1000);
+        EXPECT_EQ(got[k].time, n % 4 < 2 ? 6 : 12);
+        Rec r;
+        int num = n;
+        ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
+        EXPECT_EQ(r.r.grid[5], n < 4 ? 200 + 10 * n : 50 + n - 4);
+    }
+    Rec r;
+    int num = 8;
+    EXPECT_EQ(GRD_read(fd, &r.r, GRD_READ_HEADER, &num), -1);
+    GRD_close(fd);
+    EXPECT_EQ(cdf4test::whole_refused(nc), "its values pass 8 MiB");
 }
 
 // Gaussian latitudes (a hundredth of a row off an even spacing near the poles) are refused by

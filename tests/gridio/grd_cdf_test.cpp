@@ -3,6 +3,7 @@
 // made by ncgen that stray from the layout, and appending records.
 #include <gtest/gtest.h>
 
+#include "cdf4_util.h"
 #include "gfile_fixture.h"
 #include "test_util.h"
 #include "grd_file.h"
@@ -412,6 +413,29 @@ TEST(GrdCdf, InflatedHeaderCountsAreRefusedBeforeTheLibraryReadsThem)
             stderr_of([&] { EXPECT_EQ(GRD_open(path.c_str(), GRD_ACCESS_APPEND, &k), -1); });
         EXPECT_NE(err.find("nothing appended"), std::string::npos) << err;
     }
+}
+
+// A netCDF-4 grid file is copied for the variables of the layouts alone: one holding besides a
+// large variable no reader reads (python3-netCDF4) reads as its classic original within a cap
+// that the file copied whole passes.
+TEST(GrdCdf, NetCdf4CopyIsMadeOfTheVariablesRead)
+{
+    vyktest::TempDir dir;
+    const std::string classic = dir.file("g.nc"), nc4 = dir.file("g4.nc");
+    const std::vector<Prod> prods = three_products();
+    ASSERT_TRUE(gfiletest::write(classic, GRD_NETCDF, prods));
+    cdf4test::nc4_with_unused(classic, nc4);
+    const cdf4test::SmallCap cap;
+    const int fd = gfiletest::open_read(nc4);
+    ASSERT_GE(fd, 0);
+    Rec rec;
+    for (int k = 0; k < 3; k++) {
+        int num = k;
+        ASSERT_EQ(GRD_read(fd, &rec.r, GRD_READ_VALUES, &num), 0) << k;
+        EXPECT_EQ(gfiletest::values_of(rec.r), prods[static_cast<size_t>(k)].values) << k;
+    }
+    GRD_close(fd);
+    EXPECT_EQ(cdf4test::whole_refused(nc4), "its values pass 8 MiB");
 }
 
 // The netCDF-4 screening reaches grid files too: a netCDF-4 copy of a grid file (made by

@@ -1,6 +1,7 @@
 // The netCDF layouts of upper-air files: both written, checked with ncdump and read back; files
 // made by ncgen for the layouts the writer does not make (no 925 mb entry, the old layout, a
 // date under its older name); hostile files.
+#include "cdf4_util.h"
 #include "upa_file_fixture.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +341,34 @@ TEST(UpaCdf, NetCdf4CopyReadsAndOneCutShortGivesNoStations)
     EXPECT_EQ(stations(classic), want);
     EXPECT_EQ(stations(nc4), want);
     EXPECT_TRUE(stations(cut).empty());
+}
+
+// A netCDF-4 file of either layout is copied for the layout's variables alone: one holding
+// besides a large variable no reader reads (python3-netCDF4) gives the stations of its classic
+// original within a cap that the file copied whole passes.
+TEST(UpaCdf, NetCdf4CopyIsMadeOfTheVariablesRead)
+{
+    TempDir dir;
+    for (const int kind : {UPA_FILE_CDF_STN, UPA_FILE_CDF_REP}) {
+        SCOPED_TRACE(kind);
+        const std::string classic = dir.file("u" + std::to_string(kind) + ".nc"),
+                          nc4 = dir.file("u" + std::to_string(kind) + "_4.nc");
+        ASSERT_EQ(write_reports(classic, kind, {sample_report(), sample_report("B", 2)}), 0);
+        cdf4test::nc4_with_unused(classic, nc4);
+        const std::vector<UPA_report> want = read_reports(classic);
+        const cdf4test::SmallCap cap;
+        const std::vector<UPA_report> got = read_reports(nc4, UPA_READ_ALL, nullptr, nullptr, kind);
+        ASSERT_EQ(want.size(), 2u);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t s = 0; s < want.size(); s++) {
+            EXPECT_STREQ(got[s].id, want[s].id);
+            EXPECT_EQ(got[s].wmo, want[s].wmo);
+            EXPECT_EQ(got[s].lat, want[s].lat);
+            EXPECT_EQ(got[s].lon, want[s].lon);
+            expect_same_levels(want[s], got[s]);
+        }
+        EXPECT_EQ(cdf4test::whole_refused(nc4), "its values pass 8 MiB");
+    }
 }
 
 // A file of another producer (written by ncgen as CDF-5) whose numbers are packed, marked by

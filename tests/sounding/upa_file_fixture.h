@@ -90,12 +90,13 @@ inline int write_reports(const std::string &path, int kind, std::vector<UPA_repo
     return UPA_close(fd);
 }
 
-/// Every station of path read in mode, the kind detected.
+/// Every station of path read in mode, the kind detected (or the one given).
 inline std::vector<UPA_report> read_reports(const std::string &path, int mode = UPA_READ_ALL,
-                                            int *kind_out = nullptr, UPA_info *info_out = nullptr)
+                                            int *kind_out = nullptr, UPA_info *info_out = nullptr,
+                                            int kind = UPA_FILE_DETECT)
 {
     std::vector<UPA_report> out;
-    int k = UPA_FILE_DETECT;
+    int k = kind;
     const int fd = UPA_open(path.c_str(), UPA_ACCESS_READ, &k);
     if (kind_out) *kind_out = k;
     if (fd < 0) return out;

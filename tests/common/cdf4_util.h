@@ -1,0 +1,83 @@
+// netCDF-4 files that hold a variable no reader reads, for the readers' tests: the variable is
+// large in a classic image and tiny on disk (deflated, never written), and the cap of the copy is
+// set below it, so that the file copied whole is refused and the file copied for the variables
+// its reader names reads.
+#ifndef VYK_TEST_CDF4_UTIL_H
+#define VYK_TEST_CDF4_UTIL_H
+
+#include "test_util.h"
+#include "vykcdf.h"
+#include "cdf_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace cdf4test {
+
+/// The cap of the copy while a SmallCap lives, and the bytes of the unused variable.
+constexpr uint64_t SMALL_CAP = uint64_t{8} << 20;
+constexpr uint64_t UNUSED_BYTES = uint64_t{16} << 20;
+
+/// Caps the images of netCDF-4 files at SMALL_CAP while it lives; then the default again.
+struct SmallCap {
+    SmallCap()
+    {
+        CdfReaderLimits limits;
+        limits.image_max = SMALL_CAP;
+        cdf_hdf5_set_limits(limits);
+    }
+    ~SmallCap() { cdf_hdf5_set_limits({}); }
+    SmallCap(const SmallCap &) = delete;
+    SmallCap &operator=(const SmallCap &) = delete;
+};
+
+/// Adds to the netCDF-4 file nc the float variable "unused" of UNUSED_BYTES over a dimension of
+/// its own, deflated and never written (python3-netCDF4).
+inline void add_unused(const std::string &nc)
+{
+    const std::string script =
+        "import sys, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'a')\n"
+        "ds.createDimension('unused_n', " + std::to_string(UNUSED_BYTES / 4) + ")\n"
+        "ds.createVariable('unused', 'f4', ('unused_n',), zlib=True, chunksizes=(1048576,))\n"
+        "ds.close()\n";
+    const vyktest::RunResult r = vyktest::run("/usr/bin/python3 -c " + vyktest::quote(script) +
+                                              " " + vyktest::quote(nc));
+    ASSERT_EQ(r.status, 0) << "python3-netcdf4 must be installed: " << r.err;
+}
+
+/// Copies the classic file classic into the netCDF-4 file nc4 (nccopy -k nc4) and adds the
+/// unused variable to it.
+inline void nc4_with_unused(const std::string &classic, const std::string &nc4)
+{
+    const vyktest::RunResult r =
+        vyktest::run("nccopy -k nc4 " + vyktest::quote(classic) + " " + vyktest::quote(nc4));
+    ASSERT_EQ(r.status, 0) << "nccopy is needed (netcdf-bin): " << r.err;
+    add_unused(nc4);
+}
+
+/// Why nc cannot be opened with every variable copied ("" when it opens); the failure is then
+/// forgotten (the cap kept), so that a reader asks for the file again.
+inline std::string whole_refused(const std::string &nc)
+{
+    CDF_read_vars(nullptr, 0);
+    CDF_print_errors(0);
+    const int id = CDF_open(nc.c_str(), 0);
+    CDF_print_errors(1);
+    if (id >= 0) {
+        CDF_close();
+        return "";
+    }
+    char why[120] = "";
+    CDF_hdf5_failure(nc.c_str(), why, sizeof why);
+    CdfReaderLimits limits;
+    limits.image_max = cdf_image_max();
+    cdf_hdf5_set_limits(limits);
+    return why;
+}
+
+}  // namespace cdf4test
+
+#endif
