@@ -586,7 +586,11 @@ int end_reader()
     int status = -1;
     if (st.socket != -1)
         close(st.socket);
-    if (st.reader > 0 && st.owner == getpid()) {
+    // A reader that a caller's wait for any child has collected is no child any more: its
+    // number may be another process's now, so it is neither killed nor waited for.
+    siginfo_t child{};
+    if (st.reader > 0 && st.owner == getpid() &&
+        waitid(P_PID, static_cast<id_t>(st.reader), &child, WEXITED | WNOHANG | WNOWAIT) == 0) {
         kill(st.reader, SIGKILL);
         while (waitpid(st.reader, &status, 0) < 0)
             if (errno != EINTR) {

@@ -686,3 +686,10 @@ FILE *FILE_open_lookup(const char *name, const char *who)
         forget_pipe(fp);
     return fp;
 }
+
+FILE *FILE_open_input(const char *name, const char *who)
+{
+    if (name != nullptr && (is_stdio(name) || name[0] == '|'))
+        return FILE_open(name, "r");
+    return FILE_open_lookup(name, who);
+}

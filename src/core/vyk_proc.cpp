@@ -77,21 +77,31 @@ int child_status(int status)
     return 0;
 }
 
-// Waits until child pid ends; background children of the table that end meanwhile give up
-// their slots.  Returns the child's status, or -1 when it cannot be waited for.
+// Whether the background child pid has ended: collected here when it is this process's child
+// (only that child is waited for, so no other component's child is taken).  False while it
+// runs; -1 when it is no child of this process.
+int ended_child(pid_t pid)
+{
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    return got == pid ? 1 : got == 0 ? 0 : -1;
+}
+
+// Waits until child pid ends; background children of the table that have ended meanwhile give
+// up their slots.  Each wait names its own child: a child of another component (the netCDF-4
+// reader) is never collected here.  Returns the child's status, or -1 when it cannot be
+// waited for.
 int wait_child(pid_t pid)
 {
-    for (;;) {
-        int status = 0;
-        pid_t got = wait(&status);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (got == pid) return child_status(status);
-        int slot = VYK_proc(static_cast<int>(got));
-        if (slot >= 0) VYK_clr_proc(slot);
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    for (int i = 0; i < VYK_MAX_PROC; i++)
+        if (st.procs[i].id > 0 && ended_child(st.procs[i].id) == 1) VYK_clr_proc(i);
+    return got == pid ? child_status(status) : -1;
 }
 
 // Forks after flushing every stream (the child repeats no buffered output); the child takes
@@ -162,7 +172,10 @@ int VYK_chk_proc(int proc)
     if (!valid_slot(proc)) return 0;
     // Process id 0 would probe the whole process group: it names no child.
     if (st.procs[proc].id <= 0) return 0;
-    if (kill(st.procs[proc].id, 0) == 0) return 1;
+    // A child of this process is asked by its wait (an ended one is collected, else it would
+    // answer the probe as long as it is not waited for); any other process by the probe.
+    const int ended = ended_child(st.procs[proc].id);
+    if (ended == 0 || (ended == -1 && kill(st.procs[proc].id, 0) == 0)) return 1;
     VYK_clr_proc(proc);
     return 0;
 }

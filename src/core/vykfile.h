@@ -165,6 +165,11 @@ int FILE_name_allowed(const char *name, const FILE_from *from, int output, const
 /// refused with the warning "WHO: not a regular file, not read: NAME".  NULL when it cannot be
 /// opened (no message for a file that is not there); the stream is closed with FILE_close.
 FILE *FILE_open_lookup(const char *name, const char *who);
+/// Opens an input for reading: a standard stream or a command ('|' first) as FILE_open does,
+/// any other name as FILE_open_lookup does (opened once, without waiting, and read only when
+/// what was opened is a regular file, whatever the name was when it was checked).  NULL when
+/// it cannot be opened; the stream is closed with FILE_close.
+FILE *FILE_open_input(const char *name, const char *who);
 /// 1 when dir is the user's own home directory (the password entry's, else $HOME), else 0.
 int FILE_is_home_dir(const char *dir);
 

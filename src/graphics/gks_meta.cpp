@@ -600,7 +600,7 @@ int gcgm_set_type(int type)
 Gint gread_metafile(const Gchar *filename)
 {
     // Names come from map lists and other data: a plain file, never a command or a search.
-    FILE *fp = filename ? std::fopen(filename, "r") : nullptr;
+    FILE *fp = filename ? FILE_open_lookup(filename, "gread_metafile") : nullptr;
     if (!fp) {
         MESS_print(M_WARN, "gread_metafile: Unable to open image file: %s\n",
                    filename ? filename : "");

@@ -331,26 +331,62 @@ bool window_description(int count, char **items, char (&desc)[80])
     return true;
 }
 
+// Whether the server has reported the end of the watched loop window.  Its id is free from
+// then on and may already name a window of another program, so nothing read under the id
+// afterwards is the loop window's.  The report comes on the connection before the answer to any
+// later request, so a look after each request sees it.
+bool window_gone(Window win)
+{
+    XEvent event;
+    bool gone = false;
+    while (XCheckTypedWindowEvent(display, win, DestroyNotify, &event)) gone = true;
+    return gone;
+}
+
+// Stops watching the loop window (a window that has ended is sent nothing: its id may be
+// another program's now) and drops what the watch brought.
+void unwatch(Window win, bool alive)
+{
+    if (alive) {
+        XSelectInput(display, win, NoEventMask);
+        XSync(display, False);
+    }
+    XEvent event;
+    while (XCheckWindowEvent(display, win, StructureNotifyMask, &event)) {
+    }
+}
+
 // Asks the loop window for a new frame and waits for it.  The loop window shows " +" behind its
 // title while it makes the frame and then the new frame's number: the frame is ready once the
 // title has shown the mark or changed from what it was before the notice, and no longer shows
 // the mark (a program slow to see the notice still shows the old title).  False when its name
-// can no longer be read (its program ended) or the frame is not ready within the time limit.
+// can no longer be read or the window has ended (its program ended), or the frame is not ready
+// within the time limit.
 bool new_frame()
 {
     char before[80];
     if (gget_win_title_extra(before, sizeof before) != 0) return false;
+    // Watched from before the notice: an end that the notice brings about is reported.
+    const Window win = root_window;
+    XSelectInput(display, win, StructureNotifyMask);
     gx_send_notice(2);
     bool marked = false;
     for (int step = 0; step < FRAME_WAIT_STEPS; step++) {
         VYK_sleep(FRAME_WAIT_STEP);
         char extra[80];
-        if (gget_win_title_extra(extra, sizeof extra) != 0) return false;
-        if (extra[0] == '+')
+        const bool named = gget_win_title_extra(extra, sizeof extra) == 0;
+        if (!named || window_gone(win)) {
+            unwatch(win, false);
+            return false;
+        }
+        if (extra[0] == '+') {
             marked = true;
-        else if (marked || std::strcmp(extra, before) != 0)
+        } else if (marked || std::strcmp(extra, before) != 0) {
+            unwatch(win, true);
             return true;
+        }
     }
+    unwatch(win, true);
     return false;
 }
 

@@ -125,7 +125,7 @@ const IMG_format *IMG_format_named(const char *word)
 FILE *IMG_open_input(const char *who, const char *filename)
 {
     if (filename != nullptr && !FILE_input_ok(filename, who)) return nullptr;
-    FILE *fp = filename != nullptr ? FILE_open(filename, "rb") : nullptr;
+    FILE *fp = filename != nullptr ? FILE_open_input(filename, who) : nullptr;
     if (fp == nullptr)
         MESS_print(M_WARN, "%s: Unable to open image file: %s\n", who,
                    filename != nullptr ? filename : "");

@@ -167,7 +167,7 @@ GRD_pos &grd_pos(const GRD_file *f)
 int grd_stream_open(GRD_file *f, const char *name, int access)
 {
     const char *mode = access == GRD_ACCESS_READ ? "r" : access == GRD_ACCESS_CREATE ? "w" : "a";
-    f->file = FILE_open(name, mode);
+    f->file = access == GRD_ACCESS_READ ? FILE_open_input(name, "GRD_open") : FILE_open(name, mode);
     if (!f->file) return -1;
     f->std_stream = f->file == stdin || f->file == stdout;
     f->hfile = nullptr;
@@ -244,7 +244,7 @@ int GRD_chktype(const char *filename)
 {
     if (!filename || FILE_is_stdio(filename) || is_command(filename)) return -1;
     if (!FILE_is_file(filename)) return -1;  // a FIFO's first bytes would be lost to the look
-    FILE *fp = FILE_open(filename, "r");
+    FILE *fp = FILE_open_lookup(filename, "GRD_chktype");
     if (!fp) return -1;
     unsigned char b[CHK_BYTES];
     const size_t n = std::fread(b, 1, sizeof b, fp);
@@ -289,7 +289,7 @@ int GRD_hdr_open(int slot, const char *filename)
     if (!f || f->type != GRD_GRIB || !filename || filename[0] == '\0') return -1;
     if (FILE_is_stdio(filename) || is_command(filename)) return -1;
     if (!FILE_input_ok(filename, "GRD_hdr_open")) return -1;
-    FILE *h = FILE_open(filename, "r");
+    FILE *h = FILE_open_lookup(filename, "GRD_hdr_open");
     if (!h) return -1;
     if (f->hfile) std::fclose(f->hfile);
     f->hfile = h;

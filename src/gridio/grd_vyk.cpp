@@ -199,7 +199,7 @@ int read_reference(GRD_file *f, Scan &in, GRD_report *grd, size_t n)
         MESS_print(M_WARN, "GRD_read: Bad values-file reference in grid file: %s\n", f->name);
         return END;
     }
-    FILE *vf = FILE_is_file(name) ? std::fopen(name, "rb") : nullptr;
+    FILE *vf = FILE_open_lookup(name, "GRD_read");
     if (!vf) {
         MESS_print(M_WARN, "GRD_read: Unable to open grid file: %s\n", name);
         return END;

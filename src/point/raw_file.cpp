@@ -539,7 +539,7 @@ int RAW_chktype(const char *name)
     if (!name) return -1;
     // A FIFO's first bytes would be lost to the look (and its opening waits for a writer).
     if (!FILE_is_stdio(name) && name[0] != '|' && !FILE_is_file(name)) return -1;
-    FILE *fp = FILE_open(name, "r");
+    FILE *fp = FILE_open_input(name, "RAW_open");
     if (!fp) return -1;
     char head[8] = {};
     const size_t n = std::fread(head, 1, std::strlen(RAW_MAGIC), fp);
@@ -574,7 +574,7 @@ int RAW_open(char *name, int access, int *type)
     }
     if (!header_type(t) && t != RAW_TYPE_PLAIN) return -1;
     static constexpr const char *modes[3] = {"r", "w", "a"};
-    FILE *fp = FILE_open(name, modes[access]);
+    FILE *fp = access == RAW_READ ? FILE_open_input(name, "RAW_open") : FILE_open(name, modes[access]);
     if (!fp) return -1;
     Slot &s = st.slots[slot];
     s = Slot();

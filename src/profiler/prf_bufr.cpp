@@ -275,7 +275,7 @@ int open_file(const char *filename, int access)
 {
     if (access != 0 || !FILE_is_file(filename))  // bulletin files are read only
         return -1;
-    FILE *fp = std::fopen(filename, "rb");
+    FILE *fp = FILE_open_lookup(filename, "PRF_open");
     if (fp == nullptr)
         return -1;
     state = State();

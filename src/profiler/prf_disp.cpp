@@ -25,9 +25,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <numeric>
 #include <sys/stat.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -686,11 +688,17 @@ std::string prf_file_problem(const char *filename)
         return cannot_open("a directory");
     if (!FILE_is_file(filename))
         return cannot_open("not a regular file");
-    if (FILE *fp = std::fopen(filename, "rb"))
-        std::fclose(fp);
-    else
+    // Opened once and without waiting: what was opened is what is judged (the name may have
+    // come to stand for a FIFO or a device since it was looked at).
+    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd == -1)
         return cannot_open(std::strerror(errno));
-    if (FILE_size(filename) == 0)
+    struct stat sb;
+    const bool regular = fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode);
+    close(fd);
+    if (!regular)
+        return cannot_open("not a regular file");
+    if (sb.st_size == 0)
         return not_profiler("empty");
     if (PRF_chktype(filename) == -1) {
         // A netCDF-4 file that could not be read, and a netCDF file whose header the screening

@@ -106,7 +106,7 @@ int UPA_chktype(const char *filename)
     if (!filename) return -1;
     // A FIFO's first bytes would be lost to the look (and its opening waits for a writer).
     if (!FILE_is_stdio(filename) && filename[0] != '|' && !FILE_is_file(filename)) return -1;
-    FILE *fp = FILE_open(filename, "r");
+    FILE *fp = FILE_open_input(filename, "UPA_open");
     if (!fp) return -1;
     // netCDF files by their magic: classic ("CDF") or netCDF-4 (an HDF5 file).
     const bool netcdf = CDF_file_form(fileno(fp)) != CDF_FORM_NONE;
@@ -209,7 +209,7 @@ void upa_cdf_refused(const char *name)
 FILE *upa_open_stream(const char *name, int access, bool binary, long *start)
 {
     const bool write = access == UPA_ACCESS_WRITE;
-    FILE *fp = FILE_open(name, write ? (binary ? "wb" : "w") : (binary ? "rb" : "r"));
+    FILE *fp = write ? FILE_open(name, binary ? "wb" : "w") : FILE_open_input(name, "UPA_open");
     *start = fp && write ? FILE_output_start(fp, 0) : -1;
     return fp;
 }

@@ -307,6 +307,40 @@ TEST(File, LookupFilesAreRegularFilesOnly)
     }
 }
 
+// An input is a standard stream, a command, or a file opened once and read only when what was
+// opened is a regular file: a FIFO is refused by name without waiting for a writer.
+TEST(File, InputsAreStreamsCommandsOrRegularFiles)
+{
+    TempDir dir;
+    InDir in(dir.path());
+    write_file("f.dat", "abc\n");
+    ASSERT_EQ(run("mkfifo pipe && mkdir sub").status, 0);
+    struct Case {
+        const char *name;
+        const char *text;  // nullptr: refused
+        bool warned;
+    };
+    const Case cases[] = {
+        {"f.dat", "abc\n", false},   {"|printf cmd", "cmd", false}, {"pipe", nullptr, true},
+        {"sub", nullptr, true},      {"/dev/zero", nullptr, true},  {"missing", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE *fp = nullptr;
+        const std::string err = vyktest::stderr_of([&] { fp = FILE_open_input(c.name, "reader"); });
+        EXPECT_EQ(err, c.warned ? std::string("reader: not a regular file, not read: ") + c.name + "\n"
+                                : "");
+        if (c.text) {
+            ASSERT_NE(fp, nullptr);
+            EXPECT_EQ(read_stream(fp), c.text);
+            EXPECT_EQ(FILE_close(fp), 0);
+        } else {
+            EXPECT_EQ(fp, nullptr);
+        }
+    }
+    EXPECT_EQ(FILE_open_input("-", "reader"), stdin);
+}
+
 // The rule for names that the user did not type: no command, and an output only in the current
 // directory or a data directory the user typed, never through a link.  Names the user typed
 // and the standard streams pass whatever they name; inputs may be read anywhere.

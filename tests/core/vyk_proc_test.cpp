@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -270,6 +271,48 @@ TEST(Proc, ForegroundWaitFreesSlotsOfEndedBackgroundChildren)
     EXPECT_EQ(VYK_proc_id(slot), -1);
     EXPECT_EQ(VYK_proc(pid), -1);
     EXPECT_EQ(VYK_numproc(), 1);
+}
+
+// Every wait names its own child: a child that another component started and waits for
+// itself (the netCDF-4 reader) is left to it, even when it has ended first.
+TEST(Proc, RunsLeaveOtherChildrenToTheirOwners)
+{
+    Args t{"true"};
+    struct Case {
+        const char *what;
+        std::function<int()> run;
+    };
+    const Case cases[] = {
+        {"VYK_run", [&] { return VYK_run("true", t.argv(), environ, 0); }},
+        {"VYK_run_func", [] { return VYK_run_func(+[](int) { return 0; }, 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t other = fork();
+        if (other == 0) _exit(7);
+        ASSERT_GT(other, 0);
+        siginfo_t info{};
+        ASSERT_EQ(waitid(P_PID, static_cast<id_t>(other), &info, WEXITED | WNOWAIT), 0);
+        EXPECT_EQ(c.run(), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(other, &status, 0), other);  // still there for its owner
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    }
+}
+
+// A background child that has ended is reported ended (and collected), not taken for running
+// because it has not been waited for.
+TEST(Proc, ChkProcCollectsEndedBackgroundChild)
+{
+    Args t{"true"};
+    const int slot = VYK_run("true", t.argv(), environ, 2);
+    ASSERT_EQ(slot, 0);
+    const pid_t pid = VYK_proc_id(slot);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(VYK_chk_proc(slot), 0);
+    EXPECT_EQ(VYK_proc_id(slot), -1);
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);  // collected
 }
 
 TEST(Proc, TenSlotsEverTakenRefuseBackgroundRuns)

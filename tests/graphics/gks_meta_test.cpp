@@ -398,6 +398,23 @@ TEST(GksMeta, MissingFileIsReported)
                              "gread_metafile: Unable to open image file: \n");
 }
 
+// A name from data that stands for a FIFO, a directory or a device is refused by name (a FIFO
+// would hold the replay until a writer came).
+TEST(GksMeta, OnlyRegularFilesAreReplayed)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.meta");
+    ASSERT_EQ(vyktest::run("mkfifo " + vyktest::quote(fifo)).status, 0);
+    for (const std::string &name : {fifo, dir.path(), std::string("/dev/null")}) {
+        SCOPED_TRACE(name);
+        CaptureStdio cap;
+        EXPECT_EQ(gread_metafile(name.c_str()), 0);
+        cap.finish();
+        EXPECT_TRUE(vyktest::has(cap.err(), "gread_metafile: not a regular file, not read: " + name + "\n"))
+            << cap.err();
+    }
+}
+
 TEST(GksMeta, NamesFromDataAreNeverCommands)
 {
     TempDir dir;

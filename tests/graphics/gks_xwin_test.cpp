@@ -302,7 +302,8 @@ TEST(GksXwin, DrawsIntoLoopWindowAfterFrameHandshake)
 
 TEST(GksXwin, FrameHandshakeIsBounded)
 {
-    for (const char *mode : {"die", "hang"}) {
+    // A loop window that ends is not taken for ready when its id comes to name another window.
+    for (const char *mode : {"die", "reuse", "hang"}) {
         SCOPED_TRACE(mode);
         LoopWindow loop(mode);
         gopen_gks(nullptr, 0);

@@ -5,6 +5,8 @@
 //   late    as answer, but sees the notice only after 0.6 seconds
 //   hang    on notice 2 shows "Plot +" and never finishes
 //   die     on notice 2 shows "Plot +" and ends at once
+//   reuse   on notice 2 shows "Plot +", ends its connection and shows a window "Plot [4]" under
+//           the id its window had (as another program may be given it), then waits
 // Notice 9 ends the program with status 0.  It ends by itself after 60 seconds.
 #include "tool_args.h"
 
@@ -16,14 +18,36 @@
 #include <string>
 #include <unistd.h>
 
-constexpr const char *USAGE = "gks_loopwin_tool DIR answer|late|hang|die";
+constexpr const char *USAGE = "gks_loopwin_tool DIR answer|late|hang|die|reuse";
+
+// Ends the connection of window win and makes a window with a pixmap under the same ids on a
+// new one; waits without end.  The server gives a new connection the lowest free id range:
+// connections given another range are held so that the freed one comes next (a few tries).
+[[noreturn]] void reuse(Display *old, Window win)
+{
+    XCloseDisplay(old);
+    for (int tries = 0; tries < 50; tries++) {
+        Display *display = XOpenDisplay(nullptr);
+        if (!display) _exit(3);
+        const int screen = DefaultScreen(display);
+        const Window now = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 400,
+                                               300, 0, 0, 0);
+        XCreatePixmap(display, now, 400, 300, DefaultDepth(display, screen));
+        XStoreName(display, now, "Plot [4]");
+        XSync(display, False);
+        if (now == win) break;
+    }
+    for (;;) pause();
+}
 
 int main(int argc, char **argv)
 {
     if (help_asked(argc, argv, USAGE)) return 0;
     if (argc != 3) return bad_usage(USAGE);
     const std::string dir = argv[1], mode = argv[2];
-    if (mode != "answer" && mode != "late" && mode != "hang" && mode != "die") return bad_usage(USAGE);
+    if (mode != "answer" && mode != "late" && mode != "hang" && mode != "die" &&
+        mode != "reuse")
+        return bad_usage(USAGE);
     alarm(60);
     Display *display = XOpenDisplay(nullptr);
     if (!display) return 3;
@@ -58,6 +82,7 @@ int main(int argc, char **argv)
         XStoreName(display, win, "Plot +");
         XSync(display, False);
         if (mode == "die") _exit(0);
+        if (mode == "reuse") reuse(display, win);
         if (mode == "answer" || mode == "late") {
             usleep(500000);
             XStoreName(display, win, "Plot [4]");
