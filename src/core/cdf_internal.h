@@ -149,23 +149,23 @@ bool cdf_within_file(int id, const char *func, int var, const long *start, const
 // ---------------------------------------------------------------------------------------------
 // cdf_hdf5.cpp: netCDF-4 files
 //
-// netCDF-4 files (HDF5) are never opened by the library in the program itself: they are read
-// in a child process with default signal actions, nothing printed, no file written, its data
-// size allowed to grow by the image's cap and half a gigabyte (the cap: half the machine's
-// memory, or half of what this process's data and address-space limits still allow, never
-// below 1 GiB; the parent takes no answer larger), 20 s of processor time for each file (then SIGXCPU) and 60 s of wall-clock time for each file (then the parent kills
-// it).  One child serves the process: started at its first netCDF-4 file, it is handed each
-// file's descriptor in turn over a socket (SCM_RIGHTS), dies with its parent (PR_SET_PDEATHSIG,
-// then a check that the parent that started it is still its parent) and keeps none of the
-// parent's descriptors.  For each file it copies the root group into a classic image (CDF-5
-// where unsigned or 64-bit integers need it) and hands it back; a reader that names the
-// variables it reads has those alone copied, with the coordinate variables, so that the cap
-// counts only what is read.  The parent checks the answer (a
-// mark, the result, a size within the limit, nothing after it) and reads the image as a classic
-// file.  A child that dies or passes a limit is a file that could not be read, named with the
-// reason, and the next file starts another child.  Each file that passes a time limit is
-// charged that limit on the run's account: once it reaches 60 s, the netCDF-4 files left fail
-// at once.  netCDF-4 files are never written.
+// netCDF-4 files (HDF5) are never opened by the library in the program itself: they are read in
+// a child process with default signal actions, nothing printed, no file written, its data size
+// allowed to grow by the image's cap and half a gigabyte (the cap: half the machine's memory,
+// or half of what this process's data and address-space limits still allow, never below 1 GiB;
+// the parent takes no answer larger), 20 s of processor time for each file (then SIGXCPU) and
+// 60 s of wall-clock time for each file (then the parent kills it).  One child serves the
+// process: started at its first netCDF-4 file, it is handed each file's descriptor in turn over
+// a socket (SCM_RIGHTS), dies with its parent (PR_SET_PDEATHSIG, then a check that the parent
+// that started it is still its parent) and keeps none of the parent's descriptors.  For each
+// file it copies the root group into a classic image (CDF-5 where unsigned or 64-bit integers
+// need it) and hands it back; a reader that names the variables it reads has those alone
+// copied, with the coordinate variables, so that the cap counts only what is read.  The parent
+// checks the answer (a mark, the result, a size within the limit, nothing after it) and reads
+// the image as a classic file.  A child that dies or passes a limit is a file that could not be
+// read, named with the reason, and the next file starts another child.  Each file that passes a
+// time limit is charged that limit on the run's account: once it reaches 60 s, the netCDF-4
+// files left fail at once.  netCDF-4 files are never written.
 // ---------------------------------------------------------------------------------------------
 
 /// No HDF5 signature in the file.
