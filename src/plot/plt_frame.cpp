@@ -439,8 +439,9 @@ int PLT_dump(int frame)
     Date date;
     FILE_get_date(&date);
     FILE_save_name_conv();
-    for (const IMG_format &k : IMG_formats())
-        if (!dump_of(k).file.empty()) dump_kind(k, frame, date);
+    // In the order of the dump codes, as the files have always been written.
+    for (int code = 1; const IMG_format *k = IMG_format_of(code); code++)
+        if (!dump_of(*k).file.empty()) dump_kind(*k, frame, date);
     FILE_restore_name_conv();
     return 0;
 }
