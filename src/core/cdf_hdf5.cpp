@@ -16,6 +16,7 @@
 #include "vykstr.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
+#include "proc_internal.h"
 
 #include <netcdf.h>
 
@@ -30,18 +31,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-// A sanitizer's report of a fault in the child is the child's own end, not the report of the
-// program that started it: the child takes back a test harness's death callback (the name is
-// there only in sanitized builds).
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
 
@@ -270,130 +265,22 @@ namespace {
 // The child
 // ---------------------------------------------------------------------------------------------
 
-/// A size of this process in bytes from the kernel's account of it (field "VmData:", private
-/// writable mappings, which the data limit counts, or "VmSize:", which the address space limit
-/// counts); 0 when it cannot be read.
-uint64_t process_size(const char *field = "VmData:")
-{
-    FILE *fp = std::fopen("/proc/self/status", "r");
-    if (fp == nullptr)
-        return 0;
-    char line[128];
-    unsigned long long kb = 0;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, fp) != nullptr)
-        if (std::strncmp(line, field, n) == 0 && std::sscanf(line + n, "%llu kB", &kb) == 1)
-            break;
-    std::fclose(fp);
-    return static_cast<uint64_t>(kb) * 1024;
-}
-
-/// What this process may still allocate within its soft limit of resource, when its size in
-/// the kernel's field counts against it: UINT64_MAX for no limit.
-uint64_t room_under(int resource, const char *field)
-{
-    struct rlimit r;
-    if (getrlimit(resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
-        return UINT64_MAX;
-    const uint64_t used = process_size(field);
-    return r.rlim_cur > used ? static_cast<uint64_t>(r.rlim_cur) - used : 0;
-}
-
 /// The cap of an image for this machine and this process as it stands.
 uint64_t machine_image_cap()
 {
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     const uint64_t phys = pages > 0 && page > 0 ? uint64_t(pages) * uint64_t(page) : 0;
-    return cdf_image_cap(phys, std::min(room_under(RLIMIT_DATA, "VmData:"),
-                                        room_under(RLIMIT_AS, "VmSize:")));
+    return cdf_image_cap(phys, std::min(proc_room_under(RLIMIT_DATA, "VmData:"),
+                                        proc_room_under(RLIMIT_AS, "VmSize:")));
 }
 
-/// Lowers a limit of this process to value, its hard limit to hard (never raises them).
-void lower_limit(int resource, rlim_t value, rlim_t hard)
-{
-    struct rlimit r;
-    if (getrlimit(resource, &r) != 0)
-        return;
-    if (r.rlim_max == RLIM_INFINITY || hard < r.rlim_max)
-        r.rlim_max = hard;
-    if (r.rlim_cur == RLIM_INFINITY || value < r.rlim_cur)
-        r.rlim_cur = std::min(value, r.rlim_max);
-    setrlimit(resource, &r);
-}
-
-/// Closes the descriptors from lo to hi.
-void close_from_to(unsigned lo, unsigned hi)
-{
-    if (lo > hi || close_range(lo, hi, 0) == 0)
-        return;
-    struct rlimit r;
-    const unsigned top = getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY
-                             ? static_cast<unsigned>(std::min<rlim_t>(r.rlim_cur, 1U << 20))
-                             : 1U << 16;
-    for (unsigned fd = lo; fd <= hi && fd < top; fd++)
-        close(static_cast<int>(fd));
-}
-
-/// Closes every descriptor above the standard ones but a and b (-1: none).
-void close_all_but(int a, int b)
-{
-    const int keep[2] = {std::min(a, b), std::max(a, b)};
-    unsigned from = 3;
-    for (const int k : keep) {
-        if (k < static_cast<int>(from))
-            continue;
-        if (static_cast<unsigned>(k) > from)
-            close_from_to(from, static_cast<unsigned>(k) - 1);
-        from = static_cast<unsigned>(k) + 1;
-    }
-    close_from_to(from, ~0U);
-}
-
-/// The child's setting: default signal actions (a fault ends it, the parent's handlers stay
-/// the parent's), nothing read or printed (the standard streams on /dev/null), no descriptor
-/// of the parent's kept but sock (and the tests' stall), no core file and no file written, and
-/// its memory limit: the data size, which counts from what the process already holds (under
-/// AddressSanitizer its shadow of terabytes as well), may grow by the image's cap and
-/// CHILD_MEMORY_MORE.
+/// The child's setting (proc_settle_limited): no descriptor of the parent's kept but sock (and
+/// the tests' stall), its data size may grow by the image's cap and CHILD_MEMORY_MORE, and the
+/// netCDF library prints nothing.
 void settle_child(int sock, int stall)
 {
-    if (__sanitizer_set_death_callback != nullptr)
-        __sanitizer_set_death_callback(nullptr);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ,
-                          SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGCHLD})
-        std::signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null != -1) {
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-    }
-    close_all_but(sock, stall);
-    lower_limit(RLIMIT_CORE, 0, 0);
-    lower_limit(RLIMIT_FSIZE, 0, 0);
-    if (const uint64_t data = process_size(); data > 0) {
-        const auto limit = static_cast<rlim_t>(data + st.image_max + CHILD_MEMORY_MORE);
-        lower_limit(RLIMIT_DATA, limit, limit);
-    }
+    proc_settle_limited(sock, stall, st.image_max + CHILD_MEMORY_MORE);
     ncopts = 0;
-}
-
-/// Gives the file about to be read CHILD_CPU_SECONDS of processor time beyond what the reader
-/// has used on the files before it (then SIGXCPU ends the reader).
-void limit_cpu_for_file()
-{
-    struct rusage u;
-    struct rlimit r;
-    if (getrusage(RUSAGE_SELF, &u) != 0 || getrlimit(RLIMIT_CPU, &r) != 0)
-        return;
-    const auto used = static_cast<rlim_t>(u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1);
-    r.rlim_cur = used + CHILD_CPU_SECONDS;
-    if (r.rlim_max != RLIM_INFINITY)
-        r.rlim_cur = std::min(r.rlim_cur, r.rlim_max);
-    setrlimit(RLIMIT_CPU, &r);
 }
 
 /// Reads n bytes from fd: false at its end or on an error.
@@ -490,8 +377,7 @@ int receive_file(int sock)
 [[noreturn]] void serve(int sock, pid_t parent, int stall)
 {
     // A parent that ended before the death signal was asked for has left the child to another.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
+    if (!proc_bind_to_parent(parent))
         _exit(1);
     settle_child(sock, stall);
     for (;;) {
@@ -502,7 +388,7 @@ int receive_file(int sock)
             _exit(0);
         if (stall != -1)
             stall_here(stall);
-        limit_cpu_for_file();
+        proc_limit_cpu_beyond(CHILD_CPU_SECONDS);
         char path[64];
         std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
         void *image = nullptr;
