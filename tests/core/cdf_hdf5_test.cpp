@@ -248,22 +248,27 @@ with netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4') as f:
 }
 
 /// The child's copy of the netCDF-4 file at path (all variables, or those of only): the
-/// result, then the image's bytes and the notes.
+/// result, the image's size, what ncdump reads in the image (its header and every value; the
+/// bytes the library leaves unwritten, such as padding, are no part of it) and the notes.
 std::string copy_of(const std::string &path, const std::vector<std::string> *only)
 {
     void *image = nullptr;
     size_t size = 0;
     std::string notes;
     const int r = cdf_hdf5_copy(path.c_str(), uint64_t{1} << 30, &image, &size, &notes, only);
-    std::string bytes = std::to_string(r) + "\n";
-    if (image != nullptr)
-        bytes.append(static_cast<const char *>(image), size);
+    std::string text = std::to_string(r) + " " + std::to_string(size) + "\n";
+    if (image != nullptr) {
+        const std::string copy = path + ".image.nc";
+        vyktest::write_file(copy, std::string(static_cast<const char *>(image), size));
+        const auto dump = run("ncdump " + quote(copy));
+        text += dump.status == 0 ? dump.out.substr(dump.out.find('{')) : "ncdump failed\n";
+    }
     std::free(image);
-    return bytes + notes;
+    return text + notes;
 }
 
 // A netCDF-4 file that starts with its signature is read from memory, one behind a user block
-// (h5jam) through its name: both give the same image, byte for byte, with the same notes, for
+// (h5jam) through its name: both give the same image, value for value, with the same notes, for
 // files that ncgen, nccopy and python3-netCDF4 write, each copied whole and for a list of
 // variables.
 TEST_F(Cdf4, CopyFromMemoryIsTheCopyFromTheFile)
@@ -309,8 +314,8 @@ with netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4') as f:
         ASSERT_EQ(jam.status, 0) << "h5jam is needed (hdf5-tools): " << jam.err;
         for (const std::vector<std::string> *only : {static_cast<decltype(&some)>(nullptr), &some}) {
             const std::string from_memory = copy_of(nc, only);
-            EXPECT_EQ(from_memory.substr(0, 2), "0\n");
-            EXPECT_GT(from_memory.size(), 100U);
+            EXPECT_EQ(from_memory.substr(0, 2), "0 ");
+            EXPECT_NE(from_memory.find("variables:"), std::string::npos);
             EXPECT_TRUE(from_memory == copy_of(jammed, only));
         }
     }
