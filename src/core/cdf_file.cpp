@@ -7,6 +7,7 @@
 #include "vykmess.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
+#include "proc_internal.h"
 
 #include <netcdf.h>
 #include <netcdf_mem.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +29,8 @@ namespace {
 
 /// Classic files up to this size are read whole through the caller's descriptor and handed to
 /// the library from memory; larger ones the library opens through this process's link to the
-/// descriptor (never by name) and reads as it needs.
+/// descriptor (never by name) and reads as it needs.  Without /proc there is no such link: a
+/// file of any size within the cap of an image (cdf_image_max) is then read from memory too.
 constexpr off_t IMAGE_LIMIT = off_t{16} << 20;
 
 /// The smallest classic file (no records, dimensions, attributes or variables).  One stays open
@@ -70,10 +73,22 @@ constexpr size_t IMAGE_PAD = 4096;
 /// bytes after it; empty when it cannot be read whole.
 std::vector<unsigned char> read_image(int fd, size_t size)
 {
-    std::vector<unsigned char> image(size + IMAGE_PAD);
+    std::vector<unsigned char> image;
+    try {
+        image.resize(size + IMAGE_PAD);
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
     if (!cdf_read_at(fd, 0, image.data(), size))
         return {};
     return image;
+}
+
+/// Whether a classic file of size bytes is read whole into memory (see IMAGE_LIMIT).
+bool read_whole(off_t size)
+{
+    return size <= IMAGE_LIMIT ||
+           (!proc_mounted() && static_cast<uint64_t>(size) <= cdf_image_max());
 }
 
 /// The stream that an output of filename is written through at its close; NULL, with "WHO:
@@ -106,6 +121,14 @@ int adopt_output(int status, int id, FILE *fp)
 int open_through_link(const char *filename, int fd, CdfFileLayout *layout, bool classic,
                       const char *who)
 {
+    if (!proc_mounted()) {
+        if (ncopts & NC_VERBOSE)
+            MESS_print(M_WARN,
+                       "%s: cannot open %s: /proc is not mounted, through which a file too "
+                       "large to be read into memory is read\n",
+                       who, filename);
+        return -1;
+    }
     CdfHeldFd held(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     int id = -1;
     const int status = held.fd() < 0 ? NC_ENFILE
@@ -177,7 +200,7 @@ int cdf_checked_header(const char *filename, int fd, std::vector<unsigned char> 
             return 0;
         if (image == nullptr)
             return -1;
-    } else if (image != nullptr && sb.st_size <= IMAGE_LIMIT) {
+    } else if (image != nullptr && read_whole(sb.st_size)) {
         *image = read_image(fd, size);
     }
     const bool whole = image != nullptr && !image->empty();

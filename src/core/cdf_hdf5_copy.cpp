@@ -13,6 +13,7 @@
 // that no chunk is inflated twice; a variable whose chunks are far larger than its values (a
 // chunk of millions of records in a file of a few) is refused before anything is read.
 #include "cdf_internal.h"
+#include "proc_internal.h"
 #include "vykstr.h"
 
 #include <netcdf.h>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +41,7 @@ constexpr size_t CHUNK_CACHE_SLOTS = 1009;
 /// few records have chunks of a few thousand values); a larger one is refused.
 constexpr uint64_t CHUNK_SLACK = uint64_t{1} << 20;
 /// Files up to this size are read whole and handed to the library from memory.
-constexpr off_t WHOLE_MAX = off_t{16} << 20;
+constexpr uint64_t WHOLE_MAX = uint64_t{16} << 20;
 /// Header bytes that one dimension, variable or attribute takes besides its name and values.
 constexpr uint64_t HEADER_ENTRY = 64;
 /// Bytes of values that one attribute may hold (the layer reads far shorter ones).
@@ -124,24 +126,40 @@ public:
     {
     }
 
+    ~Copy()
+    {
+        if (out_ != -1)
+            nc_abort(out_);
+    }
+    Copy(const Copy &) = delete;
+    Copy &operator=(const Copy &) = delete;
+
+    /// The bytes of the image as planned.
+    uint64_t planned() const { return static_cast<uint64_t>(std::min<wide>(estimate_, UINT64_MAX)); }
+
     int run(void **image, size_t *size, std::string *notes)
     {
         if (const int r = plan(); r != CDF_COPY_DONE)
             return r;
-        int out = -1;
         const int mode = NC_CLOBBER | (cdf5_ ? NC_64BIT_DATA : NC_64BIT_OFFSET);
-        if (nc_create_mem("image", mode, static_cast<size_t>(estimate_), &out) != NC_NOERR)
-            return CDF_COPY_NO_IMAGE;
+        if (const int status = nc_create_mem("image", mode, static_cast<size_t>(estimate_), &out_);
+            status != NC_NOERR) {
+            out_ = -1;
+            return made(status);
+        }
+        const int out = out_;
         int old_fill = 0;
         nc_set_fill(out, NC_NOFILL, &old_fill);
         int r = define(out);
         if (r == CDF_COPY_DONE)
-            r = nc_enddef(out) == NC_NOERR ? CDF_COPY_DONE : CDF_COPY_NO_IMAGE;
+            r = made(nc_enddef(out));
         for (size_t k = 0; r == CDF_COPY_DONE && k < vars_.size(); k++)
             r = copy_values(out, vars_[k]);
         NC_memio memio = {0, nullptr, 0};
-        if (nc_close_memio(out, &memio) != NC_NOERR || memio.memory == nullptr)
-            return r == CDF_COPY_DONE ? CDF_COPY_NO_IMAGE : r;
+        out_ = -1;
+        if (const int status = nc_close_memio(out, &memio);
+            status != NC_NOERR || memio.memory == nullptr)
+            return r == CDF_COPY_DONE ? made(status == NC_NOERR ? NC_ENOMEM : status) : r;
         if (r != CDF_COPY_DONE) {
             std::free(memio.memory);
             return r;
@@ -157,6 +175,15 @@ public:
     }
 
 private:
+    /// The result of a step of the image that the library took with status: done, the memory
+    /// it wanted not had, or another failure to make the image.
+    static int made(int status)
+    {
+        return status == NC_NOERR     ? CDF_COPY_DONE
+               : status == NC_ENOMEM ? CDF_COPY_NO_MEMORY
+                                      : CDF_COPY_NO_IMAGE;
+    }
+
     /// The dimensions and variables to copy, the record dimension, the form of the image and
     /// its size; a variable of huge chunks or an image past the limit refuses the file.
     int plan()
@@ -294,69 +321,78 @@ private:
     }
 
     /// The ids of the variables to copy, in the file's order: when there is a list, the
-    /// variables it names and the coordinate variables (see asked_for), found by their names
-    /// so that the library reads nothing of the others (a variable the reader does not read
-    /// costs nothing); the names are matched in any case only when one is not found as it
-    /// stands.  Without a list, every variable.
+    /// variables it names and the coordinate variables of the dimensions they lie over, found
+    /// by their names so that the library reads nothing of the others (a variable the reader
+    /// does not read costs nothing, a coordinate variable of a dimension no named variable has
+    /// among them); the names are matched in any case only when one is not found as it stands.
+    /// Without a list, every variable.
     bool var_ids(std::vector<int> *ids)
     {
-        if (only_ != nullptr) {
-            bool missing = false;
-            for (const std::string &name : *only_) {
-                if (int id = -1; nc_inq_varid(in_, name.c_str(), &id) == NC_NOERR)
-                    ids->push_back(id);
-                else
-                    missing = true;
-            }
-            int nd = 0;
-            if (nc_inq_dimids(in_, &nd, nullptr, 0) != NC_NOERR || nd < 0)
+        if (only_ == nullptr) {
+            int n = 0;
+            if (nc_inq_varids(in_, &n, nullptr) != NC_NOERR || n < 0)
                 return false;
-            std::vector<int> dims(static_cast<size_t>(nd));
-            if (nd > 0 && nc_inq_dimids(in_, &nd, dims.data(), 0) != NC_NOERR)
-                return false;
-            for (const int dim : dims) {
-                char name[NC_MAX_NAME + 1];
-                if (int id = -1; nc_inq_dimname(in_, dim, name) == NC_NOERR &&
-                                 nc_inq_varid(in_, name, &id) == NC_NOERR && asked_for(id))
-                    ids->push_back(id);
-            }
-            if (missing) {
-                int n = 0;
-                if (nc_inq_varids(in_, &n, nullptr) != NC_NOERR || n < 0)
-                    return false;
-                std::vector<int> all(static_cast<size_t>(n));
-                if (n > 0 && nc_inq_varids(in_, &n, all.data()) != NC_NOERR)
-                    return false;
-                for (const int id : all)
-                    if (asked_for(id))
-                        ids->push_back(id);
-            }
-            std::sort(ids->begin(), ids->end());
-            ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
-            return true;
+            ids->resize(static_cast<size_t>(n));
+            return n == 0 || nc_inq_varids(in_, &n, ids->data()) == NC_NOERR;
         }
-        int n = 0;
-        if (nc_inq_varids(in_, &n, nullptr) != NC_NOERR || n < 0)
-            return false;
-        ids->resize(static_cast<size_t>(n));
-        return n == 0 || nc_inq_varids(in_, &n, ids->data()) == NC_NOERR;
+        bool missing = false;
+        for (const std::string &name : *only_) {
+            if (int id = -1; nc_inq_varid(in_, name.c_str(), &id) == NC_NOERR)
+                ids->push_back(id);
+            else
+                missing = true;
+        }
+        if (missing) {
+            int n = 0;
+            if (nc_inq_varids(in_, &n, nullptr) != NC_NOERR || n < 0)
+                return false;
+            std::vector<int> all(static_cast<size_t>(n));
+            if (n > 0 && nc_inq_varids(in_, &n, all.data()) != NC_NOERR)
+                return false;
+            for (const int id : all)
+                if (named(id))
+                    ids->push_back(id);
+        }
+        const std::vector<int> named_ids = *ids;
+        for (const int id : named_ids)
+            if (!add_coordinates(id, ids))
+                return false;
+        std::sort(ids->begin(), ids->end());
+        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+        return true;
     }
 
-    /// Whether variable id is one the reader asks for: named in the list (in any case, as
-    /// readers that take names in any case look them up), or the coordinate variable of a
-    /// dimension (of one dimension, of its name), which says what the dimension's slices are.
-    bool asked_for(int id) const
+    /// Whether variable id is named in the list, in any case (as readers that take names in any
+    /// case look them up).
+    bool named(int id) const
     {
-        char name[NC_MAX_NAME + 1], dim[NC_MAX_NAME + 1];
-        int nd = 0, dims[1] = {-1};
+        char name[NC_MAX_NAME + 1];
         if (nc_inq_varname(in_, id, name) != NC_NOERR)
             return false;
         const auto same = [&](const std::string &n) { return stricmp(n.c_str(), name) == 0; };
-        if (std::any_of(only_->begin(), only_->end(), same))
-            return true;
-        return nc_inq_varndims(in_, id, &nd) == NC_NOERR && nd == 1 &&
-               nc_inq_vardimid(in_, id, dims) == NC_NOERR &&
-               nc_inq_dimname(in_, dims[0], dim) == NC_NOERR && std::strcmp(dim, name) == 0;
+        return std::any_of(only_->begin(), only_->end(), same);
+    }
+
+    /// Adds to ids the coordinate variables of the dimensions of variable id: the variable of a
+    /// dimension's name over that one dimension, which says what the dimension's slices are.
+    bool add_coordinates(int id, std::vector<int> *ids) const
+    {
+        int nd = 0;
+        if (nc_inq_varndims(in_, id, &nd) != NC_NOERR || nd < 0 || nd > NC_MAX_VAR_DIMS)
+            return false;
+        std::vector<int> dims(static_cast<size_t>(nd));
+        if (nd > 0 && nc_inq_vardimid(in_, id, dims.data()) != NC_NOERR)
+            return false;
+        for (const int dim : dims) {
+            char name[NC_MAX_NAME + 1];
+            int coord = -1, cnd = 0, cdim = -1;
+            if (nc_inq_dimname(in_, dim, name) == NC_NOERR &&
+                nc_inq_varid(in_, name, &coord) == NC_NOERR &&
+                nc_inq_varndims(in_, coord, &cnd) == NC_NOERR && cnd == 1 &&
+                nc_inq_vardimid(in_, coord, &cdim) == NC_NOERR && cdim == dim)
+                ids->push_back(coord);
+        }
+        return true;
     }
 
     /// One variable; its value_size stays 0 when it has no classic form (it is left out, noted).
@@ -630,10 +666,7 @@ private:
         const size_t nd = v.shape.size();
         if (v.strings) {
             const std::vector<size_t> start(nd, 0);
-            return nc_put_vara_text(out, v.out, start.data(), v.shape.data(), v.text.data()) ==
-                           NC_NOERR
-                       ? CDF_COPY_DONE
-                       : CDF_COPY_NO_IMAGE;
+            return made(nc_put_vara_text(out, v.out, start.data(), v.shape.data(), v.text.data()));
         }
         std::vector<size_t> start(std::max<size_t>(nd, 1), 0), count(v.shape);
         size_t rows = 1, row_bytes = static_cast<size_t>(v.bytes);
@@ -651,15 +684,18 @@ private:
                 start[0] = first;
                 count[0] = std::min(rows, total - first);
             }
-            if (nc_get_vara(in_, v.id, start.data(), count.data(), slab.data()) != NC_NOERR)
-                return CDF_COPY_UNREADABLE;
-            if (nc_put_vara(out, v.out, start.data(), count.data(), slab.data()) != NC_NOERR)
-                return CDF_COPY_NO_IMAGE;
+            if (const int status = nc_get_vara(in_, v.id, start.data(), count.data(), slab.data());
+                status != NC_NOERR)
+                return status == NC_ENOMEM ? CDF_COPY_NO_MEMORY : CDF_COPY_UNREADABLE;
+            if (const int r = made(nc_put_vara(out, v.out, start.data(), count.data(), slab.data()));
+                r != CDF_COPY_DONE)
+                return r;
         }
         return CDF_COPY_DONE;
     }
 
     int in_;
+    int out_ = -1;  // the image while it is being made
     uint64_t limit_;
     const std::vector<std::string> *only_;  // the variables to copy; null: every one
     wide estimate_ = 0;  // bytes of the image (sized only after the limit is checked)
@@ -672,42 +708,65 @@ private:
     bool overflow_ = false;  // more to note than the notes hold
 };
 
-/// Reads the whole of filename into *whole when it is a regular file of at most WHOLE_MAX
-/// bytes that starts with the HDF5 signature: the library then reads its metadata from memory,
-/// not in a few thousand small reads.  False (the library reads the file itself) otherwise.
-bool read_whole(const char *filename, std::vector<unsigned char> *whole)
+/// Reads the whole of the file open on fd (of size bytes) into *whole: false (nothing read)
+/// when it cannot be read whole.
+bool read_whole(int fd, uint64_t size, std::vector<unsigned char> *whole)
 {
-    static constexpr unsigned char SIGNATURE[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
-    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd == -1)
-        return false;
+    whole->resize(static_cast<size_t>(size));
+    if (cdf_read_at(fd, 0, whole->data(), whole->size()))
+        return true;
+    whole->clear();
+    return false;
+}
+
+/// Opens the netCDF-4 file open on fd in the library: a file of at most WHOLE_MAX bytes that
+/// starts with the HDF5 signature is read into *whole and read from memory (its metadata then
+/// comes in one read, not a few thousand small ones); another is opened through the
+/// descriptor's link in /proc, or, without /proc, read into memory when it has at most
+/// CDF_WHOLE_MAX_NO_PROC bytes.  The library's id, or the result that refuses the file.
+int open_input(int fd, std::vector<unsigned char> *whole, int *in)
+{
     struct stat sb;
-    bool read = fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) &&
-                sb.st_size >= static_cast<off_t>(sizeof SIGNATURE) && sb.st_size <= WHOLE_MAX;
-    if (read) {
-        whole->resize(static_cast<size_t>(sb.st_size));
-        read = cdf_read_at(fd, 0, whole->data(), whole->size()) &&
-               std::memcmp(whole->data(), SIGNATURE, sizeof SIGNATURE) == 0;
+    if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode))
+        return CDF_COPY_UNREADABLE;
+    const auto size = static_cast<uint64_t>(sb.st_size);
+    const uint64_t at = cdf_hdf5_offset(fd, size);
+    const bool proc = proc_mounted();
+    if ((at == 0 && size <= WHOLE_MAX) || (!proc && at != CDF_NO_OFFSET &&
+                                           size <= CDF_WHOLE_MAX_NO_PROC)) {
+        if (!read_whole(fd, size, whole))
+            return CDF_COPY_UNREADABLE;
+        return nc_open_mem("netCDF-4", NC_NOWRITE, whole->size(), whole->data(), in) == NC_NOERR
+                   ? CDF_COPY_DONE
+                   : CDF_COPY_UNREADABLE;
     }
-    close(fd);
-    if (!read)
-        whole->clear();
-    return read;
+    if (!proc)
+        return CDF_COPY_NO_PROC;
+    return nc_open(cdf_own_link(fd).c_str(), NC_NOWRITE, in) == NC_NOERR ? CDF_COPY_DONE
+                                                                        : CDF_COPY_UNREADABLE;
 }
 
 }  // namespace
 
-int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size,
-                  std::string *notes, const std::vector<std::string> *only)
+int cdf_hdf5_copy(int fd, uint64_t limit, void **image, size_t *size, std::string *notes,
+                  const std::vector<std::string> *only)
 {
     nc_set_chunk_cache(CHUNK_CACHE, CHUNK_CACHE_SLOTS, 0.75f);
     std::vector<unsigned char> whole;
     int in = -1;
-    if (read_whole(filename, &whole)
-            ? nc_open_mem(filename, NC_NOWRITE, whole.size(), whole.data(), &in) != NC_NOERR
-            : nc_open(filename, NC_NOWRITE, &in) != NC_NOERR)
-        return CDF_COPY_UNREADABLE;
-    const int r = Copy(in, limit, only).run(image, size, notes);
+    if (const int r = open_input(fd, &whole, &in); r != CDF_COPY_DONE)
+        return r;
+    int r = CDF_COPY_NO_MEMORY;
+    {
+        Copy copy(in, limit, only);
+        try {
+            r = copy.run(image, size, notes);
+        } catch (const std::bad_alloc &) {
+            r = CDF_COPY_NO_MEMORY;
+        }
+        if (r == CDF_COPY_NO_MEMORY)
+            *size = static_cast<size_t>(std::min<uint64_t>(copy.planned(), SIZE_MAX));
+    }
     nc_close(in);
     return r;
 }

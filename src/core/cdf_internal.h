@@ -1,16 +1,19 @@
 // cdf_internal.h: what the files of the netCDF access layer share.  The public calls on the
 // current file stand in cdf.cpp; the files opened for reading (screened, served from memory)
 // and the outputs built in memory in cdf_file.cpp; the classic header reader and the data
-// layout of classic files in cdf_classic.cpp; netCDF-4 (HDF5) files, screened and read in a
-// child process, in cdf_hdf5.cpp, and their copy into a classic image, which the child makes,
-// in cdf_hdf5_copy.cpp; the attributes that say how numbers are stored in cdf_pack.cpp; the
-// files changed in place in cdf_update.cpp; the units of values and times in cdf_units.cpp.
+// layout of classic files in cdf_classic.cpp; netCDF-4 (HDF5) files, screened in
+// cdf_hdf5_screen.cpp and read in a child process (what a file may cost and what its failure
+// means in cdf_hdf5.cpp, the child itself in cdf_hdf5_reader.cpp and cdf_hdf5_wire.cpp), and
+// their copy into a classic image, which the child makes, in cdf_hdf5_copy.cpp; the attributes
+// that say how numbers are stored in cdf_pack.cpp; the files changed in place in
+// cdf_update.cpp; the units of values and times in cdf_units.cpp.
 #ifndef CDF_INTERNAL_H
 #define CDF_INTERNAL_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -58,28 +61,53 @@ struct CdfLeftOut {
     std::string var, att, group, why;
 };
 
-/// A descriptor that closes with its holder (moved, never copied).
+/// A descriptor the layer made, held across the caller's calls: it closes with its holder
+/// (moved, never copied), and only while its number still leads to the file it was made for (a
+/// caller that closed it and opened a file of its own under that number keeps its file).
 class CdfHeldFd {
 public:
     CdfHeldFd() = default;
-    explicit CdfHeldFd(int fd) : fd_(fd) {}
-    CdfHeldFd(CdfHeldFd &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    explicit CdfHeldFd(int fd) : fd_(fd)
+    {
+        struct stat sb;
+        if (fd_ >= 0 && fstat(fd_, &sb) == 0) {
+            dev_ = sb.st_dev;
+            ino_ = sb.st_ino;
+        }
+    }
+    CdfHeldFd(CdfHeldFd &&other) noexcept
+        : fd_(std::exchange(other.fd_, -1)), dev_(other.dev_), ino_(other.ino_)
+    {
+    }
     CdfHeldFd &operator=(CdfHeldFd &&other) noexcept
     {
         if (this != &other) {
-            if (fd_ >= 0) close(fd_);
+            release();
             fd_ = std::exchange(other.fd_, -1);
+            dev_ = other.dev_;
+            ino_ = other.ino_;
         }
         return *this;
     }
-    ~CdfHeldFd()
+    ~CdfHeldFd() { release(); }
+    /// The descriptor while it is still the one made (else -1).
+    int fd() const { return own() ? fd_ : -1; }
+    /// Whether the number still leads to the file it was made for.
+    bool own() const
     {
-        if (fd_ >= 0) close(fd_);
+        struct stat sb;
+        return fd_ >= 0 && fstat(fd_, &sb) == 0 && sb.st_dev == dev_ && sb.st_ino == ino_;
     }
-    int fd() const { return fd_; }
 
 private:
+    void release()
+    {
+        if (own()) close(fd_);
+        fd_ = -1;
+    }
     int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
 };
 
 /// The data layout of a classic file opened for reading, from its header, and its size: a read
@@ -147,25 +175,34 @@ const std::string *cdf_kept_name(int id);
 bool cdf_within_file(int id, const char *func, int var, const long *start, const long *count);
 
 // ---------------------------------------------------------------------------------------------
-// cdf_hdf5.cpp: netCDF-4 files
+// cdf_hdf5_screen.cpp, cdf_hdf5.cpp: netCDF-4 files
 //
 // netCDF-4 files (HDF5) are never opened by the library in the program itself: they are read in
 // a child process with default signal actions, nothing printed, no file written, its data size
 // allowed to grow by the image's cap and half a gigabyte (the cap: half the machine's memory,
 // or half of what this process's data and address-space limits still allow, never below 1 GiB;
 // the parent takes no answer larger), 20 s of processor time for each file (then SIGXCPU) and
-// 60 s of wall-clock time for each file (then the parent kills it).  One child serves the
+// 20 s of wall-clock time for each file (then the parent kills it).  One child serves the
 // process: started at its first netCDF-4 file, it is handed each file's descriptor in turn over
 // a socket (SCM_RIGHTS), dies with its parent (PR_SET_PDEATHSIG, then a check that the parent
-// that started it is still its parent) and keeps none of the parent's descriptors.  For each
-// file it copies the root group into a classic image (CDF-5 where unsigned or 64-bit integers
-// need it) and hands it back; a reader that names the variables it reads has those alone
-// copied, with the coordinate variables, so that the cap counts only what is read.  The parent
-// checks the answer (a mark, the result, a size within the limit, nothing after it) and reads
-// the image as a classic file.  A child that dies or passes a limit is a file that could not be
-// read, named with the reason, and the next file starts another child.  Each file that passes a
-// time limit is charged that limit on the run's account: once it reaches 60 s, the netCDF-4
-// files left fail at once.  netCDF-4 files are never written.
+// that started it is still its parent) and keeps none of the parent's descriptors.  The socket
+// is checked to be the one made before each use: a caller that closed it (and perhaps opened a
+// descriptor of its own under its number) keeps what it opened, and a new child is started.
+// For each file the child copies the root group into a classic image (CDF-5 where unsigned or
+// 64-bit integers need it) and hands it back; a reader that names the variables it reads has
+// those alone copied, with the coordinate variables of their dimensions, so that the cap counts
+// only what is read.  The parent checks the answer (a mark, the result, a size within the
+// limit, nothing after it) and reads the image as a classic file.  A child that dies or passes a
+// limit is a file that could not be read, named with the reason, and the next file starts
+// another child; a child ended by a signal that no file can cause (a kill from outside) has the
+// file read once more by a new one.  A file that passes a time limit is charged its limit on the
+// run's account, and a file read whole gives the account back; while the account holds 60 s,
+// each file has a short limit (2 s of wall-clock and processor time), so that files that stall
+// one after the other cost the run a bounded time and a valid file after them still reads.
+// Without /proc (a chroot, a container) the child reads a file through its descriptor into
+// memory, up to 256 MiB; a larger one is refused naming /proc.  The reader is serialised for
+// the process: two threads that read netCDF-4 files at once take turns.  netCDF-4 files are
+// never written.
 // ---------------------------------------------------------------------------------------------
 
 /// No HDF5 signature in the file.
@@ -178,25 +215,31 @@ int cdf_hdf5_header(const char *filename, int fd, uint64_t at, uint64_t size, co
 /// Reads the netCDF-4 file filename, open on fd, in a child process, which copies it into a
 /// classic image: true with the image in *image (its size in *size, followed by pad zero
 /// bytes) and what the image leaves out of the file in *left_out; false when the child could
-/// not, died, or passed its limits of memory, time or answer (with "WHO: NAME: the netCDF-4 file could not be read (WHY)" while errors are
-/// printed).  A file that failed so is remembered while it stays unchanged and fails again at
-/// once.  With no image asked for (image null) only that memory is looked at: false for the
-/// file that failed, else true with nothing read.
+/// not, died, or passed its limits of memory, time or answer (with "WHO: NAME: the netCDF-4
+/// file could not be read (WHY)" while errors are printed).  A file that failed so is
+/// remembered while it stays unchanged and fails again at once.  With no image asked for
+/// (image null) only that memory is looked at: false for the file that failed, else true with
+/// nothing read.
 bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
                     std::vector<unsigned char> *image, size_t *size,
                     std::vector<CdfLeftOut> *left_out);
-/// The limits of the netCDF-4 reader: the wall-clock milliseconds of one file, and the
+/// The limits of the netCDF-4 reader: the wall-clock milliseconds of one file; the
 /// milliseconds a run may lose to files whose reading passed a time limit (each charged its
-/// limit) before later files fail at once.  stall_fd is for tests: a reader started while it
-/// is set writes its process id (4 bytes) there before it reads a file, and ends without
-/// reading when the other end closes.  image_max is the largest classic image in bytes (the
-/// values copied and their header), 0 for the cap that the memory the machine and this process
-/// can give allows (cdf_image_cap); the reader's memory limit follows it.
+/// limit, a file read whole giving them back) before each file has the short limits; the
+/// wall-clock milliseconds of one file then.  stall_fd is for tests: while it is set, a reader
+/// handed a file whose name holds stall_name (every file when it is null) stalls: it writes its
+/// process id (4 bytes) there before it reads the file, reads the file once a byte comes back,
+/// and ends without reading when the other end closes.  image_max is
+/// the largest classic image in bytes (the values copied and their header), 0 for the cap that
+/// the memory the machine and this process can give allows (cdf_image_cap); the reader's memory
+/// limit follows it.
 struct CdfReaderLimits {
-    int wall_ms = 60000;
+    int wall_ms = 20000;
     long long budget_ms = 60000;
     int stall_fd = -1;
     uint64_t image_max = 0;
+    int spent_wall_ms = 2000;
+    const char *stall_name = nullptr;
 };
 /// The smallest cap of a classic image, whatever the memory.
 constexpr uint64_t CDF_IMAGE_MIN = uint64_t{1} << 30;
@@ -230,21 +273,30 @@ enum CdfCopyResult {
     CDF_COPY_TOO_LARGE = 3,   // the values pass the image's limit
     CDF_COPY_NO_IMAGE = 4,    // the library could not make the image
     CDF_COPY_NOTES = 5,       // more left out than the notes hold
+    CDF_COPY_NO_MEMORY = 6,   // the memory for the image could not be had
+    CDF_COPY_NO_PROC = 7,     // a file read only through /proc, which is not mounted
 };
+/// Bytes of a netCDF-4 file that the child reads into memory when /proc is not mounted (the
+/// library then cannot open it through the descriptor's link).
+constexpr uint64_t CDF_WHOLE_MAX_NO_PROC = uint64_t{256} << 20;
 /// The most bytes of notes a child hands back, and the most entries they hold.
 constexpr size_t CDF_NOTES_MAX = size_t{1} << 20;
 constexpr size_t CDF_NOTES_ENTRIES = 10000;
-/// Copies the root group of the netCDF-4 file filename into a classic image in memory: its
+/// Copies the root group of the netCDF-4 file open on fd into a classic image in memory: its
 /// dimensions, its variables of the types a classic file holds (a CDF-5 image when one needs
 /// the unsigned or 64-bit integers; strings as characters along one more dimension, enumerated
 /// types as their integers) with their attributes (a string as text), and the global
 /// attributes; each variable is read once, whole or in slabs of whole chunks.  The image (from
 /// malloc) goes to *image, of at most limit bytes, and what it leaves out to *notes (see
-/// cdf_read_notes).  With only given, the variables of those names (in any case) and the
-/// coordinate variables alone are copied (the others are not read, and the limit is theirs).
-/// Runs in the child process of cdf_hdf5_image.
-int cdf_hdf5_copy(const char *filename, uint64_t limit, void **image, size_t *size,
-                  std::string *notes, const std::vector<std::string> *only = nullptr);
+/// cdf_read_notes); CDF_COPY_NO_MEMORY gives the bytes the image needed in *size.  With only
+/// given, the variables of those names (in any case) and the coordinate variables of their
+/// dimensions alone are copied (the others are not read, and the limit is theirs).  A file of
+/// up to 16 MiB is read into memory through fd and handed to the library from there; a larger
+/// one the library opens through the descriptor's link in /proc (without /proc, one of up to
+/// CDF_WHOLE_MAX_NO_PROC bytes is read into memory too, and a larger one gives
+/// CDF_COPY_NO_PROC).  Runs in the child process of cdf_hdf5_image.
+int cdf_hdf5_copy(int fd, uint64_t limit, void **image, size_t *size, std::string *notes,
+                  const std::vector<std::string> *only = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // cdf_file.cpp: files opened for reading and outputs built in memory

@@ -8,6 +8,7 @@
 #include "vykmess.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
+#include "proc_internal.h"
 
 #include <netcdf.h>
 
@@ -152,6 +153,12 @@ int CDF_update_output(const char *filename, const char *who)
     u.count_bytes = layout.count_bytes;
     if (!cdf_read_at(fd, CDF_COUNT_AT, u.count, u.count_bytes))
         return refuse(fd, who, filename, "cannot read its record count");
+    // The library changes the very file that was screened and locked, through this process's
+    // link to it: never through its name again.
+    if (!proc_mounted())
+        return refuse(fd, who, filename,
+                      "cannot be changed in place: /proc, through which the locked file is "
+                      "handed to the library, is not mounted");
     int id = -1;
     if (const int status = nc_open(cdf_own_link(fd).c_str(), NC_WRITE, &id); status != NC_NOERR) {
         MESS_print(M_WARN, "%s: cannot open %s for writing: %s\n", who, filename,

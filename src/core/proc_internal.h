@@ -4,14 +4,36 @@
 // other child processes of the system (programs, functions, the background) are vyk_proc.cpp's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <sys/resource.h>
 #include <sys/types.h>
+
+/// Whether the kernel's process file system is mounted at /proc (a chroot or a container may
+/// have none): the descriptors' links in /proc/self/fd and the sizes below need it.
+bool proc_mounted();
 
 /// A size of this process in bytes from the kernel's account of it (field "VmData:", private
 /// writable mappings, which the data limit counts, or "VmSize:", which the address space limit
 /// counts); 0 when it cannot be read.
 uint64_t proc_size(const char *field = "VmData:");
+
+/// The data size of this process as the data limit counts it, found without /proc: the smallest
+/// soft limit under which one more private page can still be mapped, less that page (the limit
+/// is tried and put back; only for a process of one thread, which allocates nothing meanwhile).
+/// 0 when it cannot be found.
+uint64_t proc_probe_data_size();
+
+/// The memory limit that an allocation of need bytes meets: the address-space limit (RLIMIT_AS)
+/// or the data limit (RLIMIT_DATA) whose room left is less than need, with that limit in bytes;
+/// resource -1 when neither is in the way (the machine's memory: bytes is what it has, 0 when
+/// not known).
+struct ProcMemoryLimit {
+    int resource = -1;
+    uint64_t bytes = 0;
+};
+ProcMemoryLimit proc_memory_limit_for(uint64_t need);
 
 /// What this process may still allocate within its soft limit of resource, when its size in the
 /// kernel's field counts against it: UINT64_MAX for no limit.
@@ -37,3 +59,14 @@ void proc_settle_limited(int keep_a, int keep_b, uint64_t memory_more);
 /// Gives the job about to start seconds of processor time beyond what this process has used
 /// before it (then SIGXCPU ends it).
 void proc_limit_cpu_beyond(rlim_t seconds);
+
+// The parent of a limited child takes its answer before a deadline: a child that stalls (or is
+// stopped) costs the wait and no more.
+
+/// The moment ms milliseconds from now on the monotonic clock.
+timespec proc_deadline_in(long long ms);
+/// Reads exactly n bytes from fd, waiting as long as it takes: false at the end or on an error.
+bool proc_read_all(int fd, void *buf, size_t n);
+/// Reads exactly n bytes from fd before the deadline: false at the end, on an error, or when
+/// the deadline passed (*late then set).
+bool proc_read_all_by(int fd, void *buf, size_t n, const timespec &deadline, bool *late);

@@ -2,11 +2,16 @@
 #include "proc_internal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 // A sanitizer's report of a fault in the child is the child's own end, not the report of the
@@ -29,7 +34,96 @@ void close_from_to(unsigned lo, unsigned hi)
         close(static_cast<int>(fd));
 }
 
+/// Whether one more private writable page can be mapped under a soft data limit of limit bytes
+/// (the hard limit stays).
+bool page_fits_under(rlim_t limit, const struct rlimit &was, size_t page)
+{
+    const struct rlimit trial = {limit, was.rlim_max};
+    if (setrlimit(RLIMIT_DATA, &trial) != 0)
+        return false;
+    void *p = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+    munmap(p, page);
+    return true;
+}
+
+/// Milliseconds from now to the deadline, 0 once it has passed.
+int remaining_ms(const timespec &deadline)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ms = (deadline.tv_sec - now.tv_sec) * 1000LL +
+                         (deadline.tv_nsec - now.tv_nsec) / 1000000;
+    return ms <= 0 ? 0 : static_cast<int>(std::min<long long>(ms, INT32_MAX));
+}
+
+/// Reads up to n bytes from fd before the deadline: the count read (0 at the end), or -1 on an
+/// error or when the deadline passed (*late then set).
+ssize_t read_by(int fd, void *buf, size_t n, const timespec &deadline, bool *late)
+{
+    for (;;) {
+        const int ms = remaining_ms(deadline);
+        pollfd p = {fd, POLLIN, 0};
+        const int ready = ms > 0 ? poll(&p, 1, ms) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            *late = true;
+            return -1;
+        }
+        if (ready < 0)
+            return -1;
+        const ssize_t got = read(fd, buf, n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got;
+    }
+}
+
 }  // namespace
+
+bool proc_mounted()
+{
+    struct statfs fs;
+    return statfs("/proc", &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+uint64_t proc_probe_data_size()
+{
+    struct rlimit was;
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (getrlimit(RLIMIT_DATA, &was) != 0 || page_size <= 0)
+        return 0;
+    const auto page = static_cast<size_t>(page_size);
+    // The kernel maps a page when the data size and the page stay within the soft limit; a
+    // soft limit of 0 lets anything within the hard one through, so the search starts at a page.
+    rlim_t lo = page, hi = was.rlim_max == RLIM_INFINITY ? rlim_t{1} << 62 : was.rlim_max;
+    hi = hi / page * page;
+    uint64_t size = 0;
+    if (hi > lo && page_fits_under(hi, was, page) && !page_fits_under(lo, was, page)) {
+        // No page fits under lo, one does under hi; both whole pages.
+        while (hi - lo > page) {
+            const rlim_t mid = lo + (hi - lo) / 2 / page * page;
+            (page_fits_under(mid, was, page) ? hi : lo) = mid;
+        }
+        size = hi - page;
+    }
+    setrlimit(RLIMIT_DATA, &was);
+    return size;
+}
+
+ProcMemoryLimit proc_memory_limit_for(uint64_t need)
+{
+    for (const auto &[resource, field] : {std::pair{RLIMIT_AS, "VmSize:"}, {RLIMIT_DATA, "VmData:"}}) {
+        struct rlimit r;
+        if (getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY &&
+            proc_room_under(resource, field) < need)
+            return {resource, static_cast<uint64_t>(r.rlim_cur)};
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    return {-1, pages > 0 && page > 0 ? uint64_t(pages) * uint64_t(page) : 0};
+}
 
 uint64_t proc_size(const char *field)
 {
@@ -107,7 +201,11 @@ void proc_settle_limited(int keep_a, int keep_b, uint64_t memory_more)
     proc_close_all_but(keep_a, keep_b);
     proc_lower_limit(RLIMIT_CORE, 0, 0);
     proc_lower_limit(RLIMIT_FSIZE, 0, 0);
-    if (const uint64_t data = proc_size(); data > 0) {
+    // Without /proc the data size is found by trying limits (this child has one thread).
+    uint64_t data = proc_size();
+    if (data == 0)
+        data = proc_probe_data_size();
+    if (data > 0) {
         const auto limit = static_cast<rlim_t>(data + memory_more);
         proc_lower_limit(RLIMIT_DATA, limit, limit);
     }
@@ -124,4 +222,45 @@ void proc_limit_cpu_beyond(rlim_t seconds)
     if (r.rlim_max != RLIM_INFINITY)
         r.rlim_cur = std::min(r.rlim_cur, r.rlim_max);
     setrlimit(RLIMIT_CPU, &r);
+}
+
+timespec proc_deadline_in(long long ms)
+{
+    timespec at;
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    at.tv_sec += static_cast<time_t>(ms / 1000);
+    at.tv_nsec += static_cast<long>(ms % 1000) * 1000000;
+    if (at.tv_nsec >= 1000000000) {
+        at.tv_sec++;
+        at.tv_nsec -= 1000000000;
+    }
+    return at;
+}
+
+bool proc_read_all(int fd, void *buf, size_t n)
+{
+    auto *p = static_cast<char *>(buf);
+    while (n > 0) {
+        const ssize_t got = read(fd, p, n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool proc_read_all_by(int fd, void *buf, size_t n, const timespec &deadline, bool *late)
+{
+    auto *p = static_cast<unsigned char *>(buf);
+    while (n > 0) {
+        const ssize_t got = read_by(fd, p, n, deadline, late);
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
 }

@@ -1,7 +1,7 @@
-// netCDF-4 files that hold a variable no reader reads, for the readers' tests: the variable is
-// large in a classic image and tiny on disk (deflated, never written), and the cap of the copy is
-// set below it, so that the file copied whole is refused and the file copied for the variables
-// its reader names reads.
+// netCDF-4 files for the tests: small ones made by ncgen, and files that hold a variable no
+// reader reads, for the readers' tests: the variable is large in a classic image and tiny on
+// disk (deflated, never written), and the cap of the copy is set below it, so that the file
+// copied whole is refused and the file copied for the variables its reader names reads.
 #ifndef VYK_TEST_CDF4_UTIL_H
 #define VYK_TEST_CDF4_UTIL_H
 
@@ -15,6 +15,37 @@
 #include <string>
 
 namespace cdf4test {
+
+/// Makes a netCDF-4 file from CDL text with ncgen and returns its path.
+inline std::string make_nc4(const vyktest::TempDir &dir, const std::string &name,
+                            const std::string &cdl)
+{
+    const std::string cdl_path = dir.file(name + ".cdl"), nc_path = dir.file(name + ".nc");
+    vyktest::write_file(cdl_path, cdl);
+    const auto r = vyktest::run("ncgen -b -k nc4 -o " + vyktest::quote(nc_path) + " " +
+                                vyktest::quote(cdl_path));
+    EXPECT_EQ(r.status, 0) << "ncgen is needed (netcdf-bin): " << r.err;
+    return nc_path;
+}
+
+/// A small netCDF-4 file holding i = value.
+inline std::string small_nc4(const vyktest::TempDir &dir, const std::string &name, int value)
+{
+    return make_nc4(dir, name,
+                    "netcdf " + name + " {\ndimensions:\n\tn = 1 ;\nvariables:\n\tint i(n) ;\n"
+                    "data:\n i = " + std::to_string(value) + " ;\n}\n");
+}
+
+/// The value i of the netCDF-4 file nc, -1 when it cannot be opened.
+inline long read_i(const std::string &nc)
+{
+    if (CDF_open(nc.c_str(), 0) < 0)
+        return -1;
+    CDF_set_pos(1, 0);
+    const long i = CDF_get_long(CDF_get_var("i"));
+    CDF_close();
+    return i;
+}
 
 /// The cap of the copy while a SmallCap lives, and the bytes of the unused variable.
 constexpr uint64_t SMALL_CAP = uint64_t{8} << 20;

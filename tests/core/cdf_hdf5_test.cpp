@@ -2,9 +2,10 @@
 // classic image: what the copy keeps (types, records, attributes) and leaves out, values read
 // in slabs of whole chunks, and files the child cannot read (chunks far larger than their
 // variables, values past the cap of the image), refused with their reason by every opening and
-// remembered while unchanged; the cap, which counts the variables a reader names; the
-// one reader child of a run, replaced when it ends, ended with its parent and bounded in time
-// for the run.  Files are made by ncgen and python3-netCDF4.
+// remembered while unchanged; the cap, which counts the variables a reader names and the
+// coordinate variables of their dimensions.  Files are made by ncgen and python3-netCDF4.  The
+// reader child itself is cdf_hdf5_reader_test.cpp's.
+#include "cdf4_util.h"
 #include "test_util.h"
 #include "vyk.h"
 #include "vykcdf.h"
@@ -25,21 +26,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using cdf4test::make_nc4;
 using vyktest::quote;
 using vyktest::run;
 using vyktest::TempDir;
 
 namespace {
-
-/// Makes a netCDF-4 file from CDL text with ncgen and returns its path.
-std::string make_nc4(const TempDir &dir, const std::string &name, const std::string &cdl)
-{
-    const std::string cdl_path = dir.file(name + ".cdl"), nc_path = dir.file(name + ".nc");
-    vyktest::write_file(cdl_path, cdl);
-    const auto r = run("ncgen -b -k nc4 -o " + quote(nc_path) + " " + quote(cdl_path));
-    EXPECT_EQ(r.status, 0) << "ncgen is needed (netcdf-bin): " << r.err;
-    return nc_path;
-}
 
 /// The reader's limits with the smallest cap of an image (that of a machine of 2 GiB), which
 /// the refusals below name.
@@ -255,7 +247,9 @@ std::string copy_of(const std::string &path, const std::vector<std::string> *onl
     void *image = nullptr;
     size_t size = 0;
     std::string notes;
-    const int r = cdf_hdf5_copy(path.c_str(), uint64_t{1} << 30, &image, &size, &notes, only);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int r = cdf_hdf5_copy(fd, uint64_t{1} << 30, &image, &size, &notes, only);
+    close(fd);
     std::string text = std::to_string(r) + " " + std::to_string(size) + "\n";
     if (image != nullptr) {
         const std::string copy = path + ".image.nc";
@@ -535,129 +529,36 @@ TEST_F(Cdf4, CapCountsTheVariablesCopied)
     }
 }
 
-/// A small netCDF-4 file holding i = value.
-std::string small_nc4(const TempDir &dir, const std::string &name, int value)
+// A reader that names its variables has the coordinate variables of their dimensions copied
+// with them, and no other: a profiler file whose unused variable is itself a coordinate variable
+// (junk(junk), 16 MiB of floats, deflated and never written) costs what the variables read cost,
+// within a cap below the unused one; the coordinate variable of a dimension read (level) is
+// there.  Made by python3-netCDF4, as such files come.
+TEST_F(Cdf4, OnlyTheCoordinateVariablesOfTheVariablesReadAreCopied)
 {
-    return make_nc4(dir, name,
-                    "netcdf " + name + " {\ndimensions:\n\tn = 1 ;\nvariables:\n\tint i(n) ;\n"
-                    "data:\n i = " + std::to_string(value) + " ;\n}\n");
-}
-
-/// The value i of the netCDF-4 file nc, -1 when it cannot be opened.
-long read_i(const std::string &nc)
-{
-    if (CDF_open(nc.c_str(), 0) < 0)
-        return -1;
-    CDF_set_pos(1, 0);
-    const long i = CDF_get_long(CDF_get_var("i"));
-    CDF_close();
-    return i;
-}
-
-// One reader child serves the files of a run, one after the other, the file it refuses among
-// them; a reader that has ended between files (here killed) is replaced, and the next file
-// reads.
-TEST_F(Cdf4, OneReaderServesTheRunAndIsReplacedWhenItEnds)
-{
-    const std::string a = small_nc4(dir, "a", 1), b = small_nc4(dir, "b", 2),
-                      c = small_nc4(dir, "c", 3);
-    const std::string refused =
-        make_nc4(dir, "h", "netcdf h {\ndimensions:\n\trec = UNLIMITED ;\nvariables:\n"
-                           "\tfloat lat(rec) ;\n\t\tlat:_ChunkSizes = 2000000 ;\n"
-                           "data:\n lat = 1, 2 ;\n}\n");
-    cdf_hdf5_set_limits({});  // no reader runs: the first file starts one
-    EXPECT_EQ(cdf_hdf5_reader(), -1);
-    EXPECT_EQ(read_i(a), 1);
-    const pid_t reader = cdf_hdf5_reader();
-    ASSERT_GT(reader, 0);
-    EXPECT_EQ(read_i(refused), -1);
-    EXPECT_EQ(read_i(b), 2);
-    EXPECT_EQ(cdf_hdf5_reader(), reader);
-
-    ASSERT_EQ(kill(reader, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(reader, &status, 0), reader);
-    EXPECT_EQ(read_i(c), 3);
-    EXPECT_GT(cdf_hdf5_reader(), 0);
-    EXPECT_NE(cdf_hdf5_reader(), reader);
-}
-
-// Readers that stall pass their time limit (here 100 ms): each file fails naming it, and is
-// charged its limit on the run's account; once the account reaches the run's budget (here two
-// limits), the files left fail at once, naming the budget, without a reader.
-TEST_F(Cdf4, StalledReadersSpendTheRunsBudgetThenFilesFailAtOnce)
-{
-    int stall[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stall), 0);
-    cdf_hdf5_set_limits({100, 200, stall[1]});
-    const std::string spent =
-        "the readers of this run passed their time limits for 0.2 s, no more are started";
-    const struct {
-        const char *name;
-        std::string why;
-    } rows[] = {
-        {"s1", "its reading took more than 0.1 s"},
-        {"s2", "its reading took more than 0.1 s"},
-        {"s3", spent},
-        {"s4", spent},
-    };
-    for (const auto &row : rows) {
-        const std::string nc = small_nc4(dir, row.name, 1);
-        EXPECT_EQ(read_i(nc), -1) << row.name;
-        char why[120];
-        EXPECT_EQ(CDF_hdf5_failure(nc.c_str(), why, sizeof why), 1) << row.name;
-        EXPECT_EQ(why, row.why);
-        EXPECT_EQ(cdf_hdf5_reader(), -1) << row.name;
-    }
-    cdf_hdf5_set_limits({});
-    close(stall[0]);
-    close(stall[1]);
-}
-
-// The reader child keeps none of its parent's descriptors but its socket and the file it
-// reads (here besides the test's stall), and dies with its parent however the parent ends.
-// The parent is a child of the test, which takes the reader when its parent is gone
-// (PR_SET_CHILD_SUBREAPER): the reader, stalled until the test lets it go, has had SIGKILL by
-// then if it dies with its parent, else it ends by itself.
-TEST_F(Cdf4, ReaderDiesWithItsParentAndKeepsNoneOfItsDescriptors)
-{
-    const std::string nc = small_nc4(dir, "p", 1);
-    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    const std::string marker_path = dir.file("marker");
-    const int marker = open(marker_path.c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(marker, 0);
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
-        SCOPED_TRACE(sig);
-        int stall[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stall), 0);
-        const pid_t parent = fork();
-        ASSERT_GE(parent, 0);
-        if (parent == 0) {
-            close(stall[0]);
-            cdf_hdf5_set_limits({60000, 60000, stall[1]});
-            read_i(nc);
-            _exit(0);
-        }
-        close(stall[1]);
-        int32_t reader = 0;
-        ASSERT_EQ(read(stall[0], &reader, sizeof reader), static_cast<ssize_t>(sizeof reader));
-        namespace fs = std::filesystem;
-        for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(reader) + "/fd")) {
-            const std::string to = fs::read_symlink(entry.path()).string();
-            std::error_code ec;
-            EXPECT_TRUE(to.rfind("socket:", 0) == 0 || to == "/dev/null" ||
-                        fs::equivalent(to, nc, ec))
-                << entry.path() << " -> " << to;
-        }
-        ASSERT_EQ(kill(parent, sig), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(parent, &status, 0), parent);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-        close(stall[0]);
-        ASSERT_EQ(waitpid(reader, &status, 0), reader);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    }
-    close(marker);
+    const std::string nc = dir.file("junk.nc");
+    const auto made = run("/usr/bin/python3 -c " + quote(R"(import sys, netCDF4
+with netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4') as f:
+    f.createDimension('recNum', None)
+    f.createDimension('level', 3)
+    f.createDimension('junk', 4194304)
+    f.createVariable('level', 'f4', ('level',))[:] = [100, 200, 300]
+    f.createVariable('windSpeed', 'f4', ('recNum', 'level'))[:] = [[1, 2, 3], [4, 5, 6]]
+    f.createVariable('junk', 'f4', ('junk',), zlib=True, chunksizes=(1048576,))
+)") + " " + quote(nc));
+    ASSERT_EQ(made.status, 0) << "python3-netCDF4 is needed: " << made.err;
+    CdfReaderLimits limits;
+    limits.image_max = uint64_t{8} << 20;
+    cdf_hdf5_set_limits(limits);
+    const char *names[] = {"windSpeed"};
+    const CDF_only_vars only(names, 1);
+    ASSERT_GE(CDF_open(nc.c_str(), 0), 0);
+    ASSERT_EQ(CDF_set_pos(2, 1, 2), 0);
+    EXPECT_EQ(CDF_get_float(CDF_get_var("windSpeed")), 6.0f);
+    ASSERT_EQ(CDF_set_pos(1, 2), 0);
+    EXPECT_EQ(CDF_get_float(CDF_get_var("level")), 300.0f);
+    const CDF_quiet quiet;
+    EXPECT_EQ(CDF_get_var("junk"), -1);
 }
 
 // The notes of what a copy leaves out come from the child that read a hostile file: only lines of

@@ -5,6 +5,7 @@
 #include "vykcdf.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <netcdf.h>
 
 #include <algorithm>
@@ -821,7 +822,7 @@ TEST_F(Cdf, AnOutputThatCannotBeWrittenWholeLeavesTheFileAsItWas)
             [&](const std::string &full) {
                 if (access == 2) vyktest::write_file(full + "/rec.nc", bytes);
             });
-        if (result == "no disk") GTEST_SKIP() << "cannot be made here: late disk";
+        if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a late disk cannot be made";
         EXPECT_EQ(result, access == 2 ? "-1 kept" : "-1 gone");
     }
 }
@@ -856,7 +857,7 @@ TEST_F(Cdf, AFailedChangeInPlaceLeavesNothingOpen)
                    (vyktest::read_file(path) == bytes ? "kept" : "changed");
         },
         0, [&](const std::string &full) { vyktest::write_file(full + "/rec.nc", bytes); });
-    if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
+    if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
     EXPECT_EQ(result, "-1 -1 -1 -1 -1 0 more descriptors, kept");
 }
 
@@ -1181,3 +1182,45 @@ TEST_F(Cdf, NetCdf4FilesAreScreenedBeforeTheLibraryReadsThem)
         EXPECT_EQ(CDF_close(), 0);
     }
 }
+
+namespace {
+
+// Without /proc (a mount namespace of its own with an empty file system over it, as in a
+// chroot or a container that has none): a classic file larger than those read whole (here
+// 18 MB) is read from memory as the small ones are, through the descriptor the screening
+// opened, never by its name again; a change in place, which hands the locked file to the library
+// through /proc, is refused naming /proc, and the file stays as it was.
+TEST_F(Cdf, WithoutProcWhatCanBeDoneIsDone)
+{
+    const std::string big = make_nc(dir, "big", "netcdf big {\ndimensions:\n\tn = 4500000 ;\n"
+                                                 "variables:\n\tfloat v(n) ;\ndata:\n v = 5 ;\n}\n");
+    const std::string before = vyktest::read_file(big);
+    ASSERT_GT(before.size(), size_t{16} << 20);
+    const std::string result = vyktest::in_child(
+        [] {
+            return vyktest::private_mounts() &&
+                   mount("none", "/proc", "tmpfs", 0, "size=16k") == 0;
+        },
+        [&] {
+            std::string text;
+            CDF_print_errors(1);
+            vyktest::CaptureStdio cap;
+            if (CDF_open(big.c_str(), 0) >= 0) {
+                CDF_set_pos(1, 0);
+                text = "read " + std::to_string(CDF_get_float(CDF_get_var("v")));
+                CDF_close();
+            } else {
+                text = "not read";
+            }
+            const int id = CDF_open(big.c_str(), 2);
+            cap.finish();
+            return text + (id < 0 ? ", not changed\n" : ", changed\n") + cap.err();
+        });
+    if (result.empty()) GTEST_SKIP() << "no mount namespace here: /proc cannot be hidden";
+    EXPECT_EQ(result, "read 5.000000, not changed\nCDF_open: " + big +
+                          ": cannot be changed in place: /proc, through which the locked file is "
+                          "handed to the library, is not mounted\n");
+    EXPECT_EQ(vyktest::read_file(big), before);
+}
+
+}  // namespace

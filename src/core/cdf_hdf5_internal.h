@@ -1,0 +1,92 @@
+// cdf_hdf5_internal.h: what the files of the netCDF-4 reader share.  cdf_hdf5.cpp decides what
+// a file may cost and what its failure means; cdf_hdf5_reader.cpp starts, keeps and ends the
+// reader child and runs the child's loop; cdf_hdf5_wire.cpp is what travels between the two
+// over their socket (the request with the file's descriptor, the answer with the image).
+#ifndef CDF_HDF5_INTERNAL_H
+#define CDF_HDF5_INTERNAL_H
+
+#include "cdf_internal.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// cdf_hdf5_wire.cpp: the request and the answer
+// ---------------------------------------------------------------------------------------------
+
+/// The most variables a reader may name (CDF_read_vars).
+constexpr uint32_t CDF_ONLY_NAMES_MAX = 1000;
+
+/// What the program asks of its reader for one file, whose descriptor travels with it.
+struct CdfRequest {
+    uint32_t cpu_seconds = 20;      // processor time the file may take
+    bool stall = false;             // tests: the reader stalls on this file (CdfReaderLimits)
+    bool all = true;                // every variable is read, else those of only
+    std::vector<std::string> only;
+};
+
+/// The result of an answer that is no answer (a wrong mark, bytes after it, a size past the
+/// limit): besides the results of the copy.
+constexpr uint32_t CDF_NO_ANSWER = UINT32_MAX;
+
+/// An answer as the program took it from the reader.
+struct CdfReply {
+    bool spoke = false;  // the start of an answer came
+    bool whole = false;  // read to its end: the reader may read the next file
+    bool late = false;   // the deadline passed before it was read
+    uint32_t result = CDF_NO_ANSWER;  // a CdfCopyResult, or CDF_NO_ANSWER
+    uint64_t size = 0;   // the image's bytes (CDF_COPY_NO_MEMORY: those it needed)
+    int limit_resource = -1;  // CDF_COPY_NO_MEMORY: the limit met (ProcMemoryLimit)
+    uint64_t limit = 0;
+};
+
+/// The reader's side: the next request on sock, its descriptor returned (-1 when the program
+/// closed its end or sent what is no request).
+int cdf_wire_take_request(int sock, CdfRequest *request);
+/// The reader's side: the answer for one file: its result, the image (size bytes) and the notes
+/// after CDF_COPY_DONE; the bytes needed and the limit met after CDF_COPY_NO_MEMORY.  False when
+/// the program is gone.
+bool cdf_wire_answer(int sock, uint32_t result, const void *image, uint64_t size,
+                     const std::string &notes, int limit_resource = -1, uint64_t limit = 0);
+
+/// The program's side: hands the file open on fd to the reader on sock with the request: false
+/// when the reader is gone.
+bool cdf_wire_send(int sock, int fd, const CdfRequest &request);
+/// The program's side: the answer on sock before the deadline, an image of at most image_max
+/// bytes into *image (with pad zero bytes after it) and its notes into *notes.
+CdfReply cdf_wire_take_answer(int sock, const timespec &deadline, uint64_t image_max, size_t pad,
+                              std::vector<unsigned char> *image, std::string *notes);
+/// Whether nothing follows an answer read whole from sock (bytes after it are no answer).
+bool cdf_wire_answer_ended(int sock);
+/// Whether the reader on sock has ended (its end of the socket closed).
+bool cdf_wire_reader_ended(int sock);
+
+// ---------------------------------------------------------------------------------------------
+// cdf_hdf5_reader.cpp: the reader child
+// ---------------------------------------------------------------------------------------------
+
+/// How a file fared with the reader (cdf_reader_read).
+struct CdfReading {
+    bool started = false;  // a reader took the file (else why says why none could)
+    CdfReply reply;
+    int status = -1;       // the wait status of a reader that ended with it, -1 when none
+    uint64_t image_max = 0;  // the cap of the reader's images
+};
+
+/// Has this process's reader child (started when there is none, with the images capped at
+/// cdf_image_max() and stall_fd for the tests' stalls) read the file open on fd for the
+/// request, its answer taken within wall_ms: the image into *image (pad zero bytes after it)
+/// and the notes into *notes.  A reader that has ended or lost its socket before the file is
+/// replaced once; one that fails with the file or passes a limit is ended.  When no reader can
+/// be started, why says why.
+CdfReading cdf_reader_read(int fd, const CdfRequest &request, long long wall_ms, int stall_fd,
+                           size_t pad, std::vector<unsigned char> *image, std::string *notes,
+                           std::string *why);
+/// Ends this process's reader child, when one runs.
+void cdf_reader_end();
+
+#endif

@@ -1,0 +1,234 @@
+// The reader child of netCDF-4 files: one serves the process, started at its first netCDF-4
+// file, handed each file's descriptor in turn over a socket, and ended with the process.  It
+// dies with its parent, keeps none of its descriptors but the socket, and reads each file under
+// limits on its memory and processor time; the parent takes its answer before a deadline and
+// ends a reader that fails with a file or passes a limit, so that the next file starts another.
+//
+// The socket is the library's own descriptor held across the caller's calls: its identity is
+// recorded when it is made and checked before each use, so that a caller that closed it (a
+// daemon closes every descriptor) and opened one of its own under its number keeps what it
+// opened, unread and unwritten, and the reader is replaced.
+#include "vykfile.h"
+#include "cdf_hdf5_internal.h"
+#include "proc_internal.h"
+
+#include <netcdf.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+/// The memory a child may take beyond what it has when it starts and the image it makes (of at
+/// most cdf_image_max() bytes): a slab of values, the library's own.
+constexpr uint64_t CHILD_MEMORY_MORE = uint64_t{512} << 20;
+
+// The component's state; the member initialisers are the start values.
+struct State {
+    /// The reader child that serves this process (-1: none) and the process that started it (a
+    /// process forked from the program after that starts its own).
+    pid_t reader = -1;
+    pid_t owner = 0;
+    /// The socket to it, and the identity it had when it was made.
+    int socket = -1;
+    dev_t socket_dev = 0;
+    ino_t socket_ino = 0;
+    /// The cap of the images of the reader that runs (fixed as it starts; 0: none started).
+    uint64_t image_max = 0;
+};
+State st;
+
+/// Whether the socket's number still leads to the socket made for the reader.
+bool socket_own()
+{
+    struct stat sb;
+    return st.socket >= 0 && fstat(st.socket, &sb) == 0 && sb.st_dev == st.socket_dev &&
+           sb.st_ino == st.socket_ino;
+}
+
+/// Whether the reader that runs is this process's and can be asked.
+bool reader_usable()
+{
+    return st.reader > 0 && st.owner == getpid() && socket_own();
+}
+
+/// Ends this process's reader child: killed unless it has ended, then waited for (which the
+/// kill bounds).  Its wait status, or -1 when it cannot be had (a program that leaves its
+/// children to the system, or a process forked from the one that started the reader, which only
+/// lets go of it).  The socket is closed only while it is still the one made.
+int end_reader()
+{
+    int status = -1;
+    if (socket_own())
+        close(st.socket);
+    // A reader that a caller's wait for any child has collected is no child any more: its
+    // number may be another process's now, so it is neither killed nor waited for.
+    siginfo_t child{};
+    if (st.reader > 0 && st.owner == getpid() &&
+        waitid(P_PID, static_cast<id_t>(st.reader), &child, WEXITED | WNOHANG | WNOWAIT) == 0) {
+        if (child.si_pid == 0)  // still running (or stopped)
+            kill(st.reader, SIGKILL);
+        while (waitpid(st.reader, &status, 0) < 0)
+            if (errno != EINTR) {
+                status = -1;
+                break;
+            }
+    }
+    st = State{};
+    return status;
+}
+
+/// Ends the reader at the process's exit, so that it is waited for (its processor time is the
+/// program's) and leaves nothing behind.
+void end_reader_at_exit()
+{
+    end_reader();
+}
+
+/// The tests' stalled reader: tells its process id on fd and waits: it goes on when a byte comes
+/// back, and ends when the other end is closed.
+void stall_here(int fd)
+{
+    const auto pid = static_cast<int32_t>(getpid());
+    FILE_write_all(fd, &pid, sizeof pid);
+    for (char b;;) {
+        const ssize_t got = read(fd, &b, 1);
+        if (got == 1)
+            return;
+        if (got == 0 || errno != EINTR)
+            _exit(0);
+    }
+}
+
+/// The reader child, started by the process parent: it dies with its parent, keeps none of
+/// its descriptors but sock (and the tests' stall), its data size may grow by the image's cap
+/// and CHILD_MEMORY_MORE, the netCDF library prints nothing, and it reads the netCDF-4 files
+/// handed over on sock one after the other, each copied into a classic image that goes back on
+/// sock as its answer, until the parent closes its end.  The file is read through its
+/// descriptor, so that the child reads the file the parent screened even when another has
+/// taken its name since.
+[[noreturn]] void serve(int sock, pid_t parent, int stall, uint64_t image_max)
+{
+    // A parent that ended before the death signal was asked for has left the child to another.
+    if (!proc_bind_to_parent(parent))
+        _exit(1);
+    proc_settle_limited(sock, stall, image_max + CHILD_MEMORY_MORE);
+    ncopts = 0;
+    for (;;) {
+        CdfRequest request;
+        const int fd = cdf_wire_take_request(sock, &request);
+        if (fd == -1)
+            _exit(0);
+        if (request.stall && stall != -1)
+            stall_here(stall);
+        proc_limit_cpu_beyond(request.cpu_seconds);
+        void *image = nullptr;
+        size_t size = 0;
+        std::string notes;
+        const int result = cdf_hdf5_copy(fd, image_max, &image, &size, &notes,
+                                         request.all ? nullptr : &request.only);
+        const ProcMemoryLimit met =
+            result == CDF_COPY_NO_MEMORY ? proc_memory_limit_for(size) : ProcMemoryLimit{};
+        const bool sent = cdf_wire_answer(sock, static_cast<uint32_t>(result), image, size, notes,
+                                          met.resource, met.bytes);
+        std::free(image);
+        close(fd);
+        if (!sent)
+            _exit(1);
+    }
+}
+
+/// This process's reader child, started when there is none that can be asked (none, one that
+/// lost its socket, another process's): false with why when it cannot be.
+bool have_reader(int stall_fd, std::string *why)
+{
+    if (reader_usable())
+        return true;
+    end_reader();
+    static const bool registered = std::atexit(end_reader_at_exit) == 0;
+    (void)registered;
+    int s[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s) != 0) {
+        *why = std::string("no pipe to a reader: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat sb;
+    if (fstat(s[0], &sb) != 0) {
+        *why = std::string("no pipe to a reader: ") + std::strerror(errno);
+        close(s[0]);
+        close(s[1]);
+        return false;
+    }
+    const pid_t parent = getpid();
+    const uint64_t image_max = cdf_image_max();  // the child's, and the answers' it gives
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(s[0]);
+        serve(s[1], parent, stall_fd, image_max);
+    }
+    close(s[1]);
+    if (pid < 0) {
+        *why = std::string("no process to read it: ") + std::strerror(errno);
+        close(s[0]);
+        return false;
+    }
+    st.reader = pid;
+    st.owner = parent;
+    st.socket = s[0];
+    st.socket_dev = sb.st_dev;
+    st.socket_ino = sb.st_ino;
+    st.image_max = image_max;
+    return true;
+}
+
+}  // namespace
+
+CdfReading cdf_reader_read(int fd, const CdfRequest &request, long long wall_ms, int stall_fd,
+                           size_t pad, std::vector<unsigned char> *image, std::string *notes,
+                           std::string *why)
+{
+    CdfReading r;
+    bool sent = false;
+    int err = 0;
+    // A reader that has ended while it waited (its limits, a kill) is replaced once.
+    for (int tries = 0; tries < 2 && !sent; tries++) {
+        if (!have_reader(stall_fd, why))
+            return r;
+        if (!(sent = cdf_wire_send(st.socket, fd, request))) {
+            err = errno;
+            end_reader();
+        }
+    }
+    if (!sent) {
+        *why = std::string("no reader took it: ") + std::strerror(err);
+        return r;
+    }
+    r.started = true;
+    r.image_max = st.image_max;
+    r.reply = cdf_wire_take_answer(st.socket, proc_deadline_in(wall_ms), st.image_max, pad, image,
+                                   notes);
+    // Bytes after a whole answer make it no answer.
+    const bool more = r.reply.whole && !cdf_wire_answer_ended(st.socket);
+    if (more)
+        r.reply.result = CDF_NO_ANSWER;
+    if (!r.reply.whole || more || cdf_wire_reader_ended(st.socket))
+        r.status = end_reader();
+    return r;
+}
+
+void cdf_reader_end()
+{
+    end_reader();
+}
+
+int cdf_hdf5_reader()
+{
+    return st.reader > 0 && st.owner == getpid() ? static_cast<int>(st.reader) : -1;
+}

@@ -1,0 +1,342 @@
+// The reader child of netCDF-4 files: one serves the run and is replaced when it ends; it dies
+// with its parent and keeps none of its descriptors; files that stall cost the run a bounded
+// time and never make a valid file after them fail; a reader stopped or killed from outside is
+// no fault of the file; the caller's own descriptors are never the reader's; two threads take
+// turns; without /proc files are read from memory and the reader's memory limit still set; a
+// copy that finds no memory names the limit it met.  Files are made by ncgen.
+#include "cdf4_util.h"
+#include "test_util.h"
+#include "vyk.h"
+#include "vykcdf.h"
+#include "cdf_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include <csignal>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using cdf4test::make_nc4;
+using cdf4test::read_i;
+using cdf4test::small_nc4;
+using vyktest::quote;
+using vyktest::run;
+using vyktest::TempDir;
+
+namespace {
+
+class Cdf4Reader : public ::testing::Test {
+protected:
+    void SetUp() override { cdf_hdf5_set_limits({}); }
+    void TearDown() override
+    {
+        CDF_close();
+        cdf_hdf5_set_limits({});
+    }
+    TempDir dir;
+};
+
+/// A socket pair whose one end (stall()) the reader's stalls write to, both ends closed at the
+/// end of the test.
+struct StallPair {
+    StallPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0); }
+    ~StallPair()
+    {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    int stall() const { return fds[1]; }
+    int test() const { return fds[0]; }
+    int fds[2] = {-1, -1};
+};
+
+/// Why the netCDF-4 file nc failed ("" when it is not remembered as failing).
+std::string failure_of(const std::string &nc)
+{
+    char why[200] = "";
+    CDF_hdf5_failure(nc.c_str(), why, sizeof why);
+    return why;
+}
+
+// One reader child serves the files of a run, one after the other, the file it refuses among
+// them; a reader that has ended between files (here killed) is replaced, and the next file
+// reads.
+TEST_F(Cdf4Reader, OneReaderServesTheRunAndIsReplacedWhenItEnds)
+{
+    const std::string a = small_nc4(dir, "a", 1), b = small_nc4(dir, "b", 2),
+                      c = small_nc4(dir, "c", 3);
+    const std::string refused =
+        make_nc4(dir, "h", "netcdf h {\ndimensions:\n\trec = UNLIMITED ;\nvariables:\n"
+                           "\tfloat lat(rec) ;\n\t\tlat:_ChunkSizes = 2000000 ;\n"
+                           "data:\n lat = 1, 2 ;\n}\n");
+    cdf_hdf5_set_limits({});  // no reader runs: the first file starts one
+    EXPECT_EQ(cdf_hdf5_reader(), -1);
+    EXPECT_EQ(read_i(a), 1);
+    const pid_t reader = cdf_hdf5_reader();
+    ASSERT_GT(reader, 0);
+    EXPECT_EQ(read_i(refused), -1);
+    EXPECT_EQ(read_i(b), 2);
+    EXPECT_EQ(cdf_hdf5_reader(), reader);
+
+    ASSERT_EQ(kill(reader, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_EQ(read_i(c), 3);
+    EXPECT_GT(cdf_hdf5_reader(), 0);
+    EXPECT_NE(cdf_hdf5_reader(), reader);
+}
+
+// The reader child keeps none of its parent's descriptors but its socket and the file it
+// reads (here besides the test's stall), and dies with its parent however the parent ends.
+// The parent is a child of the test, which takes the reader when its parent is gone
+// (PR_SET_CHILD_SUBREAPER): the reader, stalled until the test lets it go, has had SIGKILL by
+// then if it dies with its parent, else it ends by itself.
+TEST_F(Cdf4Reader, ReaderDiesWithItsParentAndKeepsNoneOfItsDescriptors)
+{
+    const std::string nc = small_nc4(dir, "p", 1);
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string marker_path = dir.file("marker");
+    const int marker = open(marker_path.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(marker, 0);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        int stall[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stall), 0);
+        const pid_t parent = fork();
+        ASSERT_GE(parent, 0);
+        if (parent == 0) {
+            close(stall[0]);
+            cdf_hdf5_set_limits({60000, 60000, stall[1]});
+            read_i(nc);
+            _exit(0);
+        }
+        close(stall[1]);
+        int32_t reader = 0;
+        ASSERT_EQ(read(stall[0], &reader, sizeof reader), static_cast<ssize_t>(sizeof reader));
+        namespace fs = std::filesystem;
+        for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(reader) + "/fd")) {
+            const std::string to = fs::read_symlink(entry.path()).string();
+            std::error_code ec;
+            EXPECT_TRUE(to.rfind("socket:", 0) == 0 || to == "/dev/null" ||
+                        fs::equivalent(to, nc, ec))
+                << entry.path() << " -> " << to;
+        }
+        ASSERT_EQ(kill(parent, sig), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(parent, &status, 0), parent);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        close(stall[0]);
+        ASSERT_EQ(waitpid(reader, &status, 0), reader);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    }
+    close(marker);
+}
+
+// Files that stall pass their time limit (here 1 s) and are charged it on the run's account;
+// once it holds the run's budget (here one limit) each file has the short limit (here 1.5 s, so
+// that a valid file has time enough on a loaded machine), and a file read whole gives the account
+// back: valid files after the stalled ones are read, and a file that stalls after a valid one has
+// its whole limit again.  Rows in the order read.
+TEST_F(Cdf4Reader, StalledFilesCostTheirLimitAndValidFilesAfterThemRead)
+{
+    StallPair pair;
+    CdfReaderLimits limits;
+    limits.wall_ms = 1000;
+    limits.budget_ms = 1000;
+    limits.spent_wall_ms = 1500;
+    limits.stall_fd = pair.stall();
+    limits.stall_name = "stall";
+    cdf_hdf5_set_limits(limits);
+    const std::string took = "its reading took more than 1 s";
+    const struct {
+        const char *name;
+        std::string why;  // "" the file reads
+    } rows[] = {
+        {"stall1", took},
+        {"stall2", "its reading took more than 1.5 s (the readers of this run passed their "
+                   "limits for 1 s)"},
+        {"valid1", ""},
+        {"stall3", took},
+        {"valid2", ""},
+    };
+    int value = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string nc = small_nc4(dir, row.name, ++value);
+        EXPECT_EQ(read_i(nc), row.why.empty() ? value : -1);
+        EXPECT_EQ(failure_of(nc), row.why);
+    }
+}
+
+// A reader stopped (SIGSTOP) while a long-lived caller reads a series costs the file it holds
+// its limit (here 1 s, the run's budget), and no more: a new reader reads the files after it,
+// however many.
+TEST_F(Cdf4Reader, StoppedReaderCostsOneFile)
+{
+    CdfReaderLimits limits;
+    limits.wall_ms = 1000;
+    limits.budget_ms = 1000;
+    cdf_hdf5_set_limits(limits);
+    EXPECT_EQ(read_i(small_nc4(dir, "first", 1)), 1);
+    const pid_t reader = cdf_hdf5_reader();
+    ASSERT_GT(reader, 0);
+    ASSERT_EQ(kill(reader, SIGSTOP), 0);
+    const std::string held = small_nc4(dir, "held", 2);
+    EXPECT_EQ(read_i(held), -1);
+    EXPECT_EQ(failure_of(held), "its reading took more than 1 s");
+    for (int k = 3; k < 10; k++)
+        EXPECT_EQ(read_i(small_nc4(dir, "next" + std::to_string(k), k)), k);
+    EXPECT_NE(cdf_hdf5_reader(), reader);
+}
+
+// A reader ended by a signal from outside (kill -9) while it reads a valid file is no fault of
+// the file: a new reader reads it.  Ended so again, the file fails naming the signal, and is not
+// remembered: the next opening reads it.  The reader is caught in the file by the tests' stall,
+// and the test's helper kills it there (or lets it go on).
+TEST_F(Cdf4Reader, ReaderKilledFromOutsideIsNoFaultOfTheFile)
+{
+    StallPair pair;
+    CdfReaderLimits limits;
+    limits.stall_fd = pair.stall();
+    limits.stall_name = "caught";
+    cdf_hdf5_set_limits(limits);
+    const std::string nc = small_nc4(dir, "caught", 7);
+    // kills: how many readers caught in the file are killed before one is let go.
+    for (const int kills : {1, 2}) {
+        SCOPED_TRACE(kills);
+        std::thread helper([&] {
+            for (int k = 0;; k++) {
+                int32_t pid = 0;
+                if (read(pair.test(), &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid))
+                    return;
+                if (k == kills) {
+                    EXPECT_EQ(write(pair.test(), "g", 1), 1);
+                    return;
+                }
+                kill(pid, SIGKILL);
+                if (k == 1)
+                    return;  // the file has failed: nobody stalls again
+            }
+        });
+        const long i = read_i(nc);
+        helper.join();
+        if (kills == 1) {
+            EXPECT_EQ(i, 7);
+            EXPECT_EQ(failure_of(nc), "");
+        } else {
+            EXPECT_EQ(i, -1);
+            EXPECT_EQ(failure_of(nc), "its reader was ended from outside (signal 9)");
+            cdf_hdf5_set_limits({});  // no stall: the file opens at once
+            EXPECT_EQ(read_i(nc), 7);
+        }
+    }
+}
+
+// A caller that closes every descriptor, as a daemon does, and opens its own (a file, or a
+// socket of its own) under every number the reader's socket may have had, then reads a
+// netCDF-4 file: the file reads with a new reader, and what the caller opened is still open,
+// never written or closed by the library (the file keeps its bytes, the socket receives nothing).
+TEST_F(Cdf4Reader, DescriptorsTheCallerOpenedAreNeverTheReaders)
+{
+    const std::string a = small_nc4(dir, "a", 1), b = small_nc4(dir, "b", 2);
+    const std::string own = dir.file("own.txt");
+    for (const char *kind : {"-closes", "-closes-socket"}) {
+        SCOPED_TRACE(kind);
+        vyktest::write_file(own, "the caller's own file\n");
+        const auto r = run(quote(vyktest::tool("cdf4_caller")) + " " + kind + " " + quote(own) +
+                           " " + quote(a) + " " + quote(b));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "1\n2\nown kept\n") << r.err;
+        EXPECT_EQ(vyktest::read_file(own), "the caller's own file\n");
+    }
+}
+
+// Two threads of a caller reading netCDF-4 files at once take turns at the one reader: every
+// read gives its file's image.
+TEST_F(Cdf4Reader, ThreadsTakeTurnsAtTheReader)
+{
+    const std::string files[2] = {small_nc4(dir, "t1", 1), small_nc4(dir, "t2", 2)};
+    int read_whole[2] = {0, 0};
+    auto reads = [&](int k) {
+        for (int n = 0; n < 10; n++) {
+            const int fd = open(files[k].c_str(), O_RDONLY | O_CLOEXEC);
+            std::vector<unsigned char> image;
+            std::vector<CdfLeftOut> left_out;
+            size_t size = 0;
+            read_whole[k] += fd >= 0 && cdf_hdf5_image(files[k].c_str(), fd, "T", 0, &image, &size,
+                                                       &left_out) &&
+                             size > 0;
+            close(fd);
+        }
+    };
+    std::thread one(reads, 0), two(reads, 1);
+    one.join();
+    two.join();
+    EXPECT_EQ(read_whole[0], 10);
+    EXPECT_EQ(read_whole[1], 10);
+}
+
+// Without /proc (a mount namespace of its own with an empty file system over it, as in a
+// chroot): a netCDF-4 file is read through its descriptor from memory, and the reader child's
+// memory limit is still set (found without the kernel's account in /proc).
+TEST_F(Cdf4Reader, WithoutProcFilesAreReadFromMemoryUnderTheMemoryLimit)
+{
+    const std::string nc = small_nc4(dir, "p", 7);
+    const std::string result = vyktest::in_child(
+        [] {
+            return vyktest::private_mounts() &&
+                   mount("none", "/proc", "tmpfs", 0, "size=16k") == 0;
+        },
+        [&] {
+            cdf_hdf5_set_limits({});
+            std::string text = std::to_string(read_i(nc));
+            struct rlimit data {};
+            const pid_t reader = cdf_hdf5_reader();
+            text += reader > 0 && prlimit(reader, RLIMIT_DATA, nullptr, &data) == 0 &&
+                            data.rlim_cur != RLIM_INFINITY
+                        ? " limited"
+                        : " unlimited";
+            return text;
+        });
+    if (result.empty()) GTEST_SKIP() << "no mount namespace here: /proc cannot be hidden";
+    EXPECT_EQ(result, "7 limited");
+}
+
+// A copy that finds no memory for its image (here a variable of 900 MB under an address-space
+// limit of 400 MiB more than the caller has, as prlimit --as would set) is refused naming the
+// limit it met.  The caller is run with the sanitizer's allocator returning null, as the C
+// library's does, instead of ending the reader.
+TEST_F(Cdf4Reader, ACopyWithoutMemoryNamesTheLimit)
+{
+    const std::string nc = make_nc4(dir, "big",
+                                    "netcdf big {\ndimensions:\n\tn = 225000000 ;\n"
+                                    "variables:\n\tfloat v(n) ;\n\t\tv:_ChunkSizes = 1048576 ;\n"
+                                    "\t\tv:_DeflateLevel = 1 ;\n}\n");
+    std::string options;
+    if (const char *asan = std::getenv("ASAN_OPTIONS"); asan != nullptr && *asan != '\0')
+        options = std::string(asan) + ":";
+    options += "allocator_may_return_null=1";
+    const auto r = run("ASAN_OPTIONS=" + quote(options) + " " + quote(vyktest::tool("cdf4_caller")) +
+                       " -as 400 " + quote(nc));
+    EXPECT_EQ(r.status, 0) << r.err;
+    // "limit N\nfailed: ...": N the limit in MiB as the library names it.
+    const size_t nl = r.out.find('\n');
+    ASSERT_NE(nl, std::string::npos) << r.out;
+    const std::string limit = r.out.substr(6, nl - 6);
+    EXPECT_EQ(r.out.substr(nl + 1),
+              "failed: its classic copy of 859 MiB finds no room within the address-space limit "
+              "of " + limit + " MiB (ulimit -v)\n")
+        << r.err;
+}
+
+}  // namespace
