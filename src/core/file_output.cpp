@@ -30,6 +30,7 @@
 #include "vykfile.h"
 #include "vykmess.h"
 #include "file_internal.h"
+#include "proc_internal.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -110,13 +111,15 @@ struct TempEntry {
 
 /// An output in place or an append as the signal handler sees it: the handler undoes it as the
 /// exit does (a file it made goes while path still leads to it, a file it found is cut back to
-/// start unless it is still kept as it was).
+/// start unless it is still kept as it was, and the trailer an append wrote over is put back).
 struct PlaceEntry {
     volatile sig_atomic_t used = 0;
     volatile sig_atomic_t kept = 0;
     int fd = -1;
     pid_t owner = 0;
     off_t start = 0;
+    const char *tail = nullptr;  // the output's own copy of the trailer, tail_size bytes
+    size_t tail_size = 0;
     bool created = false;
     dev_t dev = 0;
     ino_t ino = 0;
@@ -174,7 +177,9 @@ void remove_temporaries(int sig)
         if (!p.used || p.owner != me || p.kept) continue;
         struct stat sb;
         if (!p.created) {
-            if (ftruncate(p.fd, p.start) != 0) {}  // a file that cannot be cut stays as it is
+            // A file that cannot be cut stays as it is.
+            if (ftruncate(p.fd, p.start) == 0 && p.tail_size > 0)
+                FILE_write_all(p.fd, p.tail, p.tail_size);  // appends: at the end
         } else if (p.path[0] != '\0' && stat(p.path, &sb) == 0 && sb.st_dev == p.dev &&
                    sb.st_ino == p.ino) {
             unlink(p.path);
@@ -205,6 +210,27 @@ void watch_signals()
     }
 }
 
+/// Gives the watched signals back (their default action, which they had when they were taken)
+/// once no temporary file and no output in place is left in the signals' lists: the handler is
+/// the layer's only while it has something to undo.  The watched signals are held.
+void release_signals()
+{
+    for (const TempEntry &t : st.temps)
+        if (t.used) return;
+    for (const PlaceEntry &p : st.places)
+        if (p.used) return;
+    for (const int sig : WATCHED_SIGNALS) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+            old.sa_handler != remove_temporaries)
+            continue;
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(sig, &dfl, nullptr);
+    }
+}
+
 /// Enters a temporary file in the signals' list: its entry, or -1 when the list is full.
 int list_temp(int dir, const std::string &name)
 {
@@ -226,6 +252,7 @@ void unlist_temp(int entry)
     if (entry < 0) return;
     const SignalsHeld held;
     st.temps[entry].used = 0;
+    release_signals();
 }
 
 /// Enters an output in place or an append in the signals' list: its entry, or -1 when the list
@@ -239,6 +266,8 @@ int list_place(const Output &o)
         p.fd = o.fd;
         p.owner = getpid();
         p.start = o.start;
+        p.tail = nullptr;
+        p.tail_size = 0;
         p.created = o.created;
         p.kept = o.kept ? 1 : 0;
         p.dev = o.dev;
@@ -259,6 +288,7 @@ void unlist_place(Output &o)
     const SignalsHeld held;
     st.places[o.place].used = 0;
     o.place = -1;
+    release_signals();
 }
 
 mode_t creation_mask()
@@ -274,6 +304,22 @@ bool still_named(const Output &o)
     struct stat sb;
     return !o.path.empty() && stat(o.path.c_str(), &sb) == 0 && sb.st_dev == o.dev &&
            sb.st_ino == o.ino;
+}
+
+/// A descriptor that reads the file of o (which it writes through a descriptor that may only
+/// write): through this process's link to it, or, where /proc is not mounted, its name opened
+/// again when it still leads to that very file.  -1 when there is none.
+int reading_descriptor(const Output &o)
+{
+    if (proc_mounted())
+        return ::open(("/proc/self/fd/" + std::to_string(o.fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = o.path.empty() ? -1 : ::open(o.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat sb;
+    if (fd >= 0 && (fstat(fd, &sb) != 0 || sb.st_dev != o.dev || sb.st_ino != o.ino)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 /// Undoes an output in place or an append: a file it made goes, a file it found is cut back to
@@ -339,16 +385,20 @@ int wait_for_lock(int fd, struct flock &lock)
 
 /// Takes the room that an output in place needs for the size bytes it held in the file that it
 /// kept, before anything of the file is changed: false, with the file as it was, when the disk
-/// cannot give it (its end is put back where the reservation may have moved it).
+/// cannot give it (its end is put back where the reservation may have moved it).  A file system
+/// that cannot reserve room (ext2, NFS before 4.2) is written as before there was a reservation:
+/// the C library's stand-in would read the file through a descriptor that only writes.
 bool reserve_room(const Output &o, size_t size)
 {
     struct stat sb;
     if (fstat(o.fd, &sb) != 0) return false;
     if (size == 0) return true;
-    int err;
-    do err = posix_fallocate(o.fd, 0, static_cast<off_t>(size));
-    while (err == EINTR);
-    if (err == 0) return true;
+    int r;
+    do r = fallocate(o.fd, 0, 0, static_cast<off_t>(size));
+    while (r != 0 && errno == EINTR);
+    if (r == 0) return true;
+    const int err = errno;
+    if (err == EOPNOTSUPP || err == ENOSYS) return true;
     if (ftruncate(o.fd, sb.st_size) != 0) {}
     errno = err;
     return false;
@@ -777,16 +827,23 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size)
     if (fstat(o.fd, &sb) != 0 || sb.st_size != o.start) return -1;  // written to already
     if (o.start < static_cast<off_t>(size)) return 0;
     // The descriptor only writes: the file's end is read through a descriptor of its own.
-    const int fd = open(("/proc/self/fd/" + std::to_string(o.fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = reading_descriptor(o);
     if (fd < 0) return -1;
     std::string end(size, '\0');
     const ssize_t got = pread(fd, end.data(), size, o.start - static_cast<off_t>(size));
     close(fd);
     if (got != static_cast<ssize_t>(size)) return -1;
     if (std::memcmp(end.data(), tail, size) != 0) return 0;
+    const SignalsHeld held;  // the signals' undoing follows the file's state
     if (ftruncate(o.fd, o.start - static_cast<off_t>(size)) != 0) return -1;
     o.start -= static_cast<off_t>(size);
     o.tail = std::move(end);
+    if (o.place >= 0) {
+        PlaceEntry &p = st.places[o.place];
+        p.start = o.start;
+        p.tail = o.tail.data();
+        p.tail_size = o.tail.size();
+    }
     return 1;
 }
 

@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +20,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -1272,7 +1278,9 @@ TEST_P(OutputsKeepTheirFile, OnlyARenameThatKeepsEverythingReplaces)
             if (vyktest::names_in(dir.path()) != names) text += ", names changed";
             return text;
         });
-    if (result.empty()) GTEST_SKIP() << "cannot be made here";
+    if (result.empty())
+        GTEST_SKIP() << "cannot be made here ("
+                     << (row.other_user ? "another user needs root" : "no mount namespace") << ")";
     EXPECT_EQ(result, row.expect());
 }
 
@@ -1319,24 +1327,36 @@ TEST(File, SignalsRemoveTemporaryFiles)
     }
 }
 
-// An output in place (a file of two names) that began writing over its file, and an append,
-// ended by a signal before their close: undone as the exit undoes them (the file emptied, the
-// append cut back), never a cut copy that looks finished under every name.
+// An output in place (a file of two names) that began writing over its file, an append, and an
+// append that wrote over its file's trailer (a metafile's end, FILE_append_over), ended by a
+// signal before their close: undone as the exit undoes them (the file emptied, the append cut
+// back with its trailer put back, byte for byte), never a cut copy that looks finished under
+// every name.
 TEST(File, SignalsUndoOutputsInPlace)
 {
-    for (const char *mode : {"w", "a"}) {
-        SCOPED_TRACE(mode);
+    const struct {
+        const char *mode;
+        const char *over;  // the trailer written over, or null
+        const char *left;  // the file afterwards
+    } rows[] = {
+        {"w", nullptr, ""},
+        {"a", nullptr, "old\nEND"},
+        {"a", "END", "old\nEND"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + (row.over ? " over" : ""));
         TempDir dir;
         const std::string out = dir.file("out"), other = dir.file("other");
-        write_file(out, "old\n");
+        write_file(out, "old\nEND");
         ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
         std::fflush(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             signal(SIGTERM, SIG_DFL);
-            FILE *fp = FILE_open(out.c_str(), mode);
+            FILE *fp = FILE_open(out.c_str(), row.mode);
             if (fp == nullptr) _exit(2);
+            if (row.over && FILE_append_over(fp, row.over, std::strlen(row.over)) != 1) _exit(5);
             std::fputs("unfinished\n", fp);
             // Past what an output in place holds in memory: its file is being written.
             if (std::fseek(fp, 0, SEEK_END) != 0 || std::fflush(fp) != 0) _exit(3);
@@ -1346,10 +1366,117 @@ TEST(File, SignalsUndoOutputsInPlace)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-        const std::string left = mode[0] == 'w' ? "" : "old\n";
-        EXPECT_EQ(read_file(out), left);
-        EXPECT_EQ(read_file(other), left);
+        EXPECT_EQ(read_file(out), row.left);
+        EXPECT_EQ(read_file(other), row.left);
     }
+}
+
+// The handler that undoes outputs on SIGTERM, SIGINT and SIGHUP is the file layer's only while
+// it has an output to undo: once the last one ends, each signal has the action it had again.
+TEST(File, SignalsAreGivenBackWhenNoOutputIsLeft)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    write_file(out, "old\n");
+    const auto defaults = [] {
+        std::string text;
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction now {};
+            sigaction(sig, nullptr, &now);
+            text += now.sa_handler == SIG_DFL ? "default " : "taken ";
+        }
+        return text;
+    };
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
+    for (const char *mode : {"w", "a"}) {
+        SCOPED_TRACE(mode);
+        FILE *first = FILE_open(out.c_str(), mode);
+        FILE *second = FILE_open(dir.file("new").c_str(), "w");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(defaults(), "taken taken taken ");
+        EXPECT_EQ(std::fclose(first), 0);
+        EXPECT_EQ(defaults(), "taken taken taken ");
+        EXPECT_EQ(std::fclose(second), 0);
+        EXPECT_EQ(defaults(), "default default default ");
+    }
+}
+
+/// In a child: the fallocate call refused as a file system that cannot reserve room refuses it
+/// (ext2, NFS before 4.2: EOPNOTSUPP), by a seccomp filter; false where none can be installed.
+bool without_fallocate()
+{
+#if defined(__x86_64__)
+    constexpr unsigned arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr unsigned arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fallocate, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Outputs written in place (a file of two names, appended to as well) on a file system that
+// cannot reserve room: written as before there was a reservation, under both names.
+TEST(File, OutputsInPlaceWhereNoRoomCanBeReserved)
+{
+    TempDir dir;
+    const std::string out = dir.file("out"), other = dir.file("other");
+    write_file(out, "old\n");
+    ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+    const std::string result = vyktest::in_child(without_fallocate, [&] {
+        std::string text;
+        for (const char *mode : {"w", "a"}) {
+            FILE *fp = FILE_open(out.c_str(), mode);
+            if (fp == nullptr) return std::string("not opened: ") + std::strerror(errno);
+            std::fputs("new\n", fp);
+            const int closed = std::fclose(fp);
+            text += std::string(mode) + (closed == 0 ? " written, " : " failed, ");
+        }
+        return text + read_file(other);
+    });
+    if (result.empty()) GTEST_SKIP() << "no seccomp filter can be installed here";
+    EXPECT_EQ(result, "w written, a written, new\nnew\n");
+}
+
+// Without /proc (a mount namespace of its own with an empty file system over it): an append
+// that writes over its file's trailer still reads the file's end (through the file's name,
+// which leads to the very file appended to) and puts it back when it fails.
+TEST(File, AppendOverTheEndWithoutProc)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const std::string result = vyktest::in_child(
+        [] {
+            return vyktest::private_mounts() &&
+                   mount("none", "/proc", "tmpfs", 0, "size=16k") == 0;
+        },
+        [&] {
+            std::string text;
+            for (const int failed : {0, 1}) {
+                write_file(out, "before");
+                FILE *fp = FILE_open(out.c_str(), "a");
+                if (fp == nullptr) return std::string("not opened");
+                text += std::to_string(FILE_append_over(fp, "re", 2)) + " ";
+                std::fputs("+new", fp);
+                FILE_close_output(fp, -1, failed);
+                text += read_file(out) + "\n";
+            }
+            return text;
+        });
+    if (result.empty()) GTEST_SKIP() << "no mount namespace here: /proc cannot be hidden";
+    EXPECT_EQ(result, "1 befo+new\n1 before\n");
 }
 
 // An output in place (a file of two names) on a full disk: the room for what it holds is taken
@@ -1378,7 +1505,7 @@ TEST(File, AnOutputInPlaceOnAFullDiskKeepsItsFile)
                 write_file(full + "/out", old);
                 if (link((full + "/out").c_str(), (full + "/other").c_str()) != 0) {}
             });
-        if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
+        if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
         EXPECT_EQ(result, text.size() > old.size() ? "failed kept" : "written new");
     }
 }
