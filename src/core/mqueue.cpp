@@ -57,6 +57,12 @@ struct State {
     int conn[NUM_CONN] = {};       // server: connection slots in use
     bool held[NUM_CONN] = {};      // server: the slots handed out on the accepted client
     mqueuebuf msgb{};              // the last message received
+    // The waits under the time-out alarm (nested ones count), and what the caller had before
+    // the outermost: SIGALRM's action and the seconds its own alarm had left, and when it began.
+    int waits = 0;
+    struct sigaction caller_action {};
+    unsigned caller_alarm = 0;
+    timespec waited_from{};
 };
 State st;
 
@@ -189,14 +195,41 @@ bool may_wait_on()
     return left.it_value.tv_sec > 0 || left.it_value.tv_usec > 0;
 }
 
-void install_handler()
+// Begins a wait under an alarm of seconds (0: none) with the time-out handler (to_func, else
+// MQ_intrp).  The handler and the alarm are the messaging's for the wait alone: the caller's
+// action and its alarm are kept at the outermost wait and given back as it ends (end_wait).
+void begin_wait(unsigned seconds)
 {
     intrp_loud = MESS_check(M_WARN) ? 1 : 0;
     struct sigaction sa{};
     sa.sa_handler = st.to_func ? st.to_func : MQ_intrp;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // a handler that returns interrupts the blocking call
-    sigaction(SIGALRM, &sa, nullptr);
+    if (st.waits++ > 0) {  // a wait inside another: its alarm replaces the longer one
+        sigaction(SIGALRM, &sa, nullptr);
+        alarm(seconds);
+        return;
+    }
+    sigaction(SIGALRM, &sa, &st.caller_action);
+    st.caller_alarm = alarm(seconds);
+    clock_gettime(CLOCK_MONOTONIC, &st.waited_from);
+}
+
+// Ends a wait: its alarm is cancelled; the outermost gives back the caller's action and the
+// alarm it had, less the time waited (at least a second, so that it still comes).
+void end_wait()
+{
+    alarm(0);
+    if (st.waits == 0 || --st.waits > 0) return;
+    sigaction(SIGALRM, &st.caller_action, nullptr);
+    if (st.caller_alarm > 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long waited = now.tv_sec - st.waited_from.tv_sec;
+        alarm(waited < static_cast<long long>(st.caller_alarm)
+                  ? st.caller_alarm - static_cast<unsigned>(waited)
+                  : 1u);
+    }
 }
 
 // Formats the code character of n and the text (at most MQ_TEXT_MAX characters) into out,
@@ -428,11 +461,9 @@ int MQ_open(int num)
         st.sock1 = fd;
         return 1;
     }
+    // The time-out handler is installed for each wait alone (begin_wait): the program's own
+    // SIGALRM action stays between them.
     intrp_loud = MESS_check(M_WARN) ? 1 : 0;
-    struct sigaction sa{};
-    sa.sa_handler = MQ_intrp;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGALRM, &sa, nullptr);
     const int id = lookup_queue(num);
     if (id >= 0 && !queue_is_own(id, num)) return MQ_OPEN_FAILED;
     if (id >= 0) st.msgqid = id;
@@ -668,16 +699,19 @@ int MQ_params()
 
 int MQ_enable_alarm()
 {
-    install_handler();
-    alarm(st.timeout > 0 ? static_cast<unsigned>(st.timeout) : 0u);
+    begin_wait(st.timeout > 0 ? static_cast<unsigned>(st.timeout) : 0u);
     return 0;
 }
 
 int MQ_disable_alarm()
 {
-    alarm(0);
+    end_wait();
     return 0;
 }
+
+MQ_wait::MQ_wait(int seconds) { begin_wait(seconds > 0 ? static_cast<unsigned>(seconds) : 0u); }
+
+MQ_wait::~MQ_wait() { end_wait(); }
 
 void MQ_intrp(int)
 {

@@ -156,10 +156,11 @@ void read_loop_window(const char *item, RES_defobj *table, int rows)
         int flag;
         for (;;) {
             // Every read of the row's replies is bounded by the alarm.
-            alarm(REPLY_ALARM);
             text[0] = '\0';
-            flag = MQ_get(c.msgqid, c.conn_id, text);
-            alarm(0);
+            {
+                const MQ_wait wait(REPLY_ALARM);
+                flag = MQ_get(c.msgqid, c.conn_id, text);
+            }
             if (flag != 0) break;
             text[TEXT_LEN - 1] = '\0';
             if (text[0] == '\0' || text[0] == '!' || text[0] == '\n') continue;
@@ -179,8 +180,14 @@ void read_loop_window(const char *item, RES_defobj *table, int rows)
         if (flag == -3) MESS_print(M_WARN, "VOVadev not running!\n");
     }
 
-    signal(SIGALRM, SIG_IGN);
+    // A stray alarm is ignored while the replies to the values sent back are read (each read
+    // has its own); the program's own action is back afterwards.
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGALRM, &ignore, &before);
     for (int k = 0; k < sets; k++) drain_replies(c);
+    sigaction(SIGALRM, &before, nullptr);
     loop_win = c;
 }
 

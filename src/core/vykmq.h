@@ -44,8 +44,22 @@ int MQ_timeout_func(MQ_handler func);
 int MQ_offset(int ind);
 int MQ_settype(int ind);
 int MQ_params();
+/// The time-out alarm around a blocking wait: MQ_enable_alarm installs the time-out handler
+/// (MQ_timeout_func's, else MQ_intrp) and starts an alarm of the time-out; MQ_disable_alarm
+/// cancels it.  The handler is the messaging's for the wait alone: the outermost
+/// MQ_disable_alarm gives back the program's own SIGALRM action and the alarm it had started
+/// (less the time waited); a wait inside another replaces the longer alarm.
 int MQ_enable_alarm();
 int MQ_disable_alarm();
+/// A wait of the program's own under an alarm of seconds with the time-out handler, for the
+/// life of the object (as MQ_enable_alarm and MQ_disable_alarm).
+class MQ_wait {
+public:
+    explicit MQ_wait(int seconds);
+    ~MQ_wait();
+    MQ_wait(const MQ_wait &) = delete;
+    MQ_wait &operator=(const MQ_wait &) = delete;
+};
 /// The default time-out handler: "Queue not responding!!" and the end of the program, status 7.
 [[noreturn]] void MQ_intrp(int sig = 0);
 

@@ -841,6 +841,70 @@ TEST_F(Mqueue, OwnTimeoutHandler)
     MQ_del(guard.id);
 }
 
+/// The program's own SIGALRM handler in the tests of the time-out alarm.
+volatile sig_atomic_t own_alarm_rang = 0;
+void own_alarm(int) { own_alarm_rang = 1; }
+
+/// Whether SIGALRM has the program's own handler.
+bool alarm_is_own()
+{
+    struct sigaction now {};
+    sigaction(SIGALRM, nullptr, &now);
+    return now.sa_handler == own_alarm;
+}
+
+// The time-out handler is the messaging's for each wait alone: a program's own SIGALRM handler
+// and the alarm it started are back after every step of an exchange over the queue and the
+// socket (the open, the connection, a message and its replies, an alarm of the program's asking)
+// and after the resource decoding that queries a loop window program, never left to the
+// messaging's handler nor cancelled.
+TEST_F(Mqueue, TheProgramsAlarmIsGivenBack)
+{
+    struct sigaction own {};
+    own.sa_handler = own_alarm;
+    sigemptyset(&own.sa_mask);
+    ASSERT_EQ(sigaction(SIGALRM, &own, nullptr), 0);
+    alarm(1000);
+    for (const bool sock : {false, true}) {
+        SCOPED_TRACE(sock ? "socket" : "queue");
+        Stub stub({"-r", "level=700"}, sock);
+        ASSERT_TRUE(stub.ready()) << stub.stop();
+        MQ_settype(sock ? 1 : 0);
+        const int id = MQ_open(stub.number());
+        EXPECT_TRUE(alarm_is_own()) << "open";
+        const int conn = MQ_connect(id);
+        ASSERT_GT(conn, 0);
+        EXPECT_TRUE(alarm_is_own()) << "connect";
+        EXPECT_GE(MQ_put(id, conn, "query res level"), 0);
+        EXPECT_TRUE(alarm_is_own()) << "put";
+        char item[MQ_TEXT_MAX + 1];
+        EXPECT_EQ(MQ_get(id, conn, item), 0);
+        EXPECT_STREQ(item, "700\n");
+        MQ_enable_alarm();
+        EXPECT_FALSE(alarm_is_own()) << "the wait's own";
+        EXPECT_NE(MQ_get(id, conn, item), 0);
+        MQ_disable_alarm();
+        EXPECT_TRUE(alarm_is_own()) << "get";
+        MQ_put(id, conn, "quit");
+        MQ_get(id, conn, item);
+        MQ_settype(0);
+    }
+    Stub stub({"-r", "level=700"});
+    ASSERT_TRUE(stub.ready()) << stub.stop();
+    setenv("vykdefault", ("#" + std::to_string(stub.number())).c_str(), 1);
+    static const res_type keys[] = {RES_level, RES_null};
+    static const res_type positional[] = {RES_null};
+    char program[] = "mqueue_test";
+    char *argv[] = {program, nullptr};
+    RES_init(1, argv, keys, positional);
+    EXPECT_STREQ(RES_get("level"), "700");
+    EXPECT_TRUE(alarm_is_own()) << "resource decoding";
+    const unsigned left = alarm(0);
+    EXPECT_GT(left, 900u);
+    EXPECT_LE(left, 1000u);
+    EXPECT_EQ(own_alarm_rang, 0);
+}
+
 // Resources queried at start-up arrive in the resource list: the profiler display's list over
 // the queue, and a short list over the socket.  A value loses its last character only when
 // that is a line end; what the server lacks is sent back, and the exchange ends with "quit".
