@@ -69,7 +69,9 @@ inline void expect_outputs_fail_cleanly(OutputFault fault, const std::vector<Fau
             };
             const std::string result =
                 run_on_output_fault(fault, "out", line, replacing ? &yesterdays_file() : nullptr);
-            if (result.empty()) GTEST_SKIP() << "cannot be made here: " << fault_name(fault);
+            if (result.empty())
+                GTEST_SKIP() << "cannot be made here (" << (disk ? "no mount namespace" : "mknod refused")
+                             << "): " << fault_name(fault);
             EXPECT_EQ(result, replacing || !disk ? "failed named kept" : "failed named gone");
         }
     }

@@ -242,6 +242,7 @@ TEST(Gks, FileOutputsOnAFullDiskFailAndLeaveNoCutFile)
     for (const char *name : {"vykprint", "vykhp_out", "vykhp_param", "vykmeta_out", "METAOUT",
                              "vykps_param", "PSGEOMETRY", "vykps_geometry"})
         unsetenv(name);
+    bool on_device = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string result = vyktest::on_full_disk([&](const std::string &dir) {
@@ -270,5 +271,7 @@ TEST(Gks, FileOutputsOnAFullDiskFailAndLeaveNoCutFile)
         EXPECT_TRUE(result == "open 0 close -1 gone told" ||
                     result == "open 0 close -1 device told")
             << result;
+        on_device = on_device || result == "open 0 close -1 device told";
     }
+    if (on_device) GTEST_SKIP() << "no mount namespace here: the outputs met /dev/full, not a full disk";
 }

@@ -518,6 +518,7 @@ TEST_F(ImgVyk, WritersOnAFullDiskFailAndLeaveNoCutFile)
         {"a.png", PNG_write},
         {"a.xwd", XWD_write},
     };
+    bool on_device = false;
     for (const Kind &k : kinds) {
         SCOPED_TRACE(k.file);
         const std::string result = vyktest::on_full_disk([&](const std::string &dir) {
@@ -531,5 +532,7 @@ TEST_F(ImgVyk, WritersOnAFullDiskFailAndLeaveNoCutFile)
             return std::to_string(written) + " " + left;
         });
         EXPECT_TRUE(result == "0 gone" || result == "0 device") << result;
+        on_device = on_device || result == "0 device";
     }
+    if (on_device) GTEST_SKIP() << "no mount namespace here: the writers met /dev/full, not a full disk";
 }

@@ -294,7 +294,7 @@ TEST_F(DataPlot, APointDataOutputThatCannotBeWrittenFailsThePlot)
             [&](const std::string &full) {
                 if (replacing) write_file(full + "/out_temp.dat", old);
             });
-        if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
+        if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
         EXPECT_EQ(result, replacing ? "-1 kept" : "-1 gone");
     }
     RES_put("raw_path", dir.path().c_str());

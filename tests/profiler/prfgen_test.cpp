@@ -161,7 +161,7 @@ TEST(Prfgen, AFullDiskFailsTheRunAndLeavesNoFile)
                     run("mkdir -p " + quote(full + "/out/" + kind));
                     vyktest::write_file(full + file, old);
                 });
-            if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
+            if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
             EXPECT_EQ(result, replacing ? "1 named\n" + file.substr(1) + "\n" : "1 named\n");
         }
 }

@@ -159,7 +159,7 @@ TEST(ThermRaw, FilesThatCannotBeOpened)
             [&](const std::string &full) {
                 if (replacing) write_file(full + "/snd.txt", "yesterday");
             });
-        if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
+        if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
         EXPECT_EQ(result, replacing ? "0 snd.txt:yesterday" : "0") << replacing;
     }
     // A file that cannot be opened is named and returned as a failure: the caller goes on.
