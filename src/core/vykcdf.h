@@ -14,6 +14,11 @@
 // Results: 0 for success and -1 for failure, with the library's message when messages are on
 // (CDF_set_opts); ids, counts and sizes are returned directly, -1 for none; a value that could not
 // be read is left -9999.
+//
+// The layer is single-threaded, as the library is: its current file and position and the netCDF
+// library beneath it are the process's, so a program calls it from one thread at a time.  Only
+// the child process that reads netCDF-4 files is serialised for the process (two threads that
+// read such files at once take turns at it).
 #ifndef VYKCDF_H
 #define VYKCDF_H
 
@@ -110,8 +115,8 @@ int CDF_hdf5_failure(const char *filename, char *why, int size);
 /// The variables that the netCDF-4 files opened for reading from now on are read for: names
 /// (n of them, matched in any case; names null: every variable, as at the start).  A netCDF-4
 /// file is copied for reading by a child process, which then copies these variables alone, and
-/// the coordinate variables (of one dimension, of its name), with every dimension and
-/// attribute: a variable the reader never reads costs nothing, and the copy's limit (half the
+/// the coordinate variables of their dimensions (of one dimension, of its name), with every
+/// dimension and attribute: a variable the reader never reads costs nothing, and the copy's limit (half the
 /// memory of the machine, or of what the program may still take, and at least 1 GiB) is the
 /// limit of those it reads.  The others are absent from the file opened.
 /// 0, or -1 (nothing changed) for a list of more than 1000 names or a name longer than a
