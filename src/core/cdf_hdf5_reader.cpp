@@ -10,6 +10,7 @@
 // opened, unread and unwritten, and the reader is replaced.
 #include "vykfile.h"
 #include "cdf_hdf5_internal.h"
+#include "own_fd.h"
 #include "proc_internal.h"
 
 #include <netcdf.h>
@@ -36,27 +37,17 @@ struct State {
     /// process forked from the program after that starts its own).
     pid_t reader = -1;
     pid_t owner = 0;
-    /// The socket to it, and the identity it had when it was made.
-    int socket = -1;
-    dev_t socket_dev = 0;
-    ino_t socket_ino = 0;
+    /// The socket to it, known by the identity it had when it was made.
+    OwnFd socket;
     /// The cap of the images of the reader that runs (fixed as it starts; 0: none started).
     uint64_t image_max = 0;
 };
 State st;
 
-/// Whether the socket's number still leads to the socket made for the reader.
-bool socket_own()
-{
-    struct stat sb;
-    return st.socket >= 0 && fstat(st.socket, &sb) == 0 && sb.st_dev == st.socket_dev &&
-           sb.st_ino == st.socket_ino;
-}
-
 /// Whether the reader that runs is this process's and can be asked.
 bool reader_usable()
 {
-    return st.reader > 0 && st.owner == getpid() && socket_own();
+    return st.reader > 0 && st.owner == getpid() && own_fd_still(st.socket);
 }
 
 /// Ends this process's reader child: killed unless it has ended, then waited for (which the
@@ -66,8 +57,7 @@ bool reader_usable()
 int end_reader()
 {
     int status = -1;
-    if (socket_own())
-        close(st.socket);
+    own_fd_close(&st.socket);
     // A reader that a caller's wait for any child has collected is no child any more: its
     // number may be another process's now, so it is neither killed nor waited for.
     siginfo_t child{};
@@ -159,8 +149,8 @@ bool have_reader(int stall_fd, std::string *why)
         *why = std::string("no pipe to a reader: ") + std::strerror(errno);
         return false;
     }
-    struct stat sb;
-    if (fstat(s[0], &sb) != 0) {
+    const OwnFd made = own_fd_made(s[0]);
+    if (made.fd < 0) {
         *why = std::string("no pipe to a reader: ") + std::strerror(errno);
         close(s[0]);
         close(s[1]);
@@ -181,9 +171,7 @@ bool have_reader(int stall_fd, std::string *why)
     }
     st.reader = pid;
     st.owner = parent;
-    st.socket = s[0];
-    st.socket_dev = sb.st_dev;
-    st.socket_ino = sb.st_ino;
+    st.socket = made;
     st.image_max = image_max;
     return true;
 }
@@ -201,7 +189,7 @@ CdfReading cdf_reader_read(int fd, const CdfRequest &request, long long wall_ms,
     for (int tries = 0; tries < 2 && !sent; tries++) {
         if (!have_reader(stall_fd, why))
             return r;
-        if (!(sent = cdf_wire_send(st.socket, fd, request))) {
+        if (!(sent = cdf_wire_send(st.socket.fd, fd, request))) {
             err = errno;
             end_reader();
         }
@@ -212,13 +200,13 @@ CdfReading cdf_reader_read(int fd, const CdfRequest &request, long long wall_ms,
     }
     r.started = true;
     r.image_max = st.image_max;
-    r.reply = cdf_wire_take_answer(st.socket, proc_deadline_in(wall_ms), st.image_max, pad, image,
-                                   notes);
+    const int sock = st.socket.fd;
+    r.reply = cdf_wire_take_answer(sock, proc_deadline_in(wall_ms), st.image_max, pad, image, notes);
     // Bytes after a whole answer make it no answer.
-    const bool more = r.reply.whole && !cdf_wire_answer_ended(st.socket);
+    const bool more = r.reply.whole && !cdf_wire_answer_ended(sock);
     if (more)
         r.reply.result = CDF_NO_ANSWER;
-    if (!r.reply.whole || more || cdf_wire_reader_ended(st.socket))
+    if (!r.reply.whole || more || cdf_wire_reader_ended(sock))
         r.status = end_reader();
     return r;
 }

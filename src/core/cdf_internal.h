@@ -10,11 +10,11 @@
 #ifndef CDF_INTERNAL_H
 #define CDF_INTERNAL_H
 
+#include "own_fd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -61,53 +61,28 @@ struct CdfLeftOut {
     std::string var, att, group, why;
 };
 
-/// A descriptor the layer made, held across the caller's calls: it closes with its holder
-/// (moved, never copied), and only while its number still leads to the file it was made for (a
-/// caller that closed it and opened a file of its own under that number keeps its file).
+/// A descriptor the layer made, held across the caller's calls (own_fd.h): it closes with its
+/// holder (moved, never copied), and only while its number still leads to the file it was made
+/// for (a caller that closed it and opened a file of its own under that number keeps its file).
 class CdfHeldFd {
 public:
     CdfHeldFd() = default;
-    explicit CdfHeldFd(int fd) : fd_(fd)
-    {
-        struct stat sb;
-        if (fd_ >= 0 && fstat(fd_, &sb) == 0) {
-            dev_ = sb.st_dev;
-            ino_ = sb.st_ino;
-        }
-    }
-    CdfHeldFd(CdfHeldFd &&other) noexcept
-        : fd_(std::exchange(other.fd_, -1)), dev_(other.dev_), ino_(other.ino_)
-    {
-    }
+    explicit CdfHeldFd(int fd) : own_(own_fd_made(fd)) {}
+    CdfHeldFd(CdfHeldFd &&other) noexcept : own_(std::exchange(other.own_, OwnFd{})) {}
     CdfHeldFd &operator=(CdfHeldFd &&other) noexcept
     {
         if (this != &other) {
-            release();
-            fd_ = std::exchange(other.fd_, -1);
-            dev_ = other.dev_;
-            ino_ = other.ino_;
+            own_fd_close(&own_);
+            own_ = std::exchange(other.own_, OwnFd{});
         }
         return *this;
     }
-    ~CdfHeldFd() { release(); }
+    ~CdfHeldFd() { own_fd_close(&own_); }
     /// The descriptor while it is still the one made (else -1).
-    int fd() const { return own() ? fd_ : -1; }
-    /// Whether the number still leads to the file it was made for.
-    bool own() const
-    {
-        struct stat sb;
-        return fd_ >= 0 && fstat(fd_, &sb) == 0 && sb.st_dev == dev_ && sb.st_ino == ino_;
-    }
+    int fd() const { return own_fd_still(own_) ? own_.fd : -1; }
 
 private:
-    void release()
-    {
-        if (own()) close(fd_);
-        fd_ = -1;
-    }
-    int fd_ = -1;
-    dev_t dev_ = 0;
-    ino_t ino_ = 0;
+    OwnFd own_;
 };
 
 /// The data layout of a classic file opened for reading, from its header, and its size: a read

@@ -192,23 +192,27 @@ void remove_temporaries(int sig)
     raise(sig);  // delivered when the handler returns
 }
 
-/// Takes the watched signals that have their default action (asked at every temporary file: a
-/// program may have set them back); a signal that the program ignores (nohup) or handles
-/// itself stays so.
-void watch_signals()
+/// Gives each watched signal whose action is the plain handler from the handler to instead
+/// (which runs with the watched signals held).
+void move_watched(void (*from)(int), void (*to)(int))
 {
     for (const int sig : WATCHED_SIGNALS) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
-            old.sa_handler != SIG_DFL)
+            old.sa_handler != from)
             continue;
         struct sigaction sa {};
-        sa.sa_handler = remove_temporaries;
+        sa.sa_handler = to;
         sigemptyset(&sa.sa_mask);
         for (const int other : WATCHED_SIGNALS) sigaddset(&sa.sa_mask, other);
         sigaction(sig, &sa, nullptr);
     }
 }
+
+/// Takes the watched signals that have their default action (asked at every temporary file: a
+/// program may have set them back); a signal that the program ignores (nohup) or handles
+/// itself stays so.
+void watch_signals() { move_watched(SIG_DFL, remove_temporaries); }
 
 /// Gives the watched signals back (their default action, which they had when they were taken)
 /// once no temporary file and no output in place is left in the signals' lists: the handler is
@@ -219,16 +223,7 @@ void release_signals()
         if (t.used) return;
     for (const PlaceEntry &p : st.places)
         if (p.used) return;
-    for (const int sig : WATCHED_SIGNALS) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
-            old.sa_handler != remove_temporaries)
-            continue;
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(sig, &dfl, nullptr);
-    }
+    move_watched(remove_temporaries, SIG_DFL);
 }
 
 /// Enters a temporary file in the signals' list: its entry, or -1 when the list is full.

@@ -13,6 +13,8 @@
 #include "vykproc.h"
 #include "vykmq.h"
 #include "vykresrc.h"
+#include "own_fd.h"
+#include "proc_internal.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -52,8 +54,8 @@ struct State {
     int timeout = 20;              // seconds of the alarm around blocking client operations
     MQ_handler to_func = nullptr;  // the time-out handler; NULL: MQ_intrp
     int msgqid = 0;                // queue id of the last open or create
-    int sock1 = -1;                // client: connected socket; server: listening socket
-    int sock2 = -1;                // server: the accepted client, -1 when none
+    OwnFd sock1;                   // client: connected socket; server: listening socket
+    OwnFd sock2;                   // server: the accepted client, none when none
     int conn[NUM_CONN] = {};       // server: connection slots in use
     bool held[NUM_CONN] = {};      // server: the slots handed out on the accepted client
     mqueuebuf msgb{};              // the last message received
@@ -318,16 +320,18 @@ ssize_t drop_frame(int fd, unsigned len, int wait_ms, const char *who)
 
 int client_get_socket(char *item)
 {
+    const int fd = own_fd_get(&st.sock1);
+    if (fd < 0) return -1;
     for (;;) {
         unsigned char len = 0;
-        const ssize_t r = read_full(st.sock1, &len, 1, -1);
+        const ssize_t r = read_full(fd, &len, 1, -1);
         if (r <= 0) return -1;
         if (!frame_length_ok(len)) {
-            if (drop_frame(st.sock1, len, -1, "MQ_get") <= 0) return -1;
+            if (drop_frame(fd, len, -1, "MQ_get") <= 0) return -1;
             continue;
         }
         unsigned char frame[FRAME_MAX];
-        const ssize_t got = read_full(st.sock1, frame, len, -1);
+        const ssize_t got = read_full(fd, frame, len, -1);
         if (got <= 0) return -1;
         strfcpy(item, MQ_TEXT_MAX + 1, reinterpret_cast<const char *>(frame) + 1, len - 1u);
         MESS_print(M_DEBUG_D, "Received: %d %d %d => %s\n", static_cast<int>(got), len,
@@ -362,10 +366,10 @@ int client_get_queue(int id, int conn_id, char *item)
 // Server: accepts the next client on the listening socket when none is connected.
 bool accept_client()
 {
-    if (st.sock2 >= 0) return true;
+    if (own_fd_get(&st.sock2) >= 0) return true;
     sockaddr_in from{};
     socklen_t size = sizeof from;
-    const int fd = accept(st.sock1, reinterpret_cast<sockaddr *>(&from), &size);
+    const int fd = accept(own_fd_get(&st.sock1), reinterpret_cast<sockaddr *>(&from), &size);
     if (fd < 0) {
         const int err = errno;
         MESS_print(M_DEBUG_D, "Accept failed\n");
@@ -373,7 +377,7 @@ bool accept_client()
         return false;
     }
     fcntl(fd, F_SETFD, FD_CLOEXEC);
-    st.sock2 = fd;
+    st.sock2 = own_fd_made(fd);
     MESS_print(M_DEBUG_D, "Connection made from %X on port %d\n",
                static_cast<unsigned>(ntohl(from.sin_addr.s_addr)), ntohs(from.sin_port));
     return true;
@@ -382,8 +386,7 @@ bool accept_client()
 // Server: closes the accepted client; the connection ids it was given are free again.
 void forget_client()
 {
-    if (st.sock2 >= 0) close(st.sock2);
-    st.sock2 = -1;
+    own_fd_close(&st.sock2);
     for (int i = 0; i < NUM_CONN; i++) {
         if (st.held[i]) st.conn[i] = 0;
         st.held[i] = false;
@@ -394,9 +397,10 @@ void forget_client()
 // zero byte); its length, or -1 when nothing was received.
 int server_read_socket()
 {
-    if (st.sock1 < 0 || !accept_client()) return -1;
+    if (own_fd_get(&st.sock1) < 0 || !accept_client()) return -1;
+    const int fd = st.sock2.fd;
     unsigned char len = 0;
-    const ssize_t r = recv(st.sock2, &len, 1, MSG_DONTWAIT);
+    const ssize_t r = recv(fd, &len, 1, MSG_DONTWAIT);
     if (r == 0) {
         MESS_print(M_DEBUG_D, "Client disconnect\n");
         forget_client();
@@ -410,11 +414,11 @@ int server_read_socket()
         return -1;
     }
     if (!frame_length_ok(len)) {
-        if (drop_frame(st.sock2, len, FRAME_WAIT_MS, "MQ_sget") <= 0) forget_client();
+        if (drop_frame(fd, len, FRAME_WAIT_MS, "MQ_sget") <= 0) forget_client();
         return -1;
     }
     unsigned char frame[FRAME_MAX];
-    const ssize_t got = read_full(st.sock2, frame, len, FRAME_WAIT_MS);
+    const ssize_t got = read_full(fd, frame, len, FRAME_WAIT_MS);
     if (got <= 0) {  // the client went away or stalled in the middle of a frame
         MESS_print(M_DEBUG_D, "Client disconnect\n");
         forget_client();
@@ -452,13 +456,18 @@ int MQ_open(int num)
         const int fd = connect_server(num);
         if (fd < 0) return -1;
         if (!peer_is_own(fd)) {
-            MESS_print(M_WARN, "MQ_open: the server on port %d is not the user's own: refused\n",
-                       socket_port(num));
+            if (proc_mounted())
+                MESS_print(M_WARN, "MQ_open: the server on port %d is not the user's own: refused\n",
+                           socket_port(num));
+            else
+                MESS_print(M_WARN, "MQ_open: whose the server on port %d is cannot be told "
+                                   "without /proc, which is not mounted: refused\n",
+                           socket_port(num));
             close(fd);
             return MQ_OPEN_FAILED;
         }
-        if (st.sock1 >= 0) close(st.sock1);
-        st.sock1 = fd;
+        own_fd_close(&st.sock1);
+        st.sock1 = own_fd_made(fd);
         return 1;
     }
     // The time-out handler is installed for each wait alone (begin_wait): the program's own
@@ -502,7 +511,8 @@ int MQ_put(int id, int conn_id, const char *format, ...)
     va_end(ap);
     if (len < 0) return -1;
     if (use_socket()) {
-        const ssize_t r = st.sock1 >= 0 ? frame_send(st.sock1, text, len) : -1;
+        const int fd = own_fd_get(&st.sock1);
+        const ssize_t r = fd >= 0 ? frame_send(fd, text, len) : -1;
         MESS_print(M_DEBUG_D, "Send: %d %d %d => %s\n", static_cast<int>(r), len,
                    static_cast<unsigned char>(text[0]), text + 1);
         return static_cast<int>(r);
@@ -538,8 +548,7 @@ int MQ_create(int num)
     std::fill(st.conn, st.conn + NUM_CONN, 0);
     if (use_socket()) {
         forget_client();
-        if (st.sock1 >= 0) close(st.sock1);
-        st.sock1 = -1;
+        own_fd_close(&st.sock1);
         const int port = socket_port(num);
         if (port == 0) return -1;
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -555,7 +564,7 @@ int MQ_create(int num)
         }
         const int flags = fcntl(fd, F_GETFL, 0);
         fcntl(fd, F_SETFL, (flags < 0 ? 0 : flags) | O_NONBLOCK);
-        st.sock1 = fd;
+        st.sock1 = own_fd_made(fd);
         return 1;
     }
     const key_t key = queue_key(num);
@@ -619,7 +628,8 @@ int MQ_sput(int id, int conn_id, int flag, const char *format, ...)
         st.held[slot] = false;
     }
     if (use_socket()) {
-        const ssize_t r = st.sock2 >= 0 ? frame_send(st.sock2, text, len) : -1;
+        const int fd = own_fd_get(&st.sock2);
+        const ssize_t r = fd >= 0 ? frame_send(fd, text, len) : -1;
         MESS_print(M_DEBUG_D, "Send: %d %d %d => %s\n", static_cast<int>(r), len,
                    static_cast<unsigned char>(text[0]), text + 1);
         if (r < 0) forget_client();  // the client is gone
@@ -633,8 +643,7 @@ int MQ_del(int id)
 {
     if (use_socket()) {
         forget_client();
-        if (st.sock1 >= 0) close(st.sock1);
-        st.sock1 = -1;
+        own_fd_close(&st.sock1);
         return 0;
     }
     if (id >= 0) msgctl(id, IPC_RMID, nullptr);

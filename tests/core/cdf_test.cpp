@@ -1185,6 +1185,38 @@ TEST_F(Cdf, NetCdf4FilesAreScreenedBeforeTheLibraryReadsThem)
 
 namespace {
 
+// A classic file larger than those read whole is read through a descriptor the layer keeps
+// while it is open; a caller that closed that descriptor and opened a file of its own under its
+// number keeps its file when the layer closes the netCDF file.
+TEST_F(Cdf, AHeldDescriptorTheCallerReusedStaysTheCallers)
+{
+    const std::string big = make_nc(dir, "big", "netcdf big {\ndimensions:\n\tn = 4500000 ;\n"
+                                                 "variables:\n\tfloat v(n) ;\ndata:\n v = 5 ;\n}\n");
+    const std::string own = dir.file("own");
+    vyktest::write_file(own, "the caller's own\n");
+    ASSERT_GE(CDF_open(big.c_str(), 0), 0);
+    // The layer's descriptor is the first one that leads to the file.
+    struct stat file {};
+    ASSERT_EQ(stat(big.c_str(), &file), 0);
+    int held = -1;
+    for (int n = 3; n < 1024 && held < 0; n++) {
+        struct stat sb {};
+        if (fstat(n, &sb) == 0 && sb.st_dev == file.st_dev && sb.st_ino == file.st_ino) held = n;
+    }
+    ASSERT_GE(held, 0);
+    const int mine = open(own.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(mine, 0);
+    ASSERT_EQ(dup2(mine, held), held);
+    EXPECT_EQ(CDF_close(), 0);
+    struct stat after {}, own_file {};
+    ASSERT_EQ(fstat(held, &after), 0);
+    ASSERT_EQ(stat(own.c_str(), &own_file), 0);
+    EXPECT_EQ(after.st_ino, own_file.st_ino);
+    EXPECT_EQ(vyktest::read_file(own), "the caller's own\n");
+    close(held);
+    close(mine);
+}
+
 // Without /proc (a mount namespace of its own with an empty file system over it, as in a
 // chroot or a container that has none): a classic file larger than those read whole (here
 // 18 MB) is read from memory as the small ones are, through the descriptor the screening

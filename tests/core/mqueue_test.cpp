@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,7 +16,9 @@
 #include <string>
 #include <sys/ipc.h>
 #include <sys/msg.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -839,6 +842,60 @@ TEST_F(Mqueue, OwnTimeoutHandler)
         },
         testing::ExitedWithCode(3), "");
     MQ_del(guard.id);
+}
+
+// A client that closed the messaging's socket and opened a file of its own under its number
+// (as a daemon that closes every descriptor does) keeps its file: nothing is sent to it, and
+// a new open does not close it.
+TEST_F(Mqueue, SocketNumberTheProgramReusedIsNeverTheMessagings)
+{
+    Stub stub({"-r", "level=700"}, true);
+    ASSERT_TRUE(stub.ready()) << stub.stop();
+    TempDir dir;
+    const std::string own = dir.file("own");
+    vyktest::write_file(own, "the program's own\n");
+    MQ_settype(1);
+    const int next = dup(0);  // the number the socket gets
+    ASSERT_GE(next, 0);
+    close(next);
+    ASSERT_EQ(MQ_open(stub.number()), 1);
+    struct stat sb {};
+    ASSERT_EQ(fstat(next, &sb), 0);
+    ASSERT_TRUE(S_ISSOCK(sb.st_mode));
+    close(next);
+    const int fd = open(own.c_str(), O_RDWR);
+    ASSERT_EQ(fd, next);
+    EXPECT_EQ(MQ_put(1, 3, "query res level"), -1);
+    EXPECT_EQ(MQ_open(stub.number()), 1);
+    ASSERT_EQ(fstat(fd, &sb), 0);
+    EXPECT_TRUE(S_ISREG(sb.st_mode));
+    EXPECT_EQ(vyktest::read_file(own), "the program's own\n");
+    close(fd);
+    MQ_settype(0);
+}
+
+// Without /proc the owner of a server on a local port cannot be told: the server is refused,
+// naming /proc, not taken for another user's.
+TEST_F(Mqueue, SocketServerWithoutProcIsRefusedNamingProc)
+{
+    Stub stub({}, true);
+    ASSERT_TRUE(stub.ready()) << stub.stop();
+    const std::string result = vyktest::in_child(
+        [] {
+            return vyktest::private_mounts() &&
+                   mount("none", "/proc", "tmpfs", 0, "size=16k") == 0;
+        },
+        [&] {
+            MQ_settype(1);
+            int opened = 0;
+            const std::string err =
+                vyktest::stderr_of([&] { opened = MQ_open(stub.number()); });
+            return std::to_string(opened) + " " + err;
+        });
+    if (result.empty()) GTEST_SKIP() << "no mount namespace here: /proc cannot be hidden";
+    EXPECT_EQ(result, std::to_string(MQ_OPEN_FAILED) + " MQ_open: whose the server on port " +
+                          std::to_string(stub.number()) +
+                          " is cannot be told without /proc, which is not mounted: refused\n");
 }
 
 /// The program's own SIGALRM handler in the tests of the time-out alarm.
