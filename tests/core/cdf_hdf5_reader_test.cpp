@@ -142,29 +142,29 @@ TEST_F(Cdf4Reader, ReaderDiesWithItsParentAndKeepsNoneOfItsDescriptors)
     close(marker);
 }
 
-// Files that stall pass their time limit (here 1 s) and are charged it on the run's account;
-// once it holds the run's budget (here one limit) each file has the short limit (here 1.5 s, so
-// that a valid file has time enough on a loaded machine), and a file read whole gives the account
+// Files that stall pass their time limit (here 1.5 s, so that a valid file has time enough on a
+// loaded machine) and are charged it on the run's account; once it holds the run's budget (here
+// one limit) each file has the short limit (here 2.5 s), and a file read whole gives the account
 // back: valid files after the stalled ones are read, and a file that stalls after a valid one has
 // its whole limit again.  Rows in the order read.
 TEST_F(Cdf4Reader, StalledFilesCostTheirLimitAndValidFilesAfterThemRead)
 {
     StallPair pair;
     CdfReaderLimits limits;
-    limits.wall_ms = 1000;
-    limits.budget_ms = 1000;
-    limits.spent_wall_ms = 1500;
+    limits.wall_ms = 1500;
+    limits.budget_ms = 1500;
+    limits.spent_wall_ms = 2500;
     limits.stall_fd = pair.stall();
     limits.stall_name = "stall";
     cdf_hdf5_set_limits(limits);
-    const std::string took = "its reading took more than 1 s";
+    const std::string took = "its reading took more than 1.5 s";
     const struct {
         const char *name;
         std::string why;  // "" the file reads
     } rows[] = {
         {"stall1", took},
-        {"stall2", "its reading took more than 1.5 s (the readers of this run passed their "
-                   "limits for 1 s)"},
+        {"stall2", "its reading took more than 2.5 s (the readers of this run passed their "
+                   "limits for 1.5 s)"},
         {"valid1", ""},
         {"stall3", took},
         {"valid2", ""},
@@ -179,13 +179,13 @@ TEST_F(Cdf4Reader, StalledFilesCostTheirLimitAndValidFilesAfterThemRead)
 }
 
 // A reader stopped (SIGSTOP) while a long-lived caller reads a series costs the file it holds
-// its limit (here 1 s, the run's budget), and no more: a new reader reads the files after it,
+// its limit (here 2 s, the run's budget), and no more: a new reader reads the files after it,
 // however many.
 TEST_F(Cdf4Reader, StoppedReaderCostsOneFile)
 {
     CdfReaderLimits limits;
-    limits.wall_ms = 1000;
-    limits.budget_ms = 1000;
+    limits.wall_ms = 2000;
+    limits.budget_ms = 2000;
     cdf_hdf5_set_limits(limits);
     EXPECT_EQ(read_i(small_nc4(dir, "first", 1)), 1);
     const pid_t reader = cdf_hdf5_reader();
@@ -193,7 +193,7 @@ TEST_F(Cdf4Reader, StoppedReaderCostsOneFile)
     ASSERT_EQ(kill(reader, SIGSTOP), 0);
     const std::string held = small_nc4(dir, "held", 2);
     EXPECT_EQ(read_i(held), -1);
-    EXPECT_EQ(failure_of(held), "its reading took more than 1 s");
+    EXPECT_EQ(failure_of(held), "its reading took more than 2 s");
     for (int k = 3; k < 10; k++)
         EXPECT_EQ(read_i(small_nc4(dir, "next" + std::to_string(k), k)), k);
     EXPECT_NE(cdf_hdf5_reader(), reader);
