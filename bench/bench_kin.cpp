@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int N = 1000, PAIRS = 11;
-constexpr double DEG2RAD = 0.017453292519943334;
 
 /// A complete n x n field of a smooth pattern on a latitude-longitude grid from 15 to 65 N.
 struct Field {
@@ -70,7 +69,7 @@ std::string peer_input(const Field &u, const Field &v, const Field &z)
     std::vector<double> sx(static_cast<size_t>(d.ny));
     const double lat_min = d.clat - static_cast<double>(d.dy) * (d.ny - 1) / 2.0;
     for (int j = 0; j < d.ny; j++)
-        sx[j] = std::cos((lat_min + static_cast<double>(d.dy) * (d.ny - 1 - j)) * DEG2RAD) * d.dx * GRD_UNITS_PER_DEG;
+        sx[j] = std::cos((lat_min + static_cast<double>(d.dy) * (d.ny - 1 - j)) * VYK_DEG2RAD) * d.dx * GRD_UNITS_PER_DEG;
     std::fwrite(size, sizeof size, 1, f);
     std::fwrite(&sy, sizeof sy, 1, f);
     std::fwrite(sx.data(), sizeof(double), sx.size(), f);

@@ -10,12 +10,16 @@
 
 namespace {
 
+/// The standard atmosphere in single precision.
+constexpr float P0 = static_cast<float>(VYK_STD_P0), T0 = static_cast<float>(VYK_STD_T0);
+constexpr float LAPSE = static_cast<float>(VYK_STD_LAPSE), EXP = static_cast<float>(VYK_STD_EXP);
+
 std::vector<UPA_level> column()
 {
     std::vector<UPA_level> col;
     for (int k = 0; k < 20; k++) {
         const float z = 500.0f * k;
-        const float p = 1013.25f * std::pow((288.15f - 0.0065f * (300 + z)) / 288.15f, 5.25588f);
+        const float p = P0 * std::pow((T0 - LAPSE * (300 + z)) / T0, EXP);
         col.push_back({p, z, VYK_MISS, VYK_MISS, 160 + 5.0f * k, 10 + 3.0f * k});
     }
     return col;

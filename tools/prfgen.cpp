@@ -30,7 +30,6 @@ namespace prfgen {
 
 namespace {
 
-constexpr double PI = 3.1415926535898;
 constexpr int ID_LEN = 6;            // string_len and staNamLen
 
 }  // namespace
@@ -99,7 +98,7 @@ Wind level_wind(int s, int t, int i)
     wind_profile(st, s, t, z, &spd, &dir);
     spd += 0.8 * noise(s, t, i, 2);
     dir += 4.0 * noise(s, t, i, 3);
-    const double rad = dir * PI / 180.0;
+    const double rad = dir * VYK_PI / 180.0;
     Wind w;
     w.u = float(-spd * std::sin(rad));
     w.v = float(-spd * std::cos(rad));
@@ -120,7 +119,8 @@ Surface surface(int s, int t)
 {
     const Station &st = stations[s];
     Surface sf;
-    sf.pres = float(1013.25 * std::pow((288.15 - 0.0065 * st.elev) / 288.15, 5.25588) -
+    sf.pres = float(VYK_STD_P0 * std::pow((VYK_STD_T0 - VYK_STD_LAPSE * st.elev) / VYK_STD_T0,
+                                          VYK_STD_EXP) -
                     0.15 * t + 0.5 * noise(s, t, 0, 7));
     sf.temp = float(st.t0 - 0.9 * t + 0.3 * noise(s, t, 0, 8));
     sf.dewp = sf.temp - st.spread + float(0.2 * t);

@@ -41,7 +41,6 @@ constexpr long PROFILES_AVERAGED = 12;
 constexpr long LOW_MODE = 1, HIGH_MODE = 2, SUBMODE_A = 0;  // code tables 0 25 032, 0 25 033
 /// Quality control flags (flag table 0 25 034): none failed, test A failed.
 constexpr long QC_PASSED = 0, QC_TEST_A_FAILED = 8;
-constexpr double KELVIN = 273.15;
 
 /// The descriptors of every message (fixed replication 1 07 036 of the level block).
 const long descriptors[] = {
@@ -145,9 +144,9 @@ void set_station(Setter &set, int s, int t, const Time &time)
     set.set("windSpeed", double{sf.spd});
     set.set("windDirection", std::lround(sf.dir));
     // The station pressure reduced to sea level (standard atmosphere), Pa.
-    const double msl = sf.pres * std::pow(1.0 - 0.0065 * st.elev / 288.15, -5.25588);
+    const double msl = sf.pres * std::pow(1.0 - VYK_STD_LAPSE * st.elev / VYK_STD_T0, -VYK_STD_EXP);
     set.set("pressureReducedToMeanSeaLevel", 100.0 * msl);
-    set.set("airTemperature", sf.temp + KELVIN);
+    set.set("airTemperature", sf.temp + VYK_KELVIN);
     set.set("rainfallOrWaterEquivalentOfSnowAveragedRate", sf.rain / 3600.0);  // mm/h
     set.set("relativeHumidity", std::lround(sf.rh));
 }

@@ -11,6 +11,7 @@
 // are the same on every machine.
 #include "vykbase.h"
 #include "vykcdf.h"
+#include "vykconst.h"
 #include "vykform.h"
 #include "vykscan.h"
 
@@ -18,8 +19,6 @@
 
 namespace {
 
-// Exponent of the potential temperature (R/cp as the system has always used it).
-constexpr double KAPPA = 0.286;
 // Ratio of the molecular weights of water and dry air, times 1000 (g/kg).
 constexpr double EPS_GKG = 622.0;
 // Latent-heat factor of the saturated adiabat (K per g/kg).
@@ -111,7 +110,7 @@ float temp_on_mixrat(float w, float pr)
 float pot_temp(float temp, float pr)
 {
     if (pr <= 0.0f || temp <= 0.0f) return VYK_MISS;
-    return static_cast<float>(temp * std::pow(1000.0 / pr, KAPPA));
+    return static_cast<float>(temp * std::pow(1000.0 / pr, VYK_KAPPA));
 }
 
 // A dew point of 100 or less is a mixing ratio (g/kg); exactly 0 means dry air.
@@ -131,7 +130,7 @@ float virt_pot_temp(float temp, float dewp, float pr)
     if (pr == 0.0f) return VYK_MISS;  // no potential temperature at zero pressure
     const float tv = virt_temp(temp, dewp, pr);
     if (VYK_is_miss(tv)) return VYK_MISS;
-    return static_cast<float>(tv * std::pow(1000.0 / pr, KAPPA));
+    return static_cast<float>(tv * std::pow(1000.0 / pr, VYK_KAPPA));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,7 +140,7 @@ float virt_pot_temp(float temp, float dewp, float pr)
 float temp_on_dryad(float pot, float pr)
 {
     if (pot <= 0.0f || pr <= 0.0f) return 0.0f;
-    return static_cast<float>(pot * std::pow(pr / 1000.0, KAPPA));
+    return static_cast<float>(pot * std::pow(pr / 1000.0, VYK_KAPPA));
 }
 
 float thetae_on_satad(float temp, float pr)
@@ -149,7 +148,8 @@ float thetae_on_satad(float temp, float pr)
     if (temp <= 0.0f || pr <= 0.0f) return 0.0f;
     const float w = mix_ratio(temp, pr);
     if (VYK_is_miss(w)) return 0.0f;  // saturation beyond the total pressure: no adiabat
-    return static_cast<float>(std::pow(1000.0 / pr, KAPPA) * temp / std::exp(-LATENT * w / temp));
+    return static_cast<float>(std::pow(1000.0 / pr, VYK_KAPPA) * temp /
+                              std::exp(-LATENT * w / temp));
 }
 
 // Bisection with float state: 12 evaluations at most.
@@ -298,7 +298,7 @@ float heat_index(float temp, float dewp)
     if (temp < 0.0f || dewp < 0.0f || dewp > temp) return VYK_MISS;
     const float es = vapor_pr(temp);
     if (es <= 0.0f) return VYK_MISS;  // below 100 K: no relative humidity
-    const float F = static_cast<float>(32.0 + 9.0 * (temp - 273.15) / 5.0);
+    const float F = static_cast<float>(32.0 + 9.0 * (temp - VYK_KELVIN) / 5.0);
     const float RH = static_cast<float>(static_cast<double>(vapor_pr(dewp)) / es * 100.0);
     const float f68 = F - 68.0f;
     double index = static_cast<float>(60.8 + 1.2 * f68 + 0.0936 * RH);
@@ -312,7 +312,7 @@ float heat_index(float temp, float dewp)
                 1.97483e-7 * f * R3 - 2.18429e-8 * F3 * R2 + 8.43296e-10 * F2 * R3 -
                 4.81975e-11 * F3 * R3;
     }
-    return static_cast<float>(273.15 + 5.0 * (index - 32.0) / 9.0);
+    return static_cast<float>(VYK_KELVIN + 5.0 * (index - 32.0) / 9.0);
 }
 
 // Degrees F in every case: below a vapour pressure of 21 mb the humiture is the temperature.
@@ -320,7 +320,7 @@ float humiture(float temp, float dewp)
 {
     if (temp < 0.0f || dewp < 0.0f) return VYK_MISS;
     const float x = vapor_pr(dewp) - 21.0f;
-    const double f = 32.0 + 9.0 * (temp - 273.15) / 5.0;
+    const double f = 32.0 + 9.0 * (temp - VYK_KELVIN) / 5.0;
     return static_cast<float>(x >= 0.0f ? f + x : f);
 }
 
@@ -337,17 +337,17 @@ float temp_hum_index(float temp, float dewp)
 float sfc_pr_alt(float alt, float el)
 {
     if (alt <= 0.0f || VYK_is_miss(el)) return VYK_MISS;
-    const double ratio = (288.15 - 0.0065 * el) / 288.15;
+    const double ratio = (VYK_STD_T0 - VYK_STD_LAPSE * el) / VYK_STD_T0;
     if (ratio <= 0.0) return VYK_MISS;  // above the top of the standard troposphere's formula
-    return static_cast<float>(alt * std::pow(ratio, 5.2558));
+    return static_cast<float>(alt * std::pow(ratio, VYK_STD_EXP_ALTIM));
 }
 
 float pres_alt(float pres)
 {
     if (pres <= 0.0f) return VYK_MISS;
     if (pres < 226.32) return static_cast<float>(11000.0 + 6341.62 * std::log(226.32 / pres));
-    const float t = static_cast<float>(288.15 * std::pow(pres / 1013.25, 0.190263));
-    return static_cast<float>((288.15 - t) / 0.0065);
+    const float t = static_cast<float>(VYK_STD_T0 * std::pow(pres / VYK_STD_P0, VYK_STD_EXP_INV));
+    return static_cast<float>((VYK_STD_T0 - t) / VYK_STD_LAPSE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,8 +357,8 @@ float pres_alt(float pres)
 float calc_earth_dist(float lat1, float lon1, float lat2, float lon2)
 {
     if (lat1 == lat2 && lon1 == lon2) return 0.0f;
-    constexpr double RAD = 0.017453292519943334;
-    const double la1 = lat1 * RAD, lo1 = lon1 * RAD, la2 = lat2 * RAD, lo2 = lon2 * RAD;
+    const double la1 = lat1 * VYK_DEG2RAD, lo1 = lon1 * VYK_DEG2RAD;
+    const double la2 = lat2 * VYK_DEG2RAD, lo2 = lon2 * VYK_DEG2RAD;
     const float x1 = static_cast<float>(std::cos(la1) * std::cos(lo1));
     const float y1 = static_cast<float>(std::cos(la1) * std::sin(lo1));
     const float z1 = static_cast<float>(std::sin(la1));
@@ -369,5 +369,5 @@ float calc_earth_dist(float lat1, float lon1, float lat2, float lon2)
     // Rounding can carry the cosine just past 1 for (nearly) equal or opposite points.
     if (d > 1.0f) d = 1.0f;
     if (d < -1.0f) d = -1.0f;
-    return static_cast<float>(std::acos(static_cast<double>(d)) * 100.0 * 63.713);
+    return static_cast<float>(std::acos(static_cast<double>(d)) * 100.0 * VYK_EARTH_RADIUS_DIST);
 }

@@ -13,6 +13,7 @@
 // factor and offset to its quantity's base units, for the netCDF access layer (unit_internal.h;
 // vykunit.h says why these factors are exact while units.lup keeps the system's knot).
 #include "vykbase.h"
+#include "vykconst.h"
 #include "vykmess.h"
 #include "vykstr.h"
 #include "vykfile.h"
@@ -453,8 +454,9 @@ int UNIT_change(char *str, size_t size, const char *units)
 
 namespace {
 
-constexpr double KNOT = 1852.0 / 3600.0, MILE_PER_HOUR = 0.44704, FOOT = 0.3048;
-constexpr double KELVIN = -273.15, FAHRENHEIT = 5.0 / 9.0;
+// The exact knot and foot (vykconst.h); kelvin as the offset to degrees C.
+constexpr double KNOT = VYK_KNOT, MILE_PER_HOUR = 0.44704, FOOT = VYK_FOOT;
+constexpr double KELVIN = -VYK_KELVIN, FAHRENHEIT = 5.0 / 9.0;
 
 // Base units: m/s, m, hPa, degrees C, degrees north, degrees east, degrees, mm/h, percent,
 // seconds.  The spellings are those udunits takes for these units (in any case: "mb" and "MB"

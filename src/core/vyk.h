@@ -10,6 +10,7 @@
 #define VYK_H
 
 #include "vykbase.h"   // the missing value
+#include "vykconst.h"  // physical and unit constants
 #include "vykmess.h"   // levelled messages
 #include "vykflag.h"   // program flags and plot-component switches
 #include "vykstr.h"    // string utilities, word lists, the bounded field copy

@@ -15,12 +15,13 @@
 // differ on purpose for one unit, the knot:
 // - "units.lup" converts the values the system shows (labels, plots, listings, products): its
 //   factors are the system's own, knots = m/s * 1.944 as every picture has always shown it
-//   (and as the compiled wind conversions of soundings and profiler variables take it).
+//   (and as the compiled wind conversions of soundings and profiler variables take it,
+//   VYK_KNOTS_PER_MS of vykconst.h).
 // - the spellings of units that data files write (netCDF "units" attributes, read by the
 //   netCDF access layer) convert what is read by the exact definitions, those of udunits: a
-//   knot is 1852/3600 m/s, a foot 0.3048 m.  A value read from a file is the value the file
-//   holds, whatever the display convention; rounding the input to the display factor would
-//   move every wind read from a file by 0.008 per cent.
+//   knot is 1852/3600 m/s, a foot 0.3048 m (VYK_KNOT, VYK_FOOT).  A value read from a file is
+//   the value the file holds, whatever the display convention; rounding the input to the
+//   display factor would move every wind read from a file by 0.008 per cent.
 
 /// value converted from iunit to ounit.  -9999 passes through; equal texts, or an empty text on
 /// either side, return value.  A pair that cannot be converted (no "units.lup", no entry, a zero

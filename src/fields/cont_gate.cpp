@@ -16,16 +16,15 @@ namespace {
 
 enum { PROJ_LATLON = 2, PROJ_MERCATOR = 3, PROJ_LAMBERT = 4, PROJ_MOLLWEIDE = 7 };
 
-constexpr double PI = 3.1415926535898;
 constexpr float LL_PERIOD = 360.0f;
-constexpr float MERC_PERIOD_DRAW = 400.31555f;
-constexpr double MERC_PERIOD_INT = 2 * PI * 63.7122;
-constexpr double MERC_HALF = PI * 63.713;
+constexpr double MERC_PERIOD_INT = 2 * VYK_PI * VYK_EARTH_RADIUS;
+constexpr float MERC_PERIOD_DRAW = static_cast<float>(MERC_PERIOD_INT);  // 400.31555
+constexpr double MERC_HALF = VYK_PI * VYK_EARTH_RADIUS_DIST;
 constexpr float JUMP = 50.0f;
 constexpr float MOLL_JUMP = 10.0f;
-constexpr double MOLL_HALF = 127.426;  // half-width at the equator
-constexpr double MOLL_FULL = 254.852;  // full width at the equator
-constexpr double MOLL_R = 63.713;
+constexpr double MOLL_R = VYK_EARTH_RADIUS_DIST;
+constexpr double MOLL_HALF = 2 * MOLL_R;  // half-width at the equator (127.426)
+constexpr double MOLL_FULL = 4 * MOLL_R;  // full width at the equator (254.852)
 constexpr float WRAP_EDGE = 150.0f;
 constexpr int GATE_POINTS = 64;        // most points of a piece the gate copies
 

@@ -367,7 +367,7 @@ bool is_sfc(const Part &part)
 bool part_value(Part &part, bool feet)
 {
     if (!part.has_num) return part.value = 0, true;
-    const double v = feet ? 0.3048 * std::trunc(part.num) : part.num;
+    const double v = feet ? VYK_FOOT * std::trunc(part.num) : part.num;
     return int_part(v, part.value);
 }
 

@@ -12,6 +12,8 @@
 #ifndef VECT_H
 #define VECT_H
 
+#include "vykconst.h"
+
 /// A wind: the direction it blows from (degrees) and its speed.
 struct WIND {
     float dir;
@@ -25,9 +27,9 @@ struct VECT {
     float z;
 };
 
-/// Degrees to radians and back, from pi taken as 3.1415926535898.
-constexpr double VECT_DEG2RAD = 0.017453292519943334;
-constexpr double VECT_RAD2DEG = 57.295779513082195;
+/// Degrees to radians and back, from pi taken as 3.1415926535898 (vykconst.h).
+constexpr double VECT_DEG2RAD = VYK_DEG2RAD;
+constexpr double VECT_RAD2DEG = VYK_RAD2DEG;
 
 /// u and v of a wind; 0, or -1 with both -9999 when dir or spd is missing.
 int wind2vect(float dir, float spd, float *u, float *v);

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr double EARTH_RADIUS = 63.713;  // units of 100 km
-constexpr double RAD = 0.017453292519943334;
-
 // The texts of a station that the rules compare.
 struct Station {
     const CTY_data *data;
@@ -61,9 +58,10 @@ bool compare(char op, double have, double want)
 
 double distance_km(double lat1, double lon1, double lat2, double lon2)
 {
-    const double a = std::sin(lat1 * RAD) * std::sin(lat2 * RAD) +
-                     std::cos(lat1 * RAD) * std::cos(lat2 * RAD) * std::cos((lon2 - lon1) * RAD);
-    return EARTH_RADIUS * 100.0 * std::acos(std::fmax(-1.0, std::fmin(1.0, a)));
+    const double la1 = lat1 * VYK_DEG2RAD, la2 = lat2 * VYK_DEG2RAD;
+    const double a = std::sin(la1) * std::sin(la2) +
+                     std::cos(la1) * std::cos(la2) * std::cos((lon2 - lon1) * VYK_DEG2RAD);
+    return VYK_EARTH_RADIUS_DIST * 100.0 * std::acos(std::fmax(-1.0, std::fmin(1.0, a)));
 }
 
 // One rule: the parts it consumes when it holds (0: it does not hold).

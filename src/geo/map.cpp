@@ -110,7 +110,10 @@ void map_limits()
 
 }  // namespace
 
-double atan2d(double a, double b) { return a == 0.0 && b == 0.0 ? 0.0 : std::atan2(a, b) * DEG; }
+double atan2d(double a, double b)
+{
+    return a == 0.0 && b == 0.0 ? 0.0 : std::atan2(a, b) * VYK_RAD2DEG;
+}
 
 double wrap_lon(double lon) { return std::remainder(lon, 360.0); }
 

@@ -13,9 +13,10 @@
 #define MAP_H
 
 #include "dom.h"
+#include "vykconst.h"
 
 /// The radius of the sphere the map projections are on, in plot units (100 km).
-constexpr double MAP_EARTH_RADIUS = 63.7122;
+constexpr double MAP_EARTH_RADIUS = VYK_EARTH_RADIUS;
 
 /// Plot limits, in this order.
 struct MAP_limits {
@@ -100,7 +101,7 @@ int MAP_domain_tran(const Domain *domain1, const Domain *domain2, float x1, floa
 // ---------------------------------------------------------------------------------------------
 
 /// Kilometres per degree of latitude on the sphere of distances.
-constexpr double MAP_KM_PER_DEG = 111.195;
+constexpr double MAP_KM_PER_DEG = VYK_KM_PER_DEG;
 
 /// The plot direction (clockwise from plot-up) of the true direction dir at plot point (x, y).
 float MAP_dir_adj(float dir, float x, float y);

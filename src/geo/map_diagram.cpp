@@ -15,10 +15,6 @@ namespace vykmap {
 
 namespace {
 
-constexpr double KELVIN = 273.15;
-/// The exponent of pot_temp: theta = T (1000 / p)^POT_EXP.
-constexpr double POT_EXP = 0.286;
-
 bool missing(double v) { return v == MISS; }
 bool extent_ok(double v) { return std::isfinite(v) && v != 0.0; }
 
@@ -36,7 +32,7 @@ MAP_limits view_of(const MapState &st)
 bool log_theta(double a, double b, double &y)
 {
     if (missing(a) || missing(b)) return false;
-    const float theta = pot_temp(static_cast<float>(a + KELVIN), static_cast<float>(b));
+    const float theta = pot_temp(static_cast<float>(a + VYK_KELVIN), static_cast<float>(b));
     if (VYK_is_miss(theta) || theta <= 0.0f) return false;
     y = std::log(static_cast<double>(theta));
     return true;
@@ -46,9 +42,9 @@ bool log_theta(double a, double b, double &y)
 bool pressure_of(double a, double log_th, double &b)
 {
     if (missing(a)) return false;
-    const double t = a + KELVIN;
+    const double t = a + VYK_KELVIN;
     if (t <= 0.0) return false;
-    b = 1000.0 * std::pow(t / std::exp(log_th), 1.0 / POT_EXP);
+    b = 1000.0 * std::pow(t / std::exp(log_th), 1.0 / VYK_KAPPA);
     return true;
 }
 
@@ -128,11 +124,15 @@ bool logp_untran(MapState &, double x, double y, double &a, double &b)
     return true;
 }
 
+/// The Stuve diagram's pressure axis p^0.285714 (kappa taken as 2/7) and its inverse exponent;
+/// the two agree within a millionth.  The potential temperature takes VYK_KAPPA instead.
+constexpr double STUVE_EXP = 0.285714, STUVE_EXP_INV = 3.5;
+
 bool stuve_tran(MapState &, double a, double b, double &x, double &y)
 {
     if (missing(a) || missing(b) || b < 0.0) return false;
     x = a;
-    y = -std::pow(b, 0.285714);
+    y = -std::pow(b, STUVE_EXP);
     return true;
 }
 
@@ -140,14 +140,14 @@ bool stuve_untran(MapState &, double x, double y, double &a, double &b)
 {
     if (y > 0.0) return false;
     a = x;
-    b = std::pow(-y, 3.5);
+    b = std::pow(-y, STUVE_EXP_INV);
     return true;
 }
 
 bool hodo_tran(MapState &, double a, double b, double &x, double &y)
 {
-    x = b * std::sin(a * RAD);
-    y = b * std::cos(a * RAD);
+    x = b * std::sin(a * VYK_DEG2RAD);
+    y = b * std::cos(a * VYK_DEG2RAD);
     return true;
 }
 

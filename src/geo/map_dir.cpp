@@ -57,10 +57,10 @@ namespace vykmap {
 void map_flat_step(double lat, double lon, double dir, double km, double &lat2, double &lon2)
 {
     const double deg = km / MAP_KM_PER_DEG;
-    const double c = std::cos(lat * RAD);
+    const double c = std::cos(lat * VYK_DEG2RAD);
     if (c > POLE_COS) {
-        lon2 = lon + deg * std::sin(dir * RAD) / c;
-        lat2 = lat + deg * std::cos(dir * RAD);
+        lon2 = lon + deg * std::sin(dir * VYK_DEG2RAD) / c;
+        lat2 = lat + deg * std::cos(dir * VYK_DEG2RAD);
     } else {
         // At a pole every direction leads down one meridian: from the north pole direction dir
         // goes down meridian lon + 180 - dir (dir 0 carries on across the pole), from the south

@@ -13,10 +13,6 @@
 
 namespace vykmap {
 
-// Degrees and radians with pi taken as 3.1415926535898.
-constexpr double PI = 3.1415926535898;
-constexpr double RAD = 0.017453292519943334;  // radians per degree
-constexpr double DEG = 57.295779513082195;    // degrees per radian
 constexpr double MISS = -9999.0;
 
 // The earth in plot units (100 km).

@@ -18,11 +18,11 @@ namespace {
 
 constexpr double R = EARTH_RAD;
 
-double sind(double a) { return std::sin(a * RAD); }
-double cosd(double a) { return std::cos(a * RAD); }
-double tand(double a) { return std::tan(a * RAD); }
-double asind(double v) { return std::asin(std::fmax(-1.0, std::fmin(1.0, v))) * DEG; }
-double atand(double v) { return std::atan(v) * DEG; }
+double sind(double a) { return std::sin(a * VYK_DEG2RAD); }
+double cosd(double a) { return std::cos(a * VYK_DEG2RAD); }
+double tand(double a) { return std::tan(a * VYK_DEG2RAD); }
+double asind(double v) { return std::asin(std::fmax(-1.0, std::fmin(1.0, v))) * VYK_RAD2DEG; }
+double atand(double v) { return std::atan(v) * VYK_RAD2DEG; }
 bool missing(float v) { return VYK_is_miss(v); }
 
 /// Plot coordinates hold float digits: a position on the edge of the projected earth may come
@@ -53,7 +53,7 @@ bool ps_tran(MapState &st, double lat, double lon, double &x, double &y)
     const double s = st.cache.scale;
     if (s * lat > 75.0) lat = 75.0 * s;
     const double r = st.cache.xfactor * tand((90.0 + s * lat) / 2.0);
-    const double a = (lon - st.domain.plon) * RAD;
+    const double a = (lon - st.domain.plon) * VYK_DEG2RAD;
     x = r * std::sin(a);
     y = s * r * std::cos(a);
     return true;
@@ -114,7 +114,7 @@ bool ll_untran(MapState &st, double x, double y, double &lat, double &lon)
 
 bool merc_tran(MapState &st, double lat, double lon, double &x, double &y)
 {
-    x = R * wrap_lon(lon - st.domain.plon) * RAD;
+    x = R * wrap_lon(lon - st.domain.plon) * VYK_DEG2RAD;
     lat = std::fmax(-89.9, std::fmin(89.9, lat));
     y = -R * std::log(tand(45.0 - lat / 2.0));
     return true;
@@ -122,7 +122,7 @@ bool merc_tran(MapState &st, double lat, double lon, double &x, double &y)
 
 bool merc_untran(MapState &st, double x, double y, double &lat, double &lon)
 {
-    lon = wrap_lon(st.domain.plon + x / (R * RAD));
+    lon = wrap_lon(st.domain.plon + x / (R * VYK_DEG2RAD));
     lat = 90.0 - 2.0 * atand(std::exp(-y / R));
     return true;
 }
@@ -166,7 +166,7 @@ bool lc_tran(MapState &st, double lat, double lon, double &x, double &y)
     if (s > 0.0 && lat < -89.0) lat = -89.0;
     if (s < 0.0 && lat > 89.0) lat = 89.0;
     const double rho = R * st.cache.mult * std::pow(tand(45.0 - s * lat / 2.0), n);
-    const double a = n * wrap_lon(lon - st.domain.plon) * RAD;
+    const double a = n * wrap_lon(lon - st.domain.plon) * VYK_DEG2RAD;
     x = rho * std::sin(a);
     y = -s * rho * std::cos(a);
     return true;
@@ -216,7 +216,7 @@ void ortho_fill(MapState &st)
 bool ortho_tran(MapState &st, double lat, double lon, double &x, double &y)
 {
     const double C = st.cache.cos_c, S = st.cache.sin_c;
-    const double d = (lon - st.domain.plon) * RAD;
+    const double d = (lon - st.domain.plon) * VYK_DEG2RAD;
     const double cl = cosd(lat), sl = sind(lat);
     if (cl * C * std::cos(d) + sl * S < -1e-12) return false;  // the far side; the limb shows
     x = R * std::sin(d) * cl;
@@ -244,12 +244,12 @@ bool moll_tran(MapState &st, double lat, double lon, double &x, double &y)
     const double d = wrap_lon(lon - st.domain.plon);
     double theta;
     if (lat > 89.99 || lat < -89.99) {
-        theta = lat > 0.0 ? PI / 2.0 : -PI / 2.0;
+        theta = lat > 0.0 ? VYK_PI / 2.0 : -VYK_PI / 2.0;
         x = 0.0;
     } else {
         // Newton steps on t + sin t = pi sin(lat), t = 2 theta.
-        const double target = PI * std::sin(lat * RAD);
-        double t = lat * RAD;
+        const double target = VYK_PI * std::sin(lat * VYK_DEG2RAD);
+        double t = lat * VYK_DEG2RAD;
         for (int i = 0; i < 15; i++) {
             const double delta = -(t + std::sin(t) - target) / (std::cos(t) + 1.0);
             if (!std::isfinite(delta)) break;
@@ -277,7 +277,7 @@ bool moll_untran(MapState &st, double x, double y, double &lat, double &lon)
         d = 90.0 * x / (ct * R);
         if (std::fabs(d) > 180.0 * (1.0 + EDGE)) return false;  // outside the ellipse
     }
-    const double tau = (2.0 * theta + std::sin(2.0 * theta)) / PI;
+    const double tau = (2.0 * theta + std::sin(2.0 * theta)) / VYK_PI;
     if (std::fabs(tau) > 1.0 + EDGE) return false;
     lat = asind(tau);
     lon = st.domain.plon + d;
@@ -297,7 +297,7 @@ void laea_fill(MapState &st)
 bool laea_tran(MapState &st, double lat, double lon, double &x, double &y)
 {
     const double C = st.cache.cos_c, S = st.cache.sin_c;
-    const double d = (lon - st.domain.plon) * RAD;
+    const double d = (lon - st.domain.plon) * VYK_DEG2RAD;
     const double cl = cosd(lat), sl = sind(lat);
     const double k = S * sl + C * cl * std::cos(d);
     if (k <= -1.0 + 1e-12) return false;  // the antipode
@@ -360,7 +360,7 @@ bool sat_tran(MapState &st, double lat, double lon, double &x, double &y)
     const bool ell = st.domain.ellipse == 1;
     const double r2 = st.earth_ratio2;
     const double g = ell ? atand(r2 * tand(lat)) : lat;
-    const double d = (lon - st.domain.plon) * RAD;
+    const double d = (lon - st.domain.plon) * VYK_DEG2RAD;
     const double cg = cosd(g), sg = sind(g);
     const double c = cg * std::cos(d);
     if (c < st.cache.earth_ratio) return false;  // beyond the limb
@@ -433,8 +433,7 @@ double sat_undir_adj(MapState &st, double dir, double x, double y)
     constexpr double step = 0.01;  // 1 km in plot units
     double lat, lon, lat2, lon2;
     if (!map_untran_raw(st, x, y, lat, lon) ||
-        !map_untran_raw(st, x + step * std::sin(dir * RAD), y + step * std::cos(dir * RAD), lat2,
-                        lon2))
+        !map_untran_raw(st, x + step * sind(dir), y + step * cosd(dir), lat2, lon2))
         return MISS;
     return atan2d(wrap_lon(lon2 - lon) * cosd(lat), lat2 - lat);
 }

@@ -25,14 +25,13 @@ char font_name[20] = "";  // default font of GPH_text_font(NULL)
 constexpr int PPRINTF_BUF = 60;
 constexpr int PRINTF_BUF = 100;
 constexpr int DEVICE_WORD = 10;  // a device word of at most 9 characters
-constexpr double DEG_TO_RAD = 0.017453292519943334;
 
 // The 37 points of a circle, the first and last coinciding.
 void circle_points(float x, float y, float rad, Gpt *pts)
 {
     for (int i = 0; i <= 36; i++) {
         const float deg = 10.0f * static_cast<float>(i);
-        const double a = static_cast<double>(deg) * DEG_TO_RAD;
+        const double a = static_cast<double>(deg) * VYK_DEG2RAD;
         pts[i].x = static_cast<float>(static_cast<double>(x) + static_cast<double>(rad) * std::cos(a));
         pts[i].y = static_cast<float>(static_cast<double>(y) + static_cast<double>(rad) * std::sin(a));
     }
@@ -468,7 +467,7 @@ int GPH_get_text_align(int *x, int *y)
 
 Gint GPH_text_rotate(float rot)
 {
-    const double a = static_cast<double>(rot) * DEG_TO_RAD;
+    const double a = static_cast<double>(rot) * VYK_DEG2RAD;
     const Gpt up = {static_cast<float>(std::sin(a)), static_cast<float>(std::cos(a))};
     return gset_char_up_vec(&up);
 }

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr double DEG2RAD = 0.017453292519943334;
-constexpr double RAD2DEG = 57.295779513082195;
 /// A latitude-longitude row this close to a pole (degrees) has no x spacing; a point this
 /// close to the equator has a Coriolis parameter of 0.
 constexpr double POLE_TOLERANCE = 1e-4;
@@ -147,7 +145,7 @@ public:
         if (!latlon_ || x_ == 0) return x_;
         const double lat = row_lat(d_, j);
         if (!(std::fabs(lat) < 90 - POLE_TOLERANCE)) return 0;
-        const double s = std::cos(lat * DEG2RAD) * x_;
+        const double s = std::cos(lat * VYK_DEG2RAD) * x_;
         return usable(s) ? s : 0;
     }
 
@@ -527,7 +525,7 @@ float combine(Cor op, double v, double f)
 double coriolis(double lat)
 {
     if (std::fabs(lat) < POLE_TOLERANCE) return 0;
-    return GRD_TWO_OMEGA * std::sin(lat * DEG2RAD);
+    return GRD_TWO_OMEGA * std::sin(lat * VYK_DEG2RAD);
 }
 
 enum class Loc { lat, lon, projx, projy };
@@ -653,7 +651,7 @@ int GRD_correct_UV(GRD_report *ugrid, GRD_report *vgrid)
             }
             const double u = U[k], v = V[k];
             const double spd = std::sqrt(u * u + v * v);
-            const double dir = spd < 0.01 ? 0.0 : std::atan2(-u, -v) * RAD2DEG;
+            const double dir = spd < 0.01 ? 0.0 : std::atan2(-u, -v) * VYK_RAD2DEG;
             float x = MISS, y = MISS;
             MAP_grid_tran(static_cast<float>(i), static_cast<float>(j), &x, &y);
             const float adj = MAP_dir_adj(static_cast<float>(dir), x, y);
@@ -661,8 +659,8 @@ int GRD_correct_UV(GRD_report *ugrid, GRD_report *vgrid)
                 U[k] = V[k] = MISS;
                 continue;
             }
-            U[k] = grd_result(-spd * std::sin(adj * DEG2RAD));
-            V[k] = grd_result(-spd * std::cos(adj * DEG2RAD));
+            U[k] = grd_result(-spd * std::sin(adj * VYK_DEG2RAD));
+            V[k] = grd_result(-spd * std::cos(adj * VYK_DEG2RAD));
         }
     }
     return 0;

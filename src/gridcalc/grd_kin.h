@@ -23,11 +23,12 @@
 #define GRD_KIN_H
 
 #include "grd_tool.h"
+#include "vykconst.h"
 
 /// 2 x the earth's rotation rate in units of 1e-5 per second: f = TWO_OMEGA x sin(latitude).
 constexpr double GRD_TWO_OMEGA = 14.584;
-/// 100 km units per degree of latitude.
-constexpr double GRD_UNITS_PER_DEG = 1.11195;
+/// 100 km units per degree of latitude (1.11195).
+constexpr double GRD_UNITS_PER_DEG = VYK_KM_PER_DEG / 100;
 
 /// ogrid = d(grid)/dx.
 int GRD_dx(const GRD_report *grid, GRD_report *ogrid);

@@ -19,8 +19,6 @@
 namespace {
 
 constexpr float MISS = static_cast<float>(VYK_MISS);
-constexpr double DEG2RAD = 0.017453292519943334;
-constexpr double RAD2DEG = 57.295779513082195;
 /// Longest name part printed in a message.
 constexpr int NAME_SHOWN = 64;
 
@@ -347,18 +345,18 @@ double op_mul(float a, float b) { return a * b; }
 double op_div(float a, float b) { return a / b; }
 double op_mod(float a, float b) { return std::fmod(static_cast<double>(a), static_cast<double>(b)); }
 double op_pow(float a, float b) { return std::pow(static_cast<double>(a), static_cast<double>(b)); }
-double op_atan2(float y, float x) { return std::atan2(static_cast<double>(y), static_cast<double>(x)) * RAD2DEG; }
+double op_atan2(float y, float x) { return std::atan2(static_cast<double>(y), static_cast<double>(x)) * VYK_RAD2DEG; }
 double op_sqrt(float a) { return std::sqrt(static_cast<double>(a)); }
 double op_exp(float a) { return std::exp(static_cast<double>(a)); }
 double op_log(float a) { return a > 0 ? std::log(static_cast<double>(a)) : NAN; }
 double op_log10(float a) { return a > 0 ? std::log10(static_cast<double>(a)) : NAN; }
 double op_abs(float a) { return std::fabs(a); }
-double op_sin(float a) { return std::sin(a * DEG2RAD); }
-double op_cos(float a) { return std::cos(a * DEG2RAD); }
-double op_tan(float a) { return std::tan(a * DEG2RAD); }
-double op_asin(float a) { return std::asin(static_cast<double>(a)) * RAD2DEG; }
-double op_acos(float a) { return std::acos(static_cast<double>(a)) * RAD2DEG; }
-double op_atan(float a) { return std::atan(static_cast<double>(a)) * RAD2DEG; }
+double op_sin(float a) { return std::sin(a * VYK_DEG2RAD); }
+double op_cos(float a) { return std::cos(a * VYK_DEG2RAD); }
+double op_tan(float a) { return std::tan(a * VYK_DEG2RAD); }
+double op_asin(float a) { return std::asin(static_cast<double>(a)) * VYK_RAD2DEG; }
+double op_acos(float a) { return std::acos(static_cast<double>(a)) * VYK_RAD2DEG; }
+double op_atan(float a) { return std::atan(static_cast<double>(a)) * VYK_RAD2DEG; }
 
 template <double (*F)(float)> int unary(MathCall &c)
 {

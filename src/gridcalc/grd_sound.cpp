@@ -27,8 +27,6 @@ constexpr float TOP_PRESSURE = 1000;   // the first isobaric level
 constexpr int LOWEST_LEVEL = 50;       // isobaric products above this pressure are used
 constexpr int SURFACE_WALK = 10;       // isobaric levels the surface may be inserted among
 constexpr int MIN_VALUES = 10;
-constexpr double KELVIN = 273.15;
-constexpr double MS_TO_KT = 1.944;
 /// The forecast hour of the products looked for.
 constexpr int FLAG_FORECAST = 6;
 
@@ -188,10 +186,10 @@ void finish(UPA_level &l)
     const float td = dew_temp(l.t, l.td);
     float dir = MISS, spd = MISS;
     vect2wind(l.dir, l.spd, &dir, &spd);
-    l.t = VYK_is_miss(l.t) ? MISS : static_cast<float>(l.t - KELVIN);
-    l.td = VYK_is_miss(td) ? MISS : static_cast<float>(td - KELVIN);
+    l.t = VYK_is_miss(l.t) ? MISS : static_cast<float>(l.t - VYK_KELVIN);
+    l.td = VYK_is_miss(td) ? MISS : static_cast<float>(td - VYK_KELVIN);
     l.dir = dir;
-    l.spd = VYK_is_miss(spd) ? MISS : static_cast<float>(spd * MS_TO_KT);
+    l.spd = VYK_is_miss(spd) ? MISS : static_cast<float>(spd * VYK_KNOTS_PER_MS);
 }
 
 }  // namespace

@@ -16,10 +16,6 @@
 namespace {
 
 constexpr float MISS = static_cast<float>(VYK_MISS);
-constexpr double DEG2RAD = 0.017453292519943334;
-constexpr double RAD2DEG = 57.295779513082195;
-constexpr float GRAVITY = 9.8f;           // m/s^2
-constexpr double GAS_CONSTANT = 287.05;   // J/(kg K), dry air
 constexpr double PA_PER_MB = 100;
 constexpr int LTYPE_ISOBARIC = 100;
 constexpr float PER_100KM = 1e-5f;        // a derivative per 100 km in units per m
@@ -57,7 +53,7 @@ void scale(GRD_report *g, float factor)
 double direction(float u, float v)
 {
     if (u == 0 && v == 0) return 0;
-    double d = std::atan2(-static_cast<double>(u), -static_cast<double>(v)) * RAD2DEG;
+    double d = std::atan2(-static_cast<double>(u), -static_cast<double>(v)) * VYK_RAD2DEG;
     if (d < 0) d += 360;
     return d;
 }
@@ -205,7 +201,7 @@ template <bool U> int component(MathCall &c)
     const MathArg dir = c.arg(1), spd = c.arg(2);
     c.each([&](size_t k) {
         if (!present(dir[k]) || !present(spd[k])) return MISS;
-        const double a = dir[k] * DEG2RAD;
+        const double a = dir[k] * VYK_DEG2RAD;
         return grd_result(-spd[k] * (U ? std::sin(a) : std::cos(a)));
     });
     return 1;
@@ -231,7 +227,7 @@ template <bool U> int grid_component(MathCall &c)
             O[k] = MISS;
             return;
         }
-        const double a = adj * DEG2RAD;
+        const double a = adj * VYK_DEG2RAD;
         O[k] = grd_result(-sk * (U ? std::sin(a) : std::cos(a)));
         if (dgrid) dgrid->grid[k] = adj;
     });
@@ -258,7 +254,7 @@ template <bool U> int geostrophic(const GRD_report *z, GRD_report *out)
 {
     if ((U ? GRD_dy(z, out) : GRD_dx(z, out)) != 0) return -1;
     GRD_coriolis(out, "div");
-    scale(out, U ? -GRAVITY : GRAVITY);
+    scale(out, U ? -VYK_GRAVITY_F : VYK_GRAVITY_F);
     return 0;
 }
 
@@ -296,7 +292,7 @@ template <bool U> int qvector(MathCall &c)
         d(&ug.r, &A.r) != 0 || d(&vg.r, &B.r) != 0 || GRD_dx(t, &Tx.r) != 0 ||
         GRD_dy(t, &Ty.r) != 0)
         return 0;
-    const double factor = -GAS_CONSTANT / (PA_PER_MB * out->level);
+    const double factor = -VYK_RD / (PA_PER_MB * out->level);
     const float *a = A.r.grid, *b = B.r.grid, *tx = Tx.r.grid, *ty = Ty.r.grid;
     c.each([&](size_t k) {
         if (!present(a[k]) || !present(b[k]) || !present(tx[k]) || !present(ty[k])) return MISS;

@@ -217,11 +217,11 @@ double map_wrap_width(double y)
 {
     switch (MAP_get_proj()) {
     case DOM_LATLON: return 360.0;
-    case DOM_MERC: return 400.31555892808814;  // 2 pi 63.7122
+    case DOM_MERC: return 2 * VYK_PI * VYK_EARTH_RADIUS;  // 400.31555892808814
     case DOM_LAMB: return 1000.0;
     case DOM_MOLL: {
-        const double r = y / 63.713;
-        return r * r < 1.0 ? 254.852 * std::sqrt(1.0 - r * r) : 0.0;
+        const double r = y / VYK_EARTH_RADIUS_DIST;
+        return r * r < 1.0 ? 4 * VYK_EARTH_RADIUS_DIST * std::sqrt(1.0 - r * r) : 0.0;
     }
     default: return 0.0;
     }

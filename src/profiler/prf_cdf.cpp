@@ -169,8 +169,6 @@ constexpr Layout record_layout = {false, "recNum", 1, true, false, 1,
                                   {{0, 72, LOW_H}, {0, 0, LOW_H}}};
 /// Relative humidities outside this range are missing, %.
 constexpr float HUMIDITY_MIN = 0, HUMIDITY_MAX = 100;
-/// Degrees C to kelvin.
-constexpr float KELVIN = 273.15f;
 
 template <class T, size_t N> constexpr std::array<T, N> filled(T value)
 {
@@ -227,8 +225,8 @@ float dew_point(float temp, float rh)
 {
     if (VYK_is_miss(temp) || VYK_is_miss(in_range(rh, HUMIDITY_MIN, HUMIDITY_MAX)))
         return VYK_MISS;
-    const float td = dew_temp(temp + KELVIN, rh);
-    return VYK_is_miss(td) ? VYK_MISS : td - KELVIN;
+    const float td = dew_temp(temp + VYK_KELVIN_F, rh);
+    return VYK_is_miss(td) ? VYK_MISS : td - VYK_KELVIN_F;
 }
 
 /// The characters an identifier may hold: printable ASCII without the path separator.

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr float MISS = static_cast<float>(VYK_MISS);
-constexpr float KNOTS_PER_MS = 1.944f;
 
 // Level types.
 enum { LT_SFC = 1, LT_PRES = 100, LT_HGHT = 103, LT_AGL = 105 };
@@ -109,11 +108,12 @@ void build_column(const PRF_report *report, UPA_level *col)
         if (k == 0 && !set(u)) u = v = 0;  // a missing surface wind is taken as calm
         UPA_level &l = col[k];
         l.h = z;
-        l.p = 1013.25f * static_cast<float>(
-                             std::pow((288.15 - 0.0065 * (elev + z)) / 288.15, 5.25588));
+        l.p = static_cast<float>(VYK_STD_P0) *
+              static_cast<float>(std::pow((VYK_STD_T0 - VYK_STD_LAPSE * (elev + z)) / VYK_STD_T0,
+                                          VYK_STD_EXP));
         l.t = l.td = MISS;
         vect2wind(u, v, &l.dir, &l.spd);
-        if (set(l.spd)) l.spd *= KNOTS_PER_MS;
+        if (set(l.spd)) l.spd *= VYK_KNOTS_PER_MS_F;
     }
 }
 
@@ -188,7 +188,7 @@ void compute(const PRF_report *report, VAR_data *var, Var which, RAW_data *data)
         break;
     case Var::wspd:
         level_wind(report, var, dir, spd, u, v, w);
-        if (set(spd)) first = spd * KNOTS_PER_MS;
+        if (set(spd)) first = spd * VYK_KNOTS_PER_MS_F;
         break;
     case Var::wbrb:
         level_wind(report, var, dir, spd, u, v, w);

@@ -232,7 +232,7 @@ float THERM_get_sfc_level(int ltype)
     case UPA_LT_HGHT: case UPA_LT_HGHT_LAYER:
         return st.sfc.h;
     case UPA_LT_THETA: case UPA_LT_THETA_LAYER:
-        return pot_temp(VYK_is_miss(st.sfc.t) ? MISS : st.sfc.t + 273.15f, st.sfc.p);
+        return pot_temp(UPA_kelvin(st.sfc.t), st.sfc.p);
     default:
         return st.sfc.p;
     }

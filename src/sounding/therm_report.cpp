@@ -17,8 +17,6 @@
 namespace {
 
 constexpr float MISS = VYK_MISS;
-constexpr float FEET_PER_M = 3.2808f;
-constexpr float MS_TO_KNOTS = 1.944f;
 constexpr const char *HOLD_TEXT = "Press return to continue\n";
 
 // Masks of the report lines.
@@ -31,7 +29,7 @@ constexpr M_type M_WTAB_BASIC = M_OUT3_A, M_WTAB_REL = M_OUT3_B;     // wind tab
 constexpr M_type M_WTAB_HOLD = M_OUT3_C, M_STORM = M_OUT3_C;          // holds, storm table
 
 bool present(float v) { return !VYK_is_miss(v); }
-float feet(float h) { return present(h) ? h * FEET_PER_M : MISS; }
+float feet(float h) { return present(h) ? h * VYK_FEET_PER_M_F : MISS; }
 float milli(float v) { return present(v) ? 1000 * v : MISS; }
 
 /// Holds after row i of a table of pages of n lines (the heading's lines counted in).
@@ -260,7 +258,7 @@ void print_storm_mean(UPA_level *wm, int n, float bottom, float top, float su, f
         float mu, mv;
         wind2vect(mean.dir, mean.spd * UPA_KNOT_MS, &mu, &mv);
         vect2wind(mu - su, mv - sv, &in_dir, &in_spd);
-        if (present(in_spd)) in_spd *= MS_TO_KNOTS;
+        if (present(in_spd)) in_spd *= VYK_KNOTS_PER_MS_F;
     }
     MESS_print(M_STORM, "%3.0f %3.0f| ", in_dir, in_spd);
 }

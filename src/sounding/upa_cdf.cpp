@@ -35,8 +35,8 @@ namespace {
 
 constexpr float MISS = VYK_MISS;
 constexpr int STRING_LEN = 11;
-constexpr float KNOT_TO_MS = 0.5144f, MS_TO_KNOT = 1.944f;
-constexpr float FEET_TO_M = 0.3048f, M_TO_FEET = 3.2808f;
+constexpr float KNOT_TO_MS = VYK_MS_PER_KNOT_F, MS_TO_KNOT = VYK_KNOTS_PER_MS_F;
+constexpr float FEET_TO_M = VYK_FOOT_F, M_TO_FEET = VYK_FEET_PER_M_F;
 constexpr const char *DEFAULT_HISTORY = "Upper air converted file from VYK decoders";
 
 // Level variables, by field.

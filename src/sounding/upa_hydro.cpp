@@ -14,12 +14,7 @@
 namespace {
 
 constexpr float MISS = VYK_MISS;
-constexpr double RD = 287.05;                          // J/(kg K)
-constexpr double GRAV = 9.8;                           // m/s2
-constexpr double G_OVER_RD = 0.03414039365964118;      // 9.8 / 287.05
-constexpr double LAPSE = 0.0065;                       // K/m
-constexpr double STD_SFC_T = 288.15;                   // K
-constexpr double FALLBACK_T = 273.15;                  // K
+constexpr double FALLBACK_T = VYK_KELVIN;  // K: the layer temperature when nothing better is known
 
 bool present(float v) { return !VYK_is_miss(v); }
 
@@ -41,23 +36,24 @@ bool column_fits(const char *who, const UPA_level *level, int num)
 double standard_temp(const UPA_level *level, float h)
 {
     if (!present(h)) return FALLBACK_T;
-    const double t0 = present(level[0].t) ? level[0].t + FALLBACK_T : STD_SFC_T;
-    return t0 - LAPSE * h;
+    const double t0 = present(level[0].t) ? level[0].t + VYK_KELVIN : VYK_STD_T0;
+    return t0 - VYK_STD_LAPSE * h;
 }
 
 /// Layer temperature (K) between levels a and b: their mean, the one present, else -9999.
 double layer_temp(const UPA_level &a, const UPA_level &b)
 {
-    if (present(a.t) && present(b.t)) return (a.t + b.t) / 2.0 + FALLBACK_T;
-    if (present(a.t)) return a.t + FALLBACK_T;
-    if (present(b.t)) return b.t + FALLBACK_T;
+    if (present(a.t) && present(b.t)) return (a.t + b.t) / 2.0 + VYK_KELVIN;
+    if (present(a.t)) return a.t + VYK_KELVIN;
+    if (present(b.t)) return b.t + VYK_KELVIN;
     return MISS;
 }
 
 /// Height of upper level u above level l (which has its height) in the layer temperature tm.
 float hypsometric(const UPA_level &l, const UPA_level &u, double tm)
 {
-    return static_cast<float>(l.h + std::log(static_cast<double>(l.p) / u.p) * RD * tm / GRAV);
+    return static_cast<float>(l.h + std::log(static_cast<double>(l.p) / u.p) * VYK_RD * tm /
+                                        VYK_GRAVITY);
 }
 
 int next_with(const UPA_level *level, int num, int from, float UPA_level::*field)
@@ -109,7 +105,7 @@ int UPA_calc_height(UPA_level *level, int num)
             double tm = layer_temp(S, level[e]);
             if (VYK_is_miss(static_cast<float>(tm))) tm = standard_temp(level, level[e].h);
             S.h = static_cast<float>(level[e].h - std::log(static_cast<double>(S.p) / level[e].p) *
-                                                      RD * tm / GRAV);
+                                                      VYK_RD * tm / VYK_GRAVITY);
         }
         // A stretch whose start has no height has nothing to integrate from.
         if (e - s > 1 && present(S.h)) fill_heights(level, num, s, e);
@@ -131,27 +127,30 @@ int UPA_calc_press(UPA_level *level, int num)
                 !(S.p > 0)) {
                 S.h = 0;
             } else {
-                const double tm = present(S.t) && present(E->t) ? (S.t + E->t) / 2.0 + FALLBACK_T
-                                                                : FALLBACK_T;
-                S.h = static_cast<float>(E->h + std::log(static_cast<double>(E->p) / S.p) * RD *
-                                                    tm / GRAV);
+                const double tm =
+                    present(S.t) && present(E->t) ? (S.t + E->t) / 2.0 + VYK_KELVIN : FALLBACK_T;
+                S.h = static_cast<float>(E->h + std::log(static_cast<double>(E->p) / S.p) * VYK_RD *
+                                                    tm / VYK_GRAVITY);
             }
         }
         if (!present(S.p) && E) {
             // The first level's pressure from the next one's, in a standard temperature.
             const double tm = present(E->h) ? standard_temp(level, E->h) : FALLBACK_T;
-            if (present(E->h)) S.p = static_cast<float>(E->p * std::exp((E->h - S.h) * GRAV / (RD * tm)));
+            if (present(E->h))
+                S.p = static_cast<float>(E->p *
+                                         std::exp((E->h - S.h) * VYK_GRAVITY / (VYK_RD * tm)));
         }
         // Without any pressure to start from the stretch keeps its missing pressures.
         if (e - s > 1 && present(S.p) && S.p > 0) {
             double tm = 0;
             if (E && present(E->h) && E->p > 0 && S.p != E->p)
-                tm = (E->h - S.h) * G_OVER_RD / std::log(static_cast<double>(S.p) / E->p);
+                tm = (E->h - S.h) * VYK_G_OVER_RD / std::log(static_cast<double>(S.p) / E->p);
             if (!(tm > 0)) tm = 0;  // heights and pressures that disagree: the standard value
             for (int i = s + 1; i < e; i++) {
                 if (!present(level[i].h)) continue;
                 if (tm == 0) tm = standard_temp(level, level[i].h);
-                level[i].p = static_cast<float>(S.p * std::exp((S.h - level[i].h) * GRAV / (RD * tm)));
+                level[i].p = static_cast<float>(
+                    S.p * std::exp((S.h - level[i].h) * VYK_GRAVITY / (VYK_RD * tm)));
             }
         }
         s = e;

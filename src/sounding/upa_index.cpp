@@ -19,14 +19,13 @@ namespace {
 constexpr float MISS = VYK_MISS;
 constexpr float LOW_FLOOR = 500;  // mb: a sounding starting higher has no low layers
 constexpr float P850 = 850, P700 = 700, P500 = 500;
-constexpr float RD = 287.05f;             // J/(kg K)
 constexpr float PW_SCALE = 2.4892f;       // mb per inch of water per kg/kg
 constexpr float TT_THRESHOLD = 49;        // total totals above which SWEAT adds a term
 constexpr float SWEAT_MIN_SPEED = 15;     // knots
-constexpr double DEG2RAD = 0.017453292519943334;
 // Static energy: specific heat 0.24 cal/(g K), g h in cal/g (980 cm/s2, 4.2e7 erg/cal), latent
 // heat 0.6 cal per g of vapour per g/kg.
-constexpr float CP_CAL = 0.24f, G_CGS = 980, ERG_PER_CAL = 42000000, L_CAL = 0.6f;
+constexpr float CP_CAL = 0.24f, ERG_PER_CAL = 42000000, L_CAL = 0.6f;
+constexpr float G_CGS = static_cast<float>(VYK_GRAVITY * 100);
 
 bool present(float v) { return !VYK_is_miss(v); }
 
@@ -151,7 +150,7 @@ float static_stability(UPA_level *lev, int num, int coord, float level)
     if (!present(tb) || !present(tt) || !present(tl) || !present(e.B.h) || !present(e.T.h) ||
         e.T.p == e.B.p)
         return MISS;
-    return (tt - tb) * (UPA_kelvin(L.t) * -RD / (L.p * 10000 * tl)) / (e.T.p - e.B.p);
+    return (tt - tb) * (UPA_kelvin(L.t) * -VYK_RD_F / (L.p * 10000 * tl)) / (e.T.p - e.B.p);
 }
 
 float max_temperature(UPA_level *lev, int num, int coord, float bottom, float thick)
@@ -305,7 +304,7 @@ float sweat_index(UPA_level *lev, int num)
     if (a.dir >= DIR850_MIN && a.dir <= DIR850_MAX && c.dir >= DIR500_MIN &&
         c.dir <= DIR500_MAX && turn > 0 && present(a.spd) && present(c.spd) &&
         a.spd >= SWEAT_MIN_SPEED && c.spd >= SWEAT_MIN_SPEED)
-        s += static_cast<float>(125 * (std::sin(turn * DEG2RAD) + 0.2));
+        s += static_cast<float>(125 * (std::sin(turn * VYK_DEG2RAD) + 0.2));
     return s;
 }
 

@@ -55,7 +55,7 @@ float coord_value(UPA_kind kind, const UPA_level &lev)
     case UPA_KIND_PRES: return lev.p > 0 ? log_coord(lev.p) : MISS;
     case UPA_KIND_HGHT: return lev.h;
     case UPA_KIND_THETA:
-        return pot_temp(VYK_is_miss(lev.t) ? MISS : lev.t + 273.15f, lev.p);
+        return pot_temp(UPA_kelvin(lev.t), lev.p);
     }
     return MISS;
 }

@@ -25,7 +25,6 @@ constexpr float THETAE_FLOOR = 700;      // mb: theta-E runs start at or below t
 constexpr int THETAE_RUNS = 5;
 constexpr float CAP_FLOOR = 500;         // mb: the cap is taken below this level only
 constexpr float MOIST_STEP = 10;         // mb between the points of the moist ascent
-constexpr float GRAVITY = 9.8f;          // m/s2
 constexpr int CCL_HALVINGS = 12;
 constexpr double CCL_TOLERANCE = 2e-5;   // K^2
 
@@ -515,7 +514,7 @@ float energy_calc(const UPA_level *par1, const UPA_level *par2, const UPA_level 
     const float tp = (par1->t + par2->t) / 2;
     const float te = (env1->t + env2->t) / 2;
     if (te + UPA_KELVIN <= 0) return MISS;
-    return (env2->h - env1->h) * GRAVITY * (tp - te) / (te + UPA_KELVIN);
+    return (env2->h - env1->h) * VYK_GRAVITY_F * (tp - te) / (te + UPA_KELVIN);
 }
 
 int parcel_calc(UPA_level *lev, int num, UPA_level *blev, int coord, float bottom, float thick,

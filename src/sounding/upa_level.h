@@ -13,6 +13,7 @@
 #define UPA_LEVEL_H
 
 #include "prf_sounding.h"
+#include "vykconst.h"
 
 // Level types that the sounding code treats by name.
 enum {
@@ -43,7 +44,7 @@ constexpr float UPA_LAYER_SFC_DEPTH = 2000;  // 2000 + n: surface-based, n mb ha
 constexpr float UPA_LAYER_TROP_UP = 99500;   // tropopause height upward by the smaller value (m)
 constexpr float UPA_LAYER_TROP_DOWN = 99600; // tropopause height downward by the smaller value
 
-constexpr float UPA_KELVIN = 273.15f;  // degrees C to kelvin
+constexpr float UPA_KELVIN = VYK_KELVIN_F;  // degrees C to kelvin
 
 /// A temperature in degrees C as kelvin; -9999 stays -9999.
 inline float UPA_kelvin(float c) { return VYK_is_miss(c) ? c : c + UPA_KELVIN; }

@@ -336,7 +336,8 @@ int merge_arrays(const UPA_level *in1, int in1_num, const UPA_level *in2, int in
 float UPA_std_height(float p)
 {
     if (!(p > 0)) return MISS;
-    return static_cast<float>((288.15 - 288.15 * std::pow(p / 1013.25, 0.190263)) / 0.0065);
+    return static_cast<float>(
+        (VYK_STD_T0 - VYK_STD_T0 * std::pow(p / VYK_STD_P0, VYK_STD_EXP_INV)) / VYK_STD_LAPSE);
 }
 
 int UPA_sm_merge(const UPA_report *report, UPA_level *merge, int *man_index)

@@ -120,7 +120,7 @@ int UPA_print_level(M_type mess1, M_type mess2, int ind, const UPA_level *level)
     if (extended) {
         column(moist, VYK_is_miss(lev.t) || VYK_is_miss(lev.td) ? MISS : lev.t - lev.td, 4, 1);
         const float wb = wet_bulb(T, Td, lev.p);
-        column(moist, VYK_is_miss(wb) ? MISS : wb - 273.15f, 5, 1);
+        column(moist, VYK_is_miss(wb) ? MISS : wb - UPA_KELVIN, 5, 1);
         MESS_print(mess2, "%s", moist.c_str());
     }
 

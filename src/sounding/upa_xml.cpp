@@ -13,7 +13,6 @@
 namespace {
 
 constexpr const char *ROOT = "vykupa";
-constexpr float FEET = 0.3048f;  // m
 
 struct State {
     FILE *fp = nullptr;
@@ -115,7 +114,7 @@ void levels(UPA_report *r)
     for (int i = 0; i < upa_count(r->numwnd, UPA_NUM_WND); i++) {
         const UPA_wnd_level &w = r->wnd[i];
         std::fputs("    <level", st.fp);
-        if (has(w.h)) attr(" hght.m=\"%.0f\"", w.h * FEET);
+        if (has(w.h)) attr(" hght.m=\"%.0f\"", w.h * VYK_FOOT_F);
         attr(" wdir.deg=\"%.0f\"", w.dir);
         attr(" wspd.knt=\"%.0f\"", w.spd);
         std::fputs("/>\n", st.fp);
