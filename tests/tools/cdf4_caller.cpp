@@ -11,6 +11,7 @@
 //   -closes-socket OWN   the same with one end of a socket pair of its own under those numbers:
 //                        "own kept" when nothing came to the other end
 // Exit status 0, 2 for usage.
+#include "tool_args.h"
 #include "vykcdf.h"
 
 #include <cerrno>
@@ -109,8 +110,11 @@ bool own_kept(const Own &own)
 
 }  // namespace
 
+constexpr const char *USAGE = "cdf4_caller [-as MIB] [-closes OWN | -closes-socket OWN] FILE...";
+
 int main(int argc, char **argv)
 {
+    if (help_asked(argc, argv, USAGE)) return 0;
     int i = 1;
     const char *own_name = nullptr;
     bool socket_kind = false;
@@ -134,11 +138,7 @@ int main(int argc, char **argv)
             break;
         }
     }
-    if (i >= argc) {
-        std::fprintf(stderr, "usage: cdf4_caller [-as MIB] [-closes OWN | -closes-socket OWN] "
-                             "FILE...\n");
-        return 2;
-    }
+    if (i >= argc || argv[i][0] == '-') return bad_usage(USAGE);
     Own own;
     for (int k = i; k < argc; k++) {
         read_file(argv[k]);
