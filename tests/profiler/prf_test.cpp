@@ -1208,13 +1208,29 @@ TEST_F(PrfNetCdf4, DamagedFilesAreNamedNeverACrash)
 // A netCDF-4 file on which the library never ends (six octets of an object's size in the global
 // heap set to FE FF FF FF FF FF, found by fuzzing: the library's own ncdump -h loops on it) is
 // stopped at the limit of its reader's processor time and named; the program ends (status 10).
+// The object lies in what the reader need not read: where the library gets past it without
+// looping (it does in an optimised build), the file is drawn as the intact one is; never a
+// run that does not end, nor another picture.
 TEST_F(PrfNetCdf4, FileOnWhichTheLibraryNeverEndsIsStopped)
 {
-    std::string bad = station_nc4();
+    const std::string good = station_nc4();
+    std::string bad = good;
     const size_t at = bad.find("GCOL");
     ASSERT_NE(at, std::string::npos);
     bad.replace(at + 866, 6, "\xfe\xff\xff\xff\xff\xff");
-    const RunResult r = prfdisp(section_of("stall", bad));
+    const auto drawn = [&](const std::string &folder, const std::string &content) {
+        const RunResult r = prfdisp(section_of(folder, content));
+        std::string text = read_file(dir.file(folder + ".ps"));
+        const size_t date = text.find("\n%%CreationDate:");
+        if (date != std::string::npos)
+            text.erase(date, text.find('\n', date + 1) - date);
+        return std::pair{r, text};
+    };
+    const auto [r, picture] = drawn("stall", bad);
+    if (r.status == 0) {
+        EXPECT_EQ(picture, drawn("intact", good).second) << r.err;
+        return;
+    }
     EXPECT_EQ(r.status, 10) << r.err;
     EXPECT_TRUE(vyktest::has(r.err, "PRF_plot: data/stall/2024051412.prf: the netCDF-4 file could "
                                     "not be read (its reading took more than "))
