@@ -11,12 +11,16 @@
 namespace {
 
 GRIB_ensemble en;  // written by the product definition of either edition
-std::string own_name;  // the product's parameter, which has no variable number (grib_own_number)
+std::string own_name;  // the product's parameter, which the variable table does not name
+                       // (grib_own_number, grib_name_param)
 std::string kind_words;  // the product's kind, which the codes have no number for (grib_name_kind)
+
+/// true when the product's parameter is named by its own name rather than its number.
+bool own_named(int var) { return !own_name.empty() && (var == VYK_MISS || !VAR_is_named(var)); }
 
 std::string var_name(int var, const char *units)
 {
-    if (var == VYK_MISS && !own_name.empty())
+    if (own_named(var))
         return own_name + (units && *units ? std::string(" (") + units + ")" : std::string());
     char s[VAR_LABEL_LEN];
     VAR_str(s, var, units);
@@ -142,7 +146,12 @@ void grib_name_clear()
     kind_words.clear();
 }
 
-void grib_name_kind(const std::string &words) { kind_words = words; }
+void grib_name_param(const std::string &name) { own_name = name; }
+
+void grib_name_kind(const std::string &words)
+{
+    kind_words = kind_words.empty() ? words : kind_words + " " + words;
+}
 
 int GRIB_set_var(GRD_report *grd)
 {
@@ -193,7 +202,7 @@ int GRIB_set_var(GRD_report *grd)
     } else if (en.ens == 1 && prob) {
         level_words();
         s += probability(grd);
-    } else if (grd->var == VYK_MISS && !own_name.empty()) {
+    } else if (own_named(grd->var)) {
         level_words();
         s += var_name(grd->var, grd->units);
     } else {
