@@ -29,6 +29,8 @@ import os
 import re
 import sys
 
+from grib2lup import package_abbreviations, short_or
+
 ECMWF = 98
 LOCAL_FIRST = 128  # table versions from 128 on are the centres' own
 
@@ -105,16 +107,6 @@ def name_and_units(text):
     return m.group(1).strip(), units_word(m.group(2))
 
 
-def variable_abbreviations(path):
-    abbrs = set()
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            words = line.split()
-            if len(words) >= 2:
-                abbrs.add(words[1].lower())
-    return abbrs
-
-
 def rows(defs, abbrs):
     folder = os.path.join(defs, "grib1")
     tables = []
@@ -134,12 +126,8 @@ def rows(defs, abbrs):
                 lname, units = name_and_units(text)
                 if short == "~" or not lname or lname.lower().startswith("reserved"):
                     continue
-                name = PACKAGE_NAMES.get((table, param))
-                if not name:
-                    name = short
-                    if (not re.fullmatch(r"[A-Za-z0-9_.]{1,19}", name) or
-                            name.lower() in abbrs):
-                        name = "g1.%d.%d" % (table, param)
+                name = PACKAGE_NAMES.get((table, param)) or short_or(short, abbrs,
+                                                                     "g1.%d.%d" % (table, param))
                 out.append((ECMWF, table, param, name, units, lname[:79]))
     return out
 
@@ -154,10 +142,10 @@ HEADER = """\
 # it their sub-centre, and, parameter by parameter, for those of any centre
 # that numbers no parameter so of its own; a line named "-" declares a
 # centre's own parameter, which this file does not hold (from eccodes'
-# grib1/2.C.T.table files and concepts, grib1/localConcepts).  Names are the system's variable
-# abbreviations (variable.lup) where it names the quantity in the same
-# units; others are eccodes' short names or g1.T.P, and such a parameter
-# has a number of its own.  Units "-": none.
+# grib1/2.C.T.table files and concepts, grib1/localConcepts).  Names are
+# the system's variable abbreviations (variable.lup) where it names the
+# quantity in the same units; others are eccodes' short names or g1.T.P,
+# and such a parameter has a number of its own.  Units "-": none.
 """
 
 
@@ -209,10 +197,8 @@ def main():
     ap.add_argument("-v", default=None, help="variable.lup (default: OUTDIR/variable.lup)")
     ap.add_argument("-o", required=True, help="output folder")
     a = ap.parse_args()
-    abbrs = variable_abbreviations(a.v or os.path.join(a.o, "variable.lup"))
-    missing = [n for n in PACKAGE_NAMES.values() if n.lower() not in abbrs]
-    if missing:
-        sys.exit("grib1lup: names not in variable.lup: " + " ".join(sorted(set(missing))))
+    abbrs = package_abbreviations(a.v or os.path.join(a.o, "variable.lup"),
+                                  PACKAGE_NAMES.values(), "grib1lup")
     table = rows(a.d, abbrs)
     if not table:
         sys.exit("grib1lup: no local tables in %s" % a.d)

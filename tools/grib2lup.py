@@ -125,6 +125,24 @@ def variable_abbreviations(path):
     return abbrs
 
 
+def package_abbreviations(path, names, tool):
+    """The abbreviations of variable.lup (lower case); the converter `tool` stops with status 1
+    when one of its names is not among them."""
+    abbrs = variable_abbreviations(path)
+    missing = [n for n in names if n.lower() not in abbrs]
+    if missing:
+        sys.exit(tool + ": names not in variable.lup: " + " ".join(sorted(set(missing))))
+    return abbrs
+
+
+def short_or(short, abbrs, fallback):
+    """eccodes' short name when it is a name and no abbreviation of variable.lup, else the
+    fallback (so that no parameter takes another's number)."""
+    if not re.fullmatch(r"[A-Za-z0-9_.]{1,19}", short) or short.lower() in abbrs:
+        return fallback
+    return short
+
+
 def rows(defs, version, abbrs):
     tables = os.path.join(defs, "grib2", "tables", str(version))
     short = short_names(os.path.join(defs, "grib2", "shortName.def"))
@@ -147,12 +165,8 @@ def rows(defs, version, abbrs):
                         continue
                     lname, units = name_and_units(text)
                     key = (disc, cat, param)
-                    name = PACKAGE_NAMES.get(key)
-                    if not name:
-                        name = short.get(key, "")
-                        if (not re.fullmatch(r"[A-Za-z0-9_.]{1,19}", name) or
-                                name.lower() in abbrs):
-                            name = "g2.%d.%d.%d" % key
+                    name = PACKAGE_NAMES.get(key) or short_or(short.get(key, ""), abbrs,
+                                                              "g2.%d.%d.%d" % key)
                     out.append((disc, cat, param, name, units[:29], lname[:79]))
     return out
 
@@ -177,10 +191,8 @@ def main():
     ap.add_argument("-v", default=None, help="variable.lup (default: OUTDIR/variable.lup)")
     ap.add_argument("-o", required=True, help="output folder")
     a = ap.parse_args()
-    abbrs = variable_abbreviations(a.v or os.path.join(a.o, "variable.lup"))
-    missing = [n for n in PACKAGE_NAMES.values() if n.lower() not in abbrs]
-    if missing:
-        sys.exit("grib2lup: names not in variable.lup: " + " ".join(sorted(set(missing))))
+    abbrs = package_abbreviations(a.v or os.path.join(a.o, "variable.lup"),
+                                  PACKAGE_NAMES.values(), "grib2lup")
     table = rows(a.d, a.t, abbrs)
     if not table:
         sys.exit("grib2lup: no parameters in %s, version %s" % (a.d, a.t))

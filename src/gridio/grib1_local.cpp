@@ -11,6 +11,7 @@
 // get no variable number, so that none is read as another.
 #include "grib_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,7 @@ constexpr int MARS_TYPE = 43;                 // the product's kind (ECMWF's MAR
 constexpr int TYPE_ENSEMBLE_MEAN = 17, TYPE_ENSEMBLE_STD_DEV = 18;
 // Ensemble codes of GRIB_set_var: a member of kind 1 ("Ens[N]"), the mean, the spread.
 constexpr int MEMBER_KIND = 1, PROD_MEMBER = 1, PROD_MEAN = 2, PROD_SPREAD = 11;
+constexpr long MEMBER_MAX = 65535;  // the largest member number of two octets
 
 /// A local definition laid out as ECMWF's: where its member's number and its ensemble's size
 /// stand (octet and octets).
@@ -74,7 +76,7 @@ void member_of(GRIB_ensemble &en, const MemberLayout &m, const unsigned char *pd
     if (number == 0 && size == 0) return;
     en.ens = 1;
     en.ens_type = MEMBER_KIND;
-    en.ens_id = number > 999 ? 999 : int(number);
+    en.ens_id = int(std::min(number, MEMBER_MAX));
     en.ens_prod = PROD_MEMBER;
 }
 

@@ -1230,13 +1230,18 @@ TEST(Grib1Peers, EachKindReadsByWhoWroteItAloneAndAfterEveryOther)
         EXPECT_EQ(r.level, c.level) << r;
         EXPECT_EQ(r.units, c.units) << r;
         EXPECT_TRUE(vyktest::has(r.info, c.words)) << r;
-        if (*c.absent) EXPECT_FALSE(vyktest::has(r.info, c.absent)) << r;
-        if (*c.datim) EXPECT_TRUE(vyktest::has(r.datim, c.datim)) << r;
+        if (*c.absent) {
+            EXPECT_FALSE(vyktest::has(r.info, c.absent)) << r;
+        }
+        if (*c.datim) {
+            EXPECT_TRUE(vyktest::has(r.datim, c.datim)) << r;
+        }
         // What eccodes reads: the member's number, the parameter's name.
-        if (std::string(c.eccodes) == "number")
+        if (std::string(c.eccodes) == "number") {
             EXPECT_TRUE(vyktest::has(r.info, "Ens[" + said[k] + "]")) << r;
-        else if (*c.eccodes)
+        } else if (*c.eccodes) {
             EXPECT_TRUE(vyktest::has(r.info, said[k])) << r << " for eccodes' " << said[k];
+        }
     }
     size_t n = 0;
     for (size_t j = 0; j < cases.size(); j++)

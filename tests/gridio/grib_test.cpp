@@ -519,7 +519,7 @@ TEST(GribGrids, MercatorGridsPlacedFromTheirFirstPoint)
         std::string keys;
         int nx, ny;
         bool by_proj;        // PROJ's points, else eccodes'
-        double radius, lad, la1, lo1, di, dj;
+        double radius = 0, lad = 0, la1 = 0, lo1 = 0, di = 0, dj = 0;
     };
     const std::string g1 = "gridType=mercator,Ni=10,Nj=9,jScansPositively=1,LaDInDegrees=20,"
                            "latitudeOfFirstGridPointInDegrees=10,";
