@@ -676,6 +676,13 @@ int GRIB_get_max_bad() { return st.bad_max; }
 // Grid definitions
 // ---------------------------------------------------------------------------------------------
 
+float grib_lon_span(float lo1, float lo2, bool west, int n)
+{
+    float span = std::fmod(west ? lo1 - lo2 : lo2 - lo1, 360.0f);
+    if (span < 0) span += 360.0f;
+    return span == 0 && n > 1 ? 360.0f : span;
+}
+
 void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float ydir)
 {
     const MAP_keep keep;
@@ -732,8 +739,7 @@ void grib_mercator_grid(Domain &d, const GRIB_mercator &m)
     } else {
         // Without increments the grid spans its first and last points along its columns'
         // direction: eastward from the first point unless they run west.
-        float span = std::fmod(xdir * (m.lo2 - m.lo1), 360.0f);
-        if (span < 0) span += 360.0f;
+        const float span = grib_lon_span(m.lo1, m.lo2, m.west, d.nx);
         const MAP_keep keep;
         Domain tmp = d;
         tmp.plon = m.lo1 + xdir * span / 2;

@@ -95,7 +95,10 @@ const char *unplaced_kind(int type)
 }
 // Predefined grids with special layouts.
 constexpr int GRID_50 = 50;
-constexpr int ECMWF = 98;
+constexpr int ECMWF = 98, NCEP = 7;
+// NCEP's generating process 44, whose surface heights are variable 161 (process numbers are
+// each centre's own).
+constexpr int NCEP_MODEL_44 = 44;
 constexpr int LTYPE_SURFACE = 1, LTYPE_MAX_WIND = 6, LTYPE_TROPOPAUSE = 7;
 
 // Debug traces.
@@ -229,14 +232,6 @@ void projected_centre(Domain &d, float la1, float lo1)
     grib_projected_centre(d, la1, lo1, st.west ? -1.0f : 1.0f, float(st.ydir));
 }
 
-/// Degrees from lo1 to lo2 along the scanning direction, in [0, 360).
-float lon_span(float lo1, float lo2, bool west)
-{
-    float span = std::fmod(west ? lo1 - lo2 : lo2 - lo1, 360.0f);
-    if (span < 0) span += 360.0f;
-    return span;
-}
-
 /// false (a warning) when the scanning mode has the rows run one way and the first and last
 /// latitudes the other.
 bool rows_agree(float la1, float la2, int ny)
@@ -272,18 +267,19 @@ bool latlon_domain(const Gds &g, Domain &d)
     MESS_print(M_OCTETS, "Res/comp flag: %X\n", g(17));
     MESS_print(M_OCTETS, "Grid locate: %3.2f N, %3.2f E\n", double(la1), double(lo1));
     // Without increments the grid spans its first and last points.
+    const float span = grib_lon_span(lo1, lo2, st.west, d.nx);
     const bool given = (g(17) & RES_GIVEN) && unsigned(g.u2(24)) != MISSING_U16;
     if (given && st.thin) {
         d.dx = float(g.u2(24)) / 1000.0f;
         d.dy = float(g.u2(26)) / 1000.0f;
     } else {
-        d.dx = spacing(given ? g.u2(24) : -1, lon_span(lo1, lo2, st.west), d.nx);
+        d.dx = spacing(given ? g.u2(24) : -1, span, d.nx);
         d.dy = spacing(given ? g.u2(26) : -1, std::fabs(la2 - la1), d.ny);
     }
     if (st.grid_id >= 37 && st.grid_id <= 44 && d.dx > 30) d.dx = 1.25f;
     // Thinned rows around the whole earth are full circles: a row of n points has them 360/n
     // degrees apart.
-    st.circle = st.thin && std::fabs(lon_span(lo1, lo2, st.west) + d.dx - 360.0f) < d.dx / 2;
+    st.circle = st.thin && std::fabs(span + d.dx - 360.0f) < d.dx / 2;
     MESS_print(M_OCTETS, "Grid size: %3.2fx%3.2f\n", double(d.dx), double(d.dy));
     const float xdir = st.west ? -1.0f : 1.0f;
     d.clon = grib_lon180(lo1 + xdir * d.dx * float(d.nx - 1) / 2.0f);
@@ -596,7 +592,8 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
         // Octets 1 to 55, and those of a longer section up to the last a local part is read to.
         const long len = long(grib_uint(data + 1, 3));
         std::memset(st.pds, 0, sizeof st.pds);
-        std::memcpy(st.pds + 1, data + 1, size_t(std::clamp<long>(len, PDS_DECODED, PDS_LOCAL_MAX)));
+        const long n = std::clamp<long>(len, PDS_DECODED, PDS_LOCAL_MAX);
+        std::memcpy(st.pds + 1, data + 1, size_t(n));
     }
     grd->source = oct(5);
     grd->model = oct(6);
@@ -630,7 +627,9 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
     st.dscale = 1;
     decode_ensemble(grd, std::min<long>(grib_uint(st.pds + 1, 3), PDS_MAX));
     if (grd->version == 1) {
-        if (grd->ltype == LTYPE_SURFACE && grd->model == 44 && grd->var == 7) grd->var = 161;
+        if (grd->source == NCEP && grd->ltype == LTYPE_SURFACE && grd->model == NCEP_MODEL_44 &&
+            grd->var == 7)
+            grd->var = 161;
         const int d = ((oct(27) & 0x7F) << 8) | oct(28);
         st.dscale = std::pow(10.0, (oct(27) & 0x80) ? d : -d);
     }

@@ -220,8 +220,7 @@ Placed latlon(const G2_section &s, G2_grid &grid)
     // The western and eastern columns: the first and last points' unless the columns run west.
     const float lo1 = grib_lon180(deg(s, latlon_at::LO1)), lo2 = grib_lon180(deg(s, latlon_at::LO2));
     const float w = grid.west ? lo2 : lo1;
-    float e = grid.west ? lo1 : lo2;
-    if (e < w) e += 360;
+    const float e = w + grib_lon_span(lo1, lo2, grid.west, d.nx);
     d.proj = DOM_LATLON;
     d.plat = 0;
     d.plon = d.clon = grib_lon180((w + e) / 2);

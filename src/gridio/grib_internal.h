@@ -87,6 +87,10 @@ const unsigned char *grib_indicator();
 
 /// A longitude beyond 180 degrees east as degrees west.
 inline float grib_lon180(float lon) { return lon > 180 ? lon - 360 : lon; }
+/// Degrees from the first column's longitude lo1 to the last one's lo2 along the columns'
+/// direction (westward when west), in [0, 360); 360 when the two meet on a row of n > 1 points
+/// (a row around the whole earth that repeats its first meridian, as from 0 to 360 E).
+float grib_lon_span(float lo1, float lo2, bool west, int n);
 /// The centre of a projected grid d (its kind, pole, size and spacing set) from its first point
 /// (la1, lo1): the point's plot position moved half the grid along x (xdir -1 when the columns
 /// run east to west) and along y (ydir 1 when the rows run south to north), back to latitude

@@ -127,6 +127,24 @@ std::string probability(GRD_report *grd)
     return s;
 }
 
+/// The words that name an ensemble member ("Ens[+3] "), mean or spread, or none for any other
+/// product (a member of a kind the codes do not name included).
+std::string ensemble_words()
+{
+    if (en.ens != 1) return "";
+    if (en.ens_prod == 1) {
+        static const char *const member[] = {"", "Ens[%d] ", "Ens[-%d] ", "Ens[+%d] ",
+                                             "Ens[c%d] ", "Ens[w%d] "};
+        if (en.ens_type < 1 || en.ens_type > 5) return "";
+        char m[32];
+        std::snprintf(m, sizeof m, member[en.ens_type], en.ens_id);
+        return m;
+    }
+    if (en.ens_prod == 2) return "Ens mean ";
+    if (en.ens_prod == 11 || en.ens_prod == 12) return "Ens std dev ";
+    return "";
+}
+
 }  // namespace
 
 GRIB_ensemble &grib_ensemble() { return en; }
@@ -165,21 +183,14 @@ int GRIB_set_var(GRD_report *grd)
     const bool prob = grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB;
     if (!kind_words.empty() && !(en.ens == 1 && prob)) {
         level_words();
-        s += kind_words + " " + var_name(grd->var, grd->units);
+        s += ensemble_words() + kind_words + " " + var_name(grd->var, grd->units);
         if (grd->var != VYK_MISS)
             grib_warn("GRIB_set_var: %s has no variable number: the variable codes have none "
                       "for its kind", s.c_str());
         grd->var = VYK_MISS;
     } else if (en.ens == 1 && en.ens_prod == 1) {
         level_words();
-        static const char *const member[] = {"", "Ens[%d] ", "Ens[-%d] ", "Ens[+%d] ",
-                                             "Ens[c%d] ", "Ens[w%d] "};
-        if (en.ens_type >= 1 && en.ens_type <= 5) {
-            char m[32];
-            std::snprintf(m, sizeof m, member[en.ens_type], en.ens_id);
-            s += m;
-        }
-        s += var_name(grd->var, grd->units);
+        s += ensemble_words() + var_name(grd->var, grd->units);
         if (en.ens_id < 0 || en.ens_id >= CODED_MEMBERS) {
             // Member 25 would be coded as member 5 of the next kind.
             if (grd->var != VYK_MISS)
@@ -193,11 +204,11 @@ int GRIB_set_var(GRD_report *grd)
         }
     } else if (en.ens == 1 && en.ens_prod == 2) {
         level_words();
-        s += "Ens mean " + var_name(grd->var, grd->units);
+        s += ensemble_words() + var_name(grd->var, grd->units);
         grd->var = ensemble_code(grd->var, 19000000LL, s);
     } else if (en.ens == 1 && (en.ens_prod == 11 || en.ens_prod == 12)) {
         level_words();
-        s += "Ens std dev " + var_name(grd->var, grd->units);
+        s += ensemble_words() + var_name(grd->var, grd->units);
         grd->var = ensemble_code(grd->var, 19001000LL, s);
     } else if (en.ens == 1 && prob) {
         level_words();

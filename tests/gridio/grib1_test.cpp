@@ -1156,6 +1156,14 @@ const std::vector<Kind1> &kinds1()
         {"NCEP member at 00:12", NO_LOCAL + "centre=7,table2Version=2,indicatorOfParameter=11,"
          "hour=0,minute=12,P1=6,timeRangeIndicator=0", 11, 100, 500, "500 mb Temperature", "K",
          "", "", "valid 0612Z"},
+        // Generating process numbers are each centre's own: NCEP's process 44 renames its
+        // surface heights; another centre's process 44 is no such.
+        {"surface height of NCEP's process 44", NO_LOCAL + "centre=7,table2Version=2,"
+         "generatingProcessIdentifier=44,indicatorOfParameter=7,indicatorOfTypeOfLevel=1", 161,
+         1, 0, "Surface v161", "m", "Geopotential", ""},
+        {"surface height of another centre's process 44", NO_LOCAL + "centre=74,"
+         "table2Version=2,generatingProcessIdentifier=44,indicatorOfParameter=7,"
+         "indicatorOfTypeOfLevel=1", 7, 1, 0, "Surface Geopotential height", "m", "", ""},
     };
     return v;
 }

@@ -992,8 +992,8 @@ TEST(Grib2Products, ParameterTheTableLacksKeepsItsNumberOnEveryRead)
     use_tables();
     vyktest::TempDir dir;
     const std::string lacking = dir.file("l.grib2");
-    gribtest::variant(gribtest::sample("GRIB2"), "centre=98,parameterCategory=0,parameterNumber=167",
-                      lacking);
+    gribtest::variant(gribtest::sample("GRIB2"),
+                      "centre=98,parameterCategory=0,parameterNumber=167", lacking);
     if (HasFatalFailure()) return;
     const std::vector<std::string> a = gribtest::sections(gribtest::octets(lacking));
     const std::vector<std::string> b =
@@ -1095,6 +1095,14 @@ const KindCase KIND_CASES[] = {
     {"spread over 6 hours", "productDefinitionTemplateNumber=12,derivedForecast=4,"
      "typeOfStatisticalProcessing=0,lengthOfTimeRange=6", -9999, 3000006, 1, 0, "Ens spread ",
      ""},
+    // A statistic the time code has none for, of a member or of the ensemble's mean: named
+    // with the member or the mean, never read as the quantity itself.
+    {"standard deviation of member +3 over 6 hours", "productDefinitionTemplateNumber=11,"
+     "typeOfEnsembleForecast=3,perturbationNumber=3,typeOfStatisticalProcessing=6,"
+     "lengthOfTimeRange=6", -9999, 2000006, 1, 0, "Ens[+3] Standard deviation Temperature", ""},
+    {"root mean square of the mean over 6 hours", "productDefinitionTemplateNumber=12,"
+     "derivedForecast=0,typeOfStatisticalProcessing=5,lengthOfTimeRange=6", -9999, 2000006, 1,
+     0, "Ens mean Root mean square Temperature", ""},
     {"member +7", "productDefinitionTemplateNumber=1,typeOfEnsembleForecast=3,"
      "perturbationNumber=7", 19347011, 0, 1, 0, "Ens[+7] ", ""},
     {"member +5", "productDefinitionTemplateNumber=1,typeOfEnsembleForecast=3,"

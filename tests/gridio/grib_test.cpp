@@ -599,3 +599,61 @@ TEST(GribGrids, MercatorGridsPlacedFromTheirFirstPoint)
         EXPECT_NEAR(std::remainder(double(d.domain.clon) - mid, 360.0), 0, 0.01) << d.domain.clon;
     }
 }
+
+// Latitude-longitude rows around the whole earth that repeat their first meridian at their end
+// (0 to 360 E, 180 W to 180 E, and the same run westward): the span is the full circle, never
+// the nothing the two ends' folded longitudes would make of it.  The points are eccodes'; the
+// last column, on the first one's meridian, lies where the plot puts the first.
+TEST(GribGrids, RowsAroundTheWholeEarthRepeatingTheirFirstMeridian)
+{
+    struct Case {
+        const char *name;
+        const char *sample;
+        std::string keys;
+        double clon;  // the centre's longitude, to a whole turn
+    };
+    const std::string rows = "Ni=361,Nj=5,latitudeOfFirstGridPointInDegrees=10,"
+                             "latitudeOfLastGridPointInDegrees=6,jDirectionIncrementInDegrees=1,"
+                             "iDirectionIncrementInDegrees=1,";
+    const Case cases[] = {
+        {"edition 1 from 0 to 360 E", "GRIB1", rows + "longitudeOfFirstGridPointInDegrees=0,"
+                                                      "longitudeOfLastGridPointInDegrees=360", 180},
+        {"edition 2 from 0 to 360 E", "GRIB2", rows + "longitudeOfFirstGridPointInDegrees=0,"
+                                                      "longitudeOfLastGridPointInDegrees=360", 180},
+        {"edition 1 from 180 W to 180 E", "GRIB1",
+         rows + "longitudeOfFirstGridPointInDegrees=-180,longitudeOfLastGridPointInDegrees=180", 0},
+        {"edition 2 from 180 W to 180 E", "GRIB2",
+         rows + "longitudeOfFirstGridPointInDegrees=-180,longitudeOfLastGridPointInDegrees=180", 0},
+        {"edition 1 westward from 360 to 0 E", "GRIB1",
+         rows + "iScansNegatively=1,longitudeOfFirstGridPointInDegrees=360,"
+                "longitudeOfLastGridPointInDegrees=0", 180},
+        {"edition 2 westward from 360 to 0 E", "GRIB2",
+         rows + "iScansNegatively=1,longitudeOfFirstGridPointInDegrees=360,"
+                "longitudeOfLastGridPointInDegrees=0", 180},
+    };
+    vyktest::TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = field_file(dir, "w.grib", c.sample, c.keys, 361 * 5);
+        if (HasFatalFailure()) return;
+        gribtest::Rec rec;
+        gribtest::Open g(file);
+        ASSERT_EQ(g.info_result, 0);
+        int num = 0;
+        ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
+        const Domain &d = rec.r.domain;
+        EXPECT_EQ(d.nx, 361);
+        EXPECT_NEAR(d.dx, 1, 1e-4);
+        EXPECT_NEAR(std::remainder(double(d.clon) - c.clon, 360.0), 0, 1e-3) << d.clon;
+        // Every point but those of the last column, which the plot folds onto the first.
+        std::vector<gribtest::Point> pts = gribtest::points(file);
+        ASSERT_EQ(pts.size(), 361u * 5);
+        std::vector<gribtest::Point> inside;
+        for (size_t k = 0; k < pts.size(); k++)
+            if ((c.keys.find("iScansNegatively") == std::string::npos ? k % 361 != 360
+                                                                       : k % 361 != 0))
+                inside.push_back(pts[k]);
+        const gribtest::Agreement a = gribtest::agree(rec.r, inside);
+        EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
+    }
+}
