@@ -29,7 +29,7 @@ import os
 import re
 import sys
 
-from grib2lup import package_abbreviations, short_or
+from grib2lup import numbered_files, package_abbreviations, short_or, table_lines
 
 ECMWF = 98
 LOCAL_FIRST = 128  # table versions from 128 on are the centres' own
@@ -109,26 +109,17 @@ def name_and_units(text):
 
 def rows(defs, abbrs):
     folder = os.path.join(defs, "grib1")
-    tables = []
-    for f in os.listdir(folder):
-        m = re.fullmatch(r"2\.%d\.(\d+)\.table" % ECMWF, f)
-        if m and int(m.group(1)) >= LOCAL_FIRST:
-            tables.append(int(m.group(1)))
     out = []
-    for table in sorted(tables):
-        with open(os.path.join(folder, "2.%d.%d.table" % (ECMWF, table)),
-                  encoding="utf-8", errors="replace") as f:
-            for line in f:
-                m = LINE.match(line)
-                if not m or line.startswith("#"):
-                    continue
-                param, short, text = int(m.group(1)), m.group(2), m.group(3)
-                lname, units = name_and_units(text)
-                if short == "~" or not lname or lname.lower().startswith("reserved"):
-                    continue
-                name = PACKAGE_NAMES.get((table, param)) or short_or(short, abbrs,
-                                                                     "g1.%d.%d" % (table, param))
-                out.append((ECMWF, table, param, name, units, lname[:79]))
+    for table in numbered_files(folder, r"2\.%d\.(\d+)\.table" % ECMWF,
+                                lambda t: t >= LOCAL_FIRST):
+        for m in table_lines(os.path.join(folder, "2.%d.%d.table" % (ECMWF, table)), LINE):
+            param, short, text = int(m.group(1)), m.group(2), m.group(3)
+            lname, units = name_and_units(text)
+            if short == "~" or not lname or lname.lower().startswith("reserved"):
+                continue
+            name = PACKAGE_NAMES.get((table, param)) or short_or(short, abbrs,
+                                                                 "g1.%d.%d" % (table, param))
+            out.append((ECMWF, table, param, name, units, lname[:79]))
     return out
 
 

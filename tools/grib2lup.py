@@ -143,31 +143,44 @@ def short_or(short, abbrs, fallback):
     return short
 
 
+def numbered_files(folder, pattern, keep):
+    """The numbers n of the files of folder whose names match pattern (a regular expression with
+    one group of digits, n) and for which keep(n) holds, in order."""
+    found = []
+    for f in os.listdir(folder):
+        m = re.fullmatch(pattern, f)
+        if m and keep(int(m.group(1))):
+            found.append(int(m.group(1)))
+    return sorted(found)
+
+
+def table_lines(path, line):
+    """The matches of the regular expression line on the lines of a table file, comments
+    passed over."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for text in f:
+            m = line.match(text)
+            if m and not text.startswith("#"):
+                yield m
+
+
 def rows(defs, version, abbrs):
     tables = os.path.join(defs, "grib2", "tables", str(version))
     short = short_names(os.path.join(defs, "grib2", "shortName.def"))
     out = []
     for disc in DISCIPLINES:
-        cats = []
-        for f in os.listdir(tables):
-            m = re.fullmatch(r"4\.2\.%d\.(\d+)\.table" % disc, f)
-            if m and int(m.group(1)) < LOCAL_FIRST:
-                cats.append(int(m.group(1)))
-        for cat in sorted(cats):
-            with open(os.path.join(tables, "4.2.%d.%d.table" % (disc, cat)),
-                      encoding="utf-8", errors="replace") as f:
-                for line in f:
-                    m = TABLE_LINE.match(line)
-                    if not m or line.startswith("#"):
-                        continue
-                    param, text = int(m.group(1)), m.group(3)
-                    if param >= LOCAL_FIRST or text.lower() in ("missing", "reserved"):
-                        continue
-                    lname, units = name_and_units(text)
-                    key = (disc, cat, param)
-                    name = PACKAGE_NAMES.get(key) or short_or(short.get(key, ""), abbrs,
-                                                              "g2.%d.%d.%d" % key)
-                    out.append((disc, cat, param, name, units[:29], lname[:79]))
+        for cat in numbered_files(tables, r"4\.2\.%d\.(\d+)\.table" % disc,
+                                  lambda c: c < LOCAL_FIRST):
+            path = os.path.join(tables, "4.2.%d.%d.table" % (disc, cat))
+            for m in table_lines(path, TABLE_LINE):
+                param, text = int(m.group(1)), m.group(3)
+                if param >= LOCAL_FIRST or text.lower() in ("missing", "reserved"):
+                    continue
+                lname, units = name_and_units(text)
+                key = (disc, cat, param)
+                name = PACKAGE_NAMES.get(key) or short_or(short.get(key, ""), abbrs,
+                                                          "g2.%d.%d.%d" % key)
+                out.append((disc, cat, param, name, units[:29], lname[:79]))
     return out
 
 

@@ -6,6 +6,7 @@
 // the numbers that carry their table give their units again (as the index path reads them).
 #include <gtest/gtest.h>
 
+#include "grib_fixture.h"
 #include "test_util.h"
 #include "grib1.h"
 #include "grib_table.h"
@@ -52,13 +53,7 @@ struct Case {
 
 TEST(Grib1Param, ConverterReproducesTheCommittedTable)
 {
-    vyktest::TempDir dir;
-    const vyktest::RunResult r =
-        vyktest::run("python3 " VYK_SOURCE_DIR "/tools/grib1lup.py -v " VYK_SOURCE_DIR
-                     "/etc/variable.lup -o " + vyktest::quote(dir.path()));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(vyktest::read_file(dir.file("grib1_var.lup")),
-              vyktest::read_file(VYK_SOURCE_DIR "/etc/grib1_var.lup"));
+    gribtest::expect_converter_output("grib1lup.py", "grib1_var.lup");
 }
 
 TEST(Grib1Param, ReadByCentreAndTableVersion)

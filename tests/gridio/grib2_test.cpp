@@ -806,13 +806,8 @@ TEST(Grib2Products, ParameterTable)
 /// keep their own numbers.
 TEST(Grib2Products, ConverterReproducesTheCommittedTable)
 {
-    vyktest::TempDir dir;
-    const vyktest::RunResult r =
-        vyktest::run("python3 " VYK_SOURCE_DIR "/tools/grib2lup.py -v " VYK_SOURCE_DIR
-                     "/etc/variable.lup -o " + vyktest::quote(dir.path()));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(vyktest::read_file(dir.file("grib2_var.lup")),
-              vyktest::read_file(VYK_SOURCE_DIR "/etc/grib2_var.lup"));
+    gribtest::expect_converter_output("grib2lup.py", "grib2_var.lup");
+    if (HasFatalFailure()) return;
     use_tables();
     struct Case {
         int disc, cat, param;
