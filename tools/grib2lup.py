@@ -125,35 +125,62 @@ def variable_abbreviations(path):
     return abbrs
 
 
+def package_abbreviations(path, names, tool):
+    """The abbreviations of variable.lup (lower case); the converter `tool` stops with status 1
+    when one of its names is not among them."""
+    abbrs = variable_abbreviations(path)
+    missing = [n for n in names if n.lower() not in abbrs]
+    if missing:
+        sys.exit(tool + ": names not in variable.lup: " + " ".join(sorted(set(missing))))
+    return abbrs
+
+
+def short_or(short, abbrs, fallback):
+    """eccodes' short name when it is a name and no abbreviation of variable.lup, else the
+    fallback (so that no parameter takes another's number)."""
+    if not re.fullmatch(r"[A-Za-z0-9_.]{1,19}", short) or short.lower() in abbrs:
+        return fallback
+    return short
+
+
+def numbered_files(folder, pattern, keep):
+    """The numbers n of the files of folder whose names match pattern (a regular expression with
+    one group of digits, n) and for which keep(n) holds, in order."""
+    found = []
+    for f in os.listdir(folder):
+        m = re.fullmatch(pattern, f)
+        if m and keep(int(m.group(1))):
+            found.append(int(m.group(1)))
+    return sorted(found)
+
+
+def table_lines(path, line):
+    """The matches of the regular expression line on the lines of a table file, comments
+    passed over."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for text in f:
+            m = line.match(text)
+            if m and not text.startswith("#"):
+                yield m
+
+
 def rows(defs, version, abbrs):
     tables = os.path.join(defs, "grib2", "tables", str(version))
     short = short_names(os.path.join(defs, "grib2", "shortName.def"))
     out = []
     for disc in DISCIPLINES:
-        cats = []
-        for f in os.listdir(tables):
-            m = re.fullmatch(r"4\.2\.%d\.(\d+)\.table" % disc, f)
-            if m and int(m.group(1)) < LOCAL_FIRST:
-                cats.append(int(m.group(1)))
-        for cat in sorted(cats):
-            with open(os.path.join(tables, "4.2.%d.%d.table" % (disc, cat)),
-                      encoding="utf-8", errors="replace") as f:
-                for line in f:
-                    m = TABLE_LINE.match(line)
-                    if not m or line.startswith("#"):
-                        continue
-                    param, text = int(m.group(1)), m.group(3)
-                    if param >= LOCAL_FIRST or text.lower() in ("missing", "reserved"):
-                        continue
-                    lname, units = name_and_units(text)
-                    key = (disc, cat, param)
-                    name = PACKAGE_NAMES.get(key)
-                    if not name:
-                        name = short.get(key, "")
-                        if (not re.fullmatch(r"[A-Za-z0-9_.]{1,19}", name) or
-                                name.lower() in abbrs):
-                            name = "g2.%d.%d.%d" % key
-                    out.append((disc, cat, param, name, units[:29], lname[:79]))
+        for cat in numbered_files(tables, r"4\.2\.%d\.(\d+)\.table" % disc,
+                                  lambda c: c < LOCAL_FIRST):
+            path = os.path.join(tables, "4.2.%d.%d.table" % (disc, cat))
+            for m in table_lines(path, TABLE_LINE):
+                param, text = int(m.group(1)), m.group(3)
+                if param >= LOCAL_FIRST or text.lower() in ("missing", "reserved"):
+                    continue
+                lname, units = name_and_units(text)
+                key = (disc, cat, param)
+                name = PACKAGE_NAMES.get(key) or short_or(short.get(key, ""), abbrs,
+                                                          "g2.%d.%d.%d" % key)
+                out.append((disc, cat, param, name, units[:29], lname[:79]))
     return out
 
 
@@ -177,10 +204,8 @@ def main():
     ap.add_argument("-v", default=None, help="variable.lup (default: OUTDIR/variable.lup)")
     ap.add_argument("-o", required=True, help="output folder")
     a = ap.parse_args()
-    abbrs = variable_abbreviations(a.v or os.path.join(a.o, "variable.lup"))
-    missing = [n for n in PACKAGE_NAMES.values() if n.lower() not in abbrs]
-    if missing:
-        sys.exit("grib2lup: names not in variable.lup: " + " ".join(sorted(set(missing))))
+    abbrs = package_abbreviations(a.v or os.path.join(a.o, "variable.lup"),
+                                  PACKAGE_NAMES.values(), "grib2lup")
     table = rows(a.d, a.t, abbrs)
     if not table:
         sys.exit("grib2lup: no parameters in %s, version %s" % (a.d, a.t))

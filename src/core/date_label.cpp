@@ -453,7 +453,10 @@ int DATE_make_label_for_time_mod(int code, const char *model, const Date *date, 
         out.fmt(" %2d %3s %2d", shown.day, mon, shown.year % 100);
     } else {
         out.put(' ');
-        hour_text(out, shown.hour, -1, Hour24::plain, utc.hour, 0);
+        // A moment off the hour (a reference time with minutes) is given with its minute, so
+        // that two moments of one hour never read alike.
+        const int min = shown.min != 0 ? shown.min : -1;
+        hour_text(out, shown.hour, min, Hour24::plain, utc.hour, utc.min);
         if (forecast) out.fmt(" %3s", weekday(shown.wday));
         out.fmt(" %2d %3s %2.2d", shown.day, mon, shown.year % 100);
     }

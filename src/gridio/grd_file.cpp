@@ -110,29 +110,6 @@ int name_kind(const char *name, int access, int kind)
     return kind;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Rows of the kinds whose readers are other components: the streams are the table's, the work
-// is theirs.
-// ---------------------------------------------------------------------------------------------
-
-int grib_rewind(GRD_file *f) { return grd_stream_rewind(f, false); }
-
-/// GRIB (any edition and framing): "GRIB" at the start or a first byte '*' or 0x01; else
-/// "GRIB" anywhere in the bytes read.
-bool grib_signature(const GRD_head &h)
-{
-    return h.starts("GRIB") || h.b[0] == '*' || h.b[0] == 0x01;
-}
-
-bool grib_signature_within(const GRD_head &h)
-{
-    for (size_t i = 0; i + 4 <= h.n; i++)
-        if (std::memcmp(h.b + i, "GRIB", 4) == 0) return true;
-    return false;
-}
-
-bool wmo_grid_signature(const GRD_head &h) { return h.starts("GRID"); }
-
 }  // namespace
 
 bool GRD_head::starts(const char *sig) const
@@ -140,17 +117,6 @@ bool GRD_head::starts(const char *sig) const
     const size_t len = std::strlen(sig);
     return n >= len && std::memcmp(b, sig, len) == 0;
 }
-
-const GRD_backend grd_backend_grib = {
-    GRD_GRIB, "GRIB", GRIB_grd_open, grd_stream_close, grib_rewind,
-    GRIB_grd_getinfo, nullptr, GRIB_grd_read, GRIB_grd_write,
-    grib_signature, grib_signature_within, GRIB_grd_free_state,
-};
-
-const GRD_backend grd_backend_wmo_grid = {
-    GRD_WMO_GRID, "WMO GRID", GRID_open, grd_stream_close, grib_rewind,
-    GRID_getinfo, nullptr, GRID_read, nullptr, wmo_grid_signature, nullptr, GRID_free_state,
-};
 
 GRD_pos &grd_pos(const GRD_file *f)
 {
@@ -188,6 +154,8 @@ int grd_stream_close(GRD_file *f)
     f->fd = -1;
     return result;
 }
+
+int grd_stream_rewind_first(GRD_file *f) { return grd_stream_rewind(f, false); }
 
 int grd_stream_rewind(GRD_file *f, bool skip_first)
 {

@@ -96,14 +96,16 @@ extern const GRD_backend grd_backend_text;         // grd_vyk.cpp
 extern const GRD_backend grd_backend_binary;       // grd_vyk.cpp
 extern const GRD_backend grd_backend_text_domain;  // grd_vyk.cpp
 extern const GRD_backend grd_backend_netcdf;       // grd_cdf.cpp
-extern const GRD_backend grd_backend_grib;         // grd_file.cpp (GRIB work in grib_*)
-extern const GRD_backend grd_backend_wmo_grid;     // grd_file.cpp (messages in grd_grid)
+extern const GRD_backend grd_backend_grib;         // grd_grib.cpp (GRIB work in grib_*)
+extern const GRD_backend grd_backend_wmo_grid;     // grd_grid.cpp
 
 // Stream kinds: opening with the file layer, closing, rewinding (the first line skipped when
 // skip_first is set).  Shared by the back ends of stream kinds.
 int grd_stream_open(GRD_file *f, const char *name, int access);
 int grd_stream_close(GRD_file *f);
 int grd_stream_rewind(GRD_file *f, bool skip_first);
+/// Rewinds a stream kind whose products begin at its first octet (GRIB, WMO GRID).
+int grd_stream_rewind_first(GRD_file *f);
 
 /// Makes the record hold an array of n values: an array it owns that is large enough is kept,
 /// else the old one goes (GRD_free's rule) and GRD_alloc makes one for the record's domain,
@@ -113,20 +115,9 @@ bool grd_values(GRD_report *grd, size_t n);
 void grd_drop_values(GRD_report *grd);
 
 // ---------------------------------------------------------------------------------------------
-// Kinds whose back ends live in files of their own (grd_grib.cpp, grd_grid.cpp, grd_cdf_model.cpp)
+// Kinds whose back ends live in files of their own (grd_cdf_model.cpp)
 // ---------------------------------------------------------------------------------------------
 
-/// GRIB files through the grid-file contract (open, header, products, raw copies).
-int GRIB_grd_open(GRD_file *f, const char *name, int access);
-void GRIB_grd_free_state(GRD_file *f);
-int GRIB_grd_getinfo(int slot, GRD_file *f, GRD_info *info);
-int GRIB_grd_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num);
-int GRIB_grd_write(int slot, GRD_file *f, GRD_report *grd, int *num);
-/// WMO character GRID messages.
-int GRID_open(GRD_file *f, const char *name, int access);
-void GRID_free_state(GRD_file *f);
-int GRID_getinfo(int slot, GRD_file *f, GRD_info *info);
-int GRID_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num);
 /// netCDF model-output files (the netCDF back end hands such files over).
 int CDF_model_getinfo(int slot, GRD_file *f, GRD_info *info);
 int CDF_model_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num);

@@ -6,7 +6,7 @@
 // stated length that was refused, a product whose header or grid cannot be decoded) are
 // stepped over with a warning and get no product number, so a header scan and a read with
 // values count products alike.  After every read the stream stands at the start (framing
-// included) of the product read.
+// included) of the product read.  The kind's row of the grid-file table is defined here.
 #include "grib2_internal.h"
 #include "vykgrd.h"
 #include "vykvar.h"
@@ -72,7 +72,7 @@ int continuation(GRD_file *f, int slot, GRD_report *grd, int rep_type)
     GRD_pos &p = grd_pos(f);
     if (!grib_seek(f->file, p.cur_pos)) return -1;
     grd->datim[0] = grd->info[0] = '\0';
-    const GRIB_context named(f->name, p.msg_pos);
+    const GRIB_context named(f->name, p.msg_pos, p.field);
     const int r = grib2_continue(slot, grd, rep_type);
     if (r == GRIB_SHORT) {
         grib_warn("GRIB: the message ends before its sections do");
@@ -203,15 +203,21 @@ GRIB_state *grib_state(const GRD_file *f) { return grd_state<GRIB_state>(f, GRD_
 
 GRIB_state *grib_state(int grd_fd) { return grib_state(GRD_get_gfile(grd_fd)); }
 
-int GRIB_grd_open(GRD_file *f, const char *name, int access)
+// ---------------------------------------------------------------------------------------------
+// The row of GRIB files in the grid-file table
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+int grib_open(GRD_file *f, const char *name, int access)
 {
     f->state = new GRIB_state();
     return grd_stream_open(f, name, access);
 }
 
-void GRIB_grd_free_state(GRD_file *f) { grd_free_state<GRIB_state>(f); }
+void grib_free_state(GRD_file *f) { grd_free_state<GRIB_state>(f); }
 
-int GRIB_grd_getinfo(int slot, GRD_file *f, GRD_info *info)
+int grib_getinfo(int slot, GRD_file *f, GRD_info *info)
 {
     if (f->std_stream) {
         MESS_print(M_WARN, "GRIB: a standard stream cannot be read as a GRIB file: it must be "
@@ -220,6 +226,7 @@ int GRIB_grd_getinfo(int slot, GRD_file *f, GRD_info *info)
     }
     info->grid_type = 0;
     std::rewind(f->file);
+    const GRIB_context named(f->name, -1);
     if (GRIB_header(slot) != 1) return -1;
     if (GRIB_get_info(slot, info) != 0) return -1;
     f->date = info->date;
@@ -227,7 +234,7 @@ int GRIB_grd_getinfo(int slot, GRD_file *f, GRD_info *info)
     return grd_stream_rewind(f, false);
 }
 
-int GRIB_grd_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num)
+int grib_read_product(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num)
 {
     if (f->std_stream || !f->file) return -1;
     const int c = *num < 0 ? f->num : *num;
@@ -238,6 +245,7 @@ int GRIB_grd_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num
     f->num = c;
     *num = c;
     if (rep_type != GRD_READ_VALUES) {
+        const GRIB_context named(f->name, l->offset, l->field);
         grib_index_header(f, *l, grd, rep_type);
         return 0;
     }
@@ -250,6 +258,22 @@ int GRIB_grd_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num
     grd_stream_rewind(f, false);
     return read_stream(slot, f, grd, rep_type, c, num);
 }
+
+/// GRIB (any edition and framing): "GRIB" at the start or a first byte '*' or 0x01; else
+/// "GRIB" anywhere in the bytes read.
+bool grib_signature(const GRD_head &h)
+{
+    return h.starts("GRIB") || h.b[0] == '*' || h.b[0] == 0x01;
+}
+
+bool grib_signature_within(const GRD_head &h)
+{
+    for (size_t i = 0; i + 4 <= h.n; i++)
+        if (std::memcmp(h.b + i, "GRIB", 4) == 0) return true;
+    return false;
+}
+
+}  // namespace
 
 int GRIB_refused(int grd_fd)
 {
@@ -318,9 +342,7 @@ bool is_raw_grib(const unsigned char *b, size_t n)
     return false;
 }
 
-}  // namespace
-
-int GRIB_grd_write(int /*slot*/, GRD_file *f, GRD_report *grd, int * /*num*/)
+int grib_write(int /*slot*/, GRD_file *f, GRD_report *grd, int * /*num*/)
 {
     if (!f->file) return -1;
     // There is no GRIB encoder: only the octets of a product copied out raw are written.
@@ -337,3 +359,11 @@ int GRIB_grd_write(int /*slot*/, GRD_file *f, GRD_report *grd, int * /*num*/)
     }
     return 0;
 }
+
+}  // namespace
+
+const GRD_backend grd_backend_grib = {
+    GRD_GRIB, "GRIB", grib_open, grd_stream_close, grd_stream_rewind_first,
+    grib_getinfo, nullptr, grib_read_product, grib_write,
+    grib_signature, grib_signature_within, grib_free_state,
+};

@@ -315,18 +315,20 @@ bool known_octant(int o) { return o >= 1 && o <= 12; }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The contract
+// The contract: the row of WMO GRID files in the grid-file table
 // ---------------------------------------------------------------------------------------------
 
-int GRID_open(GRD_file *f, const char *name, int access)
+namespace {
+
+int grid_open(GRD_file *f, const char *name, int access)
 {
     f->state = new Index();
     return grd_stream_open(f, name, access);
 }
 
-void GRID_free_state(GRD_file *f) { grd_free_state<Index>(f); }
+void grid_free_state(GRD_file *f) { grd_free_state<Index>(f); }
 
-int GRID_getinfo(int /*slot*/, GRD_file *f, GRD_info *info)
+int grid_getinfo(int /*slot*/, GRD_file *f, GRD_info *info)
 {
     Index *p = index_of(f);
     if (!p || !index_file(*p, f)) return -1;
@@ -356,7 +358,7 @@ int GRID_getinfo(int /*slot*/, GRD_file *f, GRD_info *info)
     return 0;
 }
 
-int GRID_read(int /*slot*/, GRD_file *f, GRD_report *grd, int rep_type, int *num)
+int grid_read(int /*slot*/, GRD_file *f, GRD_report *grd, int rep_type, int *num)
 {
     Index *p = index_of(f);
     if (!p || (!p->indexed && !index_file(*p, f))) return -1;
@@ -413,3 +415,12 @@ int GRID_read(int /*slot*/, GRD_file *f, GRD_report *grd, int rep_type, int *num
     *num = f->num;
     return 0;
 }
+
+bool grid_signature(const GRD_head &h) { return h.starts("GRID"); }
+
+}  // namespace
+
+const GRD_backend grd_backend_wmo_grid = {
+    GRD_WMO_GRID, "WMO GRID", grid_open, grd_stream_close, grd_stream_rewind_first,
+    grid_getinfo, nullptr, grid_read, nullptr, grid_signature, nullptr, grid_free_state,
+};

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -57,6 +58,7 @@ struct State {
     bool refused = false;   // the last GRIB_next refused the stated length
     const char *file = nullptr;  // the file and message the warnings are about, while named
     long offset = -1;
+    int field = 0;               // and the message's field (0 the first)
 };
 
 State st;
@@ -199,9 +201,64 @@ long scan_end(FILE *fp)
     return -1;
 }
 
+/// What stands at an offset where an end section should (the stream is left where it was).
+enum Marker { MARKER_FOUND, MARKER_OTHER, MARKER_PAST_END };
+
+Marker marker_at(FILE *fp, long at)
+{
+    const long here = std::ftell(fp);
+    unsigned char m[4];
+    Marker r = MARKER_PAST_END;
+    if (here >= 0 && grib_seek(fp, at) && grib_read(fp, m, sizeof m))
+        r = std::memcmp(m, "7777", 4) == 0 ? MARKER_FOUND : MARKER_OTHER;
+    grib_seek(fp, here);
+    return r;
+}
+
+bool end_marker_at(FILE *fp, long at) { return marker_at(fp, at) == MARKER_FOUND; }
+
+/// The length of a message whose sections begin at pos (the magic at start) when its sections,
+/// each read by the length it states, end at an end section; -1 when they do not.
+long sections_length(FILE *fp, long start, long pos, int edition)
+{
+    const long here = std::ftell(fp);
+    long at = pos, found = -1;
+    unsigned char h[8];
+    if (edition == 1) {
+        // The product definition (whose octet 8 flags the grid and the bit map), the grid, the
+        // bit map and the data, each of three length octets.
+        int flags = 0;
+        for (int k = 0; k < 4 && at - start <= GRIB_MAX_SIZE; k++) {
+            if (k == 1 && !(flags & 0x80)) continue;
+            if (k == 2 && !(flags & 0x40)) continue;
+            if (!grib_seek(fp, at) || !grib_read(fp, h, 8)) break;
+            if (k == 0) flags = h[7];
+            const long len = long(grib_uint(h, 3));
+            if (len < 3) break;
+            at += len;
+            if (k == 3 && end_marker_at(fp, at)) found = at + 4 - start;
+        }
+    } else {
+        // Sections of four length octets and a number, to the end section.
+        while (at - start <= GRIB_MAX_SIZE && grib_seek(fp, at) && grib_read(fp, h, 5)) {
+            if (std::memcmp(h, "7777", 4) == 0) {
+                found = at + 4 - start;
+                break;
+            }
+            const long len = long(grib_uint(h, 4));
+            if (len < 5 || h[4] < 1 || h[4] > 7) break;
+            at += len;
+        }
+    }
+    grib_seek(fp, here);
+    return found;
+}
+
 /// The end of a message whose length the indicator states (edition 1 in octets 5-7, edition 2
-/// in octets 13-16), from the position after the indicator section.
-long stated_end(long pos, long len, long ind_len, long min_len, long trailer)
+/// in octets 13-16), from the position after the indicator section.  A length at whose end no
+/// end section lies is not the message's: the message is read to the end section its sections
+/// lead to, with a warning, or refused when they lead to none.
+long stated_end(FILE *fp, long pos, long len, long ind_len, long min_len, long trailer)
 {
     if (len > GRIB_MAX_SIZE) {
         grib_warn("Invalid product size: %ld", len);
@@ -213,7 +270,21 @@ long stated_end(long pos, long len, long ind_len, long min_len, long trailer)
         st.refused = true;
         return pos;  // the search goes on behind the indicator section
     }
-    return pos + len - ind_len + trailer;
+    const long start = pos - ind_len;
+    const Marker marker = marker_at(fp, start + len - 4);
+    if (marker == MARKER_FOUND) return start + len + trailer;
+    const long found = sections_length(fp, start, pos, ind_len == IND_LEN_1 ? 1 : 2);
+    // A message cut short by the end of the stream keeps its length: its decoder meets the end.
+    if (found < 0 && marker == MARKER_PAST_END) return start + len + trailer;
+    if (found < 0) {
+        grib_warn("GRIB: the message states a length of %ld octets, and neither there nor where "
+                  "its sections end is its end section 7777: it is not read", len);
+        st.refused = true;
+        return pos;
+    }
+    grib_warn("GRIB: the message states a length of %ld octets, but its sections end at its end "
+              "section after %ld: it is read to there", len, found);
+    return start + found + trailer;
 }
 
 }  // namespace
@@ -222,34 +293,56 @@ long stated_end(long pos, long len, long ind_len, long min_len, long trailer)
 // Octets and streams
 // ---------------------------------------------------------------------------------------------
 
-GRIB_context::GRIB_context(const char *file, long offset) : saved_file(st.file),
-    saved_offset(st.offset)
+GRIB_context::GRIB_context(const char *file, long offset, int field) : saved_file(st.file),
+    saved_offset(st.offset), saved_field(st.field)
 {
     st.file = file;
     st.offset = offset;
+    st.field = field;
 }
 
 GRIB_context::~GRIB_context()
 {
     st.file = saved_file;
     st.offset = saved_offset;
+    st.field = saved_field;
 }
+
+namespace {
+
+void warn_named(M_type mask, const char *format, va_list ap)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, ap);
+    size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
+    if (st.file && st.offset >= 0 && st.field > 0)
+        MESS_print(mask, "%s (%s, message at offset %ld, field %d)\n", text, st.file, st.offset,
+                   st.field + 1);
+    else if (st.file && st.offset >= 0)
+        MESS_print(mask, "%s (%s, message at offset %ld)\n", text, st.file, st.offset);
+    else if (st.file)
+        MESS_print(mask, "%s (%s)\n", text, st.file);
+    else
+        MESS_print(mask, "%s\n", text);
+}
+
+}  // namespace
 
 void grib_warn(const char *format, ...)
 {
-    char text[512];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    warn_named(M_WARN, format, ap);
     va_end(ap);
-    size_t n = std::strlen(text);
-    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
-    if (st.file && st.offset >= 0)
-        MESS_print(M_WARN, "%s (%s, message at offset %ld)\n", text, st.file, st.offset);
-    else if (st.file)
-        MESS_print(M_WARN, "%s (%s)\n", text, st.file);
-    else
-        MESS_print(M_WARN, "%s\n", text);
+}
+
+void grib_warn_mask(M_type mask, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    warn_named(mask, format, ap);
+    va_end(ap);
 }
 
 FILE *grib_stream(int grd_fd)
@@ -439,13 +532,13 @@ long GRIB_next(int grd_fd, int where)
     case GRIB_FRAME_RAW:
         if (m == MAGIC_GRIB && st.ind[7] == 2) {
             const long trailer = f->itype == GRIB_FRAME_RAW ? 0 : TRAILER_2;
-            end = stated_end(pos, long(grib_uint(st.ind + 12, 4)), IND_LEN_2, MIN_SIZE_2,
+            end = stated_end(fp, pos, long(grib_uint(st.ind + 12, 4)), IND_LEN_2, MIN_SIZE_2,
                              trailer);
         } else if ((m == MAGIC_GRIB || m == MAGIC_BUFR) && st.ind[7] == 1) {
             const long trailer = f->itype == GRIB_FRAME_HEADING ? TRAILER_1_HEADING
                                  : f->itype == GRIB_FRAME_LDM   ? TRAILER_1_LDM
                                                                 : 0;
-            end = stated_end(pos, long(grib_uint(st.ind + 4, 3)), IND_LEN_1, MIN_SIZE_1,
+            end = stated_end(fp, pos, long(grib_uint(st.ind + 4, 3)), IND_LEN_1, MIN_SIZE_1,
                              trailer);
         } else {
             end = scan_end(fp);
@@ -509,7 +602,7 @@ int GRIB_get_info(int grd_fd, GRD_info *info)
         date.month = o(14) > 12 ? 1 : o(14);
         date.day = o(15);
         date.hour = o(16);
-        date.min = 0;
+        date.min = o(17);
     }
     info->date = date;
     if (date.year == VYK_MISS) strfcpy(info->datim, sizeof info->datim, "undated");
@@ -583,6 +676,13 @@ int GRIB_get_max_bad() { return st.bad_max; }
 // Grid definitions
 // ---------------------------------------------------------------------------------------------
 
+float grib_lon_span(float lo1, float lo2, bool west, int n)
+{
+    float span = std::fmod(west ? lo1 - lo2 : lo2 - lo1, 360.0f);
+    if (span < 0) span += 360.0f;
+    return span == 0 && n > 1 ? 360.0f : span;
+}
+
 void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float ydir)
 {
     const MAP_keep keep;
@@ -624,19 +724,38 @@ void grib_widen_row(const float *v, size_t n, float *out, size_t nx, bool circle
     }
 }
 
-void grib_mercator_grid(Domain &d, float la1, float lo1, float la2, float lo2)
+void grib_mercator_grid(Domain &d, const GRIB_mercator &m)
 {
-    const MAP_keep keep;
-    Domain tmp = d;
-    tmp.clat = (la1 + la2) / 2;
-    tmp.clon = d.plon;
-    MAP_domain(&tmp);
-    float x1, y1, x2, y2;
-    MAP_tran(la1, lo1, &x1, &y1);
-    MAP_tran(la2, lo2, &x2, &y2);
-    d.dx = d.nx > 1 ? std::fabs(x2 - x1) / float(d.nx - 1) : 0.0f;
-    d.dy = d.ny > 1 ? std::fabs(y2 - y1) / float(d.ny - 1) : 0.0f;
-    MAP_untran((x1 + x2) / 2, (y1 + y2) / 2, &d.clat, &d.clon);
+    d.proj = DOM_MERC;
+    d.plat = 0;
+    const float xdir = m.west ? -1.0f : 1.0f;
+    const double lad = std::fabs(double(m.lad));
+    if (m.di > 0 && m.dj > 0 && lad < MERCATOR_LAD_MAX) {
+        // The increments are lengths at the latitude LaD, where the projection's scale is
+        // 1 / cos(LaD).
+        const double secant = 1.0 / std::cos(lad * std::numbers::pi / 180.0);
+        d.dx = float(m.di * secant);
+        d.dy = float(m.dj * secant);
+    } else {
+        // Without increments the grid spans its first and last points along its columns'
+        // direction: eastward from the first point unless they run west.
+        const float span = grib_lon_span(m.lo1, m.lo2, m.west, d.nx);
+        const MAP_keep keep;
+        Domain tmp = d;
+        tmp.plon = m.lo1 + xdir * span / 2;
+        tmp.clat = (m.la1 + m.la2) / 2;
+        tmp.clon = tmp.plon;
+        MAP_domain(&tmp);
+        float x1, y1, x2, y2;
+        MAP_tran(m.la1, m.lo1, &x1, &y1);
+        MAP_tran(m.la2, m.lo1 + xdir * span, &x2, &y2);
+        d.dx = d.nx > 1 ? std::fabs(x2 - x1) / float(d.nx - 1) : 0.0f;
+        d.dy = d.ny > 1 ? std::fabs(y2 - y1) / float(d.ny - 1) : 0.0f;
+    }
+    // The centre from the first point; the central meridian through it.
+    d.plon = grib_lon180(m.lo1);
+    grib_projected_centre(d, m.la1, m.lo1, xdir, float(m.ydir));
+    d.plon = d.clon;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -58,7 +58,10 @@ int GRIB_search(int grd_fd);
 /// non-zero the stream is moved there.  Call right after GRIB_header.  -1 at the end of the
 /// stream or without a framing.  A stated length beyond GRIB_MAX_SIZE, or too short to hold
 /// the sections, is refused with a warning: the end is then past the stated length (too long)
-/// or just after the indicator section (too short), and GRIB_size_refused() tells so.
+/// or just after the indicator section (too short), and GRIB_size_refused() tells so.  A
+/// stated length at whose end the end section "7777" does not lie is not the message's: the
+/// end is where the message's sections end at an end section (a warning), or, when they lead
+/// to none, the length is refused as too short is.
 long GRIB_next(int grd_fd, int where);
 /// 1 when the last GRIB_next refused the current message's stated length, else 0.
 int GRIB_size_refused();

@@ -32,6 +32,8 @@ constexpr int PDS_FIRST = 20;    // octets read first after the indicator sectio
 constexpr int PDS_MAX = 470;     // octets of a PDS that are kept
 constexpr int PDS_MIN_1 = 28;    // shortest PDS of edition 1
 constexpr int PDS_MIN_0 = 24;    // shortest PDS of edition 0
+constexpr int PDS_DECODED = 55;  // octets a PDS in memory holds at least (GRIB_decode_PDB)
+constexpr int PDS_LOCAL_MAX = 64; // the last octet a local definition is read to
 constexpr int GDS_HEAD = 32;     // octets of every GDS decoded
 constexpr int GDS_MAX = 65536;   // longest GDS taken
 constexpr int BMS_HEAD = 6;
@@ -43,6 +45,8 @@ constexpr unsigned MISSING_U16 = 0xFFFF;
 // Degrees by which a stated increment times the steps may miss the span of the first and last
 // points and still be the grid's spacing: the two agree to the millidegree they are written in.
 constexpr float LATLON_SLACK = 0.0005f;
+// The radius of edition 1's spherical earth (code table 7), metres.
+constexpr double GRIB1_EARTH_RADIUS = 6367470.0;
 
 // Flags.
 constexpr unsigned PDS_GDS = 0x80, PDS_BMS = 0x40;                 // PDS octet 8
@@ -91,7 +95,10 @@ const char *unplaced_kind(int type)
 }
 // Predefined grids with special layouts.
 constexpr int GRID_50 = 50;
-constexpr int ECMWF = 98, NCEP = 7, NCEP_ENSEMBLE = 2;
+constexpr int ECMWF = 98, NCEP = 7;
+// NCEP's generating process 44, whose surface heights are variable 161 (process numbers are
+// each centre's own).
+constexpr int NCEP_MODEL_44 = 44;
 constexpr int LTYPE_SURFACE = 1, LTYPE_MAX_WIND = 6, LTYPE_TROPOPAUSE = 7;
 
 // Debug traces.
@@ -148,6 +155,10 @@ constexpr LevelRule LEVEL_RULES[] = {
     {2, {101, 104, 106, 108, 112, 114, 116, 120}},
 };
 
+// A layer between two depths below the land surface (octets 11 and 12 in cm), a depth below it
+// (cm), and the octet of a layer's bottom that is missing.
+constexpr int LTYPE_SOIL_LAYER = 112, LTYPE_SOIL_DEPTH = 111, LAYER_BOTTOM_MISSING = 255;
+
 int level_code(int ltype, int o11, int o12)
 {
     for (const LevelRule &r : LEVEL_RULES)
@@ -177,19 +188,13 @@ void isobaric_in_pa(GRD_report *grd, int pa)
     grd->ltype = grd->level = VYK_MISS;
 }
 
-void decode_ensemble(GRD_report *grd)
+/// The ensemble state: the local part of the section (grib1_local.cpp), and the probability of
+/// NCEP's extension for the probability parameters.
+void decode_ensemble(GRD_report *grd, long held)
 {
     GRIB_ensemble &en = grib_ensemble();
-    en.ens = 0;
-    if (grd->source == NCEP && oct(26) == NCEP_ENSEMBLE) {
-        en.ens = 1;
-        en.ens_type = oct(42);
-        en.ens_id = oct(43);
-        en.ens_prod = oct(44);
-        en.ens_smooth = oct(45);
-        MESS_print(M_OCTETS, "Ens: %d %d %d %d\n", en.ens_type, en.ens_id, en.ens_prod,
-                   en.ens_smooth);
-    }
+    en = GRIB_ensemble{};
+    grib1_local_ensemble(st.pds, held, grd->source, oct(26));
     if (grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB) {
         en.ens_prob_var = oct(46);
         const int var = grd->var;
@@ -227,14 +232,6 @@ void projected_centre(Domain &d, float la1, float lo1)
     grib_projected_centre(d, la1, lo1, st.west ? -1.0f : 1.0f, float(st.ydir));
 }
 
-/// Degrees from lo1 to lo2 along the scanning direction, in [0, 360).
-float lon_span(float lo1, float lo2, bool west)
-{
-    float span = std::fmod(west ? lo1 - lo2 : lo2 - lo1, 360.0f);
-    if (span < 0) span += 360.0f;
-    return span;
-}
-
 /// false (a warning) when the scanning mode has the rows run one way and the first and last
 /// latitudes the other.
 bool rows_agree(float la1, float la2, int ny)
@@ -270,18 +267,19 @@ bool latlon_domain(const Gds &g, Domain &d)
     MESS_print(M_OCTETS, "Res/comp flag: %X\n", g(17));
     MESS_print(M_OCTETS, "Grid locate: %3.2f N, %3.2f E\n", double(la1), double(lo1));
     // Without increments the grid spans its first and last points.
+    const float span = grib_lon_span(lo1, lo2, st.west, d.nx);
     const bool given = (g(17) & RES_GIVEN) && unsigned(g.u2(24)) != MISSING_U16;
     if (given && st.thin) {
         d.dx = float(g.u2(24)) / 1000.0f;
         d.dy = float(g.u2(26)) / 1000.0f;
     } else {
-        d.dx = spacing(given ? g.u2(24) : -1, lon_span(lo1, lo2, st.west), d.nx);
+        d.dx = spacing(given ? g.u2(24) : -1, span, d.nx);
         d.dy = spacing(given ? g.u2(26) : -1, std::fabs(la2 - la1), d.ny);
     }
     if (st.grid_id >= 37 && st.grid_id <= 44 && d.dx > 30) d.dx = 1.25f;
     // Thinned rows around the whole earth are full circles: a row of n points has them 360/n
     // degrees apart.
-    st.circle = st.thin && std::fabs(lon_span(lo1, lo2, st.west) + d.dx - 360.0f) < d.dx / 2;
+    st.circle = st.thin && std::fabs(span + d.dx - 360.0f) < d.dx / 2;
     MESS_print(M_OCTETS, "Grid size: %3.2fx%3.2f\n", double(d.dx), double(d.dy));
     const float xdir = st.west ? -1.0f : 1.0f;
     d.clon = grib_lon180(lo1 + xdir * d.dx * float(d.nx - 1) / 2.0f);
@@ -311,16 +309,20 @@ bool one_pole(const Gds &g)
 bool mercator_domain(const Gds &g, Domain &d)
 {
     MESS_print(M_OCTETS, "Mercator Grid\n");
-    d.proj = DOM_MERC;
-    const float la1 = g.deg(11), lo1 = g.deg(14), la2 = g.deg(18), lo2 = g.deg(21);
-    if (!rows_agree(la1, la2, d.ny) || !on_sphere(g)) return false;
-    // The western and eastern columns: the first and last points' unless the columns run west.
-    const float w = st.west ? lo2 : lo1, e = st.west ? lo1 : lo2;
-    float plon = w <= e ? (w + e) / 2 : (w - 360 + e) / 2;
-    if (plon < -180) plon += 360;
-    d.plon = plon;
-    d.plat = 0;
-    grib_mercator_grid(d, la1, lo1, la2, lo2);
+    GRIB_mercator m;
+    m.la1 = g.deg(11);
+    m.lo1 = g.deg(14);
+    m.la2 = g.deg(18);
+    m.lo2 = g.deg(21);
+    if (!rows_agree(m.la1, m.la2, d.ny) || !on_sphere(g)) return false;
+    m.west = st.west;
+    m.ydir = st.ydir;
+    m.lad = g.deg(24);
+    // Di and Dj in metres on edition 1's spherical earth, as lengths on the plot's sphere.
+    const double per_metre = MAP_EARTH_RADIUS / GRIB1_EARTH_RADIUS;
+    m.di = g.u3(29) * per_metre;
+    m.dj = g.u3(32) * per_metre;
+    grib_mercator_grid(d, m);
     return true;
 }
 
@@ -586,7 +588,13 @@ int GRIB_PDB(int grd_fd, GRD_report *grd, int /*rep_type*/)
 
 int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
 {
-    if (data != st.pds) std::memcpy(st.pds + 1, data + 1, 55);
+    if (data != st.pds) {
+        // Octets 1 to 55, and those of a longer section up to the last a local part is read to.
+        const long len = long(grib_uint(data + 1, 3));
+        std::memset(st.pds, 0, sizeof st.pds);
+        const long n = std::clamp<long>(len, PDS_DECODED, PDS_LOCAL_MAX);
+        std::memcpy(st.pds + 1, data + 1, size_t(n));
+    }
     grd->source = oct(5);
     grd->model = oct(6);
     st.grid_id = grd->type = oct(7);
@@ -600,15 +608,28 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
     grd->date.min = oct(17);
     grd->ltype = oct(10);
     grd->level = level_code(grd->ltype, oct(11), oct(12));
+    if (grd->ltype == LTYPE_SOIL_LAYER && oct(12) == LAYER_BOTTOM_MISSING) {
+        // A soil layer whose bottom is missing (ECMWF's deepest layer, whose bottom no octet
+        // holds): the depth of its top.
+        grd->ltype = LTYPE_SOIL_DEPTH;
+        grd->level = oct(11);
+    }
     if (grd->source == ECMWF && grd->ltype == LTYPE_ECMWF_PA)
         isobaric_in_pa(grd, oct(11) * 256 + oct(12));
-    const int param = oct(9), table = oct(4);
-    grd->var = table == 129 && param == 212 ? 491 : table != 129 && param == 177 ? 571 : param;
-    GRIB_units(grd);
-    st.dscale = 1;
-    decode_ensemble(grd);
+    const int param = oct(9);
     if (grd->version == 1) {
-        if (grd->ltype == LTYPE_SURFACE && grd->model == 44 && grd->var == 7) grd->var = 161;
+        grib1_parameter(grd, oct(4), param, oct(26));
+    } else {
+        const int table = oct(4);
+        grd->var = table == 129 && param == 212 ? 491 : table != 129 && param == 177 ? 571 : param;
+        GRIB_units(grd);
+    }
+    st.dscale = 1;
+    decode_ensemble(grd, std::min<long>(grib_uint(st.pds + 1, 3), PDS_MAX));
+    if (grd->version == 1) {
+        if (grd->source == NCEP && grd->ltype == LTYPE_SURFACE && grd->model == NCEP_MODEL_44 &&
+            grd->var == 7)
+            grd->var = 161;
         const int d = ((oct(27) & 0x7F) << 8) | oct(28);
         st.dscale = std::pow(10.0, (oct(27) & 0x80) ? d : -d);
     }

@@ -16,10 +16,15 @@
 
 #include "vykgrd.h"
 
+/// The lookup file of the parameters of the centres' own code tables 2 (found on the
+/// file_path resource).
+constexpr const char *GRIB1_VAR_FILE = "grib1_var.lup";
+
 /// Reads and decodes the PDS, names the product and writes its date label.  1; 0 when the
 /// section is too short to be a PDS (a warning); -1 on a short read.  rep_type is not used.
 int GRIB_PDB(int grd_fd, GRD_report *grd, int rep_type);
-/// Decodes a PDS held in memory (data[m] is octet m, octets 1 to 55 present) into grd.  1.
+/// Decodes a PDS held in memory (data[m] is octet m, octets 1 to 55 present, and to 64 when
+/// the length it states is longer) into grd.  1.
 int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd);
 /// Writes grd->info (and for ensemble products var and units) from the product's codes.  0.
 int GRIB_set_var(GRD_report *grd);

@@ -62,7 +62,7 @@ struct G2_origin {
     Date date{};         // section 1: reference time
 };
 
-// The templates of sections 3 and 4 (grib2_template.cpp).
+// The templates of sections 3 and 4 (grib2_grid.cpp, grib2_product.cpp, grib2_level.cpp).
 /// Section 3 from its octets into grid (reset by the caller): 1 read, or a template or a flag
 /// this decoder does not place (a warning; grid.known stays false, the domain missing); 0 a
 /// section too short, or a grid whose size is not known or too large (a warning).
@@ -73,6 +73,28 @@ int g2_grid_template(const G2_section &s, G2_grid &grid);
 /// or a section too short for its template: the product has no time, level or variable and
 /// its values are not unpacked.
 int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd);
+
+/// Octets of section 4 (counted from its start, as the standard counts them) that every product
+/// template read has: the parameter, the generating process, the forecast time and the two
+/// fixed surfaces.
+namespace g2_pds {
+constexpr size_t TEMPLATE = 8;        // 2 octets
+constexpr size_t CATEGORY = 10, NUMBER = 11;
+constexpr size_t PROCESS_TYPE = 12;   // type of generating process
+constexpr size_t PROCESS_ID = 14;     // generating process identifier
+constexpr size_t TIME_UNIT = 18;      // indicator of unit of time range
+constexpr size_t FORECAST_TIME = 19;  // 4 octets
+constexpr size_t SURFACE1 = 23, SURFACE1_VALUE = 24;  // type; scale factor and scaled value
+constexpr size_t SURFACE2 = 29, SURFACE2_VALUE = 30;
+constexpr size_t SHORTEST = 11;       // octets up to the parameter
+constexpr size_t SHORTEST_HORIZONTAL = 34;  // octets up to the second surface
+}  // namespace g2_pds
+/// A scaled value of section 4: octet n the scale factor, n+1 to n+4 the value (each sign and
+/// magnitude); -9999 when missing, infinite when no float holds it.
+float g2_scaled(const G2_section &s, size_t n);
+/// The level type and level of a product from its fixed surfaces (section 4 in the octets of
+/// template 4.0): a level the level code cannot hold has none (-9999) and is named as stated.
+void g2_level(const G2_section &s, GRD_report *grd);
 
 /// Value of a 4-octet big-endian IEEE single-precision number.
 float GRIB_ieee_float_conv(const unsigned char *pc);

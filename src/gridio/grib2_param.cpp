@@ -1,7 +1,8 @@
 // The GRIB edition 2 parameter table "grib2_var.lup": rows of centre, discipline, category and
 // parameter with the system's variable abbreviation, units and long name, read once per path
 // and looked up for every product; a parameter the table does not name keeps its own numbers
-// unless the variable table names another variable by them.
+// unless the variable table names another variable by them.  The reader of such tables' lines
+// serves the edition-1 table of the centres' own parameters too (grib1_param.cpp).
 #include "grib2.h"
 #include "grib_internal.h"
 #include "vykfile.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,7 +56,24 @@ int own_number(int disc, int cat, int param, const char *lname)
                            *lname ? what + " (" + lname + ")" : what, *lname ? lname : what);
 }
 
-/// Longest line of the parameter table.
+void load_table(const char *path)
+{
+    if (table.path == path) return;
+    table.path = path;
+    table.rows.clear();
+    table.by_param.clear();
+    grib_param_file(path, "GRIB_get_ver2_param", 4, [](const int *n, const GribParam &row) {
+        GribParam r = row;
+        r.src = n[0];
+        r.disc = n[1];
+        r.cat = n[2];
+        r.param = n[3];
+        table.by_param[row_key(r.disc, r.cat, r.param)].push_back(table.rows.size());
+        table.rows.push_back(r);
+    });
+}
+
+/// Longest line of a parameter table.
 constexpr int TABLE_LINE_MAX = 200;
 
 /// A whole number of a table line at p (blanks before it skipped), p moved past it: false when
@@ -71,25 +90,23 @@ bool table_number(const char *&p, int &v)
     return true;
 }
 
-/// One row of the table from a line: centre, discipline, category and parameter, the name, the
-/// units and the long name (optional).  false for a line that is not a row.
-bool table_row(const char *line, GribParam &r)
+/// One row of a table from a line: k numbers, the name, the units and the long name (optional).
+/// false for a line that is not a row.
+bool table_row(const char *line, int k, int *numbers, GribParam &r)
 {
     GribParam_init(&r);
     const char *p = line;
-    if (!table_number(p, r.src) || !table_number(p, r.disc) || !table_number(p, r.cat) ||
-        !table_number(p, r.param))
-        return false;
+    for (int i = 0; i < k; i++)
+        if (!table_number(p, numbers[i])) return false;
     return std::sscanf(p, "%19s %29s %79[^\n]", r.name, r.units, r.lname) >= 2;
 }
 
-void load_table(const char *path)
+}  // namespace
+
+void grib_param_file(const char *path, const char *who, int k,
+                     const std::function<void(const int *, const GribParam &)> &row)
 {
-    if (table.path == path) return;
-    table.path = path;
-    table.rows.clear();
-    table.by_param.clear();
-    FILE *fp = FILE_open_lookup(path, "GRIB_get_ver2_param");
+    FILE *fp = FILE_open_lookup(path, who);
     if (!fp) return;
     char line[TABLE_LINE_MAX + 1];
     int got;
@@ -100,22 +117,18 @@ void load_table(const char *path)
             if (c != EOF) std::ungetc(c, fp);
             if (c != EOF && c != '\n') {
                 fskipline(fp);
-                MESS_print(M_WARN, "GRIB_get_ver2_param: a line longer than %d characters in "
-                                   "%s is left out\n", TABLE_LINE_MAX, path);
+                MESS_print(M_WARN, "%s: a line longer than %d characters in %s is left out\n",
+                           who, TABLE_LINE_MAX, path);
                 continue;
             }
         }
         if (got == 0 || line[0] == '#') continue;
         GribParam r;
-        if (table_row(line, r)) {
-            table.by_param[row_key(r.disc, r.cat, r.param)].push_back(table.rows.size());
-            table.rows.push_back(r);
-        }
+        int numbers[GRIB_TABLE_NUMBERS_MAX];
+        if (k <= GRIB_TABLE_NUMBERS_MAX && table_row(line, k, numbers, r)) row(numbers, r);
     }
     FILE_close(fp);
 }
-
-}  // namespace
 
 int GribParam_init(GribParam *param)
 {

@@ -5,11 +5,13 @@
 
 #include "grd_file_internal.h"
 #include "grib.h"
+#include "grib2.h"
 #include "map.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,10 @@
 // ---------------------------------------------------------------------------------------------
 
 /// Names the file and the message (its offset; -1 none) that the decoders' warnings are about,
-/// for as long as it lives; the naming before it is restored at its end.
+/// and the field of an edition-2 message after its first (field: 0 the first), for as long as
+/// it lives; the naming before it is restored at its end.
 struct GRIB_context {
-    GRIB_context(const char *file, long offset);
+    GRIB_context(const char *file, long offset, int field = 0);
     ~GRIB_context();
     GRIB_context(const GRIB_context &) = delete;
     GRIB_context &operator=(const GRIB_context &) = delete;
@@ -28,10 +31,13 @@ struct GRIB_context {
   private:
     const char *saved_file;
     long saved_offset;
+    int saved_field;
 };
 /// A warning of the decoders (a printf format; a newline at its end is optional), followed by
 /// the file and message a GRIB_context names.
 void grib_warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
+/// The same with a message mask of its own.
+void grib_warn_mask(M_type mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 /// The stream of a GRIB slot, or NULL.
 FILE *grib_stream(int grd_fd);
@@ -81,6 +87,10 @@ const unsigned char *grib_indicator();
 
 /// A longitude beyond 180 degrees east as degrees west.
 inline float grib_lon180(float lon) { return lon > 180 ? lon - 360 : lon; }
+/// Degrees from the first column's longitude lo1 to the last one's lo2 along the columns'
+/// direction (westward when west), in [0, 360); 360 when the two meet on a row of n > 1 points
+/// (a row around the whole earth that repeats its first meridian, as from 0 to 360 E).
+float grib_lon_span(float lo1, float lo2, bool west, int n);
 /// The centre of a projected grid d (its kind, pole, size and spacing set) from its first point
 /// (la1, lo1): the point's plot position moved half the grid along x (xdir -1 when the columns
 /// run east to west) and along y (ydir 1 when the rows run south to north), back to latitude
@@ -92,9 +102,54 @@ void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float yd
 /// apart around a full circle from the first column, the columns dx degrees apart.  A row of no
 /// values is missing.
 void grib_widen_row(const float *v, size_t n, float *out, size_t nx, bool circle, double dx);
-/// The spacing and centre of a Mercator grid d (its size and pole longitude plon set) from its
-/// first and last points, projected on a domain made current for the while.
-void grib_mercator_grid(Domain &d, float la1, float lo1, float la2, float lo2);
+/// A Mercator grid as both editions state it: its first and last points, the direction of its
+/// columns and rows, and its increments (plot units of 100 km on the plot's sphere, as lengths
+/// at the latitude lad; 0 not given).
+struct GRIB_mercator {
+    float la1 = 0, lo1 = 0, la2 = 0, lo2 = 0;
+    bool west = false;  // the columns run east to west
+    int ydir = 1;       // 1 the rows run south to north
+    float lad = 0;
+    double di = 0, dj = 0;
+};
+/// Latitudes of LaD beyond which increments give no spacing (the scale grows without bound).
+constexpr double MERCATOR_LAD_MAX = 89.0;
+/// The spacing, centre and central meridian of a Mercator grid d (its size set) as its points
+/// lie: from the first point, its columns and rows apart by the grid's increments (without
+/// them, by the span from the first point to the last along the columns' direction).
+void grib_mercator_grid(Domain &d, const GRIB_mercator &m);
+
+// ---------------------------------------------------------------------------------------------
+// Parameters and local definitions of edition 1 (grib1_param.cpp, grib1_local.cpp,
+// grib_table.cpp), and the reader of the parameter tables' lines (grib2_param.cpp)
+// ---------------------------------------------------------------------------------------------
+
+/// Numbers a line of a parameter table begins with, at most.
+constexpr int GRIB_TABLE_NUMBERS_MAX = 4;
+/// Reads a parameter table of text lines "N1 ... Nk name units long-name" (k whole numbers, the
+/// long name optional; '#' comments and lines that are no rows skipped, a line longer than 200
+/// characters left out with a warning of `who` naming the file): each row's numbers and texts
+/// go to row, in the file's order.  A file that cannot be opened holds no rows.
+void grib_param_file(const char *path, const char *who, int k,
+                     const std::function<void(const int *numbers, const GribParam &r)> &row);
+/// The centre whose own code tables and local definitions an edition-1 product uses: ECMWF's
+/// when ECMWF made it or is named its sub-centre (as ECMWF encodes other centres' products),
+/// else the originating centre's.
+int grib1_local_owner(int centre, int subcentre);
+/// The parameter of an edition-1 product (its source set) from its number, the version of the
+/// code table 2 it is numbered in and the sub-centre: var, units (and the level of ECMWF's
+/// renumbered parameters), and the name of a parameter the variable table does not name.
+void grib1_parameter(GRD_report *grd, int table_version, int param, int subcentre);
+/// When grd->var is the number of a parameter of a centre's own table: its units (none when
+/// the lookup file does not hold the table), and true.
+bool grib1_code_units(GRD_report *grd);
+/// ECMWF's local parameter grd->var (table 128) renumbered into WMO's table 2, with its units
+/// and the level its row gives: true, or false (nothing changed) for a parameter without a row.
+bool grib_ecmwf_renumber(GRD_report *grd);
+/// The ensemble state of an edition-1 product from the local part of its product definition
+/// (pds[m] octet m, len octets held) and its centre and sub-centre; a local part this decoder
+/// does not read names the product as an unread member (grib_name_kind).
+void grib1_local_ensemble(const unsigned char *pds, long len, int centre, int subcentre);
 
 // ---------------------------------------------------------------------------------------------
 // Index files (grib_index.cpp): read when the GRIB file's header is, then product by product
@@ -213,12 +268,16 @@ GRIB_ensemble &grib_ensemble();
 /// has no variable number: a warning names the parameter (`what`), and the product's name
 /// gives it as `name`.
 int grib_own_number(int code, const std::string &what, const std::string &name);
+/// The product decoded next has a parameter the variable table does not name by its number:
+/// its name gives it as `name` (a parameter of a centre's own table, named by the lookup file).
+void grib_name_param(const std::string &name);
 /// Forgets the name given to the last product without a variable number (a new product).
 void grib_name_clear();
 /// The product decoded next is of a kind the variable codes have no number for (a percentile,
-/// a spatial statistic, an ensemble spread, a chemical constituent): its name begins with
-/// `words` and it gets no variable number (a warning that names it), never the number of the
-/// parameter it is made from.
+/// a spatial statistic, an ensemble spread, a chemical constituent, a statistic the time code
+/// has none for): its name begins with `words` (after those of a kind named before it) and it
+/// gets no variable number (a warning that names it), never the number of the parameter it is
+/// made from.
 void grib_name_kind(const std::string &words);
 
 // ---------------------------------------------------------------------------------------------

@@ -11,12 +11,16 @@
 namespace {
 
 GRIB_ensemble en;  // written by the product definition of either edition
-std::string own_name;  // the product's parameter, which has no variable number (grib_own_number)
+std::string own_name;  // the product's parameter, which the variable table does not name
+                       // (grib_own_number, grib_name_param)
 std::string kind_words;  // the product's kind, which the codes have no number for (grib_name_kind)
+
+/// true when the product's parameter is named by its own name rather than its number.
+bool own_named(int var) { return !own_name.empty() && (var == VYK_MISS || !VAR_is_named(var)); }
 
 std::string var_name(int var, const char *units)
 {
-    if (var == VYK_MISS && !own_name.empty())
+    if (own_named(var))
         return own_name + (units && *units ? std::string(" (") + units + ")" : std::string());
     char s[VAR_LABEL_LEN];
     VAR_str(s, var, units);
@@ -123,6 +127,24 @@ std::string probability(GRD_report *grd)
     return s;
 }
 
+/// The words that name an ensemble member ("Ens[+3] "), mean or spread, or none for any other
+/// product (a member of a kind the codes do not name included).
+std::string ensemble_words()
+{
+    if (en.ens != 1) return "";
+    if (en.ens_prod == 1) {
+        static const char *const member[] = {"", "Ens[%d] ", "Ens[-%d] ", "Ens[+%d] ",
+                                             "Ens[c%d] ", "Ens[w%d] "};
+        if (en.ens_type < 1 || en.ens_type > 5) return "";
+        char m[32];
+        std::snprintf(m, sizeof m, member[en.ens_type], en.ens_id);
+        return m;
+    }
+    if (en.ens_prod == 2) return "Ens mean ";
+    if (en.ens_prod == 11 || en.ens_prod == 12) return "Ens std dev ";
+    return "";
+}
+
 }  // namespace
 
 GRIB_ensemble &grib_ensemble() { return en; }
@@ -142,7 +164,12 @@ void grib_name_clear()
     kind_words.clear();
 }
 
-void grib_name_kind(const std::string &words) { kind_words = words; }
+void grib_name_param(const std::string &name) { own_name = name; }
+
+void grib_name_kind(const std::string &words)
+{
+    kind_words = kind_words.empty() ? words : kind_words + " " + words;
+}
 
 int GRIB_set_var(GRD_report *grd)
 {
@@ -156,21 +183,14 @@ int GRIB_set_var(GRD_report *grd)
     const bool prob = grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB;
     if (!kind_words.empty() && !(en.ens == 1 && prob)) {
         level_words();
-        s += kind_words + " " + var_name(grd->var, grd->units);
+        s += ensemble_words() + kind_words + " " + var_name(grd->var, grd->units);
         if (grd->var != VYK_MISS)
             grib_warn("GRIB_set_var: %s has no variable number: the variable codes have none "
                       "for its kind", s.c_str());
         grd->var = VYK_MISS;
     } else if (en.ens == 1 && en.ens_prod == 1) {
         level_words();
-        static const char *const member[] = {"", "Ens[%d] ", "Ens[-%d] ", "Ens[+%d] ",
-                                             "Ens[c%d] ", "Ens[w%d] "};
-        if (en.ens_type >= 1 && en.ens_type <= 5) {
-            char m[32];
-            std::snprintf(m, sizeof m, member[en.ens_type], en.ens_id);
-            s += m;
-        }
-        s += var_name(grd->var, grd->units);
+        s += ensemble_words() + var_name(grd->var, grd->units);
         if (en.ens_id < 0 || en.ens_id >= CODED_MEMBERS) {
             // Member 25 would be coded as member 5 of the next kind.
             if (grd->var != VYK_MISS)
@@ -184,16 +204,16 @@ int GRIB_set_var(GRD_report *grd)
         }
     } else if (en.ens == 1 && en.ens_prod == 2) {
         level_words();
-        s += "Ens mean " + var_name(grd->var, grd->units);
+        s += ensemble_words() + var_name(grd->var, grd->units);
         grd->var = ensemble_code(grd->var, 19000000LL, s);
     } else if (en.ens == 1 && (en.ens_prod == 11 || en.ens_prod == 12)) {
         level_words();
-        s += "Ens std dev " + var_name(grd->var, grd->units);
+        s += ensemble_words() + var_name(grd->var, grd->units);
         grd->var = ensemble_code(grd->var, 19001000LL, s);
     } else if (en.ens == 1 && prob) {
         level_words();
         s += probability(grd);
-    } else if (grd->var == VYK_MISS && !own_name.empty()) {
+    } else if (own_named(grd->var)) {
         level_words();
         s += var_name(grd->var, grd->units);
     } else {

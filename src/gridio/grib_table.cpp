@@ -146,22 +146,14 @@ void set_units(GRD_report *grd, const char *units) { strfcpy(grd->units, units);
 /// `numbering` and its number).
 void unknown_parameter(GRD_report *grd, const char *numbering)
 {
-    MESS_print(M_WARN_C, "Invalid GRIB variable: %d\n", grd->var);
+    grib_warn_mask(M_WARN_C, "Invalid GRIB variable: %d", grd->var);
     const std::string what = std::string(numbering) + " " + std::to_string(grd->var);
     grd->var = grib_own_number(grd->var, what, what);
 }
 
 int ecmwf_units(GRD_report *grd)
 {
-    for (const EcmwfRow &r : ECMWF_ROWS)
-        if (r.ecmwf == grd->var) {
-            grd->var = r.var;
-            set_units(grd, r.units);
-            if (r.ltype != NO_LEVEL) grd->ltype = r.ltype;
-            if (r.level != NO_LEVEL) grd->level = r.level;
-            return 0;
-        }
-    unknown_parameter(grd, "ECMWF parameter");
+    if (!grib_ecmwf_renumber(grd)) unknown_parameter(grd, "ECMWF parameter");
     return 0;
 }
 
@@ -188,11 +180,28 @@ const char *ed1_units(int var)
 
 }  // namespace
 
+bool grib_ecmwf_renumber(GRD_report *grd)
+{
+    for (const EcmwfRow &r : ECMWF_ROWS)
+        if (r.ecmwf == grd->var) {
+            grd->var = r.var;
+            set_units(grd, r.units);
+            if (r.ltype != NO_LEVEL) grd->ltype = r.ltype;
+            if (r.level != NO_LEVEL) grd->level = r.level;
+            return true;
+        }
+    return false;
+}
+
 int GRIB_units(GRD_report *grd)
 {
     if (!grd) return 0;
     grd->units[0] = '\0';
-    if (grd->source == ECMWF && grd->var >= ECMWF_LOCAL_FIRST) return ecmwf_units(grd);
+    // The number of a parameter of a centre's own table (grib1_param.cpp) carries its table.
+    if (grib1_code_units(grd)) return 0;
+    // ECMWF's numbers of editions 0 and 1; an edition-2 number (through an index) is no such.
+    if (grd->source == ECMWF && grd->var >= ECMWF_LOCAL_FIRST && grd->version <= 1)
+        return ecmwf_units(grd);
     if (grd->version == 0) {
         if (grd->source != ECMWF) ed0_units(grd);
     } else if (grd->version == 1) {

@@ -13,7 +13,9 @@
 #include "vykgrd.h"
 
 /// Sets grd->units, and for the two older numberings grd->var (and the level where the table
-/// gives one), from grd->source, grd->version and grd->var.  0.
+/// gives one), from grd->source, grd->version and grd->var; the number of a parameter of a
+/// centre's own edition-1 table (grib1_param.cpp) gets that table's units.  ECMWF's numbers are
+/// those of editions 0 and 1 only.  0.
 int GRIB_units(GRD_report *grd);
 /// Fills the fields of domain that the table gives for predefined grid type (projection, size,
 /// spacing, centre; for the Lambert conformal grids also the pole and the three parameters);

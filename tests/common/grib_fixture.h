@@ -27,6 +27,19 @@ inline std::string sample(const std::string &name)
     return "/usr/share/eccodes/samples/" + name + ".tmpl";
 }
 
+/// The lookup file `lup` shipped in etc/ is what the converter tools/`tool` writes from
+/// eccodes' tables and etc/variable.lup.
+inline void expect_converter_output(const std::string &tool, const std::string &lup)
+{
+    vyktest::TempDir dir;
+    const vyktest::RunResult r =
+        vyktest::run("python3 " VYK_SOURCE_DIR "/tools/" + tool + " -v " VYK_SOURCE_DIR
+                     "/etc/variable.lup -o " + vyktest::quote(dir.path()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vyktest::read_file(dir.file(lup)),
+              vyktest::read_file(VYK_SOURCE_DIR "/etc/" + lup));
+}
+
 /// The value that make writes as a missing point (with a bit map).
 constexpr double MISSING = -12345;
 

@@ -388,13 +388,15 @@ TEST(DateLabel, LabelForDate)
         {0, "GFS", &hour12, "GFS analysis for 12Z  5 MAR 24"},
         {VYK_MISS, "GFS", &hour0, "GFS analysis for 0030Z  5 MAR 24"},
         {0, "GFS", &daily, "GFS analysis for  5 MAR 24"},
-        {12, "GFS", &hour0, "12 hour GFS valid 12Z TUE  5 MAR 24"},  // the minute is dropped
-        {6, "GFS", &hour0, "6 hour GFS valid 6Z TUE  5 MAR 24"},
-        {12, nullptr, &hour0, "12 hour  valid 12Z TUE  5 MAR 24"},
+        // A moment off the hour keeps its minute: 00:30 and 00:00 never read alike.
+        {12, "GFS", &hour0, "12 hour GFS valid 1230Z TUE  5 MAR 24"},
+        {6, "GFS", &hour0, "6 hour GFS valid 0630Z TUE  5 MAR 24"},
+        {12, nullptr, &hour0, "12 hour  valid 1230Z TUE  5 MAR 24"},
+        {12, "GFS", &hour12, "12 hour GFS valid 0Z WED  6 MAR 24"},
         {24, "GFS", &daily, "1 day GFS valid WED  6 MAR 24"},
         {24, "GFS", &daily05, "1 day GFS valid SUN  6 MAR  5"},
-        {4006000, "GFS", &hour0, "GFS analysis valid 0Z  5 MAR 24"},
-        {4006000, nullptr, &hour0, "Analysis valid 0Z  5 MAR 24"},
+        {4006000, "GFS", &hour0, "GFS analysis valid 0030Z  5 MAR 24"},
+        {4006000, nullptr, &hour0, "Analysis valid 0030Z  5 MAR 24"},
         {4006000, nullptr, &daily05, "Analysis valid  5 MAR  5"},
     };
     for (const auto &c : cases) {
@@ -407,10 +409,10 @@ TEST(DateLabel, LabelForDate)
     char buf[DATE_LABEL_FOR_LEN];
     DATE_set_TZ("CET:1");
     EXPECT_EQ(DATE_make_label_for_time_mod(12, "GFS", &hour0, buf), 0);
-    EXPECT_STREQ(buf, "12 hour GFS valid 13 CET TUE  5 MAR 24");
+    EXPECT_STREQ(buf, "12 hour GFS valid 1330 CET TUE  5 MAR 24");
     DATE_set_TZ("-EST:-5");
     EXPECT_EQ(DATE_make_label_for_time_mod(12, "GFS", &hour0, buf), 0);
-    EXPECT_STREQ(buf, "12 hour GFS valid 7 AM EST [12Z] TUE  5 MAR 24");
+    EXPECT_STREQ(buf, "12 hour GFS valid 7:30 AM EST [1230Z] TUE  5 MAR 24");
     EXPECT_EQ(DATE_make_label_for_time_mod(0, nullptr, &hour12, buf), 0);
     EXPECT_STREQ(buf, "Analysis for 7:00 AM EST [1200Z]  5 MAR 24");
     EXPECT_EQ(DATE_make_label_for_time_mod(0, nullptr, nullptr, buf), -1);

@@ -1,7 +1,8 @@
-// Fuzz target of the GRIB parameter tables: the edition-2 parameter table "grib2_var.lup" (a
-// file) and the tables of edition 1 held in code (units and renumbering by centre and edition,
-// the predefined grids, the units of the old grid variable codes).  The input after a mode byte
-// is, up to its first zero byte, the parameter table; the octets after it are questions (none:
+// Fuzz target of the GRIB parameter tables: the edition-2 parameter table "grib2_var.lup" and
+// the edition-1 table of the centres' own parameters "grib1_var.lup" (files), and the tables of
+// edition 1 held in code (units and renumbering by centre and edition, the predefined grids, the
+// units of the old grid variable codes).  The input after a mode byte is, up to its first zero
+// byte, the parameter table (written as both files); the octets after it are questions (none:
 // the numbers that begin the table's lines).
 //
 // The table is written into one of two directories by turns, so that every input reads its own
@@ -10,13 +11,15 @@
 // asked of the table, the first few also as the parameter of a built edition-2 message of the
 // template the mode byte chooses (analysis, ensemble member, probability), which is read
 // through the grid-file layer; every three octets of the questions are given to the edition-1
-// tables as centre, edition and variable, and as a predefined grid number and an old code.
+// tables as centre, edition and variable, as a product definition's centre, table version and
+// parameter, and as a predefined grid number and an old code.
 //
 // Promises checked: a row's texts are terminated within their fields; a parameter's number is
 // the variable table's, the coded discipline*1000000 + category*1000 + parameter, or -9999; a
 // product's texts are terminated within theirs; a predefined grid is a domain that can be.
 #include "../common/grib2_build.h"
 #include "fuzz_grib.h"
+#include "grib1.h"
 #include "grib2.h"
 #include "grib_table.h"
 #include "vykvar.h"
@@ -134,6 +137,27 @@ void ask_v1(const uint8_t *q)
     g.var = q[2] + (q[1] & 0x80 ? 19280000 : 0);
     GRIB_units(&g);
     terminated(g.units, sizeof g.units, "edition-1 units not terminated");
+    // The same octets as a product definition's centre, table version and parameter (the
+    // sub-centre ECMWF's when the mode's bit says so).
+    unsigned char pds[72] = {};
+    pds[3] = 56;
+    pds[4] = q[1];
+    pds[5] = q[0];
+    pds[7] = 255;
+    pds[9] = q[2];
+    pds[10] = 1;
+    pds[13] = 26;
+    pds[14] = 1;
+    pds[15] = 1;
+    pds[25] = 21;
+    pds[26] = (q[1] & 0x40) ? 98 : 0;
+    GRD_report p{};
+    GRD_init(&p);
+    p.version = 1;
+    GRIB_decode_PDB(pds, &p);
+    GRIB_set_var(&p);
+    terminated(p.units, sizeof p.units, "edition-1 product units not terminated");
+    terminated(p.info, sizeof p.info, "edition-1 product name not terminated");
     Domain d{};
     DOM_init(&d);
     GRIB_set_domain(q[0] | (q[1] << 8), &d);
@@ -160,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const std::string dir = table_dir();
     vykfuzz::write_bytes(dir + "/" + GRIB2_VAR_FILE, table.data(), table.size());
+    vykfuzz::write_bytes(dir + "/" + GRIB1_VAR_FILE, table.data(), table.size());
     vykfuzz::write_bytes(dir + "/variable.lup", VARIABLES, sizeof VARIABLES - 1);
     RES_put("file_path", dir.c_str());
 

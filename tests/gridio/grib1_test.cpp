@@ -864,14 +864,12 @@ const std::vector<Variant1> &variants1()
          "0-30 minutes acc"},
         {"accumulation of N forecasts", nullptr, "timeRangeIndicator=114", nullptr, -9999,
          20170221, "time range indicator 114"},
-        // ECMWF's local parameters: renumbered, or kept unless the number is another
-        // variable's.
+        // ECMWF's local parameters: renumbered, or read from its tables.
         {"ECMWF 2 m temperature", nullptr, "centre=98,table2Version=128,indicatorOfParameter=167",
          nullptr, 6, 20170221, "", false, 11, "2 m AG Temperature"},
         {"ECMWF geopotential height", nullptr,
-         "centre=98,table2Version=128,indicatorOfParameter=156", nullptr, 6, 20170221,
-         "ECMWF parameter 156 has no variable number", false, VYK_MISS,
-         "Surface ECMWF parameter 156"},
+         "centre=98,table2Version=128,indicatorOfParameter=156", nullptr, 6, 20170221, "", false,
+         7, "Surface Geopotential height (gpm)"},
         // Grids no domain places, and flags the placement cannot honour.
         {"regular Gaussian", "regular_gg_sfc_grib1", "", "Gaussian"},
         {"reduced Gaussian", "reduced_gg_pl_32_grib1", "", "Gaussian"},
@@ -1071,4 +1069,222 @@ TEST(Grib1Peers, CdoPressureLevelsBelowOneHectopascal)
             EXPECT_TRUE(vyktest::has(cap.err(), stated)) << cap.err();
         EXPECT_TRUE(vyktest::has(cap.err(), file)) << cap.err();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a number means depends on who wrote it: ensemble members told apart by the local
+// definitions of section 1 (ECMWF's, and those of the centres that name ECMWF their sub-centre),
+// parameters read by centre and table version, NCEP's reference minutes and ECMWF's deepest
+// soil layer.  Each kind is made by grib_set from eccodes' GRIB1 sample (ECMWF's, with its local
+// definition 1), cross-checked with what eccodes reads (the member's number, the parameter's
+// name), and read alone and after every other kind in one file, forwards and back.
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Kind1 {
+    const char *name;
+    std::string keys;      // grib_set -s keys on eccodes' GRIB1 sample
+    long long var;         // -9999: no variable number
+    int ltype, level;
+    const char *words;     // in the product's name
+    const char *units;
+    const char *absent;    // not in the name ("": nothing)
+    const char *eccodes;   // eccodes' key the name gives ("number" as Ens[N], "name"; "": none)
+    const char *datim = "";  // in the date label
+};
+
+const std::string T500 = "indicatorOfParameter=130,";
+const std::string DETERMINISTIC = "number=0,numberOfForecastsInEnsemble=0,";
+const std::string NO_LOCAL = "deleteLocalDefinition=1,";
+
+const std::vector<Kind1> &kinds1()
+{
+    static const std::vector<Kind1> v = {
+        {"deterministic", DETERMINISTIC + T500 + "marsType=fc", 11, 100, 500, "500 mb Temperature",
+         "K", "Ens", ""},
+        {"member 3 of 10", T500 + "marsType=pf,number=3,numberOfForecastsInEnsemble=10",
+         19303011, 100, 500, "500 mb Ens[3] Temperature", "K", "", "number"},
+        {"member 7 of 10", T500 + "marsType=pf,number=7,numberOfForecastsInEnsemble=10",
+         19307011, 100, 500, "Ens[7] Temperature", "K", "", "number"},
+        {"member 0 of an ensemble of analyses",
+         T500 + "marsType=an,number=0,numberOfForecastsInEnsemble=10", 19300011, 100, 500,
+         "Ens[0] Temperature", "K", "", "number"},
+        {"member 25 of 51", T500 + "marsType=pf,number=25,numberOfForecastsInEnsemble=51",
+         VYK_MISS, 100, 500, "Ens[25] Temperature", "K", "", "number"},
+        {"ensemble mean", T500 + "marsType=em,numberOfForecastsInEnsemble=51", 19000011, 100,
+         500, "Ens mean Temperature", "K", "", ""},
+        {"seasonal member of the UK Met Office",
+         "centre=74,subCentre=98,localDefinitionNumber=16,number=7,"
+         "numberOfForecastsInEnsemble=42,indicatorOfParameter=167,indicatorOfTypeOfLevel=1",
+         19307011, 105, 2, "2 m AG Ens[7] Temperature", "K", "", "number"},
+        {"seasonal member of NCEP", "centre=7,subCentre=98,localDefinitionNumber=15,number=12,"
+         "numberOfForecastsInEnsemble=40," + T500.substr(0, T500.size() - 1),
+         19312011, 100, 500, "Ens[12] Temperature", "K", "", "number"},
+        {"cluster mean", T500 + "localDefinitionNumber=2,clusterNumber=3", VYK_MISS, 100, 500,
+         "Unread member (local definition 2 of centre 98) Temperature", "K", "", ""},
+        {"soil type", DETERMINISTIC + "indicatorOfParameter=43,indicatorOfTypeOfLevel=1",
+         1098128043, 1, 0, "Surface Soil type", "", "Vorticity", "name"},
+        {"volumetric soil water layer 1", DETERMINISTIC + "indicatorOfParameter=39,"
+         "indicatorOfTypeOfLevel=112,topLevel=0,bottomLevel=7", 1098128039, 112, 7,
+         "Volumetric soil water layer 1 (m^3/m^3)", "m^3/m^3", "velocity", "name"},
+        {"deepest soil layer, its bottom missing", DETERMINISTIC + "indicatorOfParameter=42,"
+         "indicatorOfTypeOfLevel=112,topLevel=100,bottomLevel=255", 1098128042, 111, 100,
+         "100 cm BG Volumetric soil water layer 4", "m^3/m^3", "255", "name"},
+        {"CAMS flux", DETERMINISTIC + "table2Version=228,indicatorOfParameter=83", 1098228083,
+         100, 500, "Flux of Carbon Dioxide Net Ecosystem Exchange (kg/m^2/s)", "kg/m^2/s", "",
+         "name"},
+        {"mean rate", DETERMINISTIC + "table2Version=172,indicatorOfParameter=228", 1098172228,
+         100, 500, "Mean total precipitation rate (m/s)", "m/s", "", "name"},
+        {"skin temperature", DETERMINISTIC + "indicatorOfParameter=235", 1098128235, 100, 500,
+         "Skin temperature (K)", "K", "", "name"},
+        {"specific humidity", DETERMINISTIC + "indicatorOfParameter=133", 51, 100, 500,
+         "Specific humidity", "kg/kg", "", ""},
+        {"the UK Met Office's table 128", NO_LOCAL + "centre=74,indicatorOfParameter=167,"
+         "indicatorOfTypeOfLevel=1", 11, 105, 2, "2 m AG Temperature", "K", "W/m^2", ""},
+        {"NCEP's own parameter of table 128", NO_LOCAL + "centre=7,indicatorOfParameter=141",
+         1007128141, 100, 500, "500 mb v1007128141", "", "(", ""},
+        {"a centre's own number in WMO's table",
+         NO_LOCAL + "centre=74,table2Version=2,indicatorOfParameter=160", 1074002160, 100, 500,
+         "500 mb v1074002160", "", "(", ""},
+        {"NCEP's number in WMO's table", NO_LOCAL + "centre=7,table2Version=2,"
+         "indicatorOfParameter=157", 157, 100, 500, "Convective available potential energy",
+         "J/kg", "", ""},
+        {"NCEP member at 00:06", NO_LOCAL + "centre=7,table2Version=2,indicatorOfParameter=11,"
+         "hour=0,minute=6,P1=6,timeRangeIndicator=0", 11, 100, 500, "500 mb Temperature", "K",
+         "", "", "valid 0606Z"},
+        {"NCEP member at 00:12", NO_LOCAL + "centre=7,table2Version=2,indicatorOfParameter=11,"
+         "hour=0,minute=12,P1=6,timeRangeIndicator=0", 11, 100, 500, "500 mb Temperature", "K",
+         "", "", "valid 0612Z"},
+        // Generating process numbers are each centre's own: NCEP's process 44 renames its
+        // surface heights; another centre's process 44 is no such.
+        {"surface height of NCEP's process 44", NO_LOCAL + "centre=7,table2Version=2,"
+         "generatingProcessIdentifier=44,indicatorOfParameter=7,indicatorOfTypeOfLevel=1", 161,
+         1, 0, "Surface v161", "m", "Geopotential", ""},
+        {"surface height of another centre's process 44", NO_LOCAL + "centre=74,"
+         "table2Version=2,generatingProcessIdentifier=44,indicatorOfParameter=7,"
+         "indicatorOfTypeOfLevel=1", 7, 1, 0, "Surface Geopotential height", "m", "", ""},
+    };
+    return v;
+}
+
+/// What a product reads as, its values aside.
+struct Read1 {
+    long long var = 0;
+    int ltype = 0, level = 0;
+    std::string info, units, datim;
+    bool operator==(const Read1 &) const = default;
+};
+std::ostream &operator<<(std::ostream &o, const Read1 &r)
+{
+    return o << r.var << " L" << r.ltype << "/" << r.level << " \"" << r.info << "\" " << r.units
+             << " | " << r.datim;
+}
+
+Read1 read1(int slot, int n)
+{
+    gribtest::Rec rec;
+    int num = n;
+    EXPECT_EQ(GRD_read(slot, &rec.r, GRD_READ_VALUES, &num), 0) << "product " << n;
+    return {rec.r.var, rec.r.ltype, rec.r.level, rec.r.info, rec.r.units, rec.r.datim};
+}
+
+}  // namespace
+
+TEST(Grib1Peers, EachKindReadsByWhoWroteItAloneAndAfterEveryOther)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::vector<Kind1> &cases = kinds1();
+    std::vector<std::string> files, said;
+    std::string all;
+    for (size_t k = 0; k < cases.size(); k++) {
+        const Kind1 &c = cases[k];
+        SCOPED_TRACE(c.name);
+        files.push_back(dir.file("k" + std::to_string(k) + ".grib1"));
+        gribtest::variant(gribtest::sample("GRIB1"), c.keys, files.back());
+        if (HasFatalFailure()) return;
+        all += gribtest::octets(files.back());
+        std::string key = *c.eccodes ? gribtest::keys(files.back(), c.eccodes) : "";
+        key.erase(key.find_last_not_of('\n') + 1);
+        said.push_back(key);
+    }
+    const std::string file = dir.file("all.grib1");
+    gribtest::put_octets(file, all);
+    // Each alone; then all in one file, each after every other kind, forwards and back again.
+    std::vector<Read1> alone;
+    std::vector<std::pair<std::string, Read1>> after;
+    vyktest::CaptureStdio cap;
+    for (const std::string &f : files) {
+        gribtest::Open g(f);
+        alone.push_back(read1(g.slot, 0));
+    }
+    {
+        gribtest::Open g(file);
+        for (size_t j = 0; j < cases.size(); j++)
+            for (size_t k : {j, cases.size() - 1 - j}) {
+                read1(g.slot, int(j));
+                after.emplace_back(std::string(cases[k].name) + " after " + cases[j].name,
+                                   read1(g.slot, int(k)));
+            }
+    }
+    cap.finish();
+    for (size_t k = 0; k < cases.size(); k++) {
+        const Kind1 &c = cases[k];
+        const Read1 &r = alone[k];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(r.var, c.var) << r;
+        EXPECT_EQ(r.ltype, c.ltype) << r;
+        EXPECT_EQ(r.level, c.level) << r;
+        EXPECT_EQ(r.units, c.units) << r;
+        EXPECT_TRUE(vyktest::has(r.info, c.words)) << r;
+        if (*c.absent) {
+            EXPECT_FALSE(vyktest::has(r.info, c.absent)) << r;
+        }
+        if (*c.datim) {
+            EXPECT_TRUE(vyktest::has(r.datim, c.datim)) << r;
+        }
+        // What eccodes reads: the member's number, the parameter's name.
+        if (std::string(c.eccodes) == "number") {
+            EXPECT_TRUE(vyktest::has(r.info, "Ens[" + said[k] + "]")) << r;
+        } else if (*c.eccodes) {
+            EXPECT_TRUE(vyktest::has(r.info, said[k])) << r << " for eccodes' " << said[k];
+        }
+    }
+    size_t n = 0;
+    for (size_t j = 0; j < cases.size(); j++)
+        for (size_t k : {j, cases.size() - 1 - j}) {
+            EXPECT_EQ(after[n].second, alone[k]) << after[n].first;
+            n++;
+        }
+    // Products without a variable number say so, naming the file.
+    EXPECT_TRUE(vyktest::has(cap.err(), "Unread member (local definition 2 of centre 98) "
+                                        "Temperature (K) has no variable number"))
+        << cap.err();
+    EXPECT_TRUE(vyktest::has(cap.err(), "(member 25 of variable 11) has no variable number: the "
+                                        "member codes tell apart members 0 to 19 only (" + file))
+        << cap.err();
+}
+
+// An ECMWF parameter its renumbering table lacks, in WMO's table version 3: the warning names
+// the file and the message.
+TEST(Grib1Peers, WarningsNameTheirFileAndProduct)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string one = dir.file("one.grib1"), two = dir.file("two.grib1");
+    gribtest::variant(gribtest::sample("GRIB1"), "indicatorOfParameter=130", one);
+    gribtest::variant(gribtest::sample("GRIB1"), "table2Version=3,indicatorOfParameter=235", two);
+    if (HasFatalFailure()) return;
+    const std::string file = dir.file("both.grib1");
+    const std::string first = gribtest::octets(one);
+    gribtest::put_octets(file, first + gribtest::octets(two));
+    gribtest::Open g(file);
+    vyktest::CaptureStdio cap;
+    EXPECT_EQ(gribtest::count_products(g.slot), 2);
+    cap.finish();
+    EXPECT_TRUE(vyktest::has(cap.err(), "Invalid GRIB variable: 235 (" + file +
+                                            ", message at offset " +
+                                            std::to_string(first.size()) + ")"))
+        << cap.err();
 }

@@ -7,6 +7,7 @@
 #include "grib_fixture.h"
 #include "test_util.h"
 #include "vykform.h"
+#include "grib.h"
 #include "grib2.h"
 #include "vykresrc.h"
 
@@ -805,13 +806,8 @@ TEST(Grib2Products, ParameterTable)
 /// keep their own numbers.
 TEST(Grib2Products, ConverterReproducesTheCommittedTable)
 {
-    vyktest::TempDir dir;
-    const vyktest::RunResult r =
-        vyktest::run("python3 " VYK_SOURCE_DIR "/tools/grib2lup.py -v " VYK_SOURCE_DIR
-                     "/etc/variable.lup -o " + vyktest::quote(dir.path()));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(vyktest::read_file(dir.file("grib2_var.lup")),
-              vyktest::read_file(VYK_SOURCE_DIR "/etc/grib2_var.lup"));
+    gribtest::expect_converter_output("grib2lup.py", "grib2_var.lup");
+    if (HasFatalFailure()) return;
     use_tables();
     struct Case {
         int disc, cat, param;
@@ -840,114 +836,114 @@ TEST(Grib2Products, ConverterReproducesTheCommittedTable)
     }
 }
 
+namespace {
+
+/// One fixed surface of section 4: its type (255 none), scale factor octet and scaled value.
+struct Surface {
+    int type;
+    int scale;  // the octet: sign and magnitude
+    uint32_t value;
+};
+
+/// The level type and level read from eccodes' GRIB2 sample with its fixed surfaces set.
+std::pair<int, int> level_read(const vyktest::TempDir &dir, Surface a, Surface b)
+{
+    const std::vector<std::string> s =
+        gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
+    EXPECT_GE(s[4].size(), 34u);
+    std::string pds = s[4];
+    pds[22] = char(a.type);
+    pds[23] = char(a.scale);
+    pds[28] = char(b.type);
+    pds[29] = char(b.scale);
+    for (int k = 0; k < 4; k++) {
+        pds[size_t(24 + k)] = char(a.value >> (24 - 8 * k));
+        pds[size_t(30 + k)] = char(b.value >> (24 - 8 * k));
+    }
+    const std::string file = dir.file("l.grib2");
+    gribtest::put_octets(file, gribtest::message(s[0], {s[1], s[3], pds, s[5], s[6], s[7]}));
+    gribtest::Open g(file);
+    gribtest::Rec rec;
+    int num = 0;
+    EXPECT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
+    return {rec.r.ltype, rec.r.level};
+}
+
+constexpr Surface NONE = {255, 0, 0};
+
+}  // namespace
+
 /// A level whose scale factor makes its value infinite or larger than an int holds is missing
 /// (-9999), its level type kept; levels in range and surfaces decode as ever.
 TEST(Grib2Products, LevelsBeyondAnIntAreMissing)
 {
     use_tables();
     vyktest::TempDir dir;
-    const std::vector<std::string> s =
-        gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
-    ASSERT_GE(s[4].size(), 34u);
     struct Case {
-        int t1, scale;  // scale: the octet, sign and magnitude
-        uint32_t value;
+        Surface a;
         int ltype, level;
     };
     constexpr int NEG = 0x80;
     const Case cases[] = {
-        {100, 0, 85000, 100, 850},
-        {100, NEG | 126, 5, 100, -9999},      // 5e126 Pa: no float holds it
-        {103, NEG | 9, 3, 105, -9999},        // 3e9 m above ground
-        {104, NEG | 6, 3, 107, -9999},        // sigma 3e6, times 10000
-        {109, NEG | 3, 5000, 117, -9999},     // potential vorticity 5e6, times 1e6
-        {150, NEG | 20, 1, 150, -9999},       // another type: the value itself
-        {100, NEG | 8, 5, 100, 5000000},      // 5e6 hPa fits
-        {1, NEG | 126, 5, 1, 0},              // the ground has no value
+        {{100, 0, 85000}, 100, 850},
+        {{100, NEG | 126, 5}, 100, -9999},      // 5e126 Pa: no float holds it
+        {{103, NEG | 9, 3}, 105, -9999},        // 3e9 m above ground
+        {{104, NEG | 6, 3}, 107, -9999},        // sigma 3e6, times 10000
+        {{109, NEG | 3, 5000}, 117, -9999},     // potential vorticity 5e6, times 1e6
+        {{150, NEG | 20, 1}, 150, -9999},       // another type: the value itself
+        {{100, NEG | 8, 5}, 100, 5000000},      // 5e6 hPa fits
+        {{1, NEG | 126, 5}, 1, 0},              // the ground has no value
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.t1) + " " + std::to_string(c.scale) + " " +
-                     std::to_string(c.value));
-        std::string pds = s[4];
-        pds[22] = char(c.t1);
-        pds[23] = char(c.scale);
-        for (int k = 0; k < 4; k++) pds[size_t(24 + k)] = char(c.value >> (24 - 8 * k));
-        pds[28] = char(255);  // no second surface
-        const std::string file = dir.file("l.grib2");
-        gribtest::put_octets(file, gribtest::message(s[0], {s[1], s[3], pds, s[5], s[6], s[7]}));
-        gribtest::Open g(file);
-        gribtest::Rec rec;
-        int num = 0;
-        ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
-        EXPECT_EQ(rec.r.ltype, c.ltype);
-        EXPECT_EQ(rec.r.level, c.level);
+        SCOPED_TRACE(std::to_string(c.a.type) + " " + std::to_string(c.a.scale) + " " +
+                     std::to_string(c.a.value));
+        EXPECT_EQ(level_read(dir, c.a, NONE), std::make_pair(c.ltype, c.level));
     }
 }
 
 /// Every surface type gives its level type and value, for a single surface and for a layer
-/// between two surfaces; a type without a row keeps its code and its first value.
+/// between two surfaces; a type without a row keeps its code and its first value; a layer
+/// whose second surface has no value is its first surface (a soil layer whose bottom is
+/// missing, as eccodes writes ECMWF's deepest soil layer).
 TEST(Grib2Products, SurfaceTypesGiveLevelTypesAndValues)
 {
     use_tables();
     vyktest::TempDir dir;
-    const std::vector<std::string> s =
-        gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
-    ASSERT_GE(s[4].size(), 34u);
-    struct Surface {
-        int scale;  // decimal scale factor of the value
-        uint32_t value;
-    };
     struct Case {
-        int t1;
-        Surface a;
-        int t2;  // 255: a single surface
-        Surface b;
+        Surface a, b;  // b of type 255: a single surface
         int ltype, level;
     };
+    constexpr uint32_t ALL_ONES = 0xFFFFFFFFu;
     const Case cases[] = {
-        {100, {0, 85000}, 255, {0, 0}, 100, 850},         // isobaric, hPa
-        {100, {0, 50000}, 100, {0, 100000}, 101, 50100},  // layer, kPa
-        {101, {0, 0}, 255, {0, 0}, 102, 0},               // mean sea level
-        {101, {0, 0}, 101, {0, 0}, 102, 0},
-        {102, {0, 1500}, 255, {0, 0}, 103, 1500},        // altitude, m
-        {102, {0, 1000}, 102, {0, 500}, 104, 10005},     // layer, hm
-        {103, {1, 25}, 255, {0, 0}, 105, 3},             // height above ground, rounded
-        {103, {0, 0}, 103, {0, 3000}, 106, 30},
-        {104, {3, 995}, 255, {0, 0}, 107, 9950},         // sigma
-        {104, {3, 995}, 104, {1, 5}, 108, 99050},
-        {105, {0, 10}, 255, {0, 0}, 109, 10},            // hybrid
-        {105, {0, 10}, 105, {0, 20}, 109, 10},
-        {106, {1, 1}, 255, {0, 0}, 111, 10},             // depth below land, cm
-        {106, {0, 0}, 106, {1, 1}, 112, 10},
-        {107, {0, 300}, 255, {0, 0}, 113, 300},          // isentropic, K
-        {107, {0, 300}, 107, {0, 310}, 114, 300},
-        {108, {0, 3000}, 255, {0, 0}, 115, 30},          // pressure from ground, hPa
-        {108, {0, 3000}, 108, {0, 0}, 116, 30000},
-        {109, {6, 2}, 255, {0, 0}, 117, 2},              // potential vorticity
-        {109, {6, 2}, 109, {6, 1}, 117, 2},
-        {111, {0, 1}, 255, {0, 0}, 119, 1},              // eta
-        {111, {0, 1}, 111, {0, 0}, 120, 1},
-        {150, {0, 7}, 150, {0, 9}, 150, 7},              // no row
+        {{100, 0, 85000}, NONE, 100, 850},                   // isobaric, hPa
+        {{100, 0, 50000}, {100, 0, 100000}, 101, 50100},     // layer, kPa
+        {{101, 0, 0}, NONE, 102, 0},                         // mean sea level
+        {{101, 0, 0}, {101, 0, 0}, 102, 0},
+        {{102, 0, 1500}, NONE, 103, 1500},                   // altitude, m
+        {{102, 0, 1000}, {102, 0, 500}, 104, 10005},         // layer, hm
+        {{103, 1, 25}, NONE, 105, 3},                        // height above ground, rounded
+        {{103, 0, 0}, {103, 0, 3000}, 106, 30},
+        {{104, 3, 995}, NONE, 107, 9950},                    // sigma
+        {{104, 3, 995}, {104, 1, 5}, 108, 99050},
+        {{105, 0, 10}, NONE, 109, 10},                       // hybrid
+        {{105, 0, 10}, {105, 0, 20}, 109, 10},
+        {{106, 1, 1}, NONE, 111, 10},                        // depth below land, cm
+        {{106, 0, 0}, {106, 1, 1}, 112, 10},
+        {{106, 2, 100}, {106, 255, ALL_ONES}, 111, 100},     // a layer without its bottom
+        {{107, 0, 300}, NONE, 113, 300},                     // isentropic, K
+        {{107, 0, 300}, {107, 0, 310}, 114, 300},
+        {{108, 0, 3000}, NONE, 115, 30},                     // pressure from ground, hPa
+        {{108, 0, 3000}, {108, 0, 0}, 116, 30000},
+        {{109, 6, 2}, NONE, 117, 2},                         // potential vorticity
+        {{109, 6, 2}, {109, 6, 1}, 117, 2},
+        {{111, 0, 1}, NONE, 119, 1},                         // eta
+        {{111, 0, 1}, {111, 0, 0}, 120, 1},
+        {{150, 0, 7}, {150, 0, 9}, 150, 7},                  // no row
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.t1) + " " + std::to_string(c.t2));
-        std::string pds = s[4];
-        pds[22] = char(c.t1);
-        pds[23] = char(c.a.scale);
-        pds[28] = char(c.t2);
-        pds[29] = char(c.b.scale);
-        for (int k = 0; k < 4; k++) {
-            pds[size_t(24 + k)] = char(c.a.value >> (24 - 8 * k));
-            pds[size_t(30 + k)] = char(c.b.value >> (24 - 8 * k));
-        }
-        const std::string file = dir.file("l.grib2");
-        gribtest::put_octets(file, gribtest::message(s[0], {s[1], s[3], pds, s[5], s[6], s[7]}));
-        gribtest::Open g(file);
-        gribtest::Rec rec;
-        int num = 0;
-        ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
-        EXPECT_EQ(rec.r.ltype, c.ltype);
-        EXPECT_EQ(rec.r.level, c.level);
+        SCOPED_TRACE(std::to_string(c.a.type) + " " + std::to_string(c.b.type) + " " +
+                     std::to_string(c.b.scale));
+        EXPECT_EQ(level_read(dir, c.a, c.b), std::make_pair(c.ltype, c.level));
     }
 }
 
@@ -981,6 +977,64 @@ TEST(Grib2Products, EnsembleCodesDoNotPassToTheNextField)
     EXPECT_EQ(std::string(rec.r.info).find("Ens"), std::string::npos) << rec.r.info;
 }
 
+
+/// A parameter the table lacks keeps its own number however its product is reached: alone,
+/// from the lines of an index, after header reads of the message's fields, and read again
+/// after a later field's values (ECMWF's parameter 0/0/167, numbered 167, is no parameter 167
+/// of ECMWF's edition-1 table).
+TEST(Grib2Products, ParameterTheTableLacksKeepsItsNumberOnEveryRead)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    const std::string lacking = dir.file("l.grib2");
+    gribtest::variant(gribtest::sample("GRIB2"),
+                      "centre=98,parameterCategory=0,parameterNumber=167", lacking);
+    if (HasFatalFailure()) return;
+    const std::vector<std::string> a = gribtest::sections(gribtest::octets(lacking));
+    const std::vector<std::string> b =
+        gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
+    const std::string three = dir.file("three.grib2");
+    gribtest::put_octets(three, gribtest::message(a[0], {a[1], a[3], a[4], a[5], a[6], a[7],
+                                                         b[4], b[5], b[6], b[7], a[4], a[5],
+                                                         a[6], a[7]}));
+    const std::string idx = dir.file("three.idx");
+    {
+        gribtest::Open w(three);
+        ASSERT_EQ(GRIB_write_index(w.slot, idx.c_str()), 0);
+    }
+    struct Got {
+        int n;
+        const char *how;
+        int var, ltype;
+        std::string info;
+    };
+    for (const std::string &index : {std::string(), idx}) {
+        SCOPED_TRACE("index: " + index);
+        std::vector<Got> got;
+        gribtest::Open g(three, index);
+        gribtest::Rec rec;
+        vyktest::CaptureStdio cap;
+        for (int n = 0; n < 3; n++) {
+            int num = n;
+            if (GRD_read(g.slot, &rec.r, GRD_READ_HEADER_DATA, &num) == 0)
+                got.push_back({n, "header of", rec.r.var, rec.r.ltype, rec.r.info});
+        }
+        for (int n : {2, 0, 1, 0, 2}) {
+            int num = n;
+            if (GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num) == 0)
+                got.push_back({n, "values of", rec.r.var, rec.r.ltype, rec.r.info});
+        }
+        cap.finish();
+        EXPECT_EQ(cap.err(), "");
+        ASSERT_EQ(got.size(), 8u);
+        for (const Got &r : got) {
+            SCOPED_TRACE(std::string(r.how) + " product " + std::to_string(r.n));
+            EXPECT_EQ(r.var, r.n == 1 ? 11 : 167);
+            EXPECT_EQ(r.ltype, 1);
+            EXPECT_TRUE(vyktest::has(r.info, r.n == 1 ? "Temperature" : "v167")) << r.info;
+        }
+    }
+}
 
 /// What a product reads as, its values aside.
 struct Read {
@@ -1036,6 +1090,14 @@ const KindCase KIND_CASES[] = {
     {"spread over 6 hours", "productDefinitionTemplateNumber=12,derivedForecast=4,"
      "typeOfStatisticalProcessing=0,lengthOfTimeRange=6", -9999, 3000006, 1, 0, "Ens spread ",
      ""},
+    // A statistic the time code has none for, of a member or of the ensemble's mean: named
+    // with the member or the mean, never read as the quantity itself.
+    {"standard deviation of member +3 over 6 hours", "productDefinitionTemplateNumber=11,"
+     "typeOfEnsembleForecast=3,perturbationNumber=3,typeOfStatisticalProcessing=6,"
+     "lengthOfTimeRange=6", -9999, 2000006, 1, 0, "Ens[+3] Standard deviation Temperature", ""},
+    {"root mean square of the mean over 6 hours", "productDefinitionTemplateNumber=12,"
+     "derivedForecast=0,typeOfStatisticalProcessing=5,lengthOfTimeRange=6", -9999, 2000006, 1,
+     0, "Ens mean Root mean square Temperature", ""},
     {"member +7", "productDefinitionTemplateNumber=1,typeOfEnsembleForecast=3,"
      "perturbationNumber=7", 19347011, 0, 1, 0, "Ens[+7] ", ""},
     {"member +5", "productDefinitionTemplateNumber=1,typeOfEnsembleForecast=3,"
@@ -1066,8 +1128,8 @@ const KindCase KIND_CASES[] = {
      "parameterCategory=1,parameterNumber=8,probabilityType=6", -9999, 0, 1, 0,
      "(probability type 6)", ""},
     {"statistical process 196", "productDefinitionTemplateNumber=8,"
-     "typeOfStatisticalProcessing=196,forecastTime=3,lengthOfTimeRange=3", 11, 2003006, 1, 0,
-     "Temperature", ""},
+     "typeOfStatisticalProcessing=196,forecastTime=3,lengthOfTimeRange=3", -9999, 2003006, 1, 0,
+     "Statistical process 196 Temperature", ""},
     {"50th percentile 2 m above ground", "productDefinitionTemplateNumber=6,percentileValue=50,"
      "typeOfFirstFixedSurface=103,scaleFactorOfFirstFixedSurface=0,"
      "scaledValueOfFirstFixedSurface=2,forecastTime=12", -9999, 12, 105, 2,
@@ -1289,17 +1351,20 @@ const std::vector<Variant> &variants()
          "lengthOfTimeRange=180",
          nullptr, 4006009},
         // In template 4.8 a process the time code has no statistic for (a standard deviation,
-        // a centre's own as JMA's guidance 196) is a range.
+        // a centre's own as JMA's guidance 196) is a range of that statistic, named, never the
+        // quantity itself.
         {"standard deviation over 6 hours", JMA_FIELD,
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=6,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=0,indicatorOfUnitForTimeRange=1,"
          "lengthOfTimeRange=6",
-         nullptr, 2000006},
+         nullptr, 2000006, VYK_MISS, "Standard deviation Temperature (K) has no variable number",
+         true, false, "6 hour rng Surface Standard deviation Temperature"},
         {"local process 196 over 3 hours", JMA_FIELD,
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=196,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=3,indicatorOfUnitForTimeRange=1,"
          "lengthOfTimeRange=3",
-         nullptr, 2003006},
+         nullptr, 2003006, VYK_MISS, "has no variable number", true, false,
+         "Statistical process 196 Temperature"},
         {"accumulation over 30 minutes", JMA_FIELD,
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=1,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"

@@ -1,6 +1,8 @@
 // GRIB framing and message search: bare messages, heading lines, LDM bulletins and size lines;
-// junk and stray letters before a magic; stated lengths refused; the file's first date; raw
-// copies; the numeric conversions; the corrupt-data threshold.
+// junk and stray letters before a magic; stated lengths refused, and lengths that are not the
+// message's read to its end section; the file's first date; raw copies; the numeric
+// conversions; the corrupt-data threshold; the grids both editions place alike (Mercator grids
+// across the date line, as eccodes' grib_set and GDAL's gdal_translate write them).
 #include <gtest/gtest.h>
 
 #include "gfile_fixture.h"
@@ -8,7 +10,11 @@
 #include "test_util.h"
 #include "grib.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -263,6 +269,8 @@ TEST(GribFraming, FirstDateOfTheFile)
         {ed1(64, 100, 1, 2, 0), 2000, 1, 2, 0, 0, 1},
         {ed2(80), 2025, 9, 12, 12, 30, 2},
         {ed0 + ed0_rest + "7777", 1988, 1, 2, 18, 0, 10},
+        // Minutes as section 1 states them (octet 17), as NCEP writes its members' times.
+        {ed1(64, 26, 12, 11, 0).replace(8 + 16, 1, 1, '\x06'), 2026, 12, 11, 0, 6, 1},
     };
     for (const Case &c : cases) {
         Stream s(c.stream);
@@ -347,4 +355,305 @@ TEST(GribFraming, CorruptDataThreshold)
     EXPECT_EQ(GRIB_get_max_bad(), 5);
     EXPECT_EQ(GRIB_set_max_bad(0), 0);
     EXPECT_EQ(GRIB_get_max_bad(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stated lengths that are not the message's: a message whose length octets are wrong (as
+// ECMWF's sample "corrupted" states 1588 octets of a message of 22068) is read to the end
+// section its sections lead to, with a warning naming the file and the offset; one whose
+// sections lead to none is refused by name, and the messages after it still read.
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+/// A GRIB file of eccodes' sample with a field of n varied values, the keys set.
+std::string field_file(const vyktest::TempDir &dir, const std::string &name,
+                       const std::string &sample, const std::string &keys, int n)
+{
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int k = 0; k < n; k++) v[size_t(k)] = 280 + 10 * std::sin(k * 0.37) + 0.01 * k;
+    const std::string out = dir.file(name);
+    gribtest::make(out, gribtest::sample(sample), keys, "set bitsPerValue = 16;", v);
+    return out;
+}
+
+/// The message's length octets set to len (edition 1: octets 5-7; edition 2: 13-16).
+std::string stating(std::string m, long len)
+{
+    if (m[7] == 1) {
+        for (int k = 0; k < 3; k++) m[size_t(4 + k)] = char(len >> (16 - 8 * k));
+    } else {
+        for (int k = 0; k < 4; k++) m[size_t(12 + k)] = char(len >> (24 - 8 * k));
+    }
+    return m;
+}
+
+}  // namespace
+
+TEST(GribFraming, StatedLengthThatIsNotTheMessages)
+{
+    vyktest::TempDir dir;
+    const std::string grid = "Ni=40,Nj=21,latitudeOfFirstGridPointInDegrees=60,"
+                             "latitudeOfLastGridPointInDegrees=40,iDirectionIncrementInDegrees=1,"
+                             "longitudeOfFirstGridPointInDegrees=0,jDirectionIncrementInDegrees=1,"
+                             "longitudeOfLastGridPointInDegrees=39";
+    const std::string one = field_file(dir, "a.grib1", "GRIB1", grid, 40 * 21);
+    const std::string two = field_file(dir, "a.grib2", "GRIB2", grid, 40 * 21);
+    if (HasFatalFailure()) return;
+    for (const std::string &from : {one, two}) {
+        SCOPED_TRACE(from);
+        const std::string m = gribtest::octets(from);
+        const std::string bad = dir.file("bad.grib");
+        // Too short (as the sample "corrupted") and too long, within the file.
+        for (long len : {long(m.size()) / 4, long(m.size()) + 100}) {
+            SCOPED_TRACE(len);
+            gribtest::put_octets(bad, stating(m, len) + m);
+            gribtest::Open g(bad);
+            ASSERT_EQ(g.info_result, 0);
+            vyktest::CaptureStdio cap;
+            EXPECT_EQ(gribtest::count_products(g.slot), 2);
+            gribtest::Rec first, second;
+            int num = 0;
+            const int r0 = GRD_read(g.slot, &first.r, GRD_READ_VALUES, &num);
+            num = 1;
+            const int r1 = GRD_read(g.slot, &second.r, GRD_READ_VALUES, &num);
+            cap.finish();
+            ASSERT_EQ(r0, 0) << cap.err();
+            ASSERT_EQ(r1, 0) << cap.err();
+            const std::vector<gribtest::Point> pts = gribtest::points(from);
+            for (const GRD_report *g2 : {&first.r, &second.r}) {
+                const gribtest::Agreement a = gribtest::agree(*g2, pts);
+                EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
+            }
+            EXPECT_TRUE(vyktest::has(cap.err(), "states a length of " + std::to_string(len) +
+                                                    " octets, but its sections end at its end "
+                                                    "section after " +
+                                                    std::to_string(m.size())))
+                << cap.err();
+            EXPECT_TRUE(vyktest::has(cap.err(), "(" + bad + ", message at offset 0)")) << cap.err();
+        }
+        // Sections that lead to no end section: refused by name; the next message reads.
+        std::string broken = stating(m, long(m.size()) / 4);
+        broken.replace(broken.size() - 4, 4, "8888");
+        gribtest::put_octets(bad, broken + m);
+        gribtest::Open g(bad);
+        vyktest::CaptureStdio cap;
+        const int products = gribtest::count_products(g.slot);
+        cap.finish();
+        EXPECT_EQ(products, 1);
+        EXPECT_TRUE(vyktest::has(cap.err(), "neither there nor where its sections end is its end "
+                                            "section 7777: it is not read (" +
+                                                bad + ", message at offset 0)"))
+            << cap.err();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mercator grids are placed as their points lie: from the first point along the columns'
+// direction by the grid's increments, never by an average of longitudes folded to either side
+// of the date line.  The points are eccodes' where eccodes places them by the increments (its
+// iterator steps rows by Di, so grids of Di = Dj), else PROJ's own Mercator of the grid's sphere
+// and standard parallel stepped by Di and Dj (a grid of Di and Dj unequal, gdal_translate's).
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+/// A Mercator grid's projection and its first point, for PROJ: the sphere, the latitude of
+/// true scale, and the first point's projected x and y with the increments (metres).
+struct MercatorProj {
+    double radius = 0, lad = 0;
+    double x0 = 0, y0 = 0, di = 0, dj = 0;
+};
+
+/// The points of rows of nx (south to north, each west to east) as PROJ places them, with the
+/// values in data order.
+std::vector<gribtest::Point> proj_points(const vyktest::TempDir &dir, const MercatorProj &m,
+                                         int nx, int ny, const std::vector<double> &v)
+{
+    std::string xy;
+    for (int j = 0; j < ny; j++)
+        for (int i = 0; i < nx; i++)
+            xy += std::to_string(m.x0 + i * m.di) + " " + std::to_string(m.y0 + j * m.dj) + "\n";
+    const std::string in = dir.file("xy.txt");
+    vyktest::write_file(in, xy);
+    char proj[160];
+    std::snprintf(proj, sizeof proj, "proj -I -f %%.9f +proj=merc +R=%.1f +lat_ts=%.6f ",
+                  m.radius, m.lad);
+    const vyktest::RunResult r = vyktest::run(proj + vyktest::quote(in));
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<gribtest::Point> pts;
+    std::istringstream lines(r.out);
+    double lon, lat;
+    for (size_t k = 0; lines >> lon >> lat && k < v.size(); k++)
+        pts.push_back({lat, lon, v[k], false});
+    return pts;
+}
+
+/// PROJ's projected x and y of a point.
+std::pair<double, double> proj_forward(const MercatorProj &m, double lat, double lon)
+{
+    char cmd[200];
+    std::snprintf(cmd, sizeof cmd, "echo '%.9f %.9f' | proj -f %%.6f +proj=merc +R=%.1f "
+                                   "+lat_ts=%.6f", lon, lat, m.radius, m.lad);
+    const vyktest::RunResult r = vyktest::run(cmd);
+    std::istringstream out(r.out);
+    double x = 0, y = 0;
+    out >> x >> y;
+    return {x, y};
+}
+
+std::vector<double> varied(int n)
+{
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int k = 0; k < n; k++) v[size_t(k)] = 280 + 10 * std::sin(k * 0.37) + 0.01 * k;
+    return v;
+}
+
+}  // namespace
+
+TEST(GribGrids, MercatorGridsPlacedFromTheirFirstPoint)
+{
+    struct Case {
+        const char *name;
+        const char *sample;  // nullptr: gdal_translate's
+        std::string keys;
+        int nx, ny;
+        bool by_proj;        // PROJ's points, else eccodes'
+        double radius = 0, lad = 0, la1 = 0, lo1 = 0, di = 0, dj = 0;
+    };
+    const std::string g1 = "gridType=mercator,Ni=10,Nj=9,jScansPositively=1,LaDInDegrees=20,"
+                           "latitudeOfFirstGridPointInDegrees=10,";
+    const Case cases[] = {
+        {"edition 1 across the date line", "GRIB1",
+         g1 + "DiInMetres=200000,DjInMetres=200000,longitudeOfFirstGridPointInDegrees=170,"
+              "latitudeOfLastGridPointInDegrees=25,longitudeOfLastGridPointInDegrees=-170",
+         10, 9, false},
+        {"edition 1 west of it", "GRIB1",
+         g1 + "DiInMetres=200000,DjInMetres=200000,longitudeOfFirstGridPointInDegrees=-100,"
+              "latitudeOfLastGridPointInDegrees=25,longitudeOfLastGridPointInDegrees=-83",
+         10, 9, false},
+        {"edition 1 of rows further apart than columns", "GRIB1",
+         g1 + "DiInMetres=200000,DjInMetres=250000,longitudeOfFirstGridPointInDegrees=170,"
+              "latitudeOfLastGridPointInDegrees=30,longitudeOfLastGridPointInDegrees=-170",
+         10, 9, true, 6367470, 20, 10, 170, 200000, 250000},
+        // NDFD's oceanic grids run from 130 E to 110 W.
+        {"edition 2 from 130 E to 110 W", "GRIB2",
+         "gridType=mercator,LaDInDegrees=20,DiInMetres=1000000,DjInMetres=1000000,Ni=13,Nj=7,"
+         "jScansPositively=1,latitudeOfFirstGridPointInDegrees=0,"
+         "longitudeOfFirstGridPointInDegrees=130,latitudeOfLastGridPointInDegrees=50,"
+         "longitudeOfLastGridPointInDegrees=250",
+         13, 7, false},
+        {"gdal_translate's from 170.5 E", nullptr, "", 20, 10, true, 6371229, 0},
+    };
+    vyktest::TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file;
+        std::vector<double> v;
+        MercatorProj m{c.radius, c.lad, 0, 0, c.di, c.dj};
+        if (c.sample) {
+            file = field_file(dir, "m.grib", c.sample, c.keys, c.nx * c.ny);
+            if (HasFatalFailure()) return;
+            v = varied(c.nx * c.ny);
+            std::tie(m.x0, m.y0) = proj_forward(m, c.la1, c.lo1);
+        } else {
+            // A 20 by 10 raster from 170.5 E, 13.4 to 26.0 N, top row first, written with its
+            // cells' centres as the grid's points, rows south to north.
+            std::string asc = "ncols 20\nnrows 10\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+            for (int j = 0; j < c.ny; j++)
+                for (int i = 0; i < c.nx; i++)
+                    asc += std::to_string(250 + i + 10 * j) + (i + 1 < c.nx ? " " : "\n");
+            vyktest::write_file(dir.file("m.asc"), asc);
+            file = dir.file("m.grib2");
+            const double left = 18959416, right = 21594831, top = 3000000, bottom = 1700000;
+            const vyktest::RunResult r = vyktest::run(
+                "gdal_translate -q -of GRIB -a_srs '+proj=merc +R=6371229 +lon_0=0 +units=m' "
+                "-a_ullr " + std::to_string(left) + " " + std::to_string(top) + " " +
+                std::to_string(right) + " " + std::to_string(bottom) + " " +
+                vyktest::quote(dir.file("m.asc")) + " " + vyktest::quote(file));
+            ASSERT_EQ(r.status, 0) << r.err;
+            m.di = (right - left) / c.nx;
+            m.dj = (top - bottom) / c.ny;
+            m.x0 = left + m.di / 2;
+            m.y0 = bottom + m.dj / 2;
+            for (int j = c.ny - 1; j >= 0; j--)
+                for (int i = 0; i < c.nx; i++) v.push_back(250 + i + 10 * j);
+        }
+        gribtest::Rec rec;
+        gribtest::Open g(file);
+        ASSERT_EQ(g.info_result, 0);
+        int num = 0;
+        ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
+        const GRD_report &d = rec.r;
+        EXPECT_EQ(d.domain.proj, 3);
+        EXPECT_EQ(d.domain.nx, c.nx);
+        EXPECT_EQ(d.domain.ny, c.ny);
+        const std::vector<gribtest::Point> pts =
+            c.by_proj ? proj_points(dir, m, c.nx, c.ny, v) : gribtest::points(file);
+        ASSERT_EQ(pts.size(), size_t(c.nx * c.ny));
+        const gribtest::Agreement a = gribtest::agree(d, pts, 0.01, 1e-4);
+        EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
+        // The centre lies half way along the columns from the first point.
+        const double mid = pts[0].lon + std::remainder(pts[size_t(c.nx) - 1].lon - pts[0].lon,
+                                                       360.0) / 2;
+        EXPECT_NEAR(std::remainder(double(d.domain.clon) - mid, 360.0), 0, 0.01) << d.domain.clon;
+    }
+}
+
+// Latitude-longitude rows around the whole earth that repeat their first meridian at their end
+// (0 to 360 E, 180 W to 180 E, and the same run westward): the span is the full circle, never
+// the nothing the two ends' folded longitudes would make of it.  The points are eccodes'; the
+// last column, on the first one's meridian, lies where the plot puts the first.
+TEST(GribGrids, RowsAroundTheWholeEarthRepeatingTheirFirstMeridian)
+{
+    struct Case {
+        const char *name;
+        const char *sample;
+        std::string keys;
+        double clon;  // the centre's longitude, to a whole turn
+    };
+    const std::string rows = "Ni=361,Nj=5,latitudeOfFirstGridPointInDegrees=10,"
+                             "latitudeOfLastGridPointInDegrees=6,jDirectionIncrementInDegrees=1,"
+                             "iDirectionIncrementInDegrees=1,";
+    const Case cases[] = {
+        {"edition 1 from 0 to 360 E", "GRIB1", rows + "longitudeOfFirstGridPointInDegrees=0,"
+                                                      "longitudeOfLastGridPointInDegrees=360", 180},
+        {"edition 2 from 0 to 360 E", "GRIB2", rows + "longitudeOfFirstGridPointInDegrees=0,"
+                                                      "longitudeOfLastGridPointInDegrees=360", 180},
+        {"edition 1 from 180 W to 180 E", "GRIB1",
+         rows + "longitudeOfFirstGridPointInDegrees=-180,longitudeOfLastGridPointInDegrees=180", 0},
+        {"edition 2 from 180 W to 180 E", "GRIB2",
+         rows + "longitudeOfFirstGridPointInDegrees=-180,longitudeOfLastGridPointInDegrees=180", 0},
+        {"edition 1 westward from 360 to 0 E", "GRIB1",
+         rows + "iScansNegatively=1,longitudeOfFirstGridPointInDegrees=360,"
+                "longitudeOfLastGridPointInDegrees=0", 180},
+        {"edition 2 westward from 360 to 0 E", "GRIB2",
+         rows + "iScansNegatively=1,longitudeOfFirstGridPointInDegrees=360,"
+                "longitudeOfLastGridPointInDegrees=0", 180},
+    };
+    vyktest::TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = field_file(dir, "w.grib", c.sample, c.keys, 361 * 5);
+        if (HasFatalFailure()) return;
+        gribtest::Rec rec;
+        gribtest::Open g(file);
+        ASSERT_EQ(g.info_result, 0);
+        int num = 0;
+        ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
+        const Domain &d = rec.r.domain;
+        EXPECT_EQ(d.nx, 361);
+        EXPECT_NEAR(d.dx, 1, 1e-4);
+        EXPECT_NEAR(std::remainder(double(d.clon) - c.clon, 360.0), 0, 1e-3) << d.clon;
+        // Every point but those of the last column, which the plot folds onto the first.
+        std::vector<gribtest::Point> pts = gribtest::points(file);
+        ASSERT_EQ(pts.size(), 361u * 5);
+        std::vector<gribtest::Point> inside;
+        for (size_t k = 0; k < pts.size(); k++)
+            if ((c.keys.find("iScansNegatively") == std::string::npos ? k % 361 != 360
+                                                                       : k % 361 != 0))
+                inside.push_back(pts[k]);
+        const gribtest::Agreement a = gribtest::agree(rec.r, inside);
+        EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
+    }
 }
