@@ -162,48 +162,6 @@ struct Coord_units {
     const char *own = nullptr;
 };
 
-/// Reads count values of a variable from start into out as doubles, whatever the variable's
-/// numeric type (text and unknown types are refused), unpacked as its attributes say unless
-/// stored is asked for (values marked missing are -9999), in units when they are given.  false
-/// on failure.
-bool get_doubles(int fd, int id, const long *start, const long *count, size_t n, double *out,
-                 bool stored = false, Coord_units units = {})
-{
-    char name[NC_MAX_NAME + 1];
-    nc_type type;
-    int ndims = 0;
-    int dims[NC_MAX_VAR_DIMS];
-    if (id < 0 || ncvarinq(fd, id, name, &type, &ndims, dims, nullptr) < 0) return false;
-    const auto take = [&](auto *buf) {
-        if (ncvarget(fd, id, start, count, buf) < 0) return false;
-        for (size_t k = 0; k < n; k++) out[k] = static_cast<double>(buf[k]);
-        return true;
-    };
-    bool ok = false;
-    switch (type) {
-    case NC_BYTE: { std::vector<signed char> b(n); ok = take(b.data()); break; }
-    case NC_SHORT: { std::vector<short> b(n); ok = take(b.data()); break; }
-    case NC_INT: { std::vector<int> b(n); ok = take(b.data()); break; }
-    case NC_FLOAT: { std::vector<float> b(n); ok = take(b.data()); break; }
-    case NC_DOUBLE: ok = ncvarget(fd, id, start, count, out) >= 0; break;
-    case NC_UBYTE: { std::vector<unsigned char> b(n); ok = take(b.data()); break; }
-    case NC_USHORT: { std::vector<unsigned short> b(n); ok = take(b.data()); break; }
-    case NC_UINT: { std::vector<unsigned> b(n); ok = take(b.data()); break; }
-    case NC_INT64: { std::vector<long long> b(n); ok = take(b.data()); break; }
-    case NC_UINT64: { std::vector<unsigned long long> b(n); ok = take(b.data()); break; }
-    default: return false;
-    }
-    if (!ok || stored) return ok;
-    CDF_packing p;
-    char why[160];
-    if (!packing_of(fd, id, &p, why, sizeof why)) return false;
-    // Units the reader does not know are taken as its own (the header named them).
-    if (units.q >= 0 && CDF_get_units(id, units.q, units.own, &p, why, sizeof why) != 0)
-        p.units_scale = 1, p.units_offset = 0;
-    for (size_t k = 0; k < n; k++) out[k] = CDF_unpack(p, out[k]);
-    return true;
-}
-
 /// The shape of a variable: its dimension ids and lengths.
 struct Shape {
     int ndims = 0;
@@ -222,16 +180,50 @@ bool shape_of(int fd, int id, Shape &s)
     return true;
 }
 
-/// Element i of a one-dimensional variable (or the first of each further dimension), in units
-/// when they are given; false when the variable is absent or has fewer elements.
+/// The axis of a variable read as a list of values (a coordinate, grib_center, the date): its
+/// one dimension of more than one entry, whatever its name, the others of one entry; a variable
+/// of no dimensions is a list of one value (axes.n 0).  false for any other variable.
+bool list_axes(int fd, int id, CDF_axes &a)
+{
+    CDF_set_fd(fd);
+    const int nd = id < 0 ? -1 : CDF_get_var_info(id, nullptr, nullptr);
+    if (nd == 0) {
+        a = CDF_axes();
+        return true;
+    }
+    const int other = CDF_OTHER_DIM;
+    return nd > 0 && CDF_get_axes(id, 1, &other, &a, nullptr, 0) == 0;
+}
+
+/// How the values of variable id are read: unpacked as its attributes say (values marked
+/// missing are -9999), in units when they are given (units the reader does not know are taken
+/// as its own: the header named them).  false when the attributes cannot be honoured.
+bool unpacking_of(int fd, int id, Coord_units units, CDF_packing &p)
+{
+    char why[160];
+    if (!packing_of(fd, id, &p, why, sizeof why)) return false;
+    if (units.q >= 0 && CDF_get_units(id, units.q, units.own, &p, why, sizeof why) != 0)
+        p.units_scale = 1, p.units_offset = 0;
+    return true;
+}
+
+/// count values of the list id from first on (see list_axes), in units when they are given,
+/// into out; false when the variable is absent or has fewer values.
+bool get_list(int fd, int id, long first, long count, double *out, Coord_units units = {})
+{
+    CDF_axes a;
+    CDF_packing p;
+    if (!list_axes(fd, id, a) || first < 0 || count < 1 ||
+        first + count > (a.n == 0 ? 1 : a.len[0]) || !unpacking_of(fd, id, units, p))
+        return false;
+    return CDF_get_values_along(id, a, p, &first, &count, out) == 0;
+}
+
+/// Value i of the list id (see list_axes), in units when they are given; false when the
+/// variable is absent or has fewer values.
 bool get_at(int fd, int id, long i, double &v, Coord_units units = {})
 {
-    Shape s;
-    if (!shape_of(fd, id, s) || i < 0 || (s.ndims < 1 ? i > 0 : i >= s.len[0])) return false;
-    long start[NC_MAX_VAR_DIMS] = {}, count[NC_MAX_VAR_DIMS];
-    for (int k = 0; k < s.ndims; k++) count[k] = 1;
-    start[0] = i;
-    return get_doubles(fd, id, start, count, 1, &v, false, units);
+    return get_list(fd, id, i, 1, &v, units);
 }
 
 /// The units the reader takes for a coordinate of the file: forecast times in hours, levels
@@ -278,14 +270,39 @@ void store_int(double v, int &field)
 // Dates
 // ---------------------------------------------------------------------------------------------
 
+/// The first 16 characters of the text variable id (of the first record when it runs along
+/// "rtime") into text (17 bytes): "" when it has none.
+void first_text(const GRD_file *f, int id, char *text)
+{
+    text[0] = '\0';
+    CDF_set_fd(f->fd);
+    int type = 0;
+    if (id < 0 || CDF_get_var_info(id, &type, nullptr) < 1 || type != CDF_CHAR) return;
+    long records = 0;
+    const int along[2] = {dim_id(f->fd, "rtime", nullptr, records), CDF_OTHER_DIM};
+    CDF_axes a;
+    if ((along[0] < 0 || CDF_get_axes(id, 2, along, &a, nullptr, 0) != 0) &&
+        CDF_get_axes(id, 1, along + 1, &a, nullptr, 0) != 0)
+        return;
+    const long start = 0;
+    CDF_get_str_along(id, a, &start, static_cast<int>(std::min(16L, a.len[a.n - 1])), text);
+}
+
 /// The reference date: year, month, day and hour from the first elements of "year", "month",
 /// "day" and "hour", else the digit groups of the first 16 characters of "reftime".  false
-/// without a year from 1900 to 2100 (with a message).
+/// without a year from 1900 to 2100, or without either (with a message naming what the layout
+/// needs).
 bool ref_date(const GRD_file *f, Date &d, const char *who)
 {
     DATE_init(&d);
     int parts[4] = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
-    const int year_id = var_id(f->fd, "year");
+    const int year_id = var_id(f->fd, "year"), reftime_id = var_id(f->fd, "reftime");
+    if (year_id < 0 && reftime_id < 0) {
+        MESS_print(M_WARN, "%s: netCDF grid file %s has no reference time: neither the variables "
+                   "\"year\", \"month\", \"day\" and \"hour\" nor \"reftime\"\n", who,
+                   f->name);
+        return false;
+    }
     if (year_id >= 0) {
         const char *names[4] = {"year", "month", "day", "hour"};
         for (int k = 0; k < 4; k++) {
@@ -293,20 +310,8 @@ bool ref_date(const GRD_file *f, Date &d, const char *who)
             if (get_at(f->fd, var_id(f->fd, names[k]), 0, v)) store_int(v, parts[k]);
         }
     } else {
-        const int id = var_id(f->fd, "reftime");
-        Shape s;
-        char text[17] = "";
-        char name[NC_MAX_NAME + 1];
-        nc_type type;
-        int nd = 0, dims[NC_MAX_VAR_DIMS];
-        if (id >= 0 && shape_of(f->fd, id, s) && s.ndims >= 1 &&
-            ncvarinq(f->fd, id, name, &type, &nd, dims, nullptr) >= 0 && type == NC_CHAR) {
-            long start[NC_MAX_VAR_DIMS] = {}, count[NC_MAX_VAR_DIMS];
-            for (int k = 0; k < s.ndims; k++) count[k] = 1;
-            count[s.ndims - 1] = std::min(16L, s.len[s.ndims - 1]);
-            if (ncvarget(f->fd, id, start, count, text) < 0) text[0] = '\0';
-            text[count[s.ndims - 1]] = '\0';
-        }
+        char text[17];
+        first_text(f, reftime_id, text);
         // Four groups of digits: year, month, day, hour.
         int k = 0;
         for (const char *p = text; *p && k < 4;) {
@@ -349,8 +354,9 @@ int64_t base_seconds(const Date &d)
 
 /// What a dimension of a variable says of its slices: the layout's own forecast times or
 /// levels, or, by the units of a coordinate variable of the dimension's name, forecast times
-/// (a duration), valid times ("UNIT since DATE") or pressure levels.
-enum class Axis_kind { none, layout, duration, valid, pressure };
+/// (a duration), valid times ("UNIT since DATE") or pressure levels; or times in units that are
+/// not read ("fortnights since DATE"), which no slice may be taken as.
+enum class Axis_kind { none, layout, duration, valid, pressure, unread_time };
 
 /// A time or level axis of a variable: its place among the variable's dimensions (-1: none),
 /// its length and the coordinate variable that says what each slice is.
@@ -368,7 +374,10 @@ struct Current {
     Axis t, z;
     int ndims = 0;
     long base = 0;  // the variable's first product number
-    bool grid = false;  // its last two dimensions are latitude (y) and longitude (x)
+    bool grid = false;  // it has a latitude (y) and a longitude (x) dimension, in any order
+    /// The dimensions its values are read by: the record's, the time's and the level's (those
+    /// it has), then latitude and longitude, in whatever order the file stores them.
+    CDF_axes axes;
     const GRD_file *file = nullptr;  // the file whose variable this is
 };
 
@@ -380,8 +389,9 @@ constexpr const char *VALID_UNITS = "seconds since 1970-01-01 00:00:00";
 constexpr double SECONDS_PER_HOUR = 3600;
 
 /// The kind of a dimension the layout does not name, by the units of the variable of its name
-/// that runs along it alone (its coordinate variable, into coord).
-Axis_kind other_axis(int fd, int dim, int &coord)
+/// that runs along it alone (its coordinate variable, into coord); times in units that are not
+/// read are named in why.
+Axis_kind other_axis(int fd, int dim, int &coord, char *why, size_t size)
 {
     char dname[NC_MAX_NAME + 1] = "";
     long len = 0;
@@ -393,13 +403,14 @@ Axis_kind other_axis(int fd, int dim, int &coord)
         text_att(fd, id, "units").empty())
         return Axis_kind::none;
     CDF_packing p;
-    char why[160];
-    if (!packing_of(fd, id, &p, why, sizeof why)) return Axis_kind::none;
+    if (!packing_of(fd, id, &p, why, size)) return Axis_kind::none;
     coord = id;
-    if (CDF_get_units(id, CDF_TIME, VALID_UNITS, &p, why, sizeof why) == 0) return Axis_kind::valid;
-    if (CDF_get_units(id, CDF_DURATION, "hours", &p, why, sizeof why) == 0)
+    if (CDF_get_units(id, CDF_TIME, VALID_UNITS, &p, why, size) == 0) return Axis_kind::valid;
+    const bool time = CDF_units_are_time(text_att(fd, id, "units").c_str());
+    if (time) return Axis_kind::unread_time;  // why names the units
+    if (CDF_get_units(id, CDF_DURATION, "hours", &p, why, size) == 0)
         return Axis_kind::duration;
-    if (CDF_get_units(id, CDF_PRESSURE, "hPa", &p, why, sizeof why) == 0)
+    if (CDF_get_units(id, CDF_PRESSURE, "hPa", &p, why, size) == 0)
         return Axis_kind::pressure;
     coord = -1;
     return Axis_kind::none;
@@ -412,6 +423,21 @@ std::string dim_name(int fd, int dim)
     long len = 0;
     if (ncdiminq(fd, dim, name, &len) < 0) return "?";
     return name;
+}
+
+/// The dimensions the values of variable id are read by (see Current::axes), found in c by
+/// variable_axes: false, with why, when the file holds them in a way that cannot be read.
+bool value_axes(const GRD_file *f, int id, Current &c, char *why, size_t size)
+{
+    Shape s;
+    if (!shape_of(f->fd, id, s)) return false;
+    int dims[5], n = 0;
+    for (const int k : {c.rec, c.t.pos, c.z.pos, c.y, c.x})
+        if (k >= 0) dims[n++] = s.dims[k];
+    CDF_set_fd(f->fd);
+    if (CDF_get_axes(id, n, dims, &c.axes, why, size) != 0) return false;
+    c.grid = c.y >= 0 && c.x >= 0;
+    return true;
 }
 
 /// The dimensions of variable id (rec the record dimension) into c: the layout's, and the
@@ -435,7 +461,12 @@ bool variable_axes(const GRD_file *f, int recdim, int id, Current &c, char *why,
         if (d == f->t_dim) a.coord = f->time_id;
         else if (d == f->z_dim) a.coord = f->level_id;
         else {
-            a.kind = other_axis(f->fd, d, a.coord);
+            char units[160] = "";
+            a.kind = other_axis(f->fd, d, a.coord, units, sizeof units);
+            if (a.kind == Axis_kind::unread_time) {
+                std::snprintf(why, size, "dimension %s: %s", dim_name(f->fd, d).c_str(), units);
+                return false;
+            }
             time = a.kind == Axis_kind::valid || a.kind == Axis_kind::duration;
             level = a.kind == Axis_kind::pressure;
         }
@@ -454,8 +485,7 @@ bool variable_axes(const GRD_file *f, int recdim, int id, Current &c, char *why,
         }
         to = a;
     }
-    c.grid = s.ndims >= 2 && c.y == s.ndims - 2 && c.x == s.ndims - 1;
-    return true;
+    return value_axes(f, id, c, why, size);
 }
 
 /// The forecast hours of slice h of a time axis, or -9999.
@@ -618,13 +648,9 @@ struct Even {
 /// units; false when they cannot be read.
 bool coord_values(const GRD_file *f, int id, long n, std::vector<double> &v)
 {
-    Shape s;
-    if (!shape_of(f->fd, id, s) || s.ndims < 1 || s.len[0] < n || n < 2) return false;
-    long start[NC_MAX_VAR_DIMS] = {}, count[NC_MAX_VAR_DIMS];
-    for (int k = 0; k < s.ndims; k++) count[k] = 1;
-    count[0] = n;
+    if (n < 2) return false;
     v.assign(static_cast<size_t>(n), 0.0);
-    return get_doubles(f->fd, id, start, count, v.size(), v.data(), false, units_of(f, id));
+    return get_list(f->fd, id, 0, n, v.data(), units_of(f, id));
 }
 
 /// Whether coordinates v are evenly spaced (longitudes taken modulo whole turns): the axis into
@@ -741,13 +767,21 @@ void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_fi
     grd->version = 1;
 }
 
-/// The start index of row s of the current product (time h, level l).
-void row_start(long h, long l, long s, long *start)
+/// The block of the current product (time h, level l) along cur.axes: rows and cols values of
+/// its latitudes and longitudes from the first.
+void product_block(long h, long l, long rows, long cols, long *start, long *count)
 {
-    for (int k = 0; k < cur.ndims; k++) start[k] = 0;
-    if (cur.t.pos >= 0) start[cur.t.pos] = h;
-    if (cur.z.pos >= 0) start[cur.z.pos] = l;
-    if (cur.y >= 0) start[cur.y] = s;
+    int n = 0;
+    const auto put = [&](long s, long c) {
+        start[n] = s;
+        count[n] = c;
+        n++;
+    };
+    if (cur.rec >= 0) put(0, 1);
+    if (cur.t.pos >= 0) put(h, 1);
+    if (cur.z.pos >= 0) put(l, 1);
+    if (cur.y >= 0) put(0, rows);
+    if (cur.x >= 0) put(0, cols);
 }
 
 /// The description of a GRIDVAR variable: its long name and units.
@@ -781,19 +815,23 @@ int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, b
         return -1;
     }
     if (!grd_values(grd, n)) return -1;
-    std::vector<double> row(static_cast<size_t>(cols));
-    long start[NC_MAX_VAR_DIMS], count[NC_MAX_VAR_DIMS];
-    for (int k = 0; k < cur.ndims; k++) count[k] = 1;
-    count[cur.x] = cols;
+    // The whole grid in one read, rows of latitude by columns of longitude whatever order the
+    // file stores them in.
+    const int id = f->values_id[f->cur_var];
+    std::vector<double> values(static_cast<size_t>(ny) * static_cast<size_t>(cols));
+    long start[5], count[5];
+    product_block(h, l, ny, cols, start, count);
+    CDF_packing p;
+    if (!unpacking_of(f->fd, id, {}, p) ||
+        CDF_get_values_along(id, cur.axes, p, start, count, values.data()) != 0) {
+        MESS_print(M_WARN, "GRD_read: Unable to read netCDF grid file %s\n", f->name);
+        return -1;
+    }
     for (long s = 0; s < ny; s++) {
-        row_start(h, l, s, start);
-        if (!get_doubles(f->fd, f->values_id[f->cur_var], start, count, row.size(), row.data())) {
-            MESS_print(M_WARN, "GRD_read: Unable to read netCDF grid file %s\n", f->name);
-            return -1;
-        }
+        const double *row = values.data() + static_cast<size_t>(s) * static_cast<size_t>(cols);
         float *out = grd->grid + static_cast<size_t>(north_first ? s : ny - 1 - s) * nx;
         for (long i = 0; i < cols; i++) {
-            const double v = row[static_cast<size_t>(east_first ? cols - 1 - i : i)];
+            const double v = row[east_first ? cols - 1 - i : i];
             out[i] = std::isfinite(v) && v < FILL_LIMIT && v > -FILL_LIMIT ? static_cast<float>(v) : MISS;
         }
         if (ring) out[nx - 1] = out[0];
@@ -850,20 +888,27 @@ bool coordinates_ok(const GRD_file *f)
         const bool packed = packing_of(f->fd, id, &p, why, sizeof why);
         if (!packed && !CDF_is_number_type(type))
             continue;  // no numbers to read (the product goes unplaced or unlabelled)
-        if (packed && CDF_get_units(id, u.q, u.own, &p, why, sizeof why) != 0) {
+        // Times ("UNIT since DATE") in units that are not read are not taken for hours.
+        CDF_packing t;
+        if (packed && CDF_get_units(id, u.q, u.own, &p, why, sizeof why) != 0 &&
+            (!CDF_units_are_time(text_att(f->fd, id, "units").c_str()) ||
+             CDF_get_units(id, CDF_TIME, VALID_UNITS, &t, why, sizeof why) == 0)) {
+            CDF_get_units(id, u.q, u.own, &p, why, sizeof why);
             MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; its values are taken as %s\n",
                        f->name, name, why, u.own);
             why[0] = '\0';
         }
-        if (packed && id == f->time_id) {
-            Shape s;
-            const long n = shape_of(f->fd, id, s) && s.ndims > 0 ? std::min(s.len[0], 100000L) : 1;
-            for (long h = 0; h < n && why[0] == '\0'; h++) {
-                double v;
-                if (get_at(f->fd, id, h, v, u) && !VYK_is_miss(v) && v != std::trunc(v))
-                    std::snprintf(why, sizeof why, "a forecast time of %g hours is no whole "
-                                  "number of hours", v);
-            }
+        CDF_axes a;
+        if (packed && why[0] == '\0' && id == f->time_id && list_axes(f->fd, id, a)) {
+            std::vector<double> hours(static_cast<size_t>(a.n == 0 ? 1 : std::min(a.len[0], 100000L)));
+            if (!hours.empty() &&
+                get_list(f->fd, id, 0, static_cast<long>(hours.size()), hours.data(), u))
+                for (const double v : hours)
+                    if (!VYK_is_miss(v) && v != std::trunc(v)) {
+                        std::snprintf(why, sizeof why, "a forecast time of %g hours is no whole "
+                                      "number of hours", v);
+                        break;
+                    }
         }
         Even e;
         if (packed && (id == f->lat1_id || id == f->lon1_id))
@@ -1039,12 +1084,12 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
 
     double first = 0;
     {
-        long start[NC_MAX_VAR_DIMS], count[NC_MAX_VAR_DIMS];
-        row_start(h, l, 0, start);
-        for (int k = 0; k < cur.ndims; k++) count[k] = 1;
+        long start[5], count[5];
+        product_block(h, l, 1, 1, start, count);
         // The value as stored: one never written holds the type's fill, 1e30 or more.
+        CDF_set_fd(f->fd);
         if (cur.ndims > 0 &&
-            get_doubles(f->fd, f->values_id[f->cur_var], start, count, 1, &first, true) &&
+            CDF_get_numbers_along(f->values_id[f->cur_var], cur.axes, start, count, &first) == 0 &&
             first >= FILL_LIMIT)
             grd->source = grd->var = grd->ltype = grd->level = grd->time = 0;
     }
