@@ -10,9 +10,12 @@
 //
 // The file is untrusted.  Every variable is checked once, when the header is read: its type
 // must suit its use (numbers are converted from whatever numeric type the file stores, signed or
-// unsigned) and its shape must be the one its use reads, and the attributes that say how its
-// numbers are stored (packing, fill and missing values, valid range, _Unsigned) must be ones the
-// access layer honours, else it is treated as absent, with a warning naming the file.  Values
+// unsigned) and its dimensions must be those its use reads, taken by their names in whatever
+// order the file stores them (the records by the layout's record dimension, the levels and the
+// characters of a text as the dimension left: a file reordered by a producer's tool reads as
+// written), and the attributes that say how its numbers are stored (packing, fill and missing
+// values, valid range, _Unsigned) must be ones the access layer honours, else it is treated as
+// absent, with a warning naming the file.  Values
 // are unpacked, converted to the layout's units (where the file gives none, or units the tables
 // do not know, the layout's own, the latter with a warning naming the file, the variable and the
 // units: the layouts' files were read so before their units were looked at) and those the

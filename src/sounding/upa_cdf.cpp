@@ -7,11 +7,14 @@
 // of one station reaches the next.  Numbers are read as their attributes say they are stored
 // (packed, marked missing by _FillValue or missing_value, unsigned) and converted from their
 // units into the layout's (a variable without units is in the layout's own, and so is one whose
-// units the tables do not know, with a warning naming the file, the variable and the units); a
-// variable whose attributes cannot be honoured, whose shape is not (record, [entries of one,]
-// level), or that a netCDF-4 file holds in a form the access layer does not read, is left out
+// units the tables do not know, with a warning naming the file, the variable and the units).
+// Every variable is read by its dimensions' names, in whatever order the file stores them: the
+// record dimension, and a level or a text's characters as the dimension left; a variable whose
+// attributes cannot be honoured, whose dimensions are not those (besides dimensions of one
+// entry), or that a netCDF-4 file holds in a form the access layer does not read, is left out
 // with a warning naming the file.  Levels are placed by their pressure (and wind levels by their
-// height) where a file stores them in another order than the layout's.  The valid ranges are not
+// height) where a file stores them in another order than the layout's; mandatory entries stored
+// from the top down keep the tropopause and the maximum wind.  The valid ranges are not
 // applied: the layout's own files carry ranges that its writer exceeds (25 mandatory entries
 // and up to 200 significant levels counted under ranges of 0 to 20 and 0 to 50).  Counts and level dimensions read from a file are held to
 // the record's limits.  An output is made and ended through the core's netCDF output files:
