@@ -74,7 +74,8 @@ bool as_stored(const CDF_axes &a, const long *count)
 /// Puts the values of a block read in the file's order (stored) into the reader's (out).
 template <class T> void reorder(const CDF_axes &a, const long *count, const T *stored, T *out)
 {
-    long c[CDF_MAX_DIMS], stride[CDF_MAX_DIMS], step[CDF_MAX_DIMS], index[CDF_MAX_DIMS] = {};
+    long c[CDF_MAX_DIMS] = {}, stride[CDF_MAX_DIMS] = {}, step[CDF_MAX_DIMS] = {};
+    long index[CDF_MAX_DIMS] = {};
     std::fill_n(c, a.nd, 1L);
     for (int i = 0; i < a.n; i++)
         c[a.at[i]] = count[i];

@@ -68,8 +68,7 @@ TEST(CdfAxes, EveryStoredOrderReadsInTheReadersOrder)
     for (const char *order : orders) {
         SCOPED_TRACE(order);
         const std::string nc = dir.file(std::string("r_") + order + ".nc");
-        const auto made = run("ncpdq -O -a " + std::string(order) + " " + quote(source) + " " +
-                              quote(nc));
+        const auto made = vyktest::ncpdq(order, source, nc);
         ASSERT_EQ(made.status, 0) << "ncpdq is needed (nco): " << made.err;
         ASSERT_GE(CDF_open(nc.c_str(), 0), 0);
         const int v = CDF_get_var("v");

@@ -28,6 +28,20 @@ std::string ncgen(const vyktest::TempDir &dir, const std::string &cdl, const std
     return nc;
 }
 
+/// What the header of a file that the reader refuses says (GRD_getinfo fails).
+std::string refused_header(const std::string &nc)
+{
+    int kind = GRD_DETECT;
+    const int fd = GRD_open(nc.c_str(), GRD_ACCESS_READ, &kind);
+    EXPECT_GE(fd, 0) << nc;
+    GRD_info info{};
+    vyktest::CaptureStdio cap;
+    EXPECT_EQ(GRD_getinfo(fd, &info), -1);
+    cap.finish();
+    GRD_close(fd);
+    return cap.err();
+}
+
 // Z and T on 2 forecast times and 3 levels, sea-level pressure on the times alone; 4 rows from
 // 5 S to 2.5 N and 3 columns from 10 E; value = 1000 h + 100 l + 10 row + column (+ 5000 for T).
 std::string model_cdl(const std::string &title = "NMC Early Trop run", const std::string &date =
@@ -236,15 +250,8 @@ TEST(GrdCdfModel, YearsOutOfRangeRefused)
         vyktest::TempDir dir;
         const std::string nc =
             ncgen(dir, model_cdl("x", std::string(" year = ") + year + " ;\n month = 6 ;\n day = 12 ;\n hour = 12 ;\n"));
-        int k = GRD_DETECT;
-        const int fd = GRD_open(nc.c_str(), GRD_ACCESS_READ, &k);
-        ASSERT_GE(fd, 0);
-        GRD_info info{};
-        vyktest::CaptureStdio cap;
-        EXPECT_EQ(GRD_getinfo(fd, &info), -1);
-        cap.finish();
-        EXPECT_TRUE(vyktest::has(cap.err(), "no year from 1900 to 2100")) << cap.err();
-        GRD_close(fd);
+        const std::string err = refused_header(nc);
+        EXPECT_TRUE(vyktest::has(err, "no year from 1900 to 2100")) << err;
     }
 }
 
@@ -815,8 +822,7 @@ TEST(GrdCdfModel, ReorderedDimensionsReadAsWritten)
     for (const char *order : {"lon,lat", "lat,lon,frtime", "level,lat,lon,frtime,rtime"}) {
         SCOPED_TRACE(order);
         const std::string nc = dir.file("r.nc");
-        const vyktest::RunResult w = vyktest::run(std::string("ncpdq -O -a ") + order + " " +
-                                                  vyktest::quote(source) + " " + vyktest::quote(nc));
+        const vyktest::RunResult w = vyktest::ncpdq(order, source, nc);
         ASSERT_EQ(w.status, 0) << "ncpdq is needed (nco): " << w.err;
         vyktest::CaptureStdio cap;
         const auto got = products(nc);
@@ -858,15 +864,7 @@ TEST(GrdCdfModel, FileWithoutTheLayoutsDateIsRefusedNamingWhatItNeeds)
         const std::string said = ": netCDF grid file " + nc + " has no reference time: neither "
                                  "the variables \"year\", \"month\", \"day\" and \"hour\" nor "
                                  "\"reftime\"\n";
-        int kind = GRD_DETECT;
-        const int fd = GRD_open(nc.c_str(), GRD_ACCESS_READ, &kind);
-        ASSERT_GE(fd, 0);
-        GRD_info info{};
-        vyktest::CaptureStdio cap;
-        EXPECT_EQ(GRD_getinfo(fd, &info), -1);
-        cap.finish();
-        EXPECT_EQ(cap.err(), "GRD_getinfo" + said);
-        GRD_close(fd);
+        EXPECT_EQ(refused_header(nc), "GRD_getinfo" + said);
         const vyktest::RunResult r =
             vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(nc));
         EXPECT_NE(r.status, 0);
@@ -908,16 +906,8 @@ TEST(GrdCdfModel, TimesInUnitsNotReadAreRefusedByName)
         vyktest::TempDir dir;
         const std::string nc = dir.file("f.nc");
         python(script, vyktest::quote(nc) + " " + row.axis);
-        int kind = GRD_DETECT;
-        const int fd = GRD_open(nc.c_str(), GRD_ACCESS_READ, &kind);
-        ASSERT_GE(fd, 0);
-        GRD_info info{};
-        vyktest::CaptureStdio cap;
-        EXPECT_EQ(GRD_getinfo(fd, &info), -1);
-        cap.finish();
         std::string said = std::string("GRD_getinfo: FILE: ") + row.said;
         for (size_t at; (at = said.find("FILE")) != std::string::npos;) said.replace(at, 4, nc);
-        EXPECT_EQ(cap.err(), said);
-        GRD_close(fd);
+        EXPECT_EQ(refused_header(nc), said);
     }
 }

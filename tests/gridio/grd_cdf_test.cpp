@@ -349,8 +349,7 @@ TEST(GrdCdf, ReorderedDimensionsReadAsWrittenAndAreNotAppendedTo)
     for (const char *order : {"y,x", "string_len,grid", "x,grid,y"}) {
         SCOPED_TRACE(order);
         const std::string nc = dir.file("r.nc");
-        const vyktest::RunResult w = vyktest::run(std::string("ncpdq -O -a ") + order + " " +
-                                                  vyktest::quote(path) + " " + vyktest::quote(nc));
+        const vyktest::RunResult w = vyktest::ncpdq(order, path, nc);
         ASSERT_EQ(w.status, 0) << "ncpdq is needed (nco): " << w.err;
         int fd = -1;
         const std::string err = stderr_of([&] { fd = gfiletest::open_read(nc); });

@@ -930,8 +930,7 @@ TEST_F(Prf, DimensionsReorderedByNcpdqReadAsWritten)
         const std::string layout = row.layout;
         const std::string source = make_nc(dir, layout, fixture(layout + ".cdl"));
         const std::string reordered = dir.file(layout + "_reordered.nc");
-        const RunResult w = run(std::string("ncpdq -O -a ") + row.order + " " + quote(source) +
-                                " " + quote(reordered));
+        const RunResult w = vyktest::ncpdq(row.order, source, reordered);
         ASSERT_EQ(w.status, 0) << "ncpdq is needed (nco): " << w.err;
         CaptureStdio want_cap;
         const File_reports want = read_all(source);

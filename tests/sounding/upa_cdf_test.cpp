@@ -714,8 +714,7 @@ TEST(UpaCdf, ReorderedAndReversedDimensionsReadAsWritten)
               std::string("-mant_level"), "-mant_level," + rec}) {
             SCOPED_TRACE(rec + " " + order);
             const std::string out = dir.file("r.nc");
-            const vyktest::RunResult w =
-                run("ncpdq -O -a " + order + " " + vyktest::quote(path) + " " + vyktest::quote(out));
+            const vyktest::RunResult w = vyktest::ncpdq(order, path, out);
             ASSERT_EQ(w.status, 0) << "ncpdq is needed (nco): " << w.err;
             vyktest::CaptureStdio cap;
             int detected = 0;
