@@ -11,7 +11,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config libx11-dev libnetcdf-dev libpng-dev
 demo_pkgs=(xvfb xauth)
 test_pkgs=(libgtest-dev libbenchmark-dev clang xvfb xauth x11-apps x11-utils x11-xserver-utils
            xdotool ghostscript imagemagick pngcheck giflib-tools gifsicle netpbm hp2xx
-           netcdf-bin hdf5-tools libeccodes-tools proj-bin units udunits-bin locales python3
+           netcdf-bin nco hdf5-tools libeccodes-tools proj-bin units udunits-bin locales python3
            python3-numpy python3-contourpy python3-netcdf4 python3-xarray cdo gdal-bin
            hershey-fonts-data weather-util-data)
 bench_pkgs=(time python3-matplotlib python3-scipy python3-cairo)

@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -132,8 +133,7 @@ template <class T> int get_block(const char *func, int var, nc_type type, T *arr
 {
     if (!usable(var) || array == nullptr)
         return -1;
-    if (check_var(func, var, type, st.ndim) && within_file(func, var, st.start, st.count) &&
-        ncvarget(st.fd, var, st.start, st.count, array) != -1)
+    if (cdf_read_typed(func, var, type, st.ndim, st.start, st.count, array))
         return 0;
     std::fill_n(array, block_size(), miss);
     return -1;
@@ -204,9 +204,9 @@ bool numeric(nc_type type)
     return as_number_type(type, [](auto) { return true; });
 }
 
-/// The numeric variable var (of type t): ok when its dimensions match the current position (a
-/// block of st.ndim dimensions, or any for one value), with the warning otherwise.
-bool number_var(const char *func, int var, nc_type *t, bool block)
+/// The numeric variable var (of type t): ok when it has dims dimensions (any number up to
+/// CDF_MAX_DIMS for -1: one value), with the warning otherwise.
+bool number_var(const char *func, int var, nc_type *t, int dims)
 {
     cdf_start_library();
     int nd = 0;
@@ -216,7 +216,7 @@ bool number_var(const char *func, int var, nc_type *t, bool block)
         cdf_complain(func, "is not numeric", var);
         return false;
     }
-    if (block ? nd != st.ndim : nd > CDF_MAX_DIMS) {
+    if (dims >= 0 ? nd != dims : nd > CDF_MAX_DIMS) {
         cdf_complain(func, "does not match the current position", var);
         return false;
     }
@@ -228,7 +228,7 @@ bool number_var(const char *func, int var, nc_type *t, bool block)
 bool get_number(int var, double *out)
 {
     nc_type t;
-    if (!usable(var) || !number_var("CDF_get_number", var, &t, false) ||
+    if (!usable(var) || !number_var("CDF_get_number", var, &t, -1) ||
         !within_file("CDF_get_number", var, st.start, nullptr))
         return false;
     return as_number_type(t, [var, out](auto zero) {
@@ -244,17 +244,8 @@ bool get_number(int var, double *out)
 /// then all -9999).
 bool get_numbers(int var, double *array)
 {
-    nc_type t;
-    const bool ok =
-        usable(var) && number_var("CDF_get_number_array", var, &t, true) &&
-        within_file("CDF_get_number_array", var, st.start, st.count) &&
-        as_number_type(t, [var, array](auto zero) {
-            std::vector<decltype(zero)> values(block_size());
-            if (ncvarget(st.fd, var, st.start, st.count, values.data()) == -1)
-                return false;
-            std::copy(values.begin(), values.end(), array);
-            return true;
-        });
+    const bool ok = usable(var) && cdf_read_numbers("CDF_get_number_array", var, st.ndim,
+                                                    st.start, st.count, array);
     if (!ok)
         std::fill_n(array, block_size(), static_cast<double>(VYK_MISS));
     return ok;
@@ -314,6 +305,40 @@ bool cdf_att_left_out(int id, int var, const char *att, std::string *why)
     if (var != NC_GLOBAL && nc_inq_varname(id, var, name) != NC_NOERR)
         return false;
     return cdf_left_out(id, name, att, why);
+}
+
+bool cdf_read_typed(const char *func, int var, int type, int nd, const long *start,
+                    const long *count, void *out)
+{
+    return check_var(func, var, static_cast<nc_type>(type), nd) &&
+           within_file(func, var, start, count) && ncvarget(st.fd, var, start, count, out) != -1;
+}
+
+bool cdf_read_numbers(const char *func, int var, int nd, const long *start, const long *count,
+                      double *out)
+{
+    nc_type t;
+    if (!number_var(func, var, &t, nd) || !within_file(func, var, start, count))
+        return false;
+    size_t n = 1;
+    for (int i = 0; i < nd; i++)
+        n *= static_cast<size_t>(count[i]);
+    return as_number_type(t, [&](auto zero) {
+        using T = decltype(zero);
+        if constexpr (std::is_same_v<T, double>) {
+            return ncvarget(st.fd, var, start, count, out) != -1;
+        } else {
+            // A few values (one of a record) need no allocation.
+            constexpr size_t SMALL = 64;
+            T small[SMALL];
+            std::vector<T> large(n > SMALL ? n : 0);
+            T *values = n > SMALL ? large.data() : small;
+            if (ncvarget(st.fd, var, start, count, values) == -1)
+                return false;
+            std::copy(values, values + n, out);
+            return true;
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

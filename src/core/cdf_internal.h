@@ -6,7 +6,8 @@
 // means in cdf_hdf5.cpp, the child itself in cdf_hdf5_reader.cpp and cdf_hdf5_wire.cpp), and
 // their copy into a classic image, which the child makes, in cdf_hdf5_copy.cpp; the attributes
 // that say how numbers are stored in cdf_pack.cpp; the files changed in place in
-// cdf_update.cpp; the units of values and times in cdf_units.cpp.
+// cdf_update.cpp; the units of values and times in cdf_units.cpp; variables read by their
+// dimensions, in whatever order they are stored, in cdf_axes.cpp.
 #ifndef CDF_INTERNAL_H
 #define CDF_INTERNAL_H
 
@@ -31,6 +32,15 @@ void cdf_start_library();
 void cdf_complain(const char *func, const char *what, int var);
 /// The name of the file id for messages: the name it was opened or created by.
 std::string cdf_file_name(int id);
+/// Reads the block start/count of var of the current file (nd entries: every dimension of var),
+/// after checking its type and number of dimensions and that the file holds the block: values of
+/// exactly the external type given in their memory form, or (cdf_read_numbers) numbers of any
+/// numeric type as doubles, as stored.  false when var is of another kind or the read fails
+/// (with the layer's message); out is then not to be used.
+bool cdf_read_typed(const char *func, int var, int type, int nd, const long *start,
+                    const long *count, void *out);
+bool cdf_read_numbers(const char *func, int var, int nd, const long *start, const long *count,
+                      double *out);
 
 // ---------------------------------------------------------------------------------------------
 // cdf_pack.cpp: how numbers are stored

@@ -246,6 +246,11 @@ int CDF_units_conversion(int q, const char *text, const char *own, double *scale
     return 0;
 }
 
+bool CDF_units_are_time(const char *text)
+{
+    return text != nullptr && since_at(text) != std::string::npos;
+}
+
 int CDF_get_units(int var, int q, const char *own, CDF_packing *p, char *why, size_t size)
 {
     if (p == nullptr || own == nullptr)

@@ -403,6 +403,9 @@ int CDF_get_units(int var, int q, const char *own, CDF_packing *p, char *why, si
 /// with why when the text (or own) is not a spelling the table of q holds.
 int CDF_units_conversion(int q, const char *text, const char *own, double *scale,
                          double *offset, char *why, size_t size);
+/// Whether a units text is a time's, "UNIT since DATE", whether or not the table reads its unit
+/// and date: a time in units the table does not read is refused, never taken for another.
+bool CDF_units_are_time(const char *text);
 /// CDF_get_number and CDF_get_number_array, unpacked by p: a value that could not be read is
 /// -9999 too.
 double CDF_get_value(int var, const CDF_packing &p);
@@ -410,5 +413,51 @@ int CDF_get_values(int var, const CDF_packing &p, double *array);
 /// len characters along one more dimension into str (len + 1 bytes), terminated at str[len];
 /// 1, or 0 on failure, when a read that failed leaves the empty text.
 int CDF_get_str(int var, int len, char *str);
+
+// ---------------------------------------------------------------------------------------------
+// Variables read by their dimensions.  A reader names the dimensions it reads a variable by, in
+// its own order; the file may store them in any order (a producer's tool reorders them at will),
+// and the values come in the reader's order, its last axis varying fastest.  Dimensions of the
+// variable that the reader does not name must hold one entry (read at 0).  A block stored in the
+// reader's order is read as CDF_get_values reads it; one stored otherwise is read in the file's
+// order and put into the reader's.
+// ---------------------------------------------------------------------------------------------
+
+/// A reader's axis that names no dimension: the one dimension of the variable left over (the
+/// characters of a text; levels whose dimension a layout does not name).
+constexpr int CDF_OTHER_DIM = -2;
+
+/// Where a reader's axes stand among the dimensions of a variable (CDF_get_axes).
+struct CDF_axes {
+    int n = 0;                    // the reader's axes
+    int nd = 0;                   // the variable's dimensions
+    int at[CDF_MAX_DIMS] = {};    // the place of each axis among the variable's dimensions
+    long len[CDF_MAX_DIMS] = {};  // the length of each axis
+};
+
+/// Matches the dimensions of var (of the current file) to a reader's axes: dims holds n
+/// dimension ids in the reader's order (-1 the record dimension, CDF_OTHER_DIM the one dimension
+/// left; at most one such axis).  0 with the match in *axes; -1 with why when var cannot be read
+/// so: "has no dimension station", "has no record dimension", "has dimension x twice", "has 1
+/// dimensions where 2 are read", "has dimension time of 2 entries besides those read", "has
+/// dimensions time and level where one is read".
+int CDF_get_axes(int var, int n, const int *dims, CDF_axes *axes, char *why, size_t size);
+/// CDF_get_axes for a value per record: var read by the record dimension dim (-1 the unlimited
+/// one), or a variable of no dimensions, whose one value serves every record (axes.n 0).
+int CDF_get_record_axes(int var, int dim, CDF_axes *axes, char *why, size_t size);
+/// The block of the numeric variable var that start and count give along its axes (axes.n
+/// entries each), into array in the reader's order: unpacked by p (CDF_get_values), or as
+/// stored (CDF_get_numbers_along).  0, or -1 when it cannot be read (the values then -9999).
+int CDF_get_values_along(int var, const CDF_axes &axes, const CDF_packing &p, const long *start,
+                         const long *count, double *array);
+int CDF_get_numbers_along(int var, const CDF_axes &axes, const long *start, const long *count,
+                          double *array);
+/// The same of a variable of floats, as stored (CDF_get_float_array).
+int CDF_get_floats_along(int var, const CDF_axes &axes, const long *start, const long *count,
+                         float *array);
+/// len characters of the text variable var along its last axis from 0, at start along the
+/// others (axes.n - 1 entries), into str (len + 1 bytes), terminated at str[len]: 1, or 0 on
+/// failure, when str holds the empty text.
+int CDF_get_str_along(int var, const CDF_axes &axes, const long *start, int len, char *str);
 
 #endif

@@ -4,10 +4,13 @@
 // record's own order, the date, description, identifiers and georeference as per-record
 // variables.  A file without it is model output, handed to its own reader.
 //
-// Files are untrusted: every variable is used only when it has the type and shape this layout
-// gives it (the version-2 calls transfer values in the variable's own type), texts are
+// Files are untrusted: every variable is used only when it has the type and the dimensions
+// this layout gives it (the version-2 calls transfer values in the variable's own type), read
+// by the dimensions' names ("grid", "x", "y", the characters of a text) in whatever order the
+// file stores them (a file reordered by a producer's tool reads as written), texts are
 // terminated within their fields, and a grid's size is checked against the file's dimensions
-// before anything is allocated.  Identifiers are 16-bit in the file: a value that does not fit
+// before anything is allocated.  Records are appended only to a file that stores the layout as
+// this system writes it.  Identifiers are 16-bit in the file: a value that does not fit
 // is written as -9999 with a warning, never wrapped.
 //
 // Outputs are made and ended through the core's netCDF output files: a name that is not a
@@ -20,6 +23,7 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -94,9 +98,35 @@ struct FloatFields {
 // Looking up the layout in a file
 // ---------------------------------------------------------------------------------------------
 
-/// The id of a variable of the given type and number of dimensions whose first dimension is
-/// the record dimension; -1 when the file has none, or (with a warning) one of another shape.
-int var_id(const GRD_file *f, int recdim, const char *name, nc_type type, int ndims)
+/// The dimensions of the layout: the records ("grid"), "x" and "y"; -1 for one the file lacks.
+struct Layout_dims {
+    int grid = -1, x = -1, y = -1;
+};
+
+Layout_dims layout_dims(int fd)
+{
+    const CDF_quiet quiet;
+    return {ncdimid(fd, "grid"), ncdimid(fd, "x"), ncdimid(fd, "y")};
+}
+
+/// The dimensions a variable of the layout with ndims dimensions is read by: the records alone,
+/// the records and the characters of a text, or the records, x and y.  false when the variable
+/// lacks one of them or has others of more than one entry; with stored_order, also when it
+/// stores them in another order than the layout's (records are appended only so).
+bool layout_axes(const GRD_file *f, int id, int ndims, CDF_axes &a, bool stored_order = false)
+{
+    const Layout_dims d = layout_dims(f->fd);
+    const int dims[3] = {d.grid, ndims == 2 ? CDF_OTHER_DIM : d.x, d.y};
+    CDF_set_fd(f->fd);
+    if (CDF_get_axes(id, ndims, dims, &a, nullptr, 0) != 0 || a.nd != ndims) return false;
+    for (int i = 0; stored_order && i < ndims; i++)
+        if (a.at[i] != i) return false;
+    return true;
+}
+
+/// The id of a variable of the given type and number of dimensions, those of the layout (see
+/// layout_axes); -1 when the file has none, or (with a warning) one of another shape.
+int var_id(const GRD_file *f, const char *name, nc_type type, int ndims, bool stored_order)
 {
     const int id = ncvarid(f->fd, name);
     if (id < 0) return -1;
@@ -104,8 +134,9 @@ int var_id(const GRD_file *f, int recdim, const char *name, nc_type type, int nd
     nc_type vtype;
     int vndims = 0;
     int dims[NC_MAX_VAR_DIMS];
+    CDF_axes a;
     if (ncvarinq(f->fd, id, vname, &vtype, &vndims, dims, nullptr) < 0 || vtype != type ||
-        vndims != ndims || dims[0] != recdim) {
+        vndims != ndims || !layout_axes(f, id, ndims, a, stored_order)) {
         MESS_print(M_WARN, "GRD_getinfo: Variable %s of %s is not of this layout; left out\n",
                    name, f->name);
         return -1;
@@ -113,17 +144,12 @@ int var_id(const GRD_file *f, int recdim, const char *name, nc_type type, int nd
     return id;
 }
 
-/// Length of dimension k of a variable, or -1.
-long var_dim_len(int fd, int id, int k)
+/// Length of dimension dim of the file, or -1.
+long dim_len(int fd, int dim)
 {
-    char vname[NC_MAX_NAME + 1];
-    nc_type vtype;
-    int vndims = 0;
-    int dims[NC_MAX_VAR_DIMS];
-    if (ncvarinq(fd, id, vname, &vtype, &vndims, dims, nullptr) < 0 || k >= vndims) return -1;
     long len = -1;
     char dname[NC_MAX_NAME + 1];
-    if (ncdiminq(fd, dims[k], dname, &len) < 0) return -1;
+    if (dim < 0 || ncdiminq(fd, dim, dname, &len) < 0) return -1;
     return len;
 }
 
@@ -137,23 +163,25 @@ bool short_att(int fd, const char *name, short &v)
     return ncattget(fd, NC_GLOBAL, name, &v) >= 0;
 }
 
-/// Finds the variables of the own layout (the library quiet).
-void find_layout(GRD_file *f, int recdim)
+/// Finds the variables of the own layout (the library quiet); with stored_order only those
+/// that store the layout's dimensions in its order.
+void find_layout(GRD_file *f, bool stored_order)
 {
     const CDF_quiet quiet;
-    f->values_id[0] = var_id(f, recdim, "values", NC_FLOAT, 3);
+    f->values_id[0] = var_id(f, "values", NC_FLOAT, 3, stored_order);
     if (f->values_id[0] >= 0) {
-        f->x_size = var_dim_len(f->fd, f->values_id[0], 1);
-        f->y_size = var_dim_len(f->fd, f->values_id[0], 2);
+        const Layout_dims d = layout_dims(f->fd);
+        f->x_size = dim_len(f->fd, d.x);
+        f->y_size = dim_len(f->fd, d.y);
     }
     if (f->grid == 1) {
-        f->x_coord_id = var_id(f, recdim, "x_coord", NC_FLOAT, 3);
-        f->y_coord_id = var_id(f, recdim, "y_coord", NC_FLOAT, 3);
+        f->x_coord_id = var_id(f, "x_coord", NC_FLOAT, 3, stored_order);
+        f->y_coord_id = var_id(f, "y_coord", NC_FLOAT, 3, stored_order);
     } else {
-        for (const Var &v : proj_vars) f->*v.id = var_id(f, recdim, v.name, v.type, 1);
+        for (const Var &v : proj_vars) f->*v.id = var_id(f, v.name, v.type, 1, stored_order);
     }
-    for (const Var &v : text_vars) f->*v.id = var_id(f, recdim, v.name, v.type, 2);
-    for (const Var &v : short_vars) f->*v.id = var_id(f, recdim, v.name, v.type, 1);
+    for (const Var &v : text_vars) f->*v.id = var_id(f, v.name, v.type, 2, stored_order);
+    for (const Var &v : short_vars) f->*v.id = var_id(f, v.name, v.type, 1, stored_order);
 }
 
 /// The record dimension's id and length (-1 and 0 without one).
@@ -203,7 +231,8 @@ int open_append(GRD_file *f, const char *name)
     long records = 0;
     const int recdim = record_dim(f, records);
     short grid_type = 0;
-    if (!own_layout(f) || recdim < 0) {
+    // Records go along the unlimited dimension, which must be the layout's records.
+    if (!own_layout(f) || recdim < 0 || recdim != layout_dims(f->fd).grid) {
         MESS_print(M_WARN, "GRD_open: %s is not a netCDF grid file of this system's layout; "
                            "nothing appended\n", name);
         f->out_failed = GRD_OUT_ABANDONED;  // the file stays as it was
@@ -215,7 +244,14 @@ int open_append(GRD_file *f, const char *name)
         short_att(f->fd, "grid_type", grid_type);
     }
     f->grid = grid_type;
-    find_layout(f, recdim);
+    find_layout(f, true);
+    if (f->values_id[0] < 0) {
+        MESS_print(M_WARN, "GRD_open: %s does not store the values of this system's layout; "
+                           "nothing appended\n", name);
+        f->out_failed = GRD_OUT_ABANDONED;
+        cdf_close(f);
+        return -1;
+    }
     f->records = records;
     f->appending = 1;
     return 0;
@@ -461,7 +497,7 @@ int cdf_write(int /*slot*/, GRD_file *f, GRD_report *grd, int *num)
 int cdf_getinfo(int slot, GRD_file *f, GRD_info *info)
 {
     long records = 0;
-    const int recdim = record_dim(f, records);
+    record_dim(f, records);
     f->max_num = records;
     if (!own_layout(f)) {
         f->itype = 1;
@@ -481,7 +517,9 @@ int cdf_getinfo(int slot, GRD_file *f, GRD_info *info)
     }
     f->grid = grid_type == 1 ? 1 : 0;
     info->grid_type = f->grid;
-    find_layout(f, recdim);
+    // The records are the layout's "grid", whichever dimension is unlimited.
+    f->max_num = std::max(0L, dim_len(f->fd, layout_dims(f->fd).grid));
+    find_layout(f, false);
     DATE_init(&info->date);
     info->date.year = year;
     info->date.month = month;
@@ -496,15 +534,11 @@ int cdf_getinfo(int slot, GRD_file *f, GRD_info *info)
 /// A text variable's value at record rec into field (size bytes), terminated.
 void get_text(const GRD_file *f, int id, long rec, char *field, size_t size)
 {
-    if (id < 0) return;
-    long len = var_dim_len(f->fd, id, 1);
-    if (len <= 0) return;
-    if (len > STRING_LEN) len = STRING_LEN;
+    CDF_axes a;
+    if (id < 0 || !layout_axes(f, id, 2, a)) return;
+    const long len = std::min<long>(a.len[1], STRING_LEN);
     char buf[STRING_LEN + 1];
-    const long start[2] = {rec, 0};
-    const long count[2] = {1, len};
-    if (ncvarget(f->fd, id, start, count, buf) < 0) return;
-    buf[len] = '\0';
+    if (len <= 0 || CDF_get_str_along(id, a, &rec, static_cast<int>(len), buf) == 0) return;
     strfcpy(field, size, buf);
 }
 
@@ -546,9 +580,12 @@ int cdf_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num)
     }
     const size_t n = static_cast<size_t>(d.nx) * static_cast<size_t>(d.ny);
     if (!grd_values(grd, n)) return -1;
+    // By x and y, in whatever order the file stores them.
     const long start[3] = {rec, 0, 0};
     const long count[3] = {1, d.nx, d.ny};
-    if (ncvarget(fd, f->values_id[0], start, count, grd->grid) < 0) {
+    CDF_axes a;
+    if (!layout_axes(f, f->values_id[0], 3, a) ||
+        CDF_get_floats_along(f->values_id[0], a, start, count, grd->grid) != 0) {
         MESS_print(M_WARN, "GRD_read: Unable to read record %ld of netCDF grid file %s\n", rec,
                    f->name);
         return -1;

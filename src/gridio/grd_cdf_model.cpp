@@ -11,18 +11,21 @@
 // reader's units (forecast hours, hPa, degrees north and east) from the units they state
 // (units the reader does not know are taken as its own, with a warning naming file, variable
 // and units; forecast times that are no whole hours refuse the file, named); indices are
-// checked against the variables' lengths, a variable is read as a grid only when its last two
-// dimensions are latitude and longitude, and the grid's size is bounded before anything is
-// allocated.  Years outside 1900 to 2100 are refused.
+// checked against the variables' lengths, a variable is read as a grid only when it has a
+// latitude and a longitude dimension (in whatever order the file stores them: each grid is read
+// in one call, in the reader's order), and the grid's size is bounded before anything is
+// allocated.  Years outside 1900 to 2100 are refused, and so is a file without the layout's
+// reference time, naming the variables it needs.
 //
 // A dimension that the layout does not name (the "time" and "plev" of other producers, an
 // ensemble member) is a forecast time or a pressure level when its coordinate variable's units
 // say so; a variable with another such dimension longer than one, or with two forecast times
-// or two levels, is left out by name.  Rows and columns are placed by their coordinates: an
-// axis that is not evenly spaced (a Gaussian grid) refuses the file, named; falling latitudes
-// or longitudes are read in turn from the south and west.  The layout's old grid variable
-// codes become variable numbers of GRIB edition 1 for the products.
-#include "grd_file_internal.h"
+// or two levels, is left out by name (grd_cdf_model_axes.cpp reads the dimensions and the
+// coordinates).  Rows and columns are placed by their coordinates: an axis that is not evenly
+// spaced (a Gaussian grid) refuses the file, named; falling latitudes or longitudes are read in
+// turn from the south and west.  The layout's old grid variable codes become variable numbers
+// of GRIB edition 1 for the products.
+#include "grd_cdf_model_internal.h"
 #include "grib_table.h"
 #include "map.h"
 #include "vykvar.h"
@@ -34,7 +37,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,20 +121,6 @@ int code_for(const VarRow &row, const std::string &u)
     return row.code;
 }
 
-/// A text attribute of a variable (empty when absent or not text).
-std::string text_att(int fd, int id, const char *name)
-{
-    nc_type type;
-    int len = 0;
-    const CDF_quiet quiet;
-    if (ncattinq(fd, id, name, &type, &len) < 0 || type != NC_CHAR || len <= 0 || len > 4096)
-        return {};
-    std::string s(static_cast<size_t>(len), '\0');
-    if (ncattget(fd, id, name, s.data()) < 0) return {};
-    s.resize(std::strlen(s.c_str()));
-    return s;
-}
-
 /// The table row of a variable name (case ignored), or NULL.
 const VarRow *row_of(const char *name)
 {
@@ -141,131 +129,6 @@ const VarRow *row_of(const char *name)
             if (!n.empty() && n.size() == std::strlen(name) && strnicmp(name, n.data(), static_cast<int>(n.size())) == 0)
                 return &r;
     return nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Reading values in any numeric type
-// ---------------------------------------------------------------------------------------------
-
-/// How the numbers of variable id are stored, read by the access layer from its attributes
-/// (packing, fill and missing values, valid range, _Unsigned): false, with why, when they
-/// cannot be honoured.
-bool packing_of(int fd, int id, CDF_packing *p, char *why, size_t size)
-{
-    CDF_set_fd(fd);
-    return CDF_get_packing(id, p, why, size) == 0;
-}
-
-/// The units a coordinate variable's values are read in (q -1: none looked at).
-struct Coord_units {
-    int q = -1;
-    const char *own = nullptr;
-};
-
-/// Reads count values of a variable from start into out as doubles, whatever the variable's
-/// numeric type (text and unknown types are refused), unpacked as its attributes say unless
-/// stored is asked for (values marked missing are -9999), in units when they are given.  false
-/// on failure.
-bool get_doubles(int fd, int id, const long *start, const long *count, size_t n, double *out,
-                 bool stored = false, Coord_units units = {})
-{
-    char name[NC_MAX_NAME + 1];
-    nc_type type;
-    int ndims = 0;
-    int dims[NC_MAX_VAR_DIMS];
-    if (id < 0 || ncvarinq(fd, id, name, &type, &ndims, dims, nullptr) < 0) return false;
-    const auto take = [&](auto *buf) {
-        if (ncvarget(fd, id, start, count, buf) < 0) return false;
-        for (size_t k = 0; k < n; k++) out[k] = static_cast<double>(buf[k]);
-        return true;
-    };
-    bool ok = false;
-    switch (type) {
-    case NC_BYTE: { std::vector<signed char> b(n); ok = take(b.data()); break; }
-    case NC_SHORT: { std::vector<short> b(n); ok = take(b.data()); break; }
-    case NC_INT: { std::vector<int> b(n); ok = take(b.data()); break; }
-    case NC_FLOAT: { std::vector<float> b(n); ok = take(b.data()); break; }
-    case NC_DOUBLE: ok = ncvarget(fd, id, start, count, out) >= 0; break;
-    case NC_UBYTE: { std::vector<unsigned char> b(n); ok = take(b.data()); break; }
-    case NC_USHORT: { std::vector<unsigned short> b(n); ok = take(b.data()); break; }
-    case NC_UINT: { std::vector<unsigned> b(n); ok = take(b.data()); break; }
-    case NC_INT64: { std::vector<long long> b(n); ok = take(b.data()); break; }
-    case NC_UINT64: { std::vector<unsigned long long> b(n); ok = take(b.data()); break; }
-    default: return false;
-    }
-    if (!ok || stored) return ok;
-    CDF_packing p;
-    char why[160];
-    if (!packing_of(fd, id, &p, why, sizeof why)) return false;
-    // Units the reader does not know are taken as its own (the header named them).
-    if (units.q >= 0 && CDF_get_units(id, units.q, units.own, &p, why, sizeof why) != 0)
-        p.units_scale = 1, p.units_offset = 0;
-    for (size_t k = 0; k < n; k++) out[k] = CDF_unpack(p, out[k]);
-    return true;
-}
-
-/// The shape of a variable: its dimension ids and lengths.
-struct Shape {
-    int ndims = 0;
-    int dims[NC_MAX_VAR_DIMS] = {};
-    long len[NC_MAX_VAR_DIMS] = {};
-};
-
-bool shape_of(int fd, int id, Shape &s)
-{
-    char name[NC_MAX_NAME + 1];
-    nc_type type;
-    if (id < 0 || ncvarinq(fd, id, name, &type, &s.ndims, s.dims, nullptr) < 0) return false;
-    char dname[NC_MAX_NAME + 1];
-    for (int k = 0; k < s.ndims; k++)
-        if (ncdiminq(fd, s.dims[k], dname, &s.len[k]) < 0) return false;
-    return true;
-}
-
-/// Element i of a one-dimensional variable (or the first of each further dimension), in units
-/// when they are given; false when the variable is absent or has fewer elements.
-bool get_at(int fd, int id, long i, double &v, Coord_units units = {})
-{
-    Shape s;
-    if (!shape_of(fd, id, s) || i < 0 || (s.ndims < 1 ? i > 0 : i >= s.len[0])) return false;
-    long start[NC_MAX_VAR_DIMS] = {}, count[NC_MAX_VAR_DIMS];
-    for (int k = 0; k < s.ndims; k++) count[k] = 1;
-    start[0] = i;
-    return get_doubles(fd, id, start, count, 1, &v, false, units);
-}
-
-/// The units the reader takes for a coordinate of the file: forecast times in hours, levels
-/// in hPa, latitudes north and longitudes east in degrees; none for other variables.
-Coord_units units_of(const GRD_file *f, int id)
-{
-    if (id < 0) return {};
-    if (id == f->time_id) return {CDF_DURATION, "hours"};
-    if (id == f->level_id) return {CDF_PRESSURE, "hPa"};
-    if (id == f->lat1_id) return {CDF_LATITUDE, "degrees_north"};
-    if (id == f->lon1_id) return {CDF_LONGITUDE, "degrees_east"};
-    return {};
-}
-
-/// Element i of a coordinate variable of the file, in the reader's units.
-bool coord_at(const GRD_file *f, int id, long i, double &v)
-{
-    return get_at(f->fd, id, i, v, units_of(f, id));
-}
-
-int var_id(int fd, const char *name)
-{
-    const CDF_quiet quiet;
-    return ncvarid(fd, name);
-}
-
-int dim_id(int fd, const char *a, const char *b, long &len)
-{
-    const CDF_quiet quiet;
-    int id = ncdimid(fd, a);
-    if (id < 0 && b) id = ncdimid(fd, b);
-    char name[NC_MAX_NAME + 1];
-    if (id >= 0 && ncdiminq(fd, id, name, &len) < 0) id = -1;
-    return id;
 }
 
 /// Stores a double into an int field when it is a number in range (else the field is kept).
@@ -278,35 +141,48 @@ void store_int(double v, int &field)
 // Dates
 // ---------------------------------------------------------------------------------------------
 
+/// The first 16 characters of the text variable id (of the first record when it runs along
+/// "rtime") into text (17 bytes): "" when it has none.
+void first_text(const GRD_file *f, int id, char *text)
+{
+    text[0] = '\0';
+    CDF_set_fd(f->fd);
+    int type = 0;
+    if (id < 0 || CDF_get_var_info(id, &type, nullptr) < 1 || type != CDF_CHAR) return;
+    long records = 0;
+    const int along[2] = {model_dim_id(f->fd, "rtime", nullptr, records), CDF_OTHER_DIM};
+    CDF_axes a;
+    if ((along[0] < 0 || CDF_get_axes(id, 2, along, &a, nullptr, 0) != 0) &&
+        CDF_get_axes(id, 1, along + 1, &a, nullptr, 0) != 0)
+        return;
+    const long start = 0;
+    CDF_get_str_along(id, a, &start, static_cast<int>(std::min(16L, a.len[a.n - 1])), text);
+}
+
 /// The reference date: year, month, day and hour from the first elements of "year", "month",
 /// "day" and "hour", else the digit groups of the first 16 characters of "reftime".  false
-/// without a year from 1900 to 2100 (with a message).
+/// without a year from 1900 to 2100, or without either (with a message naming what the layout
+/// needs).
 bool ref_date(const GRD_file *f, Date &d, const char *who)
 {
     DATE_init(&d);
     int parts[4] = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
-    const int year_id = var_id(f->fd, "year");
+    const int year_id = model_var_id(f->fd, "year"), reftime_id = model_var_id(f->fd, "reftime");
+    if (year_id < 0 && reftime_id < 0) {
+        MESS_print(M_WARN, "%s: netCDF grid file %s has no reference time: neither the variables "
+                   "\"year\", \"month\", \"day\" and \"hour\" nor \"reftime\"\n", who,
+                   f->name);
+        return false;
+    }
     if (year_id >= 0) {
         const char *names[4] = {"year", "month", "day", "hour"};
         for (int k = 0; k < 4; k++) {
             double v;
-            if (get_at(f->fd, var_id(f->fd, names[k]), 0, v)) store_int(v, parts[k]);
+            if (model_get_at(f->fd, model_var_id(f->fd, names[k]), 0, v)) store_int(v, parts[k]);
         }
     } else {
-        const int id = var_id(f->fd, "reftime");
-        Shape s;
-        char text[17] = "";
-        char name[NC_MAX_NAME + 1];
-        nc_type type;
-        int nd = 0, dims[NC_MAX_VAR_DIMS];
-        if (id >= 0 && shape_of(f->fd, id, s) && s.ndims >= 1 &&
-            ncvarinq(f->fd, id, name, &type, &nd, dims, nullptr) >= 0 && type == NC_CHAR) {
-            long start[NC_MAX_VAR_DIMS] = {}, count[NC_MAX_VAR_DIMS];
-            for (int k = 0; k < s.ndims; k++) count[k] = 1;
-            count[s.ndims - 1] = std::min(16L, s.len[s.ndims - 1]);
-            if (ncvarget(f->fd, id, start, count, text) < 0) text[0] = '\0';
-            text[count[s.ndims - 1]] = '\0';
-        }
+        char text[17];
+        first_text(f, reftime_id, text);
         // Four groups of digits: year, month, day, hour.
         int k = 0;
         for (const char *p = text; *p && k < 4;) {
@@ -333,152 +209,12 @@ bool ref_date(const GRD_file *f, Date &d, const char *who)
     return true;
 }
 
-int64_t base_seconds(const Date &d)
-{
-    struct tm tm {};
-    tm.tm_year = d.year - 1900;
-    tm.tm_mon = d.month - 1;
-    tm.tm_mday = d.day;
-    tm.tm_hour = d.hour;
-    return DATE_num_sec_tm(&tm);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The variable being read
 // ---------------------------------------------------------------------------------------------
 
-/// What a dimension of a variable says of its slices: the layout's own forecast times or
-/// levels, or, by the units of a coordinate variable of the dimension's name, forecast times
-/// (a duration), valid times ("UNIT since DATE") or pressure levels.
-enum class Axis_kind { none, layout, duration, valid, pressure };
-
-/// A time or level axis of a variable: its place among the variable's dimensions (-1: none),
-/// its length and the coordinate variable that says what each slice is.
-struct Axis {
-    int pos = -1;
-    long len = 0;
-    int coord = -1;
-    Axis_kind kind = Axis_kind::none;
-    int dim = -1;  // the dimension's id
-};
-
-/// Where the current variable's dimensions stand (-1: it lacks that dimension).
-struct Current {
-    int rec = -1, y = -1, x = -1;
-    Axis t, z;
-    int ndims = 0;
-    long base = 0;  // the variable's first product number
-    bool grid = false;  // its last two dimensions are latitude (y) and longitude (x)
-    const GRD_file *file = nullptr;  // the file whose variable this is
-};
-
 /// The variable being read, of the file read last.
-Current cur;
-
-/// Valid times are read in these units and counted from the reference time.
-constexpr const char *VALID_UNITS = "seconds since 1970-01-01 00:00:00";
-constexpr double SECONDS_PER_HOUR = 3600;
-
-/// The kind of a dimension the layout does not name, by the units of the variable of its name
-/// that runs along it alone (its coordinate variable, into coord).
-Axis_kind other_axis(int fd, int dim, int &coord)
-{
-    char dname[NC_MAX_NAME + 1] = "";
-    long len = 0;
-    coord = -1;
-    if (ncdiminq(fd, dim, dname, &len) < 0) return Axis_kind::none;
-    const int id = var_id(fd, dname);
-    Shape s;
-    if (id < 0 || !shape_of(fd, id, s) || s.ndims != 1 || s.dims[0] != dim ||
-        text_att(fd, id, "units").empty())
-        return Axis_kind::none;
-    CDF_packing p;
-    char why[160];
-    if (!packing_of(fd, id, &p, why, sizeof why)) return Axis_kind::none;
-    coord = id;
-    if (CDF_get_units(id, CDF_TIME, VALID_UNITS, &p, why, sizeof why) == 0) return Axis_kind::valid;
-    if (CDF_get_units(id, CDF_DURATION, "hours", &p, why, sizeof why) == 0)
-        return Axis_kind::duration;
-    if (CDF_get_units(id, CDF_PRESSURE, "hPa", &p, why, sizeof why) == 0)
-        return Axis_kind::pressure;
-    coord = -1;
-    return Axis_kind::none;
-}
-
-/// The name of dimension dim.
-std::string dim_name(int fd, int dim)
-{
-    char name[NC_MAX_NAME + 1] = "";
-    long len = 0;
-    if (ncdiminq(fd, dim, name, &len) < 0) return "?";
-    return name;
-}
-
-/// The dimensions of variable id (rec the record dimension) into c: the layout's, and the
-/// others as forecast times or pressure levels.  false, with why, when a dimension of more than
-/// one slice says neither, or when two say the same.
-bool variable_axes(const GRD_file *f, int recdim, int id, Current &c, char *why, size_t size)
-{
-    Shape s;
-    if (!shape_of(f->fd, id, s)) {
-        std::snprintf(why, size, "its dimensions cannot be read");
-        return false;
-    }
-    c.ndims = s.ndims;
-    for (int k = 0; k < s.ndims; k++) {
-        const int d = s.dims[k];
-        if (d == recdim) { c.rec = k; continue; }
-        if (d == f->y_dim) { c.y = k; continue; }
-        if (d == f->x_dim) { c.x = k; continue; }
-        Axis a{k, s.len[k], -1, Axis_kind::layout, d};
-        bool time = d == f->t_dim, level = d == f->z_dim;
-        if (d == f->t_dim) a.coord = f->time_id;
-        else if (d == f->z_dim) a.coord = f->level_id;
-        else {
-            a.kind = other_axis(f->fd, d, a.coord);
-            time = a.kind == Axis_kind::valid || a.kind == Axis_kind::duration;
-            level = a.kind == Axis_kind::pressure;
-        }
-        if (!time && !level) {
-            if (s.len[k] <= 1) continue;  // a dimension of one slice is no dimension
-            std::snprintf(why, size, "dimension %s of %ld is neither a forecast time nor a "
-                          "pressure level", dim_name(f->fd, d).c_str(), s.len[k]);
-            return false;
-        }
-        Axis &to = time ? c.t : c.z;
-        if (to.pos >= 0) {
-            std::snprintf(why, size, "dimensions %s and %s are both %s",
-                          dim_name(f->fd, s.dims[to.pos]).c_str(), dim_name(f->fd, d).c_str(),
-                          time ? "times" : "levels");
-            return false;
-        }
-        to = a;
-    }
-    c.grid = s.ndims >= 2 && c.y == s.ndims - 2 && c.x == s.ndims - 1;
-    return true;
-}
-
-/// The forecast hours of slice h of a time axis, or -9999.
-double axis_hours(const GRD_file *f, const Axis &a, long h)
-{
-    double v;
-    switch (a.kind) {
-    case Axis_kind::layout: return coord_at(f, a.coord, h, v) ? v : MISS;
-    case Axis_kind::duration: return get_at(f->fd, a.coord, h, v, {CDF_DURATION, "hours"}) ? v : MISS;
-    case Axis_kind::valid:
-        if (!get_at(f->fd, a.coord, h, v, {CDF_TIME, VALID_UNITS}) || VYK_is_miss(v)) return MISS;
-        return (v - static_cast<double>(base_seconds(f->date))) / SECONDS_PER_HOUR;
-    default: return MISS;
-    }
-}
-
-/// The level in hPa of slice l of a level axis, or -9999.
-double axis_level(const GRD_file *f, const Axis &a, long l)
-{
-    double v;
-    if (a.kind == Axis_kind::layout) return coord_at(f, a.coord, l, v) ? v : MISS;
-    return get_at(f->fd, a.coord, l, v, {CDF_PRESSURE, "hPa"}) ? v : MISS;
-}
+Model_var cur;
 
 /// The class of the file from its title; 100 more without the record dimension.
 int file_class(const std::string &title, bool has_rtime)
@@ -498,10 +234,10 @@ int file_class(const std::string &title, bool has_rtime)
 /// The current variable of f into cur (fresh, of f): its dimensions; its product count.
 long current_of(const GRD_file *f, int recdim)
 {
-    cur = Current{};
+    cur = Model_var{};
     cur.file = f;
     char why[200];
-    if (!variable_axes(f, recdim, f->values_id[f->cur_var], cur, why, sizeof why)) return 0;
+    if (!model_variable_axes(f, recdim, f->values_id[f->cur_var], cur, why, sizeof why)) return 0;
     long count = 1;
     if (cur.t.pos >= 0) count *= std::max(0L, cur.t.len);
     if (cur.z.pos >= 0) count *= std::max(0L, cur.z.len);
@@ -543,14 +279,14 @@ int record_dim(int fd)
 void source_model(const GRD_file *f, long h, GRD_report *grd)
 {
     double v;
-    if (get_at(f->fd, f->source_id, h, v)) store_int(v, grd->source);
-    if (get_at(f->fd, f->model_id, h, v)) store_int(v, grd->model);
+    if (model_get_at(f->fd, f->source_id, h, v)) store_int(v, grd->source);
+    if (model_get_at(f->fd, f->model_id, h, v)) store_int(v, grd->model);
 }
 
 /// Stores the hours of slice h of the current variable's time axis as its time.
 void time_of(const GRD_file *f, long h, GRD_report *grd)
 {
-    store_int(axis_hours(f, cur.t, h), grd->time);
+    store_int(model_axis_hours(f, cur.t, h), grd->time);
 }
 
 /// Level type, level and time of product k of the current variable; h and l its time and level
@@ -561,13 +297,13 @@ void levels(const GRD_file *f, long k, GRD_report *grd, long &h, long &l)
     h = l = 0;
     // grib_center and grib_model run along the layout's forecast times.
     const auto source_of = [&](long i) {
-        source_model(f, cur.t.kind == Axis_kind::layout || cur.t.pos < 0 ? i : 0, grd);
+        source_model(f, cur.t.kind == Model_axis_kind::layout || cur.t.pos < 0 ? i : 0, grd);
     };
     if (cur.t.pos >= 0 && cur.z.pos >= 0) {
         h = k / cur.z.len;
         l = k % cur.z.len;
         source_of(h);
-        store_int(std::trunc(axis_level(f, cur.z, l)), grd->level);
+        store_int(std::trunc(model_axis_level(f, cur.z, l)), grd->level);
         grd->ltype = 10;
         time_of(f, h, grd);
     } else if (cur.t.pos >= 0) {
@@ -590,7 +326,7 @@ void levels(const GRD_file *f, long k, GRD_report *grd, long &h, long &l)
         // Levels without times: isobaric levels of the reference time.
         l = k;
         source_model(f, 0, grd);
-        store_int(std::trunc(axis_level(f, cur.z, l)), grd->level);
+        store_int(std::trunc(model_axis_level(f, cur.z, l)), grd->level);
         grd->ltype = 10;
         grd->time = 0;
     } else {
@@ -606,76 +342,6 @@ void levels(const GRD_file *f, long k, GRD_report *grd, long &h, long &l)
     }
 }
 
-/// A dimension length as a grid side (0 beyond what a grid may hold).
-int side(long len) { return len > 0 && len <= 1L << 20 ? static_cast<int>(len) : 0; }
-
-/// An evenly spaced axis of coordinates: its first value and its step.
-struct Even {
-    double first = 0, step = 0;
-};
-
-/// The first n values of the coordinate variable id of the file (n at least 2), in the reader's
-/// units; false when they cannot be read.
-bool coord_values(const GRD_file *f, int id, long n, std::vector<double> &v)
-{
-    Shape s;
-    if (!shape_of(f->fd, id, s) || s.ndims < 1 || s.len[0] < n || n < 2) return false;
-    long start[NC_MAX_VAR_DIMS] = {}, count[NC_MAX_VAR_DIMS];
-    for (int k = 0; k < s.ndims; k++) count[k] = 1;
-    count[0] = n;
-    v.assign(static_cast<size_t>(n), 0.0);
-    return get_doubles(f->fd, id, start, count, v.size(), v.data(), false, units_of(f, id));
-}
-
-/// Whether coordinates v are evenly spaced (longitudes taken modulo whole turns): the axis into
-/// e, else false with why.  Positions within a thousandth of the step (and the rounding of a
-/// float) are taken as even; the latitudes of a Gaussian grid are a hundredth of a step off.
-bool even_axis(const std::vector<double> &v, bool lon, Even &e, char *why, size_t size)
-{
-    std::vector<double> u(v);
-    double largest = 0;
-    for (size_t i = 0; i < u.size(); i++) {
-        if (!std::isfinite(v[i]) || VYK_is_miss(v[i])) {
-            std::snprintf(why, size, "coordinate %zu has no value", i);
-            return false;
-        }
-        if (lon && i > 0) {
-            const double d = v[i] - v[i - 1];
-            u[i] = u[i - 1] + d - 360 * std::round(d / 360);
-        }
-        largest = std::max(largest, std::fabs(u[i]));
-    }
-    const size_t n = u.size();
-    e.first = u[0];
-    e.step = (u[n - 1] - u[0]) / static_cast<double>(n - 1);
-    if (e.step == 0) {
-        std::snprintf(why, size, "the coordinates do not change");
-        return false;
-    }
-    const double tolerance = 1e-3 * std::fabs(e.step) + 4e-7 * largest;
-    for (size_t i = 0; i < n; i++) {
-        const double even = e.first + e.step * static_cast<double>(i);
-        if (std::fabs(u[i] - even) > tolerance) {
-            std::snprintf(why, size, "the coordinates are not evenly spaced (%g where an even "
-                          "step of %g puts %g)", v[i], e.step, even);
-            return false;
-        }
-    }
-    return true;
-}
-
-/// The latitude (lon false) or longitude axis of the file, when it has one of two or more
-/// values: true with the axis in e (e.step 0 when there is none), false with why when its
-/// values are not evenly spaced.
-bool file_axis(const GRD_file *f, bool lon, Even &e, char *why, size_t size)
-{
-    e = Even{};
-    const int id = lon ? f->lon1_id : f->lat1_id;
-    std::vector<double> v;
-    if (id < 0 || !coord_values(f, id, side(lon ? f->x_size : f->y_size), v)) return true;
-    return even_axis(v, lon, e, why, size);
-}
-
 /// The georeference from "lat" and "lon", or the fixed grids; ring is set for a global grid of
 /// 72 columns that gets its 73rd (the first one repeated); north_first and east_first when the
 /// file's rows run from the north, its columns from the east.
@@ -686,19 +352,19 @@ void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_fi
     DOM_init(&d);
     ring = north_first = east_first = false;
     double lat0;
-    if (coord_at(f, f->lat1_id, 0, lat0)) {
+    if (model_coord_at(f, f->lat1_id, 0, lat0)) {
         d.proj = DOM_LATLON;
-        d.nx = side(f->x_size);
-        d.ny = side(f->y_size);
+        d.nx = model_side(f->x_size);
+        d.ny = model_side(f->y_size);
         char why[160];
-        Even e;
+        Model_even e;
         // The header refused axes that are not even.
-        if (file_axis(f, false, e, why, sizeof why) && e.step != 0) {
+        if (model_file_axis(f, false, e, why, sizeof why) && e.step != 0) {
             north_first = e.step < 0;
             d.dy = static_cast<float>(std::fabs(e.step));
             d.clat = static_cast<float>(e.first + e.step * (d.ny - 1) / 2);
         }
-        if (file_axis(f, true, e, why, sizeof why) && e.step != 0) {
+        if (model_file_axis(f, true, e, why, sizeof why) && e.step != 0) {
             east_first = e.step < 0;
             d.dx = static_cast<float>(std::fabs(e.step));
             d.clon = static_cast<float>(e.first + e.step * (d.nx - 1) / 2);
@@ -741,20 +407,28 @@ void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_fi
     grd->version = 1;
 }
 
-/// The start index of row s of the current product (time h, level l).
-void row_start(long h, long l, long s, long *start)
+/// The block of the current product (time h, level l) along cur.axes: rows and cols values of
+/// its latitudes and longitudes from the first.
+void product_block(long h, long l, long rows, long cols, long *start, long *count)
 {
-    for (int k = 0; k < cur.ndims; k++) start[k] = 0;
-    if (cur.t.pos >= 0) start[cur.t.pos] = h;
-    if (cur.z.pos >= 0) start[cur.z.pos] = l;
-    if (cur.y >= 0) start[cur.y] = s;
+    int n = 0;
+    const auto put = [&](long s, long c) {
+        start[n] = s;
+        count[n] = c;
+        n++;
+    };
+    if (cur.rec >= 0) put(0, 1);
+    if (cur.t.pos >= 0) put(h, 1);
+    if (cur.z.pos >= 0) put(l, 1);
+    if (cur.y >= 0) put(0, rows);
+    if (cur.x >= 0) put(0, cols);
 }
 
 /// The description of a GRIDVAR variable: its long name and units.
 void gridvar_info(const GRD_file *f, GRD_report *grd)
 {
     const int id = f->values_id[0];
-    const std::string text = text_att(f->fd, id, "long_name") + " (" + text_att(f->fd, id, "units") + ")";
+    const std::string text = model_text_att(f->fd, id, "long_name") + " (" + model_text_att(f->fd, id, "units") + ")";
     strfcpy(grd->info, text.c_str());
 }
 
@@ -781,19 +455,23 @@ int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, b
         return -1;
     }
     if (!grd_values(grd, n)) return -1;
-    std::vector<double> row(static_cast<size_t>(cols));
-    long start[NC_MAX_VAR_DIMS], count[NC_MAX_VAR_DIMS];
-    for (int k = 0; k < cur.ndims; k++) count[k] = 1;
-    count[cur.x] = cols;
+    // The whole grid in one read, rows of latitude by columns of longitude whatever order the
+    // file stores them in.
+    const int id = f->values_id[f->cur_var];
+    std::vector<double> values(static_cast<size_t>(ny) * static_cast<size_t>(cols));
+    long start[5], count[5];
+    product_block(h, l, ny, cols, start, count);
+    CDF_packing p;
+    if (!model_unpacking(f->fd, id, {}, p) ||
+        CDF_get_values_along(id, cur.axes, p, start, count, values.data()) != 0) {
+        MESS_print(M_WARN, "GRD_read: Unable to read netCDF grid file %s\n", f->name);
+        return -1;
+    }
     for (long s = 0; s < ny; s++) {
-        row_start(h, l, s, start);
-        if (!get_doubles(f->fd, f->values_id[f->cur_var], start, count, row.size(), row.data())) {
-            MESS_print(M_WARN, "GRD_read: Unable to read netCDF grid file %s\n", f->name);
-            return -1;
-        }
+        const double *row = values.data() + static_cast<size_t>(s) * static_cast<size_t>(cols);
         float *out = grd->grid + static_cast<size_t>(north_first ? s : ny - 1 - s) * nx;
         for (long i = 0; i < cols; i++) {
-            const double v = row[static_cast<size_t>(east_first ? cols - 1 - i : i)];
+            const double v = row[east_first ? cols - 1 - i : i];
             out[i] = std::isfinite(v) && v < FILL_LIMIT && v > -FILL_LIMIT ? static_cast<float>(v) : MISS;
         }
         if (ring) out[nx - 1] = out[0];
@@ -832,69 +510,6 @@ void named_not_read(const GRD_file *f)
         MESS_print(M_WARN, "GRD_getinfo: %s: no variables (%s)\n", f->name, why);
 }
 
-/// Whether the coordinates of the file (forecast times, levels, latitudes, longitudes) can be
-/// read: numbers whose packing cannot be honoured, forecast times that are no whole hours and
-/// latitudes or longitudes that are not evenly spaced refuse the file; units the reader does
-/// not know are taken as its own (forecast hours, hPa, degrees), named in a warning (with the
-/// file, the variable and the units).
-bool coordinates_ok(const GRD_file *f)
-{
-    const CDF_quiet quiet;
-    for (const int id : {f->time_id, f->level_id, f->lat1_id, f->lon1_id}) {
-        if (id < 0) continue;
-        char name[NC_MAX_NAME + 1] = "", why[160] = "";
-        nc_type type = NC_NAT;
-        ncvarinq(f->fd, id, name, &type, nullptr, nullptr, nullptr);
-        const Coord_units u = units_of(f, id);
-        CDF_packing p;
-        const bool packed = packing_of(f->fd, id, &p, why, sizeof why);
-        if (!packed && !CDF_is_number_type(type))
-            continue;  // no numbers to read (the product goes unplaced or unlabelled)
-        if (packed && CDF_get_units(id, u.q, u.own, &p, why, sizeof why) != 0) {
-            MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; its values are taken as %s\n",
-                       f->name, name, why, u.own);
-            why[0] = '\0';
-        }
-        if (packed && id == f->time_id) {
-            Shape s;
-            const long n = shape_of(f->fd, id, s) && s.ndims > 0 ? std::min(s.len[0], 100000L) : 1;
-            for (long h = 0; h < n && why[0] == '\0'; h++) {
-                double v;
-                if (get_at(f->fd, id, h, v, u) && !VYK_is_miss(v) && v != std::trunc(v))
-                    std::snprintf(why, sizeof why, "a forecast time of %g hours is no whole "
-                                  "number of hours", v);
-            }
-        }
-        Even e;
-        if (packed && (id == f->lat1_id || id == f->lon1_id))
-            file_axis(f, id == f->lon1_id, e, why, sizeof why);
-        if (why[0] != '\0') {
-            MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; the file is not read\n",
-                       f->name, name, why);
-            return false;
-        }
-    }
-    return true;
-}
-
-/// Whether every slice of variable id is placed by its dimensions (see variable_axes), its
-/// times in whole hours: false with why.
-bool placed(const GRD_file *f, int recdim, int id, char *why, size_t size)
-{
-    Current c;
-    if (!variable_axes(f, recdim, id, c, why, size)) return false;
-    if (c.t.pos < 0 || c.t.kind == Axis_kind::layout) return true;  // the layout's are checked
-    for (long h = 0; h < std::min(c.t.len, 100000L); h++) {
-        const double v = axis_hours(f, c.t, h);
-        if (VYK_is_miss(v) || v != std::trunc(v)) {
-            std::snprintf(why, size, "time %ld of dimension %s is no whole number of hours "
-                          "from the reference time", h, dim_name(f->fd, c.t.dim).c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
 /// The current variable of f again when another file was read since: its dimensions and its
 /// base (its products end at the file's running total).
 void resume(const GRD_file *f, int recdim)
@@ -911,7 +526,7 @@ bool placed_variables(GRD_file *f, int recdim)
     int kept = 0;
     for (int k = 0; k < f->var_num; k++) {
         char why[240] = "";
-        if (!placed(f, recdim, f->values_id[k], why, sizeof why)) {
+        if (!model_placed(f, recdim, f->values_id[k], why, sizeof why)) {
             char name[NC_MAX_NAME + 1] = "";
             nc_type type;
             int nd = 0, dims[NC_MAX_VAR_DIMS];
@@ -940,10 +555,10 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
     const int fd = f->fd;
     const int recdim = record_dim(fd);
     f->x_size = f->y_size = f->z_size = f->t_size = -1;
-    f->x_dim = dim_id(fd, "lon", "x", f->x_size);
-    f->y_dim = dim_id(fd, "lat", "y", f->y_size);
-    f->z_dim = dim_id(fd, "level", "plevl", f->z_size);
-    f->t_dim = dim_id(fd, "frtime", "anltime", f->t_size);
+    f->x_dim = model_dim_id(fd, "lon", "x", f->x_size);
+    f->y_dim = model_dim_id(fd, "lat", "y", f->y_size);
+    f->z_dim = model_dim_id(fd, "level", "plevl", f->z_size);
+    f->t_dim = model_dim_id(fd, "frtime", "anltime", f->t_size);
 
     f->var_num = 0;
     int ndims = 0, nvars = 0, natts = 0, unlimited = -1;
@@ -953,7 +568,7 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
     int gridvar_id = -1;
     if (gridvar && gridvar[0]) {
         strfcpy(f->var_nm, gridvar);
-        gridvar_id = var_id(fd, f->var_nm);
+        gridvar_id = model_var_id(fd, f->var_nm);
         if (gridvar_id >= 0) {
             f->values_id[0] = gridvar_id;
             f->var[0] = 0;
@@ -971,7 +586,7 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
         if (!row || i == gridvar_id) continue;
         CDF_packing packing;
         char why[120];
-        if (!packing_of(fd, i, &packing, why, sizeof why)) {
+        if (!model_packing(fd, i, &packing, why, sizeof why)) {
             MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; left out\n", f->name, name,
                        why);
             continue;
@@ -981,7 +596,7 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
             continue;
         }
         f->values_id[f->var_num] = i;
-        f->var[f->var_num] = code_for(*row, text_att(fd, i, "units"));
+        f->var[f->var_num] = code_for(*row, model_text_att(fd, i, "units"));
         f->var_num++;
     }
     if (skipped > 0)
@@ -991,24 +606,24 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
     f->cur_var = -1;
     f->max_num = 0;
     f->num = 0;
-    cur = Current{};
+    cur = Model_var{};
 
-    f->lat1_id = var_id(fd, "lat");
-    f->lon1_id = var_id(fd, "lon");
-    f->source_id = var_id(fd, "grib_center");
-    f->model_id = var_id(fd, "grib_model");
-    f->level_id = var_id(fd, "level");
-    if (f->level_id < 0) f->level_id = var_id(fd, "plevl");
-    f->time_id = var_id(fd, "frtime");
-    if (f->time_id < 0) f->time_id = var_id(fd, "anlhour");
-    if (!coordinates_ok(f)) return -1;
+    f->lat1_id = model_var_id(fd, "lat");
+    f->lon1_id = model_var_id(fd, "lon");
+    f->source_id = model_var_id(fd, "grib_center");
+    f->model_id = model_var_id(fd, "grib_model");
+    f->level_id = model_var_id(fd, "level");
+    if (f->level_id < 0) f->level_id = model_var_id(fd, "plevl");
+    f->time_id = model_var_id(fd, "frtime");
+    if (f->time_id < 0) f->time_id = model_var_id(fd, "anlhour");
+    if (!model_coordinates_ok(f)) return -1;
 
     Date d;
     if (!ref_date(f, d, "GRD_getinfo")) return -1;
     info->date = d;
     DATE_make_label(&info->date, info->datim, sizeof info->datim);
     f->date = d;
-    f->itype = file_class(text_att(fd, NC_GLOBAL, "title"), recdim >= 0);
+    f->itype = file_class(model_text_att(fd, NC_GLOBAL, "title"), recdim >= 0);
     return placed_variables(f, recdim) ? 0 : -1;
 }
 
@@ -1039,12 +654,12 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
 
     double first = 0;
     {
-        long start[NC_MAX_VAR_DIMS], count[NC_MAX_VAR_DIMS];
-        row_start(h, l, 0, start);
-        for (int k = 0; k < cur.ndims; k++) count[k] = 1;
+        long start[5], count[5];
+        product_block(h, l, 1, 1, start, count);
         // The value as stored: one never written holds the type's fill, 1e30 or more.
+        CDF_set_fd(f->fd);
         if (cur.ndims > 0 &&
-            get_doubles(f->fd, f->values_id[f->cur_var], start, count, 1, &first, true) &&
+            CDF_get_numbers_along(f->values_id[f->cur_var], cur.axes, start, count, &first) == 0 &&
             first >= FILL_LIMIT)
             grd->source = grd->var = grd->ltype = grd->level = grd->time = 0;
     }
@@ -1061,7 +676,7 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
     }
     // The products are named by variable number; the old code still chose the level type.
     grd->var = var_number(grd->var);
-    const std::string units = text_att(f->fd, f->values_id[f->cur_var], "units");
+    const std::string units = model_text_att(f->fd, f->values_id[f->cur_var], "units");
     const char *code_units = GRIB_cdf_units(f->var[f->cur_var]);
     strfcpy(grd->units, units.empty() && code_units ? code_units : units.c_str());
     if (rep_type != GRD_READ_VALUES) return 0;
@@ -1074,7 +689,7 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
         strfcpy(grd->info, label);
     }
     char label[DATE_LABEL_FOR_LEN];
-    DATE_make_label_for(grd->time, grd->model, base_seconds(d), label);
+    DATE_make_label_for(grd->time, grd->model, model_base_seconds(d), label);
     strfcpy(grd->datim, label);
     if (read_values(f, grd, h, l, ring, north_first, east_first) != 0) return -1;
     *num = f->num;

@@ -4,13 +4,12 @@
 // The decoder knows the elements of profiler messages from a small table, replication by a
 // fixed count, and the two operators that change the width of data (2-01 for the following
 // elements, 2-06 for the next one).  The table holds each element's width, reference and scale
-// twice over: as WMO Table B gives them, for messages that declare the WMO master tables alone,
-// and as the system's own encoder writes them, for messages of its centre (59) or carrying its
-// local element 0 21 192, whatever local table version they name.  A message that declares other
-// tables is refused naming them, a message of another data category than vertical soundings is
-// passed over naming it, and so is a message the decoder cannot decode correctly, with one
-// warning instead of being
-// read as garbage: compressed data, sequence descriptors (F = 3), other operators, elements the
+// twice over: as WMO Table B gives them, for messages that declare the WMO master tables alone
+// and carry only WMO's elements, and as the system's own encoder writes them, for messages that
+// carry its local element 0 21 192 or name a local table of its centre (59).  A message that
+// declares other tables is refused naming them, a message of another data category than
+// vertical soundings is passed over naming it, and so is a message the decoder cannot decode
+// correctly, with one warning instead of being read as garbage: compressed data, sequence descriptors (F = 3), other operators, elements the
 // tables lack, a width given by 2-06 to an element that is not local, delayed or nested
 // replication.  Every read stays within the data section; data that end before the last subset
 // does refuse the message whole, since its descriptors do not describe its data.
@@ -132,7 +131,8 @@ constexpr int QUALITY_LEVELS = 72;
 /// edition 3 in octet 6 (after the sub-centre).
 constexpr int S1_MASTER = 4, S1_CENTRE = 6, S1_FLAG = 8, S1_MASTER_VERSION = 11,
               S1_LOCAL_VERSION = 12, S1_LAST = 17;
-/// WMO's master tables of meteorology; a version of them: 0 and 255 (missing) name none.
+/// WMO's master tables of meteorology; a table version: 0 (a local table: none is used) and 255
+/// (all bits set: missing) name none.
 constexpr int WMO_MASTER = 0, NO_VERSION = 0, MISSING_VERSION = 255;
 /// The centre of the system's own encoder, and the local element only its table holds.
 constexpr int OWN_CENTRE = 59, OWN_LOCAL_X = 21, OWN_LOCAL_Y = 192;
@@ -265,12 +265,14 @@ bool carries_own_element(const unsigned char *s3, size_t length)
 }
 
 /// The tables of a message, into msg: false (with the warning naming them) when the decoder does
-/// not hold them.  A message of the system's centre, or one that carries its local element and
-/// names no local table of another centre, was written with the system's own table, whatever
-/// local version its section 1 names (stored bulletins name 0, 1, 2 or 255).  A message that
-/// names no local table (0 or 255) and carries no local element is read with WMO Table B, whose
-/// scales agree from version 2 on.  Another centre's local table is not held, even for standard
-/// elements: a centre's local table may give them other scales, as the system's does.
+/// not hold them.  The system's own table serves what the message says was written with it: a
+/// message that carries the system's local element (naming no local table of another centre),
+/// or one of the system's centre that names a local table (version 1 and up; stored bulletins
+/// name 1 or 2).  A message that names no local table (0, or 255: missing) and carries only
+/// WMO's elements is read with WMO Table B, whose scales agree from version 2 on, whoever wrote
+/// it: the system's centre too (eccodes' encoder writes such messages).  Another centre's local
+/// table is not held, even for standard elements: a centre's local table may give them other
+/// scales, as the system's does.
 bool choose_tables(const unsigned char *s1, bool own_element, PRF_bufr_message *msg)
 {
     auto octet = [s1](int n) { return static_cast<int>(s1[n - 1]); };
@@ -280,7 +282,7 @@ bool choose_tables(const unsigned char *s1, bool own_element, PRF_bufr_message *
     const bool names_local = local != NO_VERSION && local != MISSING_VERSION;
     if (master != WMO_MASTER)
         return refuse(*msg, "tables not held: master table %d; skipped", master);
-    if (centre == OWN_CENTRE || (own_element && !names_local)) {
+    if ((centre == OWN_CENTRE && names_local) || (own_element && !names_local)) {
         msg->tables = PRF_BUFR_OWN;
         return true;
     }

@@ -10,9 +10,12 @@
 //
 // The file is untrusted.  Every variable is checked once, when the header is read: its type
 // must suit its use (numbers are converted from whatever numeric type the file stores, signed or
-// unsigned) and its shape must be the one its use reads, and the attributes that say how its
-// numbers are stored (packing, fill and missing values, valid range, _Unsigned) must be ones the
-// access layer honours, else it is treated as absent, with a warning naming the file.  Values
+// unsigned) and its dimensions must be those its use reads, taken by their names in whatever
+// order the file stores them (the records by the layout's record dimension, the levels and the
+// characters of a text as the dimension left: a file reordered by a producer's tool reads as
+// written), and the attributes that say how its numbers are stored (packing, fill and missing
+// values, valid range, _Unsigned) must be ones the access layer honours, else it is treated as
+// absent, with a warning naming the file.  Values
 // are unpacked, converted to the layout's units (where the file gives none, or units the tables
 // do not know, the layout's own, the latter with a warning naming the file, the variable and the
 // units: the layouts' files were read so before their units were looked at) and those the
@@ -183,8 +186,10 @@ struct State {
     int fd = -1;                                                 // netCDF id
     int record = 0;                                              // next record of own reads
     int num_records = 0;
+    int record_dim = -1;  // the records' dimension (-1: the unlimited one)
     std::array<int, NUM_ROLES> var = filled<int, NUM_ROLES>(-1); // -1: absent or unusable
     std::array<int, NUM_ROLES> len = filled<int, NUM_ROLES>(0);  // values along the last axis
+    std::array<CDF_axes, NUM_ROLES> axes = {};                   // its dimensions, as read
     std::array<CDF_packing, NUM_ROLES> pack = {};                // how its numbers are stored
     std::array<float, FILE_LEVELS> heights = filled<float, FILE_LEVELS>(VYK_MISS);
 };
@@ -194,11 +199,14 @@ State state;
 // Values
 // ---------------------------------------------------------------------------------------------
 
-/// The value of a role's variable at the current position, unpacked: missing when the variable
-/// is absent or the value marked missing.
-double value(int role)
+/// The value of a role's variable at record rec, unpacked: missing when the variable is absent
+/// or the value marked missing.  A variable of no dimensions holds one value for every record.
+double value(int role, long rec)
 {
-    return CDF_get_value(state.var[role], state.pack[role]);
+    const long one = 1;
+    double v = VYK_MISS;
+    CDF_get_values_along(state.var[role], state.axes[role], state.pack[role], &rec, &one, &v);
+    return v;
 }
 
 /// A number from the file as a float: missing when it is not finite or does not fit.
@@ -283,33 +291,59 @@ bool take_units(const Name_row &row, int var, const char *name)
     return true;
 }
 
+/// The dimensions a role's variable is read by: the records' and the levels' (whatever their
+/// name: the one dimension left) or the characters', in whatever order the file stores them;
+/// heights by the levels alone; the station's values by the records alone (a variable of no
+/// dimensions serves every record).  Sets the count of values read along the last axis; false
+/// (with the warning) when the variable's dimensions are not those.
+bool take_axes(int role, int var, const char *name)
+{
+    const Level_set *set = set_of(*state.layout, role);
+    const bool heights = set != nullptr && role == set->base + PART_H;
+    const int along[2] = {heights ? CDF_OTHER_DIM : state.record_dim, CDF_OTHER_DIM};
+    CDF_axes &a = state.axes[role];
+    char why[160];
+    const int got = role == ID || set != nullptr
+                        ? CDF_get_axes(var, heights ? 1 : 2, along, &a, why, sizeof why)
+                        : CDF_get_record_axes(var, state.record_dim, &a, why, sizeof why);
+    if (got != 0) {
+        PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s: %s; not used", name, why);
+        return false;
+    }
+    const long most = role == ID ? ID_CHARS : set != nullptr ? set->count : 1;
+    state.len[role] = a.n > 0 ? static_cast<int>(std::min(a.len[a.n - 1], most)) : 1;
+    if (role == ID && state.len[role] == 0) {
+        PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s holds no characters; not used",
+                 name);
+        return false;
+    }
+    return true;
+}
+
 /// Whether a variable suits its role; sets the count of values read along its last axis.
 bool check_variable(const Name_row &row, int var, const char *name)
 {
     const int role = row.role;
     int type = 0;
-    long dims[CDF_MAX_DIMS] = {};
-    const int nd = CDF_get_var_info(var, &type, dims);
+    const int nd = CDF_get_var_info(var, &type, nullptr);
     const bool number = CDF_is_number_type(type);
     const Level_set *set = set_of(*state.layout, role);
     bool ok;
-    if (role == ID) {
-        ok = type == CDF_CHAR && nd == 2 && dims[1] > 0;
-        state.len[role] = ok ? static_cast<int>(std::min<long>(dims[1], ID_CHARS)) : 0;
-    } else if (set != nullptr) {
-        const int axis = role == set->base + PART_H ? 0 : 1;  // heights: one value per level
-        ok = number && nd == axis + 1;
-        state.len[role] = ok ? static_cast<int>(std::min<long>(dims[axis], set->count)) : 0;
-    } else {
+    if (role == ID)
+        ok = type == CDF_CHAR && nd == 2;
+    else if (set != nullptr)
+        ok = number && nd == (role == set->base + PART_H ? 1 : 2);  // heights: by level alone
+    else
         ok = number && nd >= 0;
-    }
     if (!ok && nd < 0)
         PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s is not readable", name);
     else if (!ok)
         PRF_warn("PRF_getinfo", PRF_AT_FILE, 0, "variable %s is not usable (type %d, %d "
                  "dimensions)", name, type, nd);
-    if (!ok || !number)
-        return ok;
+    if (!ok || !take_axes(role, var, name))
+        return false;
+    if (!number)
+        return true;
     // Its numbers as stored: packed, marked missing, limited to a valid range; then in the
     // layout's units.
     char why[160];
@@ -342,7 +376,8 @@ int count_records()
 {
     PRF_quiet_cdf quiet;
     const int dim = CDF_get_dim(state.layout->records);
-    const int n = CDF_get_dim_size(dim >= 0 ? dim : -1);
+    state.record_dim = dim >= 0 ? dim : -1;
+    const int n = CDF_get_dim_size(state.record_dim);
     if (n < 0) {
         // The records of a netCDF-4 file may lie in a group, which is not read.
         char why[160];
@@ -364,11 +399,11 @@ void read_heights()
         const Level_set &set = state.layout->sets[s];
         const int role = set.base + PART_H;
         double values[FILE_LEVELS];
-        const int n = state.len[role];
+        const long start = 0, n = state.len[role];
         if (state.var[role] == -1 || n == 0)
             continue;
-        CDF_set_range(1, 0, n);
-        CDF_get_values(state.var[role], state.pack[role], values);
+        CDF_get_values_along(state.var[role], state.axes[role], state.pack[role], &start, &n,
+                             values);
         for (int i = 0; i < n; i++)
             state.heights[set.first + i] = to_float(values[i]);
     }
@@ -376,16 +411,15 @@ void read_heights()
 
 void read_date(Date *date)
 {
-    CDF_set_pos(1, 0);
     if (state.layout->station) {
-        date->year = to_int(value(YEAR));
-        date->month = to_int(value(MONTH));
-        date->day = to_int(value(DAY));
-        date->hour = to_int(value(HOUR));
+        date->year = to_int(value(YEAR, 0));
+        date->month = to_int(value(MONTH, 0));
+        date->day = to_int(value(DAY, 0));
+        date->hour = to_int(value(HOUR, 0));
         return;
     }
     // Seconds since 1970 UTC (the units of the file converted); the years 0 to 9999 at most.
-    const double t = value(TIME_OBS);
+    const double t = value(TIME_OBS, 0);
     if (state.var[TIME_OBS] == -1 || !std::isfinite(t) || std::fabs(t) > 2.6e11) {
         DATE_init(date);
         return;
@@ -402,8 +436,9 @@ void read_date(Date *date)
 int read_id(int rec, char *id)
 {
     char text[ID_CHARS + 1] = "";
-    CDF_set_pos(1, rec);
-    if (state.var[ID] == -1 || CDF_get_str(state.var[ID], state.len[ID], text) == 0)
+    const long at = rec;
+    if (state.var[ID] == -1 ||
+        CDF_get_str_along(state.var[ID], state.axes[ID], &at, state.len[ID], text) == 0)
         return -1;
     trim_string(text);
     if (text[0] == '\0')
@@ -419,16 +454,15 @@ int read_id(int rec, char *id)
 
 void read_station(int rec, PRF_report *r)
 {
-    CDF_set_pos(1, rec);
-    r->lat = to_float(value(LAT));
-    r->lon = to_float(value(LON));
+    r->lat = to_float(value(LAT, rec));
+    r->lon = to_float(value(LON, rec));
     if (!VYK_is_miss(r->lon))
         r->lon *= state.layout->lon_sign;
-    r->elev = to_float(value(ELEV));
+    r->elev = to_float(value(ELEV, rec));
     float *const fields[] = {&r->pres, &r->temp, &r->dewp, &r->dir, &r->spd, &r->rain};
     for (size_t k = 0; k < std::size(surface_ranges); k++) {
         const Range_row &range = surface_ranges[k];
-        float v = to_float(value(range.role));
+        float v = to_float(value(range.role, rec));
         if (range.role == DEWP && state.layout->humidity)
             v = dew_point(r->temp, v);  // the temperature comes first and is screened
         *fields[k] = in_range(v, range.lo, range.hi);
@@ -440,11 +474,11 @@ void read_station(int rec, PRF_report *r)
 void read_row(int role, int rec, double *row)
 {
     std::fill_n(row, FILE_LEVELS, static_cast<double>(VYK_MISS));
-    const int n = state.len[role];
+    const long n = state.len[role];
     if (state.var[role] == -1 || n == 0)
         return;
-    CDF_set_range(2, rec, 1, 0, n);
-    CDF_get_values(state.var[role], state.pack[role], row);
+    const long start[2] = {rec, 0}, count[2] = {1, n};
+    CDF_get_values_along(state.var[role], state.axes[role], state.pack[role], start, count, row);
 }
 
 void read_set(const Level_set &set, int rec, PRF_report *r)
@@ -574,6 +608,7 @@ int getinfo(PRF_info *info)
     state.num_records = count_records();
     info->num_stat = state.num_records;
     state.var.fill(-1);
+    state.axes.fill(CDF_axes());
     state.pack.fill(CDF_packing());
     state.heights.fill(VYK_MISS);
     if (state.num_records > 0) {  // else there is nothing to read, not even a date

@@ -7,11 +7,14 @@
 // of one station reaches the next.  Numbers are read as their attributes say they are stored
 // (packed, marked missing by _FillValue or missing_value, unsigned) and converted from their
 // units into the layout's (a variable without units is in the layout's own, and so is one whose
-// units the tables do not know, with a warning naming the file, the variable and the units); a
-// variable whose attributes cannot be honoured, whose shape is not (record, [entries of one,]
-// level), or that a netCDF-4 file holds in a form the access layer does not read, is left out
+// units the tables do not know, with a warning naming the file, the variable and the units).
+// Every variable is read by its dimensions' names, in whatever order the file stores them: the
+// record dimension, and a level or a text's characters as the dimension left; a variable whose
+// attributes cannot be honoured, whose dimensions are not those (besides dimensions of one
+// entry), or that a netCDF-4 file holds in a form the access layer does not read, is left out
 // with a warning naming the file.  Levels are placed by their pressure (and wind levels by their
-// height) where a file stores them in another order than the layout's.  The valid ranges are not
+// height) where a file stores them in another order than the layout's; mandatory entries stored
+// from the top down keep the tropopause and the maximum wind.  The valid ranges are not
 // applied: the layout's own files carry ranges that its writer exceeds (25 mandatory entries
 // and up to 200 significant levels counted under ranges of 0 to 20 and 0 to 50).  Counts and level dimensions read from a file are held to
 // the record's limits.  An output is made and ended through the core's netCDF output files:
@@ -25,6 +28,7 @@
 #include "vykcdf.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 #include <iterator>
@@ -85,7 +89,8 @@ struct State {
     int level[NUM_LEVEL_VARS] = {};
     CDF_packing var_pack[NUM_STATION_VARS] = {};  // how the numbers of each are stored
     CDF_packing level_pack[NUM_LEVEL_VARS] = {};
-    int level_dims[NUM_LEVEL_VARS] = {};           // dimensions of each level variable
+    CDF_axes var_axes[NUM_STATION_VARS] = {};      // the dimensions each is read by
+    CDF_axes level_axes[NUM_LEVEL_VARS] = {};
     bool said_left_out = false;  // mandatory entries were left out (said once a file)
     std::string name;         // the file, as named
     bool old_layout = false;  // no "version": longitudes west positive
@@ -226,39 +231,35 @@ void get_levels(int k, int r, float *values)
 {
     const int want = LEVEL_DIMS[LEVEL_VARS[k].dim];
     std::fill(values, values + want, MISS);
-    int type = 0;
-    long dims[CDF_MAX_DIMS];
-    const int nd = st.level[k] < 0 ? -1 : CDF_get_var_info(st.level[k], &type, dims);
-    if (nd < 2 || nd != st.level_dims[k] || type == CDF_CHAR) return;
-    // (record, level) or with dimensions of one entry between them.
-    const long n = std::min<long>(dims[nd - 1], want);
-    long start[CDF_MAX_DIMS] = {r}, count[CDF_MAX_DIMS] = {1};
-    for (int d = 1; d < nd; d++) count[d] = 1;
-    count[nd - 1] = n;
-    if (n <= 0 || CDF_set_range_list(nd, start, count) != 0) return;
+    if (st.level[k] < 0) return;
+    // By the record and the level, in whatever order the file stores them.
+    const CDF_axes &a = st.level_axes[k];
+    const long n = std::min<long>(a.len[1], want);
+    const long start[2] = {r, 0}, count[2] = {1, n};
     double got[UPA_NUM_SIG];
-    if (CDF_get_values(st.level[k], st.level_pack[k], got) != 0) return;
+    if (n <= 0 || CDF_get_values_along(st.level[k], a, st.level_pack[k], start, count, got) != 0)
+        return;
     for (long i = 0; i < n; i++) values[i] = static_cast<float>(got[i]);
 }
 
 /// Station variable k of record r.
 float get_number(int k, int r)
 {
-    CDF_set_pos(1, r);
-    return st.var[k] < 0 ? MISS : static_cast<float>(CDF_get_value(st.var[k], st.var_pack[k]));
+    const long at = r, one = 1;
+    double v = MISS;
+    if (st.var[k] >= 0) CDF_get_values_along(st.var[k], st.var_axes[k], st.var_pack[k], &at, &one, &v);
+    return static_cast<float>(v);
 }
 
-/// A text variable of record r: at most 10 characters.
-void get_text(int var, int r, char *out, size_t size)
+/// Text variable k of record r: at most 10 characters.
+void get_text(int k, int r, char *out, size_t size)
 {
     out[0] = '\0';
-    if (var < 0) return;
-    long dims[CDF_MAX_DIMS];
-    int type = 0;
-    if (CDF_get_var_info(var, &type, dims) != 2 || type != CDF_CHAR) return;
+    if (st.var[k] < 0) return;
     char text[STRING_LEN + 1];
-    CDF_set_pos(1, r);
-    if (CDF_get_str(var, static_cast<int>(std::min<long>(dims[1], STRING_LEN)), text))
+    const long at = r;
+    const int len = static_cast<int>(std::min<long>(st.var_axes[k].len[1], STRING_LEN));
+    if (CDF_get_str_along(st.var[k], st.var_axes[k], &at, len, text))
         strfcpy(out, size, text, size - 1);
 }
 
@@ -281,60 +282,87 @@ int get_count(int k, int r, int max, const float *values, int first, int last, i
     return upa_count(has(v) ? static_cast<long>(std::clamp(v, -1.0f, 1e6f)) : 0, max);
 }
 
-/// The mandatory entries (man[field][entry], the first n) placed into slots.  A file of the
-/// layout holds entry k in slot k, or, without a 925 mb entry (entry 2 holds 850 mb), entries
-/// from 2 on one slot higher: the pressures of slots 1 to 16 fall from one entry to the next.
-/// A file that stores its entries in another order (top first, say: a pressure of those
-/// entries rises from one to a later one) has them placed by pressure:
-/// each mandatory pressure in its slot, pressures above 10 mb in the slots above it from the
-/// bottom up, and the entry of the highest other pressure at the surface when it lies below
-/// every placed level with a height or a temperature; what is left (a tropopause and a maximum
-/// wind, which their pressures cannot tell apart) is counted in *left_out.
-void place_mandatory(const float (*man)[UPA_NUM_MAN], int n, bool no_925,
-                     UPA_level *slots, int *left_out)
+/// Mandatory entry e of the file's n (from the last when reversed) as a level.
+UPA_level mandatory_entry(const float (*man)[UPA_NUM_MAN], int n, int e, bool reversed)
 {
-    auto entry = [&](int e) {
-        return UPA_level{man[P_MAN][e], man[Z_MAN][e], man[T_MAN][e], man[TD_MAN][e],
-                         man[DIR_MAN][e], man[SPD_MAN][e]};
-    };
-    auto layout_slot = [&](int e) { return no_925 && e >= 2 ? e + 1 : e; };
-    for (int s = 0; s < UPA_NUM_MAN; s++) UPA_level_init(&slots[s]);
-    *left_out = 0;
-    bool in_order = true;
+    const int k = reversed ? n - 1 - e : e;
+    return UPA_level{man[P_MAN][k], man[Z_MAN][k], man[T_MAN][k], man[TD_MAN][k],
+                     man[DIR_MAN][k], man[SPD_MAN][k]};
+}
+
+/// Whether the file's n mandatory entries (read from the last when reversed) hold the layout's
+/// slots in order, entry k in slot k, or, without a 925 mb entry (entry 2 holds 850 mb), entries
+/// from 2 on one slot higher (*no_925): the pressures of slots 1 to 16 fall from one entry to
+/// the next.  Read from the last, each of those pressures must be its slot's as well (a file
+/// that stores the whole layout from the top down).
+bool layout_order(const float (*man)[UPA_NUM_MAN], int n, bool reversed, bool *no_925)
+{
+    *no_925 = n > 2 && mandatory_entry(man, n, 2, reversed).p == 850;
+    const auto slot = [&](int e) { return *no_925 && e >= 2 ? e + 1 : e; };
     float previous = MISS;  // the last pressure met of slots 1 to 16
-    for (int e = 1; e < n && layout_slot(e) <= UPA_MAN_10MB; e++) {
-        const float p = man[P_MAN][e];
+    for (int e = 1; e < n && slot(e) <= UPA_MAN_10MB; e++) {
+        const float p = mandatory_entry(man, n, e, reversed).p;
         if (!has(p)) continue;
-        if (has(previous) && p >= previous) in_order = false;
+        if ((has(previous) && p >= previous) || (reversed && UPA_mandatory(p) != slot(e)))
+            return false;
         previous = p;
     }
-    if (in_order) {
-        for (int e = 0; e < n; e++)
-            if (layout_slot(e) < UPA_NUM_MAN) slots[layout_slot(e)] = entry(e);
+    return !reversed || has(previous);
+}
+
+/// The mandatory entries (man[field][entry], the first n) placed into slots.  A file of the
+/// layout holds entry k in slot k (see layout_order); a file that stores the whole layout from
+/// the top down holds it from its last entry.  A file that stores its entries in another order
+/// (top first, only those it has, say) has them placed by pressure, from the bottom up (its
+/// entries from the last): each mandatory pressure in its slot, pressures above 10 mb in the
+/// slots above it from the bottom up, the entry of the highest other pressure at the surface
+/// when it lies below every placed level with a height or a temperature, and the other entries
+/// in the layout's order of the slots after those, from the bottom up: the tropopause, the
+/// maximum wind and the netCDF forms' last entry.  What is left beyond them is counted in
+/// *left_out.
+void place_mandatory(const float (*man)[UPA_NUM_MAN], int n, UPA_level *slots, int *left_out)
+{
+    for (int s = 0; s < UPA_NUM_MAN; s++) UPA_level_init(&slots[s]);
+    *left_out = 0;
+    bool no_925 = false;
+    for (const bool reversed : {false, true}) {
+        if ((reversed && n != UPA_NUM_MAN) || !layout_order(man, n, reversed, &no_925)) continue;
+        for (int e = 0; e < n; e++) {
+            const int s = no_925 && e >= 2 ? e + 1 : e;
+            if (s < UPA_NUM_MAN) slots[s] = mandatory_entry(man, n, e, reversed);
+        }
         return;
     }
     std::vector<UPA_level> above, others;
     for (int e = 0; e < n; e++) {
-        const UPA_level l = entry(e);
-        const int s = has(l.p) ? UPA_mandatory(l.p) : 0;
+        const UPA_level l = mandatory_entry(man, n, e, true);
         if (!has(l.p)) continue;
+        const int s = UPA_mandatory(l.p);
         if (s > 0 && !has(slots[s].p)) slots[s] = l;
         else if (s == 0 && l.p < 10) above.push_back(l);
         else others.push_back(l);
     }
-    const auto lower_first = [](const UPA_level &a, const UPA_level &b) { return a.p > b.p; };
-    std::stable_sort(above.begin(), above.end(), lower_first);
-    std::stable_sort(others.begin(), others.end(), lower_first);
+    std::stable_sort(above.begin(), above.end(),
+                     [](const UPA_level &a, const UPA_level &b) { return a.p > b.p; });
     const size_t room = UPA_MAN_LAST - UPA_MAN_ABOVE + 1;
     for (size_t i = 0; i < above.size() && i < room; i++) slots[UPA_MAN_ABOVE + i] = above[i];
     *left_out += static_cast<int>(above.size() > room ? above.size() - room : 0);
     if (!others.empty()) {
-        bool lowest = true;
+        const auto lowest = std::max_element(others.begin(), others.end(),
+            [](const UPA_level &a, const UPA_level &b) { return a.p < b.p; });
+        bool below = true;
         for (int s = 1; s <= UPA_MAN_LAST; s++)
-            if (has(slots[s].p) && (has(slots[s].h) || has(slots[s].t)) && slots[s].p >= others[0].p)
-                lowest = false;
-        if (lowest) slots[UPA_MAN_SFC] = others[0];
-        *left_out += static_cast<int>(others.size()) - (lowest ? 1 : 0);
+            if (has(slots[s].p) && (has(slots[s].h) || has(slots[s].t)) && slots[s].p >= lowest->p)
+                below = false;
+        if (below) {
+            slots[UPA_MAN_SFC] = *lowest;
+            others.erase(lowest);
+        }
+    }
+    int s = UPA_MAN_TROP;
+    for (const UPA_level &l : others) {
+        if (s < UPA_NUM_MAN) slots[s++] = l;
+        else ++*left_out;
     }
 }
 
@@ -361,11 +389,11 @@ template <class Level, class Key> void bottom_up(Level *lev, int n, Key key)
 
 void read_station_fields(UPA_report *rep, int r, int mode, float elev)
 {
-    get_text(st.var[V_ID], r, rep->id, sizeof rep->id);
+    get_text(V_ID, r, rep->id, sizeof rep->id);
     const float wmo = get_number(V_IDN, r);
     rep->wmo = has(wmo) && wmo >= -99999 && wmo <= 99999 ? static_cast<int>(wmo) : VYK_MISS;
     if (mode == UPA_READ_ID) return;
-    if (st.var[V_REGION] >= 0) get_text(st.var[V_REGION], r, rep->area, sizeof rep->area);
+    if (st.var[V_REGION] >= 0) get_text(V_REGION, r, rep->area, sizeof rep->area);
     else strfcpy(rep->area, "UN");
     rep->lat = get_number(V_LAT, r);
     const float lon = get_number(V_LON, r);
@@ -385,11 +413,10 @@ int cdf_read(UPA_report *rep, int mode, int r)
     CDF_set_fd(st.fd);
     float man[6][UPA_NUM_MAN];
     for (int k = P_MAN; k <= SPD_MAN; k++) get_levels(k, r, man[k]);
-    const bool no_925 = man[P_MAN][2] == 850;  // entry 2 holds 850 mb: the file has no 925 mb
     // Every entry the file holds places the surface; mode 30 keeps the first numman.
     UPA_level slots[UPA_NUM_MAN];
     int left_out = 0;
-    place_mandatory(man, UPA_NUM_MAN, no_925, slots, &left_out);
+    place_mandatory(man, UPA_NUM_MAN, slots, &left_out);
     if (mode == UPA_READ_ALL) UPA_initialize(rep);
     read_station_fields(rep, r, mode, slots[UPA_MAN_SFC].h);
     if (mode == UPA_READ_ID || mode == UPA_READ_STATION) return 0;
@@ -401,7 +428,7 @@ int cdf_read(UPA_report *rep, int mode, int r)
         return 0;
     }
     rep->numman = get_count(V_NUM_MANT, r, UPA_NUM_MAN, &man[0][0], P_MAN, SPD_MAN, UPA_NUM_MAN);
-    if (rep->numman < UPA_NUM_MAN) place_mandatory(man, rep->numman, no_925, slots, &left_out);
+    if (rep->numman < UPA_NUM_MAN) place_mandatory(man, rep->numman, slots, &left_out);
     for (int s = 0; s < UPA_NUM_MAN; s++) rep->man[s] = knots(slots[s]);
     if (left_out > 0 && !st.said_left_out) {
         st.said_left_out = true;
@@ -452,20 +479,41 @@ int packed(int var, const char *name, CDF_packing *p, int q = -1, const char *ow
     return var;
 }
 
-/// Whether level variable var has a shape the reader takes: (record, level), or with dimensions
-/// of one entry between them (a time of one step, say); its number of dimensions into *nd.
-/// Another shape is named.
-bool level_shape(int var, const char *name, int *nd)
+/// Whether level variable var has a shape the reader takes: numbers by the record dimension rec
+/// and a level dimension, in whatever order the file stores them, and besides them dimensions
+/// of one entry alone (a time of one step, say): the dimensions into *axes.  Another shape is
+/// named.
+bool level_shape(int var, const char *name, int rec, CDF_axes *axes)
 {
     int type = 0;
-    long dims[CDF_MAX_DIMS] = {};
-    *nd = CDF_get_var_info(var, &type, dims);
-    bool ok = *nd >= 2 && type != CDF_CHAR;
-    for (int d = 1; ok && d < *nd - 1; d++) ok = dims[d] == 1;
-    if (!ok)
-        MESS_print(M_WARN, "UPA_getinfo: %s: variable %s is not one of numbers by record and "
-                   "level (%d dimensions); not used\n", st.name.c_str(), name, *nd);
-    return ok;
+    const int nd = CDF_get_var_info(var, &type, nullptr);
+    const int along[2] = {rec, CDF_OTHER_DIM};
+    if (nd >= 2 && type != CDF_CHAR && CDF_get_axes(var, 2, along, axes, nullptr, 0) == 0)
+        return true;
+    MESS_print(M_WARN, "UPA_getinfo: %s: variable %s is not one of numbers by record and "
+               "level (%d dimensions); not used\n", st.name.c_str(), name, nd);
+    return false;
+}
+
+/// The dimensions that station variable k (text or numbers) is read by: a text by the record
+/// and its characters, numbers by the record (or none at all: one value for every record).
+/// -1 (with a warning naming the file) for a variable of another shape.
+int station_axes(int k, int rec)
+{
+    const int var = st.var[k];
+    if (var < 0) return var;
+    const int along[2] = {rec, CDF_OTHER_DIM};
+    char why[160];
+    const bool text = k <= V_TYPE;
+    int type = 0;
+    if (text && (CDF_get_var_info(var, &type, nullptr) != 2 || type != CDF_CHAR))
+        std::snprintf(why, sizeof why, "is not a text by record");
+    else if ((text ? CDF_get_axes(var, 2, along, &st.var_axes[k], why, sizeof why)
+                   : CDF_get_record_axes(var, rec, &st.var_axes[k], why, sizeof why)) == 0)
+        return var;
+    MESS_print(M_WARN, "UPA_getinfo: %s: variable %s: %s; not used\n", st.name.c_str(),
+               station_names[k], why);
+    return -1;
 }
 
 /// The station count and the variables of the file opened for reading (the library quiet: a
@@ -478,7 +526,7 @@ bool find_layout()
     CDF_print_errors(0);
     const char *records = metric() ? "report" : "station";
     int dim = CDF_get_dim(records);
-    if (dim < 0) dim = -1;  // the record dimension
+    if (dim < 0) dim = -1;  // the unlimited dimension
     st.count = std::max(0, CDF_get_dim_size(dim));
     // The records of a netCDF-4 file may lie in a group, which is not read.
     char why[160];
@@ -500,12 +548,13 @@ bool find_layout()
         else if (st.var[k] < 0 && CDF_not_read(station_names[k], why, sizeof why))
             MESS_print(M_WARN, "UPA_getinfo: %s: variable %s %s; not used\n", st.name.c_str(),
                        station_names[k], why);
+        st.var[k] = station_axes(k, dim);
     }
     for (int k = 0; k < NUM_LEVEL_VARS; k++) {
         const LevelVar &v = LEVEL_VARS[k];
         st.level[k] = packed(CDF_get_var(level_name(k)), level_name(k), &st.level_pack[k],
                              v.quantity, metric() ? v.units_12 : v.units_11);
-        if (st.level[k] >= 0 && !level_shape(st.level[k], level_name(k), &st.level_dims[k]))
+        if (st.level[k] >= 0 && !level_shape(st.level[k], level_name(k), dim, &st.level_axes[k]))
             st.level[k] = -1;
     }
     CDF_print_errors(1);
@@ -530,8 +579,7 @@ int cdf_open(const char *name, int access, int kind)
 {
     CDF_print_errors(0);
     // A netCDF-4 file is copied with the variables of both layouts alone.
-    std::vector<const char *> read(std::begin(station_names), std::end(station_names));
-    for (const LevelVar &v : LEVEL_VARS) read.insert(read.end(), {v.lower, v.upper});
+    const std::vector<const char *> read = upa_cdf_names();
     const int fd = [&] {
         const CDF_only_vars only(read.data(), static_cast<int>(read.size()));
         return CDF_open(name, access == UPA_ACCESS_WRITE ? 1 : 0);
@@ -577,6 +625,15 @@ int cdf_close()
 int cdf_rewind() { return 0; }
 
 }  // namespace
+
+std::vector<const char *> upa_cdf_names(bool own_only)
+{
+    std::vector<const char *> names;
+    for (int k = 0; k < NUM_STATION_VARS; k++)
+        if (!own_only || k == V_IDN || k >= V_NUM_MANT) names.push_back(station_names[k]);
+    for (const LevelVar &v : LEVEL_VARS) names.insert(names.end(), {v.lower, v.upper});
+    return names;
+}
 
 const UPA_backend UPA_cdf_backend = {cdf_open, cdf_close, cdf_rewind, cdf_getinfo,
                                      cdf_putinfo, cdf_read, cdf_write};

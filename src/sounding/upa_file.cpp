@@ -81,22 +81,50 @@ int older_kind(FILE *fp)
     return value < 22 ? UPA_FILE_OLD4 : UPA_FILE_OLD8;
 }
 
-/// A netCDF file: kind 11 with a "station" dimension, else 12; -1 when it does not open (with
-/// the reason when the access layer knows it).
+/// The dimensions a file of either netCDF layout has (the records', the levels').
+constexpr const char *LAYOUT_DIMS[] = {"station", "report", "mant_level", "sigt_level",
+                                       "sigw_level"};
+
+/// Whether the netCDF file filename holds a dimension of the layouts (names null) or, with the
+/// names of the layouts' variables, one of them: 2 with the record dimension of kind 11, 1
+/// otherwise; 0 for neither, -1 when it does not open.  A netCDF-4 file whose groups are not
+/// read counts as one (the reader names what it lacks).
+int cdf_has_layout(const char *filename, const std::vector<const char *> *names)
+{
+    // A netCDF-4 file is copied with the variables named alone (none: the dimensions).
+    static const char *const no_names[1] = {""};
+    const CDF_only_vars only(names ? names->data() : no_names,
+                             names ? static_cast<int>(names->size()) : 0);
+    if (CDF_open(filename, 0) < 0) return -1;
+    int found = CDF_not_read(nullptr, nullptr, 0);
+    if (names)
+        for (const char *v : *names) found |= CDF_get_var(v) >= 0;
+    else
+        for (const char *d : LAYOUT_DIMS) found |= CDF_get_dim(d) >= 0;
+    if (!names && CDF_get_dim("station") >= 0) found = 2;
+    CDF_close();
+    return found;
+}
+
+/// A netCDF file: kind 11 with a "station" dimension, else 12 when it has a dimension or a
+/// variable of the layouts' own; -1 when it does not open (with the reason when the access layer
+/// knows it), or holds nothing of either layout (named).
 int cdf_kind(const char *filename)
 {
     CDF_print_errors(0);
-    int kind = -1;
-    // Only the dimensions are looked at: a netCDF-4 file is copied without its variables.
-    static const char *const no_names[1] = {""};
-    const CDF_only_vars none(no_names, 0);
-    if (CDF_open(filename, 0) >= 0) {
-        kind = CDF_get_dim("station") >= 0 ? UPA_FILE_CDF_STN : UPA_FILE_CDF_REP;
-        CDF_close();
+    int found = cdf_has_layout(filename, nullptr);
+    if (found == 0) {
+        // The layouts' own variables: their station variables of common names (id, lat, ...)
+        // do not make a file one of them.
+        const std::vector<const char *> own = upa_cdf_names(true);
+        found = cdf_has_layout(filename, &own);
     }
     CDF_print_errors(1);
-    if (kind == -1) upa_cdf_refused(filename);
-    return kind;
+    if (found == -1) upa_cdf_refused(filename);
+    if (found == 0)
+        MESS_print(M_WARN, "UPA_open: %s: a netCDF file of no upper-air layout (no dimension "
+                   "\"station\" or \"report\", no variable of the layouts)\n", filename);
+    return found == 2 ? UPA_FILE_CDF_STN : found == 1 ? UPA_FILE_CDF_REP : -1;
 }
 
 }  // namespace

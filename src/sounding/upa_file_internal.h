@@ -8,6 +8,7 @@
 #include "upa_file.h"
 
 #include <cstdio>
+#include <vector>
 
 struct UPA_backend {
     /// Opens name with access 0 (read) or 1 (write) as kind; the descriptor or id, -1.
@@ -44,6 +45,9 @@ int upa_count(long count, int max);
 /// Names why the netCDF file name could not be opened for reading, when the access layer knows:
 /// a netCDF-4 file that could not be read, a damaged header ("UPA_open: NAME: ...").
 void upa_cdf_refused(const char *name);
+/// The names of the variables of both netCDF layouts (upa_cdf.cpp); with own_only, without
+/// those that files of other kinds use too ("id", "region", "type", "lat", "lon").
+std::vector<const char *> upa_cdf_names(bool own_only = false);
 
 // The writing side of the text forms (upa_text_out.cpp).
 

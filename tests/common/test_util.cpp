@@ -45,6 +45,11 @@ std::string quote(const std::string &text)
     return q + "'";
 }
 
+RunResult ncpdq(const std::string &order, const std::string &in, const std::string &out)
+{
+    return run("ncpdq -O -a " + quote(order) + " " + quote(in) + " " + quote(out));
+}
+
 bool has(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;

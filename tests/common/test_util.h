@@ -48,6 +48,10 @@ std::vector<std::string> names_in(const std::string &dir);
 /// Quotes a text for the shell.
 std::string quote(const std::string &text);
 
+/// out made from the netCDF file in with its dimensions reordered as ncpdq -a order reorders
+/// them (nco: a producer's tool), the first of them made the unlimited one.
+RunResult ncpdq(const std::string &order, const std::string &in, const std::string &out);
+
 /// True when part occurs in text.
 bool has(const std::string &text, const std::string &part);
 /// How often part occurs in text (overlapping occurrences counted).

@@ -28,6 +28,20 @@ std::string ncgen(const vyktest::TempDir &dir, const std::string &cdl, const std
     return nc;
 }
 
+/// What the header of a file that the reader refuses says (GRD_getinfo fails).
+std::string refused_header(const std::string &nc)
+{
+    int kind = GRD_DETECT;
+    const int fd = GRD_open(nc.c_str(), GRD_ACCESS_READ, &kind);
+    EXPECT_GE(fd, 0) << nc;
+    GRD_info info{};
+    vyktest::CaptureStdio cap;
+    EXPECT_EQ(GRD_getinfo(fd, &info), -1);
+    cap.finish();
+    GRD_close(fd);
+    return cap.err();
+}
+
 // Z and T on 2 forecast times and 3 levels, sea-level pressure on the times alone; 4 rows from
 // 5 S to 2.5 N and 3 columns from 10 E; value = 1000 h + 100 l + 10 row + column (+ 5000 for T).
 std::string model_cdl(const std::string &title = "NMC Early Trop run", const std::string &date =
@@ -236,15 +250,8 @@ TEST(GrdCdfModel, YearsOutOfRangeRefused)
         vyktest::TempDir dir;
         const std::string nc =
             ncgen(dir, model_cdl("x", std::string(" year = ") + year + " ;\n month = 6 ;\n day = 12 ;\n hour = 12 ;\n"));
-        int k = GRD_DETECT;
-        const int fd = GRD_open(nc.c_str(), GRD_ACCESS_READ, &k);
-        ASSERT_GE(fd, 0);
-        GRD_info info{};
-        vyktest::CaptureStdio cap;
-        EXPECT_EQ(GRD_getinfo(fd, &info), -1);
-        cap.finish();
-        EXPECT_TRUE(vyktest::has(cap.err(), "no year from 1900 to 2100")) << cap.err();
-        GRD_close(fd);
+        const std::string err = refused_header(nc);
+        EXPECT_TRUE(vyktest::has(err, "no year from 1900 to 2100")) << err;
     }
 }
 
@@ -781,4 +788,126 @@ TEST(GrdCdfModel, FilesReadByTurnsKeepTheirOwnVariables)
     }
     GRD_close(fa);
     GRD_close(fb);
+}
+
+// A model file whose dimensions a producer's tool reordered (ncpdq: longitude before latitude,
+// the forecast time last, the record dimension last and another unlimited) reads every product
+// as the file as written: the same headers and the same grids, each variable by its
+// dimensions' names.
+TEST(GrdCdfModel, ReorderedDimensionsReadAsWritten)
+{
+    vyktest::TempDir dir;
+    const std::string source = ncgen(dir, model_cdl());
+    constexpr int PRODUCTS = 14;
+    const auto products = [](const std::string &nc) {
+        std::vector<std::pair<Header, std::vector<float>>> out;
+        const int fd = gfiletest::open_read(nc);
+        EXPECT_GE(fd, 0) << nc;
+        for (int n = 0; fd >= 0 && n < PRODUCTS; n++) {
+            Rec r;
+            int num = n;
+            EXPECT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0) << n;
+            const size_t size = r.r.grid ? static_cast<size_t>(r.r.domain.nx * r.r.domain.ny) : 0;
+            out.push_back({{r.r.var, r.r.ltype, r.r.level, r.r.time, r.r.source, r.r.model},
+                           std::vector<float>(r.r.grid, r.r.grid + size)});
+        }
+        if (fd >= 0) GRD_close(fd);
+        return out;
+    };
+    vyktest::CaptureStdio want_cap;
+    const auto want = products(source);
+    want_cap.finish();
+    ASSERT_EQ(want.size(), static_cast<size_t>(PRODUCTS));
+    EXPECT_EQ(want[11].second[0], 5000 + 1000 + 200 + 30);
+    for (const char *order : {"lon,lat", "lat,lon,frtime", "level,lat,lon,frtime,rtime"}) {
+        SCOPED_TRACE(order);
+        const std::string nc = dir.file("r.nc");
+        const vyktest::RunResult w = vyktest::ncpdq(order, source, nc);
+        ASSERT_EQ(w.status, 0) << "ncpdq is needed (nco): " << w.err;
+        vyktest::CaptureStdio cap;
+        const auto got = products(nc);
+        cap.finish();
+        EXPECT_EQ(cap.err(), want_cap.err());
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t n = 0; n < want.size(); n++) {
+            SCOPED_TRACE(n);
+            const Header &a = got[n].first, &b = want[n].first;
+            EXPECT_EQ(std::tie(a.var, a.ltype, a.level, a.time, a.source, a.model),
+                      std::tie(b.var, b.ltype, b.level, b.time, b.source, b.model));
+            EXPECT_EQ(got[n].second, want[n].second);
+        }
+    }
+}
+
+// Files of other producers (xarray, and cdo's copy) that carry their times as "hours since"
+// on the time axis alone, without the layout's reference time: refused at the header and by
+// the grid tool's listing, naming what the layout needs.
+TEST(GrdCdfModel, FileWithoutTheLayoutsDateIsRefusedNamingWhatItNeeds)
+{
+    const std::string script =
+        "import sys, numpy as np, xarray as xr\n"
+        "t = xr.DataArray(np.zeros((2, 4, 3), 'f4'), dims=('time', 'lat', 'lon'),\n"
+        "    attrs={'units': 'K'})\n"
+        "ds = xr.Dataset({'T': t}, coords={'lat': np.array([-5, -2.5, 0, 2.5], 'f4'),\n"
+        "    'lon': np.array([10, 12, 14], 'f4'),\n"
+        "    'time': np.array(['2024-03-05T06', '2024-03-05T12'], 'datetime64[ns]')})\n"
+        "ds.time.encoding['units'] = 'hours since 2024-03-05 00:00:00'\n"
+        "ds.to_netcdf(sys.argv[1], format='NETCDF3_CLASSIC')\n";
+    vyktest::TempDir dir;
+    const std::string xa = dir.file("xa.nc"), cdo = dir.file("cdo.nc");
+    python(script, vyktest::quote(xa));
+    const vyktest::RunResult c =
+        vyktest::run("cdo -s -f nc copy " + vyktest::quote(xa) + " " + vyktest::quote(cdo));
+    ASSERT_EQ(c.status, 0) << "cdo is needed: " << c.err;
+    for (const std::string &nc : {xa, cdo}) {
+        SCOPED_TRACE(nc);
+        const std::string said = ": netCDF grid file " + nc + " has no reference time: neither "
+                                 "the variables \"year\", \"month\", \"day\" and \"hour\" nor "
+                                 "\"reftime\"\n";
+        EXPECT_EQ(refused_header(nc), "GRD_getinfo" + said);
+        const vyktest::RunResult r =
+            vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(nc));
+        EXPECT_NE(r.status, 0);
+        EXPECT_TRUE(vyktest::has(r.err, "GRD_getinfo" + said)) << r.err;
+    }
+}
+
+// Times in units no table holds ("fortnights since"): a time axis of the file's own, even of one
+// step, leaves its variables out by name, and the layout's forecast times so refuse the file,
+// where they were read as an analysis (or as hours) with status 0.
+TEST(GrdCdfModel, TimesInUnitsNotReadAreRefusedByName)
+{
+    const std::string script =
+        "import sys, numpy as np, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF3_CLASSIC')\n"
+        "for name, size in (('time', None), ('frtime', 1), ('lat', 4), ('lon', 3)):\n"
+        "    ds.createDimension(name, size)\n"
+        "t = ds.createVariable(sys.argv[2], 'f8', (sys.argv[2],))\n"
+        "t.units = 'fortnights since 2024-03-05 00:00:00'\n"
+        "t[0:1] = [0]\n"
+        "ds.createVariable('lat', 'f8', ('lat',))[:] = [-5, -2.5, 0, 2.5]\n"
+        "ds.createVariable('lon', 'f8', ('lon',))[:] = [10, 12, 14]\n"
+        "ds.createVariable('T', 'f4', (sys.argv[2], 'lat', 'lon'))[0:1] = np.zeros((1, 4, 3))\n"
+        "for name, v in (('year', 2024), ('month', 3), ('day', 5), ('hour', 0)):\n"
+        "    ds.createVariable(name, 'i4', ())[...] = v\n"
+        "ds.close()\n";
+    const struct {
+        const char *axis;
+        const char *said;  // after "GRD_getinfo: FILE: "
+    } rows[] = {
+        {"time", "variable T: dimension time: units \"fortnights since 2024-03-05 00:00:00\" are "
+                 "not read; left out\nGRD_getinfo: FILE: no variable is left to read; the file "
+                 "is not read\n"},
+        {"frtime", "variable frtime: units \"fortnights since 2024-03-05 00:00:00\" are not "
+                   "read; the file is not read\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.axis);
+        vyktest::TempDir dir;
+        const std::string nc = dir.file("f.nc");
+        python(script, vyktest::quote(nc) + " " + row.axis);
+        std::string said = std::string("GRD_getinfo: FILE: ") + row.said;
+        for (size_t at; (at = said.find("FILE")) != std::string::npos;) said.replace(at, 4, nc);
+        EXPECT_EQ(refused_header(nc), said);
+    }
 }

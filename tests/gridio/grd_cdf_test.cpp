@@ -337,6 +337,47 @@ TEST(GrdCdf, AppendingAddsRecords)
     EXPECT_NE(err.find("not a netCDF grid file of this system's layout"), std::string::npos) << err;
 }
 
+// A file whose dimensions a producer's tool reordered (ncpdq: y before x, the characters of the
+// texts before the records, which then are no longer the unlimited dimension) reads every
+// record as written, by the dimensions' names; appending to it is refused, the file unchanged.
+TEST(GrdCdf, ReorderedDimensionsReadAsWrittenAndAreNotAppendedTo)
+{
+    vyktest::TempDir dir;
+    const std::string path = dir.file("g.nc");
+    const std::vector<Prod> prods = three_products();
+    ASSERT_TRUE(gfiletest::write(path, GRD_NETCDF, prods));
+    for (const char *order : {"y,x", "string_len,grid", "x,grid,y"}) {
+        SCOPED_TRACE(order);
+        const std::string nc = dir.file("r.nc");
+        const vyktest::RunResult w = vyktest::ncpdq(order, path, nc);
+        ASSERT_EQ(w.status, 0) << "ncpdq is needed (nco): " << w.err;
+        int fd = -1;
+        const std::string err = stderr_of([&] { fd = gfiletest::open_read(nc); });
+        EXPECT_EQ(err, "");
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(GRD_get_gfile(fd)->max_num, 3);
+        for (int k = 0; k < 3; k++) {
+            SCOPED_TRACE(k);
+            const Prod &p = prods[static_cast<size_t>(k)];
+            Rec rec;
+            int num = k;
+            ASSERT_EQ(GRD_read(fd, &rec.r, GRD_READ_VALUES, &num), 0);
+            EXPECT_STREQ(rec.r.datim, p.datim.c_str());
+            EXPECT_STREQ(rec.r.info, p.info.c_str());
+            EXPECT_EQ(rec.r.level, p.level);
+            EXPECT_EQ(rec.r.domain.nx, p.dom.nx);
+            EXPECT_EQ(gfiletest::values_of(rec.r), p.values);
+        }
+        GRD_close(fd);
+        const std::string before = vyktest::read_file(nc);
+        int k = GRD_NETCDF;
+        const std::string said =
+            stderr_of([&] { EXPECT_EQ(GRD_open(nc.c_str(), GRD_ACCESS_APPEND, &k), -1); });
+        EXPECT_NE(said.find("nothing appended"), std::string::npos) << said;
+        EXPECT_EQ(vyktest::read_file(nc), before);
+    }
+}
+
 // An append changes the file in place: it costs no copy of the file in memory (the largest
 // single allocation while a grid is appended to a file of eight is far below the file's size),
 // and the grid appended reads back.
@@ -382,7 +423,7 @@ TEST(GrdCdf, ModelOutputFilesGoToTheirOwnReader)
     GRD_info info{};
     // A model-output file without a reference date is refused by that reader.
     const std::string err = stderr_of([&] { EXPECT_EQ(GRD_getinfo(fd, &info), -1); });
-    EXPECT_NE(err.find("no year from 1900 to 2100"), std::string::npos) << err;
+    EXPECT_NE(err.find("has no reference time"), std::string::npos) << err;
     EXPECT_EQ(GRD_get_gfile(fd)->itype, 1);
     GRD_close(fd);
 }

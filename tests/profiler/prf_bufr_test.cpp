@@ -705,6 +705,11 @@ const Hostile_row hostile_rows[] = {
     {"MasterTablesOfNoVersion",
      [] { return with([](Message &m) { m.centre = 7; m.local_version = 0; m.master_version = 255; }) + good(2); },
      {"74002"}, ": tables not held: master table version 255; skipped"},
+    // The system's centre naming no local table and no master version: its elements are WMO's
+    // of no version.
+    {"OwnCentreOfNoMasterVersion",
+     [] { return with([](Message &m) { m.local_version = 0; m.master_version = 255; }) + good(2); },
+     {"74002"}, ": tables not held: master table version 255; skipped"},
     // A surface report made of elements the decoder knows is not a profiler report.
     {"SurfaceReportAmongProfilerMessages",
      [] {
@@ -755,11 +760,12 @@ TEST_P(PrfBufrHostile, SkippedWithAWarning)
 INSTANTIATE_TEST_SUITE_P(Cases, PrfBufrHostile, ::testing::ValuesIn(hostile_rows),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The tables a message is read with: the system's own for a message of its centre, or one that
-// carries its local element 0 21 192 and names no local table of another centre, whatever local
-// version its section 1 names; WMO Table B for one that names no local table and carries no
-// local element.  w is written with the system's step of 0.1 m/s: read at WMO's 0.01 it is a
-// tenth of what was sent, and the horizontal spread (1 m/s) reads as 0.1.
+// The tables a message is read with: the system's own for one that carries its local element
+// 0 21 192 and names no local table of another centre, whatever local version its section 1
+// names, or one of its centre that names a local table; WMO Table B for one that names no local
+// table (0, or 255: missing) and carries no local element, whoever wrote it.  w is written with
+// the system's step of 0.1 m/s: read at WMO's 0.01 it is a tenth of what was sent, and the
+// horizontal spread (1 m/s) reads as 0.1.
 struct Declared_row {
     const char *name;
     int centre, master_version, local_version;
@@ -772,8 +778,10 @@ const Declared_row declared_rows[] = {
     {"OwnCentreLocalVersion1", 59, 13, 1, true, 0.1f, 2},
     {"OwnCentreLocalVersion2", 59, 13, 2, true, 0.1f, 2},
     {"OwnCentreLocalVersion255", 59, 13, 255, true, 0.1f, 2},
-    {"OwnCentreWithoutTheLocalElement", 59, 13, 0, false, 0.1f, 2},
-    {"OwnCentreOfNoMasterVersion", 59, 255, 0, false, 0.1f, 2},
+    {"OwnCentreLocalVersion1WithoutTheLocalElement", 59, 13, 1, false, 0.1f, 2},
+    {"OwnCentreLocalVersion2WithoutTheLocalElement", 59, 13, 2, false, 0.1f, 2},
+    {"OwnCentreWithoutTheLocalElement", 59, 13, 0, false, 0.01f, 0.2f},
+    {"OwnCentreLocalVersion255WithoutTheLocalElement", 59, 13, 255, false, 0.01f, 0.2f},
     {"LocalElementWithoutLocalTable", 7, 13, 0, true, 0.1f, 2},
     {"LocalElementWithMissingLocalTable", 7, 13, 255, true, 0.1f, 2},
     {"WmoTablesAlone", 7, 13, 0, false, 0.01f, 0.2f},
@@ -1222,12 +1230,15 @@ const Peer_row peer_rows[] = {
     {"WmoTablesOfVersion38", "BUFR3",
      "set bufrHeaderCentre=98;\nset masterTablesVersionNumber=38;\nset localTablesVersionNumber=0;\n",
      false, 0.01, 0.1, ""},
-    // A message of the system's centre is read with the system's own scales whatever tables it
-    // names, as its stored bulletins need: w and the spreads written at WMO's scales read ten
-    // times what was sent.
+    // A message of the system's centre that names no local table (0, or 255: missing) and
+    // carries only WMO's elements is read at WMO's scales, as eccodes' encoder wrote it; one
+    // that names a local table of the centre is read with the system's own.
     {"WmoTablesFromTheOwnCentre", "BUFR3",
      "set bufrHeaderCentre=59;\nset masterTablesVersionNumber=13;\nset localTablesVersionNumber=0;\n",
-     false, 0.1, 1, "", 10},
+     false, 0.01, 0.1, ""},
+    {"WmoTablesFromTheOwnCentreLocalVersionMissing", "BUFR3",
+     "set bufrHeaderCentre=59;\nset masterTablesVersionNumber=13;\nset localTablesVersionNumber=255;\n",
+     false, 0.01, 0.1, ""},
     {"OwnLocalTable", "BUFR3",
      "set bufrHeaderCentre=59;\nset masterTablesVersionNumber=13;\nset localTablesVersionNumber=1;\n",
      true, 0.1, 1, ""},

@@ -910,6 +910,70 @@ TEST_F(Prf, VariantInAGroupIsRefusedByName)
     }
 }
 
+// Files whose dimensions a producer's tool reordered (ncpdq, which also makes the first of them
+// the unlimited one): every variable read by its dimensions' names, to the reports of the file
+// as written, with the same words said.
+TEST_F(Prf, DimensionsReorderedByNcpdqReadAsWritten)
+{
+    const struct {
+        const char *layout;
+        const char *order;  // ncpdq -a
+    } rows[] = {
+        {"station", "low_level,station"},
+        {"station", "high_level,station,low_level"},
+        {"station", "string_len,station"},
+        {"record", "level,recNum"},
+        {"record", "staNamLen,level,recNum"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.layout) + " " + row.order);
+        const std::string layout = row.layout;
+        const std::string source = make_nc(dir, layout, fixture(layout + ".cdl"));
+        const std::string reordered = dir.file(layout + "_reordered.nc");
+        const RunResult w = vyktest::ncpdq(row.order, source, reordered);
+        ASSERT_EQ(w.status, 0) << "ncpdq is needed (nco): " << w.err;
+        CaptureStdio want_cap;
+        const File_reports want = read_all(source);
+        want_cap.finish();
+        CaptureStdio cap;
+        const File_reports got = read_all(reordered);
+        cap.finish();
+        EXPECT_EQ(named_as(cap.err(), reordered, "NAME"), named_as(want_cap.err(), source, "NAME"));
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(got.info.num_stat, want.info.num_stat);
+        EXPECT_STREQ(got.info.datim, want.info.datim);
+        ASSERT_EQ(got.reports.size(), want.reports.size());
+        for (size_t k = 0; k < want.reports.size(); k++)
+            expect_near(got.reports[k], want.reports[k], 0);
+    }
+}
+
+// A variable whose dimensions are not those its layout reads it by is named and not used: a
+// latitude along the levels, winds of levels along another dimension than the stations'.
+TEST_F(Prf, VariablesOfOtherDimensionsAreNamed)
+{
+    std::string cdl = fixture("station.cdl");
+    cdl = replaced(cdl, "\tfloat lat(station) ;", "\tfloat lat(low_level) ;");
+    cdl = replaced(cdl, "\tfloat low_w_wind(station, low_level) ;",
+                   "\tfloat low_w_wind(pair, low_level) ;");
+    cdl = replaced(cdl, "\tstring_len = 6 ;", "\tstring_len = 6 ;\n\tpair = 2 ;");
+    const size_t at = cdl.find(" low_w_wind = 0.1");
+    cdl.replace(at, cdl.find(";\n", at) + 2 - at, " low_w_wind = 1, 1, 1, 1, 1, 1, 1, 1 ;\n");
+    const std::string path = make_nc(dir, "dims", cdl);
+    CaptureStdio cap;
+    const File_reports f = read_all(path);
+    cap.finish();
+    EXPECT_EQ(cap.err(), "PRF_getinfo: " + path + ": variable lat: has no dimension station; "
+                         "not used\nPRF_getinfo: " + path + ": variable low_w_wind: has no "
+                         "dimension station; not used\nPRF_read: " + path + ": record 2: "
+                         "station identifier with characters that are not printable; skipped\n");
+    ASSERT_EQ(f.reports.size(), 3u);
+    EXPECT_TRUE(VYK_is_miss(f.reports[0].lat));
+    EXPECT_FLOAT_EQ(f.reports[0].lon, -105);
+    EXPECT_TRUE(VYK_is_miss(f.reports[0].lev[1].w));
+    EXPECT_FLOAT_EQ(f.reports[0].lev[1].u, 2);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The forms of the sample series, through the program
 // ---------------------------------------------------------------------------------------------

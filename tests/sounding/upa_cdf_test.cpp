@@ -691,3 +691,105 @@ TEST(UpaCdf, LevelsOfOtherProducersReadOrNamed)
         EXPECT_FLOAT_EQ(r.wnd[2].spd, 40);
     }
 }
+
+// A file whose dimensions a producer's tool reordered (ncpdq, which makes the first of them the
+// unlimited one) reads every station as written: each variable by its dimensions' names; and a
+// file that stores the whole mandatory layout from the top down (ncpdq reversing mant_level)
+// reads every slot as written, the tropopause, the maximum wind and the levels above 10 mb
+// among them.
+TEST(UpaCdf, ReorderedAndReversedDimensionsReadAsWritten)
+{
+    TempDir dir;
+    for (int kind : {UPA_FILE_CDF_STN, UPA_FILE_CDF_REP}) {
+        const std::string rec = kind == UPA_FILE_CDF_STN ? "station" : "report";
+        const std::string path = dir.file(rec + ".nc");
+        UPA_report a = sample_report("PIT", 72520, 8, 5), b = sample_report("KBUF", 72528, 3, 4);
+        b.man[UPA_MAN_EXTRA] = {3, 40000, -30, M, 60, 40};
+        ASSERT_EQ(write_reports(path, kind, {a, b}), 0);
+        const std::vector<UPA_report> want = read_reports(path);
+        ASSERT_EQ(want.size(), 2u);
+        EXPECT_FLOAT_EQ(want[0].man[UPA_MAN_TROP].p, 212);
+        for (const std::string &order :
+             {"mant_level," + rec, "sigt_level,sigw_level," + rec, "string_len," + rec,
+              std::string("-mant_level"), "-mant_level," + rec}) {
+            SCOPED_TRACE(rec + " " + order);
+            const std::string out = dir.file("r.nc");
+            const vyktest::RunResult w = vyktest::ncpdq(order, path, out);
+            ASSERT_EQ(w.status, 0) << "ncpdq is needed (nco): " << w.err;
+            vyktest::CaptureStdio cap;
+            int detected = 0;
+            const std::vector<UPA_report> got = read_reports(out, UPA_READ_ALL, &detected);
+            const std::vector<UPA_report> trop = read_reports(out, UPA_READ_TROP);
+            cap.finish();
+            EXPECT_EQ(cap.err(), "");
+            EXPECT_EQ(detected, kind);
+            ASSERT_EQ(got.size(), 2u);
+            for (size_t s = 0; s < 2; s++) {
+                EXPECT_STREQ(got[s].id, want[s].id);
+                EXPECT_EQ(got[s].wmo, want[s].wmo);
+                EXPECT_FLOAT_EQ(got[s].lat, want[s].lat);
+                EXPECT_EQ(got[s].elev, want[s].elev);
+                expect_same_levels(want[s], got[s], 0);
+            }
+            ASSERT_EQ(trop.size(), 2u);
+            EXPECT_FLOAT_EQ(trop[1].man[UPA_MAN_SFC].p, 212);
+        }
+    }
+}
+
+// A file that lists its mandatory entries from the top down, only those it has: placed by
+// pressure, and the two after 10 mb from the bottom up (first in the file), which no pressure
+// places, kept as the layout orders them: the tropopause, then the maximum wind.
+TEST(UpaCdf, MandatoryEntriesListedTopFirstKeepTheTropopauseAndMaximumWind)
+{
+    TempDir dir;
+    // The maximum wind, the tropopause, 10 to 1000 mb without 925 mb, the surface.
+    const std::vector<float> p = {230, 212, 10, 20, 30, 50, 70, 100, 150, 200, 250, 300, 400,
+                                  500, 700, 850, 1000, 1013};
+    const std::string path = make_cdl_file(dir, "top", p, " :version = \"2.0\" ;\n");
+    vyktest::CaptureStdio cap;
+    const std::vector<UPA_report> got = read_reports(path);
+    cap.finish();
+    EXPECT_EQ(cap.err(), "");
+    ASSERT_EQ(got.size(), 1u);
+    const UPA_report &r = got[0];
+    // Entry k: height 100 k, temperature 20 - k.
+    EXPECT_FLOAT_EQ(r.man[UPA_MAN_SFC].p, 1013);
+    EXPECT_FLOAT_EQ(r.elev, 100.0f * (p.size() - 1));
+    EXPECT_FLOAT_EQ(r.man[UPA_MAN_10MB].p, 10);
+    EXPECT_FLOAT_EQ(r.man[UPA_MAN_10MB].t, 18);
+    EXPECT_EQ(r.man[2].p, M);  // no 925 mb
+    EXPECT_FLOAT_EQ(r.man[UPA_MAN_TROP].p, 212);
+    EXPECT_FLOAT_EQ(r.man[UPA_MAN_TROP].t, 19);
+    EXPECT_FLOAT_EQ(r.man[UPA_MAN_MWND].p, 230);
+    EXPECT_FLOAT_EQ(r.man[UPA_MAN_MWND].spd, 0);
+    EXPECT_EQ(r.man[UPA_MAN_EXTRA].p, M);
+}
+
+// A netCDF file of neither upper-air layout (a grid) is refused by name, with a failure
+// status, where it was taken for the metric layout and dumped nothing with status 0.
+TEST(UpaCdf, NetCdfFileOfNoUpperAirLayoutIsRefused)
+{
+    TempDir dir;
+    const std::string cdl = dir.file("g.cdl"), nc = dir.file("g.nc");
+    write_file(cdl, "netcdf g {\ndimensions:\n time = UNLIMITED ;\n lat = 2 ;\n lon = 2 ;\n"
+                    "variables:\n float T(time, lat, lon) ;\n float lat(lat) ;\n"
+                    "data:\n T = 1, 2, 3, 4 ;\n lat = 1, 2 ;\n}\n");
+    ASSERT_EQ(run("ncgen -o " + vyktest::quote(nc) + " " + vyktest::quote(cdl)).status, 0);
+    const vyktest::RunResult r = run(vyktest::tool("upa_tool") + " dump " + vyktest::quote(nc));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "UPA_open: " + nc + ": a netCDF file of no upper-air layout (no dimension "
+                     "\"station\" or \"report\", no variable of the layouts)\nupa_tool: cannot "
+                     "read " + nc + "\n");
+    // A metric file named by its variables alone, without the layouts' dimensions, is read.
+    const std::string bare = dir.file("bare.nc");
+    write_file(cdl, "netcdf b {\ndimensions:\n obs = UNLIMITED ;\n lev = 25 ;\nvariables:\n"
+                    " float P_man(obs, lev) ;\ndata:\n P_man = 1000 ;\n}\n");
+    ASSERT_EQ(run("ncgen -o " + vyktest::quote(bare) + " " + vyktest::quote(cdl)).status, 0);
+    int kind = 0;
+    const std::vector<UPA_report> got = read_reports(bare, UPA_READ_ALL, &kind);
+    EXPECT_EQ(kind, UPA_FILE_CDF_REP);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_FLOAT_EQ(got[0].man[0].p, 1000);
+}
