@@ -15,6 +15,7 @@
 #define PLT_FRAME_H
 
 #include "gks.h"
+#include "img.h"
 #include "vykdom.h"
 #include "vykframe.h"  // PLT_callback, PLT_get_view, PLT_get_full_lab
 #include "vykfile.h"
@@ -25,15 +26,17 @@
 // The frame (plt_frame.cpp)
 // ---------------------------------------------------------------------------------------------
 
-/// Image dump kinds: the code of a row of the image kinds' table (IMG_formats, img.h), which
+/// Image dump kinds: the codes of the rows of the image kinds' table (IMG_FORMATS, img.h), which
 /// the frame loops over; the names here are for callers that ask for a kind by name.
 enum PLT_dump_kind {
     PLT_DUMP_NONE = 0,
-    PLT_DUMP_XWD = 1,
-    PLT_DUMP_GIF = 2,
-    PLT_DUMP_IMG = 3,  // the system's own image format
-    PLT_DUMP_PNG = 4,
+    PLT_DUMP_XWD = IMG_code("xwd"),
+    PLT_DUMP_GIF = IMG_code("gif"),
+    PLT_DUMP_IMG = IMG_code("img"),  // the system's own image format
+    PLT_DUMP_PNG = IMG_code("png"),
 };
+static_assert(PLT_DUMP_XWD > 0 && PLT_DUMP_GIF > 0 && PLT_DUMP_IMG > 0 && PLT_DUMP_PNG > 0,
+              "every dump kind named is a row of the image kinds");
 /// PLT_dump's frame code for one file per loop image.
 constexpr int PLT_DUMP_ALL_FRAMES = -4;
 /// Longest dump file-name template.
