@@ -249,7 +249,7 @@ int GPH_device_prompt(int *ws_type)
     std::fflush(stdout);
     char word[DEVICE_WORD] = "";
     if (std::scanf("%9s", word) != 1) word[0] = '\0';
-    *ws_type = (word[0] == 'P' || word[0] == 'p') ? GWS_PS : GWS_X11;
+    *ws_type = RES_set_device(word);  // every device's letter, the window for any other
     return 0;
 }
 

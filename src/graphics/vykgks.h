@@ -71,6 +71,12 @@ int ATTRIB_parse(const char *str, Gattribs *attrib);
 /// the value names that the colour table does not hold leaves the colour of def, with a
 /// warning naming both (once for each resource and colour).
 int ATTRIB_get(const char *resrc, const char *def, Gattribs *attrib);
+/// ATTRIB_get for a program that wants what it draws in its own default colours to show on any
+/// background: a default colour (not a grey) whose contrast against the background is below
+/// 3:1 is drawn in the nearest shade of it that has that contrast (darker on a light
+/// background, lighter on a dark one), added to the colour table by its code.  A colour the
+/// resource names is drawn as named.
+int ATTRIB_get_standing_out(const char *resrc, const char *def, Gattribs *attrib);
 /// The colour name of an attribute string (of its item that sets the colour last) when the
 /// colour table does not hold it (CLR_known); "" when the string names a known colour or none.
 std::string ATTRIB_unknown_color(const char *str);

@@ -236,7 +236,7 @@ TEST(Gph, DeviceTextAndDevicePrompt)
     EXPECT_EQ(gdevice_setup(nullptr, conn, sizeof conn), GWS_X11);
 
     TempDir dir;
-    vyktest::write_file(dir.file("answers"), "postscript\ndisplay\n");
+    vyktest::write_file(dir.file("answers"), "print\ndisplay\nhpgl\n");
     ASSERT_NE(std::freopen(dir.file("answers").c_str(), "r", stdin), nullptr);
     int type = 0;
     vyktest::CaptureStdio cap;
@@ -247,11 +247,14 @@ TEST(Gph, DeviceTextAndDevicePrompt)
     GPH_device_prompt(&type);
     EXPECT_EQ(type, GWS_X11);
     type = 0;
+    GPH_device_prompt(&type);  // every device's letter, as the device resource takes it
+    EXPECT_EQ(type, GWS_HPGL);
+    type = 0;
     GPH_device_prompt(&type);  // end of input
     EXPECT_EQ(type, GWS_X11);
     cap.finish();
     EXPECT_EQ(cap.out(), "Display (D) or Postscript (P): Display (D) or Postscript (P): "
-                         "Display (D) or Postscript (P): ");
+                         "Display (D) or Postscript (P): Display (D) or Postscript (P): ");
 }
 
 TEST(Gph, AspectFitting)
