@@ -324,6 +324,16 @@ int ATTRIB_get_standing_out(const char *resrc, const char *def, Gattribs *attrib
     return get_attrib(resrc, def, attrib, true);
 }
 
+int ATTRIB_color_named(const char *who, const char *name)
+{
+    const int color = CLR_get_ind(name);
+    if (name == nullptr || CLR_get_num() == 0 || CLR_known(name)) return color;
+    if (st.reported.insert(std::string(who) + '\n' + name).second)
+        MESS_print(M_WARN, "%s: colour %s is not in the colour table; what is drawn in it is not "
+                           "drawn\n", who, name);
+    return CLR_NONE;
+}
+
 int ATTRIB_update(Gattribs *attr1, const Gattribs *attr2)
 {
     if (attr1 == nullptr || attr2 == nullptr) return -1;

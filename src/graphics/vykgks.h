@@ -80,6 +80,10 @@ int ATTRIB_get_standing_out(const char *resrc, const char *def, Gattribs *attrib
 /// The colour name of an attribute string (of its item that sets the colour last) when the
 /// colour table does not hold it (CLR_known); "" when the string names a known colour or none.
 std::string ATTRIB_unknown_color(const char *str);
+/// The colour index a colour item of a format names (CLR_get_ind): a name the colour table does
+/// not hold (a typo) gives CLR_NONE, nothing drawn in it, and is named once for each who and
+/// name ("WHO: colour NAME is not in the colour table; ...").
+int ATTRIB_color_named(const char *who, const char *name);
 int ATTRIB_update(Gattribs *attr1, const Gattribs *attr2);
 int ATTRIB_print(const Gattribs *attrib);
 
