@@ -379,7 +379,9 @@ bool RES_is_word(DEF_convert cvt, const char *word)
 std::string RES_words(DEF_convert cvt)
 {
     std::string list;
-    const auto add = [&list](const char *word) { list += (list.empty() ? "" : ", ") + std::string(word); };
+    const auto add = [&list](const char *word) {
+        list += (list.empty() ? "" : ", ") + std::string(word);
+    };
     switch (cvt) {
     case CV_plot_type:
         for (const Word &w : plot_types) add(w.word);

@@ -306,14 +306,6 @@ void hp_rot(const Gdevice_item &row, const char *item, Gitem_setting &)
     if (gitem_value(row, item, value) && value > INT_MIN && value < INT_MAX)
         ghpgl_set_rotate(static_cast<int>(value));
 }
-void hp_size(const Gdevice_item &row, const char *item, Gitem_setting &set)
-{
-    gitem_size(row, item, set.width, set.height);
-}
-void hp_paper(const Gdevice_item &, const char *item, Gitem_setting &set)
-{
-    gpaper_size(item, set.width, set.height);
-}
 void hp_roll(const Gdevice_item &row, const char *item, Gitem_setting &set)
 {
     // A roll as wide as the page margin or less has no drawing area.
@@ -333,8 +325,9 @@ constexpr Gdevice_item hpgl_items[] = {
     {"scale", GITEM_NUMBER, "F", "a scale factor F, kept but not applied", hp_scale, false},
     {"lwidth", GITEM_NUMBER, "MM", "lines MM millimetres wide", hp_lwidth, false},
     {"rot", GITEM_NUMBER, "DEG", "the plot turned by 90, 180 or 270 degrees", hp_rot, false},
-    {"sz", GITEM_SIZE, "WxH", "a page of W by H inches", hp_size, false},
-    {"letter", GITEM_PAPER, "", "a page of that paper; without one 10.5 by 8 inches", hp_paper, false},
+    {"sz", GITEM_SIZE, "WxH", "a page of W by H inches", gitem_page_size, false},
+    {"letter", GITEM_PAPER, "", "a page of that paper; without one 10.5 by 8 inches",
+     gitem_page_paper, false},
     {"roll", GITEM_NUMBER, "W", "a roll W inches wide", hp_roll, true},
 };
 

@@ -160,6 +160,10 @@ float gitem_number(const Gdevice_item &row, const char *item);
 bool gitem_value(const Gdevice_item &row, const char *item, double &value);
 /// The "WIDTHxHEIGHT" that follows the row's word and one separator in an item, when it does.
 bool gitem_size(const Gdevice_item &row, const char *item, float &width, float &height);
+/// The appliers of the page devices' size and paper rows: the page of the item (a size that
+/// does not read leaves the page as it was).
+void gitem_page_size(const Gdevice_item &row, const char *item, Gitem_setting &set);
+void gitem_page_paper(const Gdevice_item &row, const char *item, Gitem_setting &set);
 
 /// How a page device reads its geometry: a size and offset (size_form, four numbers) or an
 /// offset alone (offset_form, two numbers), in units of `scale` device units counted from

@@ -797,14 +797,6 @@ void ps_lwidth(const Gdevice_item &row, const char *item, Gitem_setting &)
 {
     gps_set_base_width(static_cast<int>(gitem_number(row, item)));
 }
-void ps_size(const Gdevice_item &row, const char *item, Gitem_setting &set)
-{
-    gitem_size(row, item, set.width, set.height);
-}
-void ps_paper(const Gdevice_item &, const char *item, Gitem_setting &set)
-{
-    gpaper_size(item, set.width, set.height);
-}
 
 constexpr Gdevice_item ps_items[] = {
     {"port", GITEM_WORD, "", "a portrait page", ps_port, false},
@@ -815,8 +807,9 @@ constexpr Gdevice_item ps_items[] = {
     {"gray", GITEM_WORD, "", "in grey levels, the default", ps_gray, false},
     {"scale", GITEM_NUMBER, "F", "the drawing scaled by F", ps_scale, false},
     {"lwidth", GITEM_NUMBER, "N", "lines N times as wide, N whole", ps_lwidth, false},
-    {"sz", GITEM_SIZE, "WxH", "a page of W by H inches", ps_size, false},
-    {"letter", GITEM_PAPER, "", "a page of that paper, letter the default", ps_paper, false},
+    {"sz", GITEM_SIZE, "WxH", "a page of W by H inches", gitem_page_size, false},
+    {"letter", GITEM_PAPER, "", "a page of that paper, letter the default", gitem_page_paper,
+     false},
 };
 
 int ps_open(int count, char **items)

@@ -546,6 +546,16 @@ bool gitem_size(const Gdevice_item &row, const char *item, float &width, float &
     return true;
 }
 
+void gitem_page_size(const Gdevice_item &row, const char *item, Gitem_setting &set)
+{
+    gitem_size(row, item, set.width, set.height);
+}
+
+void gitem_page_paper(const Gdevice_item &, const char *item, Gitem_setting &set)
+{
+    gpaper_size(item, set.width, set.height);
+}
+
 void gset_page_geometry(const char *env1, const char *env2, const Gpage_geometry &form)
 {
     const char *geom = geometry_setting(env1, env2);

@@ -1,6 +1,7 @@
 // The image kinds and reading image files: the lookups in the table of the kinds (img.h), the
-// one way every image reader opens its file, and the reading of any supported image file by the reader of the kind
-// whose signature its first bytes hold (else the kind without a signature, XWD).
+// one way every image reader opens its file, and the reading of any supported image file by the
+// reader of the kind whose signature its first bytes hold (else the kind without a signature,
+// XWD).
 #include "img.h"
 #include "img_internal.h"
 
