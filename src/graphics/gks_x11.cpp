@@ -151,6 +151,10 @@ void set_stipple(int pattern)
 // Protocol errors
 // ---------------------------------------------------------------------------------------------
 
+// The end of the process from inside Xlib's error callbacks: at once, without the caller's
+// handler of VYK_exit, which could not leave through Xlib's frames.
+[[noreturn]] void end_in_xlib() { std::exit(VYK_EXIT_GRAPHICS); }
+
 int Xerror_handler(Display *display, XErrorEvent *error)
 {
     xerror.flag = 1;
@@ -165,7 +169,7 @@ int Xerror_handler(Display *display, XErrorEvent *error)
     if (++xerror.count >= MAX_X_ERRORS) {
         MESS_print(M_ERROR, "X11 error: too many errors\n");
         if (gdev().caps & GDEV_OWN_WINDOW) gdelete_all_frames();
-        VYK_exit(VYK_EXIT_GRAPHICS);
+        end_in_xlib();
     }
     return 0;
 }
@@ -175,7 +179,7 @@ int Xerror_handler(Display *display, XErrorEvent *error)
 int XerrorIO_handler(Display *)
 {
     MESS_print(M_ERROR, "Fatal X11 Error\n");
-    VYK_exit(VYK_EXIT_GRAPHICS);
+    end_in_xlib();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -109,10 +109,10 @@ struct Gcenter {
 Gws_type GPH_asked_type(const char **conn);
 /// Chooses the device (the `device` resource, flag 2, batch mode or a prompt), names the window,
 /// loads the colour table, opens the kernel and the workstation and lays out the panel; the
-/// panel comes back in *offset.  0; -1 (named, nothing left open) when nothing opens.
+/// panel comes back in *offset.  0; when nothing opens the program ends (named, status 4).
 int GPH_setup(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset);
 /// Opens the kernel and the workstation unless open (asking for a device when *ws_type is 0)
-/// and activates it.  0; -1 (named) when they do not open.
+/// and activates it.  0; when they do not open the program ends (named, status 4).
 int GPH_begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type);
 /// Clears the workstation and sets up display, panel, colours and font again.  0.
 int GPH_reset(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset);

@@ -50,13 +50,14 @@ constexpr int PLT_OPEN_FAILED = -2;
 /// Decodes the plot parameters and opens kernel and workstation for a data area of width :
 /// height = aspect : 1 inside the margins.  0; -1 with nothing opened when no plot component
 /// is switched on or the plot type is 99; PLT_OPEN_FAILED with nothing opened, and a message
-/// naming who, when no colour table can be loaded, when image dumps are asked of a
-/// workstation without a window (both before the output opens) or when the kernel or the
-/// workstation does not open.  The calling program goes on: ending it is the caller's choice.
+/// naming who, when no colour table can be loaded or when image dumps are asked of a
+/// workstation without a window (both before the output opens): the calling program goes on,
+/// ending it is the caller's choice.  A kernel or workstation that does not open ends the
+/// program (status 4, GPH_setup).
 int PLT_open(float aspect, const char *who = "PLT_open");
 /// The exit status that fits the last PLT_open that failed (VYK_EXIT_NO_FILE without a colour
-/// table, VYK_EXIT_BAD_REQUEST for dumps without a window, VYK_EXIT_GRAPHICS when nothing
-/// opened); VYK_EXIT_OK after an open that did not fail.
+/// table, VYK_EXIT_BAD_REQUEST for dumps without a window); VYK_EXIT_OK after an open that did
+/// not fail.
 int PLT_get_failure();
 /// As PLT_open for the open workstation: clears it and lays it out again (the plot parameters
 /// are not decoded again; the label type goes back to its first overlay).  -1 as PLT_open, and

@@ -38,6 +38,12 @@ const res_type res_pos[] = {RES_filenames, RES_null};
 
 PrfState state;
 
+/// An end of the program taken back to PRF_main, which returns its status.
+struct PrfEnd {
+    int status;
+};
+[[noreturn]] void take_end(int status) { throw PrfEnd{status}; }
+
 /// Station identifiers from a ','-separated text; empty entries are passed over.
 void set_identifiers(const std::vector<std::string> &words)
 {
@@ -149,30 +155,9 @@ void obtain_variable()
     }
 }
 
-}  // namespace
-
-std::vector<std::string> prf_words_of(const char *text)
-{
-    const word_list list(text, ',');
-    return {list.begin(), list.end()};
-}
-
-std::vector<std::string> prf_resource_words(const char *name)
-{
-    word_list list;
-    RES_getvals(name, &list.count, &list.list);
-    return {list.begin(), list.end()};
-}
-
-PrfState &prf_state() { return state; }
-
-const char *prf_station() { return state.ids.empty() ? "" : state.ids[0].c_str(); }
-
-const res_type *PRF_res_keys() { return res_key; }
-
-const res_type *PRF_res_positions() { return res_pos; }
-
-int PRF_main(int argc, char **argv)
+/// The run of PRF_main: the statuses of the README; the program's ends in the library arrive
+/// through VYK_exit.
+int run(int argc, char **argv)
 {
     RES_init(argc, argv, res_key, res_pos);
     if (FLAG_help())
@@ -183,8 +168,7 @@ int PRF_main(int argc, char **argv)
     const bool lower = prf_lower_asked();
 
     char file[FILE_NAME_MAX + 1] = "";
-    if (FILE_get_file("Enter the profiler filename: ", file) < 0)
-        VYK_exit(VYK_EXIT_NO_FILE);
+    FILE_get_file("Enter the profiler filename: ", file);  // none found: status 10
     state.file = file;
     state.file_typed = FILE_get_filename_type() == 1;
     FILE_get_date(&state.file_date);
@@ -215,6 +199,45 @@ int PRF_main(int argc, char **argv)
         return failure != VYK_EXIT_OK ? failure : VYK_EXIT_GRAPHICS;
     }
     return VYK_EXIT_OK;
+}
+
+}  // namespace
+
+std::vector<std::string> prf_words_of(const char *text)
+{
+    const word_list list(text, ',');
+    return {list.begin(), list.end()};
+}
+
+std::vector<std::string> prf_resource_words(const char *name)
+{
+    word_list list;
+    RES_getvals(name, &list.count, &list.list);
+    return {list.begin(), list.end()};
+}
+
+PrfState &prf_state() { return state; }
+
+const char *prf_station() { return state.ids.empty() ? "" : state.ids[0].c_str(); }
+
+const res_type *PRF_res_keys() { return res_key; }
+
+const res_type *PRF_res_positions() { return res_pos; }
+
+int PRF_main(int argc, char **argv)
+{
+    // Every end of the program comes back here as its status, so that the caller's process and
+    // its handler are its own again when the run is over; the outputs the run leaves unfinished
+    // are removed at the process's exit, as at any end.
+    const VYK_exit_fn caller = VYK_set_exit_fn(take_end);
+    int status;
+    try {
+        status = run(argc, argv);
+    } catch (const PrfEnd &end) {
+        status = end.status;
+    }
+    VYK_set_exit_fn(caller);
+    return status;
 }
 
 int PRF_prompt_variable()

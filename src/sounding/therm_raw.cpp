@@ -203,7 +203,7 @@ int THERM_read_raw(const char *filename)
     const int slot = RAW_open(name, RAW_READ, &type);
     if (slot < 0) {
         MESS_print(M_ERROR, "Unable to open file:%s\n", name);
-        return -1;  // the current sounding stays as it was
+        VYK_exit(VYK_EXIT_NO_FILE);  // the current sounding stays as it was
     }
     RAW_info info{};
     RAW_getinfo(slot, &info);

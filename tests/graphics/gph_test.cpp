@@ -185,13 +185,8 @@ TEST(Gph, LoopWindowWithoutProgramEndsWithStatus4)
         FLAG_set(FLAG_DEVICE, 0);
         return GPH_setup(&ws_id, &type, 0, &margins);
     };
-    // The failure is named and returned: the caller decides whether its program ends.
-    vyktest::CaptureStdio cap;
-    const int opened = open();
-    cap.finish();
-    EXPECT_EQ(opened, -1);
-    EXPECT_NE(cap.err().find("GPH_begin: Error opening workstation"), std::string::npos)
-        << cap.err();
+    EXPECT_EXIT(open(), testing::ExitedWithCode(VYK_EXIT_GRAPHICS),
+                "GPH_begin: Error opening workstation");
 }
 
 // Interactively without a device the user is asked; the answer's letter picks the type, and

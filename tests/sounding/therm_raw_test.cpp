@@ -165,6 +165,7 @@ TEST(ThermRaw, FilesThatCannotBeOpened)
         if (result == "no disk") GTEST_SKIP() << "cannot be made here: full disk";
         EXPECT_EQ(result, replacing ? "0 snd.txt:yesterday" : "0") << replacing;
     }
-    // A file that cannot be opened is named and returned as a failure: the caller goes on.
-    EXPECT_EQ(THERM_read_raw(dir.file("absent.txt").c_str()), -1);
+    // A file that cannot be opened is named and ends the program.
+    EXPECT_EXIT(THERM_read_raw(dir.file("absent.txt").c_str()),
+                testing::ExitedWithCode(VYK_EXIT_NO_FILE), "Unable to open file:.*absent.txt\n");
 }
