@@ -442,9 +442,13 @@ int FILE_get_file(const char *prompt, char *out)
     const std::vector<std::string> items = filename_items();
     if (!items.empty()) return item_file(items[0], out, true);
     if (const char *desc = RES_get("current")) {
-        return current_file(desc, out, false) ? 1 : -1;
+        if (!current_file(desc, out, false)) VYK_exit(VYK_EXIT_NO_FILE);
+        return 1;
     }
-    if (FLAG_batch()) return current_file("la", out, false) ? 1 : -1;
+    if (FLAG_batch()) {
+        if (!current_file("la", out, false)) VYK_exit(VYK_EXIT_NO_FILE);
+        return 1;
+    }
 
     list_candidates();
     for (int attempt = 0; attempt < retry; attempt++) {
@@ -460,11 +464,11 @@ int FILE_get_file(const char *prompt, char *out)
         // file is found.
         if (answer[0] == '\0') {
             MESS_print(M_ERROR, "FILE_get_file: no file named\n");
-            return -1;
+            break;
         }
         if (answer_file(answer, out)) return 1;
     }
-    return -1;
+    VYK_exit(VYK_EXIT_NO_FILE);
 }
 
 int FILE_get_file_only(const char *prompt, char *out)

@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -300,14 +301,8 @@ void store_value(const char *data, void *out, DEF_convert cvt, size_t size)
 
 int RES_set_device(const char *str)
 {
-    if (!str) return 1;
-    switch (str[0]) {
-    case 'P': case 'p': return 4;
-    case 'H': case 'h': case 'Q': case 'q': return 5;
-    case 'M': case 'm': return 3;
-    case 'W': case 'w': return 6;
-    default: return 1;
-    }
+    // The letters are the device table's: each device's row holds those that name it.
+    return gtype_of_letter(str ? str[0] : '\0');
 }
 
 int RES_hour_date(const char *text, Date *date)
@@ -368,6 +363,40 @@ bool RES_is_draw_list(const char *text)
     bool all = items.count > 0;
     for (int i = 0; i < items.count && all; i++) all = is_draw_word(items[i]);
     return all;
+}
+
+bool RES_is_word(DEF_convert cvt, const char *word)
+{
+    if (!word) return false;
+    switch (cvt) {
+    case CV_plot_type: return lookup(plot_types, word) != VYK_MISS;
+    case CV_file_param: return lookup(file_params, word) != VYK_MISS;
+    case CV_draw: return is_draw_word(word);
+    default: return false;
+    }
+}
+
+std::string RES_words(DEF_convert cvt)
+{
+    std::string list;
+    const auto add = [&list](const char *word) {
+        list += (list.empty() ? "" : ", ") + std::string(word);
+    };
+    switch (cvt) {
+    case CV_plot_type:
+        for (const Word &w : plot_types) add(w.word);
+        break;
+    case CV_file_param:
+        for (const Word &w : file_params) add(w.word);
+        break;
+    case CV_draw:
+        for (const char *w : {"all", "none", "text"}) add(w);
+        for (const Word &w : draw_words) add(w.word);
+        break;
+    default:
+        break;
+    }
+    return list;
 }
 
 namespace {

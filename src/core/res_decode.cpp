@@ -55,6 +55,20 @@ std::vector<std::string> &unknown_options()
     return *options;
 }
 
+// The defaults path that the user typed with -df on the command line, and the one file it names
+// when it names one alone, that could not be read ("" none): a file the user wanted, refused by
+// name.  Every other item of a path that cannot be opened contributes nothing, without a word.
+struct TypedPath {
+    bool typed = false;  // "default" came from the command line
+};
+TypedPath typed_path;
+
+std::string &unread_defaults()
+{
+    static auto *name = new std::string;
+    return *name;
+}
+
 inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // '-' followed by a letter: the start of an option (and a word that no option takes as value).
@@ -202,12 +216,13 @@ void read_defaults_file(const char *item, const RES_defobj *table, int rows, boo
 {
     errno = 0;
     const int opened = from_folder ? DEF_open_owned(item) : DEF_open(item);
-    // A file the user named is wanted: one that cannot be read is named, with the reason (a
-    // folder named may hold no defaults file).
+    // The one file the user named with -df is wanted: one that cannot be read is named, with the
+    // reason (a folder named may hold no defaults file).
     if (opened != 0 && named && item[0] && !FILE_is_dir(item)) {
         const int why = errno;
         MESS_print(M_ERROR, "RES_init: the defaults file %s (-df) could not be read: %s\n", item,
                    std::strerror(why != 0 ? why : ENOENT));
+        unread_defaults() = item;
     }
     const int origin = from_folder ? FILE_FOLDER : FILE_TYPED;
     char key[DEF_KEY_LEN];
@@ -254,6 +269,17 @@ void read_defaults_path(RES_defobj *table, int rows)
     const char *res = RES_get("default");
     const std::string path = res ? res : DEFAULT_PATH;
     const bool own_path = res != nullptr;
+    // A path typed with -df that names one file names a file the user wants; the items of a
+    // longer path (a site's, or vykdefault's) are as optional as those of the built-in one.
+    int files = 0;
+    for (size_t start = 0;;) {
+        const size_t end = path.find(':', start);
+        const char first = start < path.size() ? path[start] : '\0';
+        if (first != '+' && first != '#') files++;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    const bool wanted = typed_path.typed && files == 1;
     DEF_clr_tag();
     size_t start = 0;
     for (;;) {
@@ -269,7 +295,7 @@ void read_defaults_path(RES_defobj *table, int rows)
         } else {
             const bool relative = item.empty() || (item[0] != '/' && item[0] != '~');
             read_defaults_file(item.c_str(), table, rows, !own_path && relative && !in_home(item),
-                               own_path);
+                               wanted);
         }
         if (end == std::string::npos) break;
         start = end + 1;
@@ -305,6 +331,7 @@ void prepass(int argc, char **argv)
             DEF_name(value);
         } else if (is_default_option(name, false)) {
             RES_new(VYK_MISS, "default", value, CV_string);
+            typed_path.typed = true;
         }
     }
 }
@@ -402,6 +429,8 @@ int RES_decode(const char *progname, const char *cls, int argc, char **argv, RES
     RES_setCL(argc, argv);
     DEF_prog();
     unknown_options().clear();
+    typed_path = TypedPath{};
+    unread_defaults().clear();
 
     if (const char *env = getenv("vykdefault")) {
         char value[TEXT_LEN];
@@ -438,6 +467,11 @@ const char *RES_unknown_option(int k)
 {
     const std::vector<std::string> &options = unknown_options();
     return k >= 0 && static_cast<size_t>(k) < options.size() ? options[k].c_str() : nullptr;
+}
+
+const char *RES_unread_defaults()
+{
+    return unread_defaults().empty() ? nullptr : unread_defaults().c_str();
 }
 
 int RES_init(int argc, char **argv, const res_type *res_key, const res_type *res_pos)

@@ -33,6 +33,7 @@ struct State {
     int num_proc = 0;
     char proc_infile[PATH_FIELD] = "";
     char proc_outfile[PATH_FIELD] = "";
+    VYK_exit_fn exit_fn = nullptr;  // the caller's end of the program; none: the process ends
 };
 State st;
 
@@ -119,7 +120,18 @@ pid_t start_child(const char *func)
 
 const char *VYK_version() { return version_text; }
 
-void VYK_exit(int status) { std::exit(status); }
+void VYK_exit(int status)
+{
+    if (st.exit_fn != nullptr) st.exit_fn(status);
+    std::exit(status);
+}
+
+VYK_exit_fn VYK_set_exit_fn(VYK_exit_fn fn)
+{
+    const VYK_exit_fn previous = st.exit_fn;
+    st.exit_fn = fn;
+    return previous;
+}
 
 int VYK_get_pid() { return static_cast<int>(getpid()); }
 

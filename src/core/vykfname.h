@@ -139,8 +139,9 @@ int FILE_set_ext_info(const char *text);
 // `out` buffer holds FILE_NAME_MAX + 1 bytes; times and spans are in seconds.
 
 /// The program's input file into the current file name (and out when not NULL): 1 when it
-/// exists, 0 when a `filename` item names a missing file; -1 (named, the caller decides whether
-/// its program ends) when no file can be found; ends the program with 0 on "exit" or "list".
+/// exists, 0 when a `filename` item names a missing file; when no file can be found (named) it
+/// ends the program with status 10 (VYK_exit, through the caller's handler), with 0 on "exit" or
+/// "list".
 int FILE_get_file(const char *prompt, char *out);
 /// The same questions with a single prompt: 1 when the file exists, else 0.
 int FILE_get_file_only(const char *prompt, char *out);

@@ -2,8 +2,8 @@
 // vyk_prompt.cpp, vyk_time.cpp).
 //
 // Results: VYK_run the child's id or status, -1 when it cannot be started; the prompts the
-// answer's buffer, NULL when no answer could be read; VYK_exit does not return; the others 0, or
-// -1 for failure.
+// answer's buffer, NULL when no answer could be read; VYK_exit does not return; VYK_set_exit_fn
+// the handler it replaces; the others 0, or -1 for failure.
 #ifndef VYKPROC_H
 #define VYKPROC_H
 
@@ -30,7 +30,18 @@ struct proc_item {
 };
 
 const char *VYK_version();
+/// Ends the program with one of the statuses above: the system's ends pass here (only those
+/// inside Xlib's error callbacks and a signal handler end the process at once).  With a handler
+/// set (VYK_set_exit_fn) the handler is called first; when it returns, the process ends all the
+/// same, so that the call that failed is never returned into.
 [[noreturn]] void VYK_exit(int status);
+
+/// A caller's end of the program, called with the status: it ends the process, or leaves to
+/// the caller's own code by throwing (or longjmp) and never returns into the failed call.
+typedef void (*VYK_exit_fn)(int status);
+/// Sets the one handler through which VYK_exit passes (NULL: none, the process ends there);
+/// returns the handler it replaces.
+VYK_exit_fn VYK_set_exit_fn(VYK_exit_fn fn);
 int VYK_get_pid();
 
 int VYK_add_proc(int pid, const char *name);

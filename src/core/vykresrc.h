@@ -12,6 +12,7 @@
 #include "vykfile.h"
 
 #include <cstddef>
+#include <string>
 
 /// The catalogue of resource kinds from which every program picks the ones it accepts.
 enum res_type {
@@ -117,6 +118,11 @@ int RES_decode(const char *progname, const char *cls, int argc, char **argv,
 /// The k-th keyed option (from 0, as typed) of the last command line decoded that no
 /// declaration of the program matched; it was kept as a free-form resource.  NULL past the last.
 const char *RES_unknown_option(int k);
+/// The defaults file that the user named with -df on the command line (a path of that one file,
+/// tags and loop windows aside) and that could not be read when the last command line was
+/// decoded (RES_init names it, with the system's reason); NULL when there is none.  Any other
+/// item of a defaults path that cannot be opened contributes nothing, without a message.
+const char *RES_unread_defaults();
 
 // The default of the file path (res_path.cpp).
 /// Where the lookup files are when the user set no file path: the working directory when it
@@ -142,10 +148,18 @@ int RES_conv_data(const char *data, void *out, DEF_convert cvt, size_t size = 0)
 /// message setting that the user did not type writes only where such a name may).  0 for none.
 int RES_conv_resource(const resource *r, void *out, DEF_convert cvt, size_t size = 0);
 int RES_getval(const char *name, void *data, DEF_convert cvt, size_t size = 0);
+/// The workstation type that a device word names by its first letter, as the device table's
+/// rows give the letters (gtype_of_letter); the own window (1) for any other word and for none.
 int RES_set_device(const char *str);
 /// Whether text is a draw list: every comma-separated item a word of the `draw` resource,
 /// with or without a sign.
 bool RES_is_draw_list(const char *text);
+/// Whether a word is one of the words of a conversion that reads words: a plot type
+/// (CV_plot_type), a file parameter (CV_file_param) or a word of the draw list with or without
+/// its sign (CV_draw); false for any other conversion.
+bool RES_is_word(DEF_convert cvt, const char *word);
+/// The words of such a conversion, ", "-separated, for messages; "" for any other.
+std::string RES_words(DEF_convert cvt);
 /// Reads the text of a forced file time (the `hour` resource) into date, every field not given
 /// being -9999.  Returns 0 for a forced time: a text read to its end that forces a field, each
 /// field a value that a date holds (a month of 1 to 12, a day of 1 to 31, an hour of 0 to 23, a

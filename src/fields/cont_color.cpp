@@ -147,21 +147,10 @@ std::string unknown_fill_colour(const char *item)
     return ATTRIB_unknown_color(leading_number(item, &level) && colon ? colon + 1 : item);
 }
 
-/// The default colour of entry t: the named colour table's fill colour of that place when it
-/// declares fill colours, else the built-in name of that place; CLR_NONE when the table holds
-/// neither.
-int default_fill_colour(int t)
-{
-    const int fill = std::min(CLR_get_num_fill(), CONT_LEVELS);
-    if (fill > 0) return t % fill;
-    constexpr int names = static_cast<int>(sizeof FILL_NAMES / sizeof FILL_NAMES[0]);
-    return CLR_get_ind(FILL_NAMES[t % names]);
-}
-
 /// Decodes one item of a colour list (or a line of a level file, named list in messages).  A
-/// colour the table does not hold keeps its place and its level: the entry is drawn in the
-/// default colour of its place (a range with such an end is that one entry), said once for
-/// each list.
+/// colour the table does not hold keeps its place and its level, and its band is not drawn
+/// (colour -1, as an unknown name gives), said once for each list; a range with such an end is
+/// that one entry.
 void decode_item(ContState &st, char *item, const char *list, bool &warned)
 {
     const std::string unknown = unknown_fill_colour(item);
@@ -181,14 +170,11 @@ void decode_item(ContState &st, char *item, const char *list, bool &warned)
         CONT_decode_fill_color(item);
     }
     if (build_count <= t) return;
-    const int colour = default_fill_colour(t);
-    st.fill_attrib[t].color = colour;
+    st.fill_attrib[t].color = CLR_NONE;
     if (st.fill_warned == list) return;
     warned = true;
-    const char *name = colour >= 0 && colour < CLR_get_num() ? CLR_get_name(colour) : nullptr;
     MESS_print(M_WARN, "CONT_set_fill_colors: colour %s of the fill colours %s is not in the "
-                       "colour table; the default (%s) is used\n",
-               unknown.c_str(), list, name ? name : "nothing");
+                       "colour table; its band is not drawn\n", unknown.c_str(), list);
 }
 
 /// The built-in table: the named colour table's fill colours (true), or false to use the 15

@@ -114,7 +114,9 @@ int DOM_print_file(const char *file);
 int DOM_get_region(Domain *domain, int flag);
 /// As DOM_get_region for the grid domain (grid_domain, region, plot_domain).
 int DOM_get_grid_domain(Domain *domain);
-/// The domain from the resources or the region menu (DOM_INVALID, named, for a text that fails).
+/// The domain from the resources or the region menu.  A resource's text (or in batch mode the
+/// first region) that does not decode is named and ends the program (status 43); five answers
+/// that do not decode give DOM_INVALID.
 int DOM_prompt_region(Domain *domain, int flag);
 int DOM_set_prompt_region(int val);
 /// The name of menu row region, or NULL past the last filled row.

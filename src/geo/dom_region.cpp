@@ -161,14 +161,17 @@ RegionField decode_region(const std::string &domstr, const char *name, Domain *d
     return RegionField::failed;
 }
 
-/// Decodes a resource's text for the region prompt: "Invalid domain" is named and returned
-/// (DOM_INVALID); the caller decides whether its program ends.
+/// Decodes a resource's text (or the batch default) for the region prompt: a text that does not
+/// decode is named, "Invalid domain", and ends the program (status 43).
 int decode_named(const char *text, Domain *domain)
 {
     DOM_init(domain);
     const int r = DOM_decode(text, domain);
     state.prompt_region = 0;
-    if (r == DOM_INVALID) MESS_print(M_ERROR, "Invalid domain\n");
+    if (r == DOM_INVALID) {
+        MESS_print(M_ERROR, "Invalid domain\n");
+        VYK_exit(VYK_EXIT_BAD_REGION);
+    }
     return r;
 }
 

@@ -287,14 +287,16 @@ std::string ATTRIB_unknown_color(const char *str)
     return colour.empty() || CLR_known(colour.c_str()) ? std::string() : colour;
 }
 
-int ATTRIB_get(const char *resrc, const char *def, Gattribs *attrib)
+namespace {
+
+/// ATTRIB_get, the default colour shaded to stand out against the background when asked.
+int get_attrib(const char *resrc, const char *def, Gattribs *attrib, bool shade)
 {
     ATTRIB_parse(def, attrib);
     if (attrib != nullptr && CLR_get_num() > 0) {
         const std::string missing = ATTRIB_unknown_color(def);
         if (!missing.empty()) attrib->color = missing_default(resrc, missing);
-        // What a plot draws unasked shows on the background it is drawn on.
-        attrib->color = standing_out(attrib->color);
+        if (shade) attrib->color = standing_out(attrib->color);
     }
     const char *value = resrc != nullptr ? RES_get(resrc) : nullptr;
     if (value == nullptr || attrib == nullptr) return 0;
@@ -308,6 +310,28 @@ int ATTRIB_get(const char *resrc, const char *def, Gattribs *attrib)
         warn_unknown_colour(resrc, colour, def_color);
     }
     return 1;
+}
+
+}  // namespace
+
+int ATTRIB_get(const char *resrc, const char *def, Gattribs *attrib)
+{
+    return get_attrib(resrc, def, attrib, false);
+}
+
+int ATTRIB_get_standing_out(const char *resrc, const char *def, Gattribs *attrib)
+{
+    return get_attrib(resrc, def, attrib, true);
+}
+
+int ATTRIB_color_named(const char *who, const char *name)
+{
+    const int color = CLR_get_ind(name);
+    if (name == nullptr || CLR_get_num() == 0 || CLR_known(name)) return color;
+    if (st.reported.insert(std::string(who) + '\n' + name).second)
+        MESS_print(M_WARN, "%s: colour %s is not in the colour table; what is drawn in it is not "
+                           "drawn\n", who, name);
+    return CLR_NONE;
 }
 
 int ATTRIB_update(Gattribs *attr1, const Gattribs *attr2)

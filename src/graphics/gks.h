@@ -13,8 +13,11 @@
 #ifndef GKS_H
 #define GKS_H
 
+#include "vykup.h"
+
 #include <cstddef>
 #include <cstdio>
+#include <span>
 
 // ---------------------------------------------------------------------------------------------
 // Types shared by all drawing code
@@ -163,6 +166,54 @@ const char *gtype_name(Gws_type type);
 /// loop window, 'P' PostScript, 'H' HP-GL/2, 'M' the metafile); '\0' for a type the kernel does
 /// not have.
 char gtype_letter(Gws_type type);
+
+// The device rows: what names a type in the device resource ("-de P,out.ps,eps": the type by
+// its first letter, then the connection: the output or the display, and the device's items),
+// and the items each device takes, with the words that describe them.  The kernel's device
+// table holds them (one row a device); programs list them in their help and check a device
+// text against them.
+
+/// What the items of a connection set while a device opens (gks_internal.h).
+struct Gitem_setting;
+
+/// The form of a device item.
+enum Gitem_form : int {
+    GITEM_WORD,    // the word alone, any case ("eps")
+    GITEM_NUMBER,  // the word, one separator and a number ("scale=0.8"); any item beginning
+                   // with the word is taken for it
+    GITEM_SIZE,    // the word, one separator and WIDTHxHEIGHT in inches ("sz=8.5x11"); any item
+                   // beginning with the word is taken for it
+    GITEM_PAPER,   // a paper name of the kernel's table ("a4"); the word is the first of them
+};
+
+/// One item a device takes in its connection after the output (or the display and the window).
+struct Gdevice_item {
+    const char *word;
+    Gitem_form form;
+    const char *value;  // the value's form for the help ("F" after scale=), "" for none
+    const char *help;   // what it does, for the help ("Encapsulated PostScript")
+    void (*apply)(const Gdevice_item &row, const char *item, Gitem_setting &set);
+    bool env_only;      // taken from the device's environment variable only, not from -de
+};
+
+/// The workstation types of the kernel's device table, in its order.
+std::span<const Gws_type> gtype_list();
+/// The letters that name the type in the device resource, its own first ("P"; "HQ" for
+/// HP-GL/2); "" for a type the kernel does not have.
+const char *gtype_letters(Gws_type type);
+// gtype_of_letter (the type a letter of the device resource names) is declared in core's vykup.h,
+// where the resource layer below this folder needs it.
+/// The items the type takes, in the order in which a connection's items are tested.
+std::span<const Gdevice_item> gtype_items(Gws_type type);
+/// How many items of a connection come before the type's own items: the output of a page
+/// device, the display of the window, the display and the window of the loop window.
+int gtype_fixed_items(Gws_type type);
+/// The row of the type that a connection item is, or NULL for an item the type does not take.
+const Gdevice_item *gtype_item(Gws_type type, const char *item);
+/// Whether an item of a row carries the value its form needs (a number, a size); 1 for a word.
+int gitem_value_ok(const Gdevice_item &row, const char *item);
+/// The paper names of the kernel's table, ", "-separated ("letter, legal, ...").
+const char *gpaper_names();
 
 // ---------------------------------------------------------------------------------------------
 // X11 windows (gks_xwin.cpp)
@@ -381,6 +432,8 @@ int ginit_text(int type);
 /// Every text attribute back to its start value (drop shadow and context kept).
 int greset_text();
 int gget_text_colr();
+/// The character height in force (gset_char_ht).
+Gfloat gget_char_ht();
 /// Reads stroke-font data (the file format of read_font) from an open stream into the loaded
 /// font; 0, or -1 when they are not a valid font (every stroke glyph is then removed).
 int gread_font_data(FILE *fp);
@@ -392,6 +445,9 @@ int gtext_length(const Gchar *char_string);
 /// the number of points.
 int gtext_strokes(const Gpt *text_pos, const Gchar *char_string,
                   void (*pen)(void *arg, int draw, float x, float y), void *arg);
+/// The width of a text as gtext lays it out with the current text attributes (the extent of its
+/// strokes across, in world units); 0 where the font has no strokes to measure.
+float gtext_width(const Gchar *char_string);
 
 // Events and the hold loop (gks_event.cpp)
 // Events of the own window are read only at fixed points: at the open, every 500th display-list

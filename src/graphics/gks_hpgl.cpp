@@ -282,33 +282,54 @@ int ghpgl_get_colorPS() { return cfg.color; }
 
 namespace {
 
-// The options of the connection and of vykhp_param (a roll only from vykhp_param); paper sizes
-// and rolls set the page.
-void apply_option(const char *item, bool from_env, float &width, float &height)
+// The items of the connection and of vykhp_param (a roll only from vykhp_param), in the order
+// they are tested; paper sizes and rolls set the page.
+void hp_pcl(const Gdevice_item &, const char *, Gitem_setting &) { ghpgl_set_pcl(1); }
+void hp_nopcl(const Gdevice_item &, const char *, Gitem_setting &) { ghpgl_set_pcl(0); }
+void hp_lj(const Gdevice_item &, const char *, Gitem_setting &) { ghpgl_set_pcl(2); }
+void hp_port(const Gdevice_item &, const char *, Gitem_setting &) { ghpgl_set_rotate(90); }
+void hp_land(const Gdevice_item &, const char *, Gitem_setting &) { ghpgl_set_rotate(0); }
+void hp_scale(const Gdevice_item &row, const char *item, Gitem_setting &)
 {
     double value;
-    if (stricmp(item, "pcl") == 0) ghpgl_set_pcl(1);
-    else if (stricmp(item, "nopcl") == 0) ghpgl_set_pcl(0);
-    else if (stricmp(item, "lj") == 0) ghpgl_set_pcl(2);
-    else if (stricmp(item, "port") == 0) ghpgl_set_rotate(90);
-    else if (stricmp(item, "land") == 0) ghpgl_set_rotate(0);
-    else if (strnicmp(item, "scale", 5) == 0) {
-        if (gitem_value(item, 6, value)) ghpgl_set_scale(static_cast<float>(value));
-    } else if (strnicmp(item, "lwidth", 6) == 0) {
-        if (gitem_value(item, 7, value)) ghpgl_set_base_width(static_cast<float>(value));
-    } else if (strnicmp(item, "rot", 3) == 0) {
-        // Whole degrees, as the integer part of the number reads.
-        if (gitem_value(item, 4, value) && value > INT_MIN && value < INT_MAX)
-            ghpgl_set_rotate(static_cast<int>(value));
-    } else if (gitem_size(item, width, height) || gpaper_size(item, width, height)) {
-    } else if (from_env && strnicmp(item, "roll", 4) == 0) {
-        // A roll as wide as the page margin or less has no drawing area.
-        if (gitem_value(item, 5, value) && value > 0.5 && value < 1e6) {
-            width = static_cast<float>(value);
-            height = 23.5f;
-        }
+    if (gitem_value(row, item, value)) ghpgl_set_scale(static_cast<float>(value));
+}
+void hp_lwidth(const Gdevice_item &row, const char *item, Gitem_setting &)
+{
+    double value;
+    if (gitem_value(row, item, value)) ghpgl_set_base_width(static_cast<float>(value));
+}
+void hp_rot(const Gdevice_item &row, const char *item, Gitem_setting &)
+{
+    // Whole degrees, as the integer part of the number reads.
+    double value;
+    if (gitem_value(row, item, value) && value > INT_MIN && value < INT_MAX)
+        ghpgl_set_rotate(static_cast<int>(value));
+}
+void hp_roll(const Gdevice_item &row, const char *item, Gitem_setting &set)
+{
+    // A roll as wide as the page margin or less has no drawing area.
+    double value;
+    if (gitem_value(row, item, value) && value > 0.5 && value < 1e6) {
+        set.width = static_cast<float>(value);
+        set.height = 23.5f;
     }
 }
+
+constexpr Gdevice_item hpgl_items[] = {
+    {"pcl", GITEM_WORD, "", "inside PCL, the default", hp_pcl, false},
+    {"nopcl", GITEM_WORD, "", "without PCL", hp_nopcl, false},
+    {"lj", GITEM_WORD, "", "inside PCL, turned for a LaserJet", hp_lj, false},
+    {"port", GITEM_WORD, "", "a portrait page", hp_port, false},
+    {"land", GITEM_WORD, "", "a landscape page, the default", hp_land, false},
+    {"scale", GITEM_NUMBER, "F", "a scale factor F, kept but not applied", hp_scale, false},
+    {"lwidth", GITEM_NUMBER, "MM", "lines MM millimetres wide", hp_lwidth, false},
+    {"rot", GITEM_NUMBER, "DEG", "the plot turned by 90, 180 or 270 degrees", hp_rot, false},
+    {"sz", GITEM_SIZE, "WxH", "a page of W by H inches", gitem_page_size, false},
+    {"letter", GITEM_PAPER, "", "a page of that paper; without one 10.5 by 8 inches",
+     gitem_page_paper, false},
+    {"roll", GITEM_NUMBER, "W", "a roll W inches wide", hp_roll, true},
+};
 
 // A file, or '|' and a command: the connection, vykhp_out or "vyk.hpgl".
 int hpgl_output(int count, char **items, std::string &name)
@@ -327,13 +348,13 @@ int hpgl_open(int count, char **items)
                     std::strerror(errno));
         return -1;
     }
-    float width = 10.5f, height = 8;
+    Gitem_setting page;
+    page.width = 10.5f;
+    page.height = 8;
     ghpgl_init();
-    gfor_each_option("vykhp_param", count, items, [&](const char *item, bool from_env) {
-        apply_option(item, from_env, width, height);
-    });
-    gx_set_device(static_cast<int>(1015 * (width - 0.5f)),
-                  static_cast<int>(1015 * (height - 0.5f)), 10, 10);
+    gapply_items(gdev_hpgl, "vykhp_param", count, items, page);
+    gx_set_device(static_cast<int>(1015 * (page.width - 0.5f)),
+                  static_cast<int>(1015 * (page.height - 0.5f)), 10, 10);
     gset_page_geometry("vykhp_geometry", nullptr, {"%dx%d+%d+%d", "+%d+%d", 10.15f, 10.0f});
     ghpgl_init_file();
     return 0;
@@ -432,7 +453,8 @@ void hpgl_glyph_end()
 const Gdevice gdev_hpgl = {
     .type = GWS_HPGL,
     .name = "HP-GL/2",
-    .letter = 'H',
+    .letters = "HQ",
+    .items = hpgl_items,
     .caps = GDEV_PENS,
     .init_kind = GINIT_HPGL,
     .units = GUNITS_PAGE,

@@ -6,7 +6,6 @@
 
 #include "gks.h"
 
-#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -44,7 +43,9 @@ struct Gclip {
 struct Gdevice {
     Gws_type type = 0;
     const char *name = "";  // in messages: "PostScript", "the window", ...
-    char letter = '\0';     // names the type in the device resource (-de P)
+    const char *letters = "";  // name the type in the device resource (-de P), its own first
+    std::span<const Gdevice_item> items;  // the items of its connection, in the order tested
+    int fixed_items = 1;       // connection items before its own items (gtype_fixed_items)
     unsigned caps = 0;    // Gdev_caps
     int init_kind = GINIT_NONE;  // the Ginit_kind of an open
     Gdev_units units = GUNITS_NONE;
@@ -138,19 +139,31 @@ int gset_panel_geometry(const char *geom, int y_down);
 /// (GOUT_DEFAULT); the source.
 int gpage_output(int count, char **items, std::initializer_list<const char *> envs,
                  const char *fallback, std::string &name);
-/// The option items of a page device: those of the environment variable env, then the
-/// connection's items from the second on; from_env tells them apart.
-void gfor_each_option(const char *env, int count, char **items,
-                      const std::function<void(const char *item, bool from_env)> &apply);
+/// What the items of a connection set while a device opens, beside the settings of the device
+/// itself: the page of a page device (inches, long side first) and the form of a metafile.
+struct Gitem_setting {
+    float width = 0, height = 0;
+    int cgm = -1;           // the metafile's form: 1 CGM, 0 text, -1 the form it had
+    bool from_env = false;  // the item being applied comes from the environment variable
+};
+/// Applies the items of the environment variable env (none: NULL), then the connection's items
+/// after its fixed ones, each by the first row of the device that it is (gtype_item; a row
+/// taken only from the environment is passed over in the connection); an item that is no row
+/// is passed over.  Later items override earlier ones.
+void gapply_items(const Gdevice &dev, const char *env, int count, char **items,
+                  Gitem_setting &set);
 /// A paper name ("a4", "letter", ...): its size in inches, long side first.
 bool gpaper_size(const char *item, float &width, float &height);
-/// The number that starts at position `from` of an item (0 when the item is shorter).
-float gitem_number(const char *item, size_t from);
-/// The number that starts at position `from` of an item, when one does.
-bool gitem_value(const char *item, size_t from, double &value);
-/// A page device's size on paper of width x height inches: "sz=WxH" items (sizes from position
-/// 3).  True when the item was one.
-bool gitem_size(const char *item, float &width, float &height);
+/// The number that follows the row's word and one separator in an item (0 when there is none).
+float gitem_number(const Gdevice_item &row, const char *item);
+/// The number that follows the row's word and one separator in an item, when one does.
+bool gitem_value(const Gdevice_item &row, const char *item, double &value);
+/// The "WIDTHxHEIGHT" that follows the row's word and one separator in an item, when it does.
+bool gitem_size(const Gdevice_item &row, const char *item, float &width, float &height);
+/// The appliers of the page devices' size and paper rows: the page of the item (a size that
+/// does not read leaves the page as it was).
+void gitem_page_size(const Gdevice_item &row, const char *item, Gitem_setting &set);
+void gitem_page_paper(const Gdevice_item &row, const char *item, Gitem_setting &set);
 
 /// How a page device reads its geometry: a size and offset (size_form, four numbers) or an
 /// offset alone (offset_form, two numbers), in units of `scale` device units counted from

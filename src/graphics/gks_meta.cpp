@@ -638,14 +638,20 @@ namespace {
 
 // The form that the connection's items after the first ask for ("cgm" or "vyk", the last one
 // named), else the form in use.
+void meta_cgm(const Gdevice_item &, const char *, Gitem_setting &set) { set.cgm = 1; }
+void meta_vyk(const Gdevice_item &, const char *, Gitem_setting &set) { set.cgm = 0; }
+
+// The items of the connection: the form of the file.
+constexpr Gdevice_item meta_items[] = {
+    {"cgm", GITEM_WORD, "", "a binary CGM of the lines", meta_cgm, false},
+    {"vyk", GITEM_WORD, "", "the text metafile, the default", meta_vyk, false},
+};
+
 bool cgm_asked(int count, char **items)
 {
-    bool cgm = is_cgm();
-    for (int i = 1; i < count; i++) {
-        if (stricmp(items[i], "cgm") == 0) cgm = true;
-        else if (stricmp(items[i], "vyk") == 0) cgm = false;
-    }
-    return cgm;
+    Gitem_setting set;
+    gapply_items(gdev_meta, nullptr, count, items, set);
+    return set.cgm == -1 ? is_cgm() : set.cgm == 1;
 }
 
 // A file, or '|' and a command: the connection, vykmeta_out, or "vyk.cgm" in the CGM form and
@@ -815,7 +821,8 @@ int meta_clear_region(const Glim *lim)
 const Gdevice gdev_meta = {
     .type = GWS_META,
     .name = "the metafile",
-    .letter = 'M',
+    .letters = "M",
+    .items = meta_items,
     .caps = GDEV_PENS,
     .init_kind = GINIT_META,
     .units = GUNITS_NONE,

@@ -1,5 +1,6 @@
 // PostScript and EPS output: one plot as a PostScript page or an Encapsulated PostScript file,
-// written into a new file, onto the end of an existing one, or into a print command's pipe.
+// written into a new file, onto the page of an existing one (over the trailer that ends it, which
+// the append writes again), or into a print command's pipe.
 // The driver keeps a small cache of the graphics state (grey level or RGB colour, line width,
 // dash pattern) so that a setting is written only when it changes.  Output is grey-scale unless
 // colour is asked for.
@@ -41,7 +42,12 @@ struct Output {
     bool write_failed = false;  // a write, flush or close failed
     int error = 0;              // the reason the system gave for the first failure
     bool prolog_due = false;    // the prolog waits for the first drawing
+    const char *tail = nullptr; // an append: the trailer it wrote over, written again at the end
 } out_st;
+
+// The trailers that end a page and an EPS file, after the "%%End of plot" of the last plot.
+constexpr const char *PAGE_TRAILER = "saveobj restore\nshowpage\nend\n%%EOF\n";
+constexpr const char *EPS_TRAILER = "showpage\n%%EOF\n";
 
 // What was last written to the page; every page starts with the prolog's pen.
 struct Pen {
@@ -443,6 +449,17 @@ int gps_init_file()
     // With a base width other than 1 the "1 dot lw" below is not the width of multiplier 1:
     // the first width is then always written.
     if (cfg.base_width != 1) last.line_width = -1;
+    // A plot appended to a file joins its page: it is written over the trailer that ends the
+    // file (the definitions of the prolog stay in force), which is written again at the end, so
+    // that the file ends with one trailer and prints.  An empty file is begun as a new one.
+    if (out_st.append) {
+        for (const char *tail : {PAGE_TRAILER, EPS_TRAILER})
+            if (FILE_append_over(out_st.file, tail, std::strlen(tail)) == 1) {
+                out_st.tail = tail;
+                break;
+            }
+        if (!out_st.tail && out_st.start == 0) out_st.append = 0;
+    }
     if (out_st.append) {
         put(cfg.color ? "0 0 0 setrgbcolor\n" : "0 setgray\n");
         put("1 dot lw\n");
@@ -493,12 +510,8 @@ int gps_close_file()
     if (!out_st.file) return -1;
     if (out_st.prolog_due) write_prolog();
     put("%%End of plot\n");
-    if (!out_st.append) {
-        if (!cfg.eps) put("saveobj restore\n");
-        put("showpage\n");
-        if (!cfg.eps) put("end\n");
-        put("%%EOF\n");
-    }
+    if (!out_st.append) put(cfg.eps ? EPS_TRAILER : PAGE_TRAILER);
+    else if (out_st.tail) put(out_st.tail);
     flush_buf();
     {
         // A file that could not be written whole is removed (or cut back to what it held).
@@ -764,22 +777,40 @@ int ps_output(int count, char **items, std::string &name)
     return gpage_output(count, items, {"vykps_print", "PSPRINT"}, "vyk.ps", name);
 }
 
-// The options of the connection and of vykps_param; paper sizes set the page.
-void apply_option(const char *item, float &width, float &height)
+// The items of the connection and of vykps_param, in the order they are tested; paper sizes
+// set the page.
+void ps_port(const Gdevice_item &, const char *, Gitem_setting &) { gps_set_orient(1); }
+void ps_land(const Gdevice_item &, const char *, Gitem_setting &) { gps_set_orient(0); }
+void ps_eps(const Gdevice_item &, const char *, Gitem_setting &) { gps_set_EPS(1); }
+void ps_noeps(const Gdevice_item &, const char *, Gitem_setting &) { gps_set_EPS(0); }
+void ps_color(const Gdevice_item &, const char *, Gitem_setting &)
 {
-    if (stricmp(item, "port") == 0) gps_set_orient(1);
-    else if (stricmp(item, "land") == 0) gps_set_orient(0);
-    else if (stricmp(item, "eps") == 0) gps_set_EPS(1);
-    else if (stricmp(item, "noeps") == 0) gps_set_EPS(0);
-    else if (stricmp(item, "color") == 0) {
-        gps_set_colorPS(1);
-        gset_inverse(1);
-    } else if (stricmp(item, "gray") == 0) gps_set_colorPS(0);
-    else if (strnicmp(item, "scale", 5) == 0) gps_set_scale(gitem_number(item, 6));
-    else if (strnicmp(item, "lwidth", 6) == 0)
-        gps_set_base_width(static_cast<int>(gitem_number(item, 7)));
-    else if (!gitem_size(item, width, height)) gpaper_size(item, width, height);
+    gps_set_colorPS(1);
+    gset_inverse(1);
 }
+void ps_gray(const Gdevice_item &, const char *, Gitem_setting &) { gps_set_colorPS(0); }
+void ps_scale(const Gdevice_item &row, const char *item, Gitem_setting &)
+{
+    gps_set_scale(gitem_number(row, item));
+}
+void ps_lwidth(const Gdevice_item &row, const char *item, Gitem_setting &)
+{
+    gps_set_base_width(static_cast<int>(gitem_number(row, item)));
+}
+
+constexpr Gdevice_item ps_items[] = {
+    {"port", GITEM_WORD, "", "a portrait page", ps_port, false},
+    {"land", GITEM_WORD, "", "a landscape page, the default", ps_land, false},
+    {"eps", GITEM_WORD, "", "Encapsulated PostScript", ps_eps, false},
+    {"noeps", GITEM_WORD, "", "a PostScript page, the default", ps_noeps, false},
+    {"color", GITEM_WORD, "", "in colour on a white page", ps_color, false},
+    {"gray", GITEM_WORD, "", "in grey levels, the default", ps_gray, false},
+    {"scale", GITEM_NUMBER, "F", "the drawing scaled by F", ps_scale, false},
+    {"lwidth", GITEM_NUMBER, "N", "lines N times as wide, N whole", ps_lwidth, false},
+    {"sz", GITEM_SIZE, "WxH", "a page of W by H inches", gitem_page_size, false},
+    {"letter", GITEM_PAPER, "", "a page of that paper, letter the default", gitem_page_paper,
+     false},
+};
 
 int ps_open(int count, char **items)
 {
@@ -792,14 +823,15 @@ int ps_open(int count, char **items)
                     std::strerror(errno));
         return -1;
     }
-    float width = 11, height = 8.5f;
+    Gitem_setting page;
+    page.width = 11;
+    page.height = 8.5f;
     gps_init();
-    gfor_each_option("vykps_param", count, items,
-                     [&](const char *item, bool) { apply_option(item, width, height); });
+    gapply_items(gdev_ps, "vykps_param", count, items, page);
     int across = 0, up = 0;
-    page_area(width, height, across, up);
+    page_area(page.width, page.height, across, up);
     gx_set_device(across, up, 0, 0);
-    gps_set_size(width, height);
+    gps_set_size(page.width, page.height);
     gps_init_file();
     gset_page_geometry("vykps_geometry", "PSGEOMETRY", {"%dx%d%d%d", "%d%d", 0.72f, 0.0f});
     return 0;
@@ -964,7 +996,8 @@ int ps_close() { return gps_close_file(); }
 const Gdevice gdev_ps = {
     .type = GWS_PS,
     .name = "PostScript",
-    .letter = 'P',
+    .letters = "P",
+    .items = ps_items,
     .caps = GDEV_PENS,
     .init_kind = GINIT_PS,
     .units = GUNITS_PAGE,

@@ -387,6 +387,20 @@ int gtext_strokes(const Gpt *text_pos, const Gchar *char_string,
     return sink.count;
 }
 
+float gtext_width(const Gchar *char_string)
+{
+    struct Span {
+        float lo, hi;
+    } span{1e30f, -1e30f};
+    const Gpt at = {0, 0};
+    gtext_strokes(&at, char_string, [](void *arg, int, float x, float) {
+        Span &s = *static_cast<Span *>(arg);
+        s.lo = std::min(s.lo, x);
+        s.hi = std::max(s.hi, x);
+    }, &span);
+    return span.hi > span.lo ? span.hi - span.lo : 0.0f;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Attributes
 // ---------------------------------------------------------------------------------------------
@@ -493,6 +507,8 @@ int gset_font_drop_color(int ind)
 }
 
 int gget_text_colr() { return text.attr.color; }
+
+Gfloat gget_char_ht() { return text.attr.height; }
 
 int greset_text()
 {

@@ -7,12 +7,15 @@
 #include "vyk.h"
 #include "vykresrc.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -356,10 +359,117 @@ const char *gtype_name(Gws_type type)
     return dev ? dev->name : "";
 }
 
-char gtype_letter(Gws_type type)
+char gtype_letter(Gws_type type) { return gtype_letters(type)[0]; }
+
+// ---------------------------------------------------------------------------------------------
+// The device rows: letters and items
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+/// The text of an item after the row's word and one separator; NULL when the item ends before.
+const char *value_text(const Gdevice_item &row, const char *item)
+{
+    const size_t from = std::strlen(row.word) + 1;
+    return std::strlen(item) > from ? item + from : nullptr;
+}
+
+/// Whether an item is the row's: its word, or an item beginning with it for a row with a value.
+bool item_is(const Gdevice_item &row, const char *item)
+{
+    float width, height;
+    switch (row.form) {
+    case GITEM_WORD: return stricmp(item, row.word) == 0;
+    case GITEM_NUMBER:
+    case GITEM_SIZE: return strnicmp(item, row.word, static_cast<int>(std::strlen(row.word))) == 0;
+    case GITEM_PAPER: return gpaper_size(item, width, height);
+    }
+    return false;
+}
+
+/// The first row of the device that an item is (a row of the environment only when from_env).
+const Gdevice_item *row_of(const Gdevice &dev, const char *item, bool from_env)
+{
+    for (const Gdevice_item &row : dev.items)
+        if ((from_env || !row.env_only) && item_is(row, item)) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+std::span<const Gws_type> gtype_list()
+{
+    static const std::vector<Gws_type> types = [] {
+        std::vector<Gws_type> list;
+        for (const Gdevice *dev : devices) list.push_back(dev->type);
+        return list;
+    }();
+    return types;
+}
+
+const char *gtype_letters(Gws_type type)
 {
     const Gdevice *dev = gdevice_of(type);
-    return dev ? dev->letter : '\0';
+    return dev ? dev->letters : "";
+}
+
+Gws_type gtype_of_letter(char letter)
+{
+    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (const Gdevice *dev : devices)
+        if (up != '\0' && std::strchr(dev->letters, up)) return dev->type;
+    return GWS_X11;
+}
+
+std::span<const Gdevice_item> gtype_items(Gws_type type)
+{
+    const Gdevice *dev = gdevice_of(type);
+    return dev ? dev->items : std::span<const Gdevice_item>{};
+}
+
+int gtype_fixed_items(Gws_type type)
+{
+    const Gdevice *dev = gdevice_of(type);
+    return dev ? dev->fixed_items : 1;
+}
+
+const Gdevice_item *gtype_item(Gws_type type, const char *item)
+{
+    const Gdevice *dev = gdevice_of(type);
+    return dev && item ? row_of(*dev, item, false) : nullptr;
+}
+
+int gitem_value_ok(const Gdevice_item &row, const char *item)
+{
+    const char *text = item ? value_text(row, item) : nullptr;
+    switch (row.form) {
+    case GITEM_WORD:
+    case GITEM_PAPER: return 1;
+    case GITEM_NUMBER: {
+        if (!text) return 0;
+        char *end = nullptr;
+        const double v = std::strtod(text, &end);
+        return end != text && *end == '\0' && std::isfinite(v) ? 1 : 0;
+    }
+    case GITEM_SIZE: {
+        float width = 0, height = 0;
+        int used = 0;
+        return text && std::sscanf(text, "%fx%f%n", &width, &height, &used) == 2 &&
+                       text[used] == '\0' && std::isfinite(width) && std::isfinite(height) &&
+                       width > 0 && height > 0 ? 1 : 0;
+    }
+    }
+    return 0;
+}
+
+const char *gpaper_names()
+{
+    static const std::string names = [] {
+        std::string list;
+        for (const Paper &p : papers) list += (list.empty() ? "" : ", ") + std::string(p.name);
+        return list;
+    }();
+    return names.c_str();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,14 +493,18 @@ int gpage_output(int count, char **items, std::initializer_list<const char *> en
     return GOUT_DEFAULT;
 }
 
-void gfor_each_option(const char *env, int count, char **items,
-                      const std::function<void(const char *item, bool from_env)> &apply)
+void gapply_items(const Gdevice &dev, const char *env, int count, char **items,
+                  Gitem_setting &set)
 {
-    if (const char *param = std::getenv(env)) {
+    const auto apply = [&](const char *item, bool from_env) {
+        set.from_env = from_env;
+        if (const Gdevice_item *row = row_of(dev, item, from_env)) row->apply(*row, item, set);
+    };
+    if (const char *param = env ? std::getenv(env) : nullptr) {
         const word_list extra(param, ',');
         for (int i = 0; i < extra.count; i++) apply(extra.list[i], true);
     }
-    for (int i = 1; i < count; i++) apply(items[i], false);
+    for (int i = dev.fixed_items; i < count; i++) apply(items[i], false);
 }
 
 bool gpaper_size(const char *item, float &width, float &height)
@@ -404,31 +518,42 @@ bool gpaper_size(const char *item, float &width, float &height)
     return false;
 }
 
-float gitem_number(const char *item, size_t from)
+float gitem_number(const Gdevice_item &row, const char *item)
 {
-    return std::strlen(item) > from ? static_cast<float>(std::atof(item + from)) : 0.0f;
+    const char *text = value_text(row, item);
+    return text ? static_cast<float>(std::atof(text)) : 0.0f;
 }
 
 // An item given without its number ("rot", "roll=", "scale=x") leaves the setting alone.
-bool gitem_value(const char *item, size_t from, double &value)
+bool gitem_value(const Gdevice_item &row, const char *item, double &value)
 {
-    if (std::strlen(item) <= from) return false;
+    const char *text = value_text(row, item);
+    if (!text) return false;
     char *end = nullptr;
-    const double v = std::strtod(item + from, &end);
-    if (end == item + from || !std::isfinite(v)) return false;
+    const double v = std::strtod(text, &end);
+    if (end == text || !std::isfinite(v)) return false;
     value = v;
     return true;
 }
 
-bool gitem_size(const char *item, float &width, float &height)
+bool gitem_size(const Gdevice_item &row, const char *item, float &width, float &height)
 {
-    if (strnicmp(item, "sz", 2) != 0) return false;
+    const char *text = value_text(row, item);
     float w, h;
-    if (std::strlen(item) > 3 && std::sscanf(item + 3, "%fx%f", &w, &h) == 2) {
-        width = w;
-        height = h;
-    }
+    if (!text || std::sscanf(text, "%fx%f", &w, &h) != 2) return false;
+    width = w;
+    height = h;
     return true;
+}
+
+void gitem_page_size(const Gdevice_item &row, const char *item, Gitem_setting &set)
+{
+    gitem_size(row, item, set.width, set.height);
+}
+
+void gitem_page_paper(const Gdevice_item &, const char *item, Gitem_setting &set)
+{
+    gpaper_size(item, set.width, set.height);
 }
 
 void gset_page_geometry(const char *env1, const char *env2, const Gpage_geometry &form)

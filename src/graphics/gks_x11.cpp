@@ -151,6 +151,10 @@ void set_stipple(int pattern)
 // Protocol errors
 // ---------------------------------------------------------------------------------------------
 
+// The end of the process from inside Xlib's error callbacks: at once, without the caller's
+// handler of VYK_exit, which could not leave through Xlib's frames.
+[[noreturn]] void end_in_xlib() { std::exit(VYK_EXIT_GRAPHICS); }
+
 int Xerror_handler(Display *display, XErrorEvent *error)
 {
     xerror.flag = 1;
@@ -165,7 +169,7 @@ int Xerror_handler(Display *display, XErrorEvent *error)
     if (++xerror.count >= MAX_X_ERRORS) {
         MESS_print(M_ERROR, "X11 error: too many errors\n");
         if (gdev().caps & GDEV_OWN_WINDOW) gdelete_all_frames();
-        VYK_exit(VYK_EXIT_GRAPHICS);
+        end_in_xlib();
     }
     return 0;
 }
@@ -175,7 +179,7 @@ int Xerror_handler(Display *display, XErrorEvent *error)
 int XerrorIO_handler(Display *)
 {
     MESS_print(M_ERROR, "Fatal X11 Error\n");
-    VYK_exit(VYK_EXIT_GRAPHICS);
+    end_in_xlib();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -656,13 +660,17 @@ void start_context(Display *display, GC context)
 namespace {
 
 // The two X11 types draw alike; they differ in what the kernel owns.
-constexpr Gdevice window_device(Gws_type type, const char *name, char letter, unsigned caps,
-                                int (*open)(int, char **), int (*close)(), int (*clear)())
+// Their connections name the display (and the loop window's window) and take no other items.
+constexpr Gdevice window_device(Gws_type type, const char *name, const char *letters,
+                                int fixed_items, unsigned caps, int (*open)(int, char **),
+                                int (*close)(), int (*clear)())
 {
     return Gdevice{
         .type = type,
         .name = name,
-        .letter = letter,
+        .letters = letters,
+        .items = {},
+        .fixed_items = fixed_items,
         .caps = caps,
         .init_kind = GINIT_WINDOW,
         .units = GUNITS_PIXELS,
@@ -694,12 +702,12 @@ constexpr Gdevice window_device(Gws_type type, const char *name, char letter, un
 }  // namespace
 
 const Gdevice gdev_x11 =
-    window_device(GWS_X11, "the window", 'D', GDEV_WINDOW | GDEV_OWN_WINDOW, x11_open,
+    window_device(GWS_X11, "the window", "D", 1, GDEV_WINDOW | GDEV_OWN_WINDOW, x11_open,
                   x11_close, x11_clear);
 
 // The loop window: its program keeps the events and the pictures.
 const Gdevice gdev_pix =
-    window_device(GWS_PIX, "the loop window", 'W', GDEV_WINDOW, pix_open, pix_close, nullptr);
+    window_device(GWS_PIX, "the loop window", "W", 2, GDEV_WINDOW, pix_open, pix_close, nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // The contexts

@@ -79,21 +79,22 @@ int begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type, const FILE_from &
         FLAG_set(FLAG_DEVICE, *ws_type);
     }
     wk_type = *ws_type;
-    // A failure is returned to the caller, which decides whether the program ends.
+    // A kernel or workstation that does not open ends the program (status 4), with nothing left
+    // open for a caller's handler that goes on.
     if (ws_open == 0) {
         if (!device_output_allowed(conn_id, *ws_type, conn_from, who)) {
             MESS_print(M_ERROR, "%s: Error opening workstation\n", who);
-            return -1;
+            VYK_exit(VYK_EXIT_GRAPHICS);
         }
         if (gopen_gks(nullptr, 0) != 0) {
             MESS_print(M_ERROR, "GPH_begin: Error opening Kernel System\n");
             gemergency_close_gks();
-            return -1;
+            VYK_exit(VYK_EXIT_GRAPHICS);
         }
         if (gopen_ws(*ws_id, conn_id, *ws_type) != 0) {
             MESS_print(M_ERROR, "GPH_begin: Error opening workstation\n");
             gclose_gks();
-            return -1;
+            VYK_exit(VYK_EXIT_GRAPHICS);
         }
     }
     ws_open = 1;
@@ -157,7 +158,7 @@ int GPH_setup(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset)
 
     FILE_from conn_from;
     RES_get_from("device", &conn_from);
-    if (begin(ws_id, conn, ws_type, conn_from, "GPH_setup") != 0) return -1;
+    begin(ws_id, conn, ws_type, conn_from, "GPH_setup");
     GPH_reset(ws_id, ws_type, asp_ratio, offset);
     return 0;
 }
@@ -248,7 +249,7 @@ int GPH_device_prompt(int *ws_type)
     std::fflush(stdout);
     char word[DEVICE_WORD] = "";
     if (std::scanf("%9s", word) != 1) word[0] = '\0';
-    *ws_type = (word[0] == 'P' || word[0] == 'p') ? GWS_PS : GWS_X11;
+    *ws_type = RES_set_device(word);  // every device's letter, the window for any other
     return 0;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <span>
+#include <string_view>
 
 // ---------------------------------------------------------------------------------------------
 // The image record (img.cpp), reading any image file (img_read.cpp), the own format
@@ -95,48 +96,6 @@ int IMG_write(const char *filename, IMG_report *image, int type);
 int IMG_check_size(const char *func, long width, long height, long bytes_line, long bits_pixel);
 /// Writes the captured window picture in the own format, with the plot frame's labels.
 int IMG_dump(const char *filename);
-
-// ---------------------------------------------------------------------------------------------
-// The image kinds (img_read.cpp)
-// ---------------------------------------------------------------------------------------------
-// Every image kind is one row of one table: the image reader chooses a row's reader by its
-// signature, the window saving and the plot frame's dumps write with its writer, and the plot
-// parameters and out_file entries name it by its keyword.  A new kind is a row plus its reader
-// and its writer; nothing else asks which kind an image is.
-
-/// The save types of gset_save_image_type.
-constexpr int IMG_SAVE_GIF = 56;
-constexpr int IMG_SAVE_PNG = 58;
-
-/// One image kind.
-struct IMG_format {
-    int code;             // the plot frame's dump kind (PLT_set_dump; 1 XWD, 2 GIF, 3 own, 4 PNG)
-    const char *name;     // in the dump messages ("Wrote GIF file: ...")
-    const char *keyword;  // the plot_param keyword and out_file entry type, any case
-    const char *suffix;   // of the default dump name ("vyk" and it) and of every dump name
-    const char *magic;    // the first bytes that choose the reader ("": the kind of every file
-                          // that no other kind claims)
-    int magic_at;         // offset of magic in the file (after a first "** " comment line)
-    int save_type;        // the gset_save_image_type type that saves the window in it; 0 none
-    /// Reads the kind from a stream positioned at the file's first byte (the stream stays
-    /// open); 1 on success, 0 on failure.
-    int (*read)(FILE *fp, IMG_report *image, int type);
-    /// Writes a record as a file of the kind; 1 on success, 0 on failure.
-    int (*write)(const char *filename, IMG_report *image);
-    /// Captures the window and writes it (the own format with the plot frame's labels); non-zero
-    /// on success.
-    int (*dump)(const char *filename);
-};
-
-/// The image kinds, in the order out_file's image types are listed.
-std::span<const IMG_format> IMG_formats();
-/// The kind of a dump code; NULL for none.
-const IMG_format *IMG_format_of(int code);
-/// The kind whose keyword begins a word (any case); NULL for none.
-const IMG_format *IMG_format_named(const char *word);
-/// The kind that a save type saves: the kind of that save_type, else the kind without a
-/// signature.
-const IMG_format &IMG_format_saved(int save_type);
 
 /// The compressed own-format reader waits for a file that another program is still writing:
 /// at the end of the data it sleeps `seconds` and reads again, at most `tries` times (10 and 1
@@ -222,5 +181,76 @@ int gsave_image_file(const char *file);
 int XWD_dump(const char *filename);
 int PNG_dump(const char *filename);
 int GIF_dump(const char *filename);
+
+// ---------------------------------------------------------------------------------------------
+// The image kinds (rows here, their lookups in img_read.cpp)
+// ---------------------------------------------------------------------------------------------
+// Every image kind is one row of one table: the image reader chooses a row's reader by its
+// signature, the window saving and the plot frame's dumps write with its writer, and the plot
+// parameters and out_file entries name it by its keyword; the plot frame's names of the dump
+// kinds (PLT_DUMP_*) are the rows' codes.  A new kind is a row plus its reader and its writer;
+// nothing else asks which kind an image is.
+
+/// The save types of gset_save_image_type.
+constexpr int IMG_SAVE_GIF = 56;
+constexpr int IMG_SAVE_PNG = 58;
+
+/// One image kind.
+struct IMG_format {
+    int code;             // the plot frame's dump kind (PLT_set_dump): a number of its own
+    const char *name;     // in the dump messages ("Wrote GIF file: ...")
+    const char *keyword;  // the plot_param keyword and out_file entry type, any case
+    const char *suffix;   // of the default dump name ("vyk" and it) and of every dump name
+    const char *magic;    // the first bytes that choose the reader ("": the kind of every file
+                          // that no other kind claims)
+    int magic_at;         // offset of magic in the file (after a first "** " comment line)
+    int save_type;        // the gset_save_image_type type that saves the window in it; 0 none
+    /// Reads the kind from a stream positioned at the file's first byte (the stream stays
+    /// open); 1 on success, 0 on failure.
+    int (*read)(FILE *fp, IMG_report *image, int type);
+    /// Writes a record as a file of the kind; 1 on success, 0 on failure.
+    int (*write)(const char *filename, IMG_report *image);
+    /// Captures the window and writes it (the own format with the plot frame's labels); non-zero
+    /// on success.
+    int (*dump)(const char *filename);
+};
+
+/// The readers of the kinds from a stream positioned at the file's first byte (IMG_read opens a
+/// file once, tells its kind from the first bytes and hands the same stream on); the stream
+/// stays open.  1 on success, 0 on failure (after a message).
+int GIF_read_stream(FILE *fp, IMG_report *image, int type);
+int PNG_read_stream(FILE *fp, IMG_report *image, int type);
+int XWD_read_stream(FILE *fp, IMG_report *image, int type);
+int VYK_read_stream(FILE *fp, IMG_report *image, int type);
+/// IMG_write with raw pixels: the own format's writer of the table.
+int VYK_write(const char *filename, IMG_report *image);
+
+/// The image kinds, in the order out_file's image types are listed; each code is the kind's
+/// own, and the order of the codes is the order in which PLT_dump writes several kinds.
+inline constexpr IMG_format IMG_FORMATS[] = {
+    {4, "PNG", "png", ".png", "PNG", 1, IMG_SAVE_PNG, PNG_read_stream, PNG_write, PNG_dump},
+    {2, "GIF", "gif", ".gif", "GIF", 0, IMG_SAVE_GIF, GIF_read_stream, GIF_write, GIF_dump},
+    {1, "xdump", "xwd", ".xwd", "", 0, 0, XWD_read_stream, XWD_write, XWD_dump},
+    {3, "IMG", "img", ".img", "VYK", 0, 0, VYK_read_stream, VYK_write, IMG_dump},
+};
+
+/// The dump code of the kind whose keyword is the word (exactly, in lower case), for names of
+/// the codes made at compile time; 0 for none.
+constexpr int IMG_code(std::string_view keyword)
+{
+    for (const IMG_format &f : IMG_FORMATS)
+        if (keyword == f.keyword) return f.code;
+    return 0;
+}
+
+/// The image kinds, in the order out_file's image types are listed (IMG_FORMATS).
+std::span<const IMG_format> IMG_formats();
+/// The kind of a dump code; NULL for none.
+const IMG_format *IMG_format_of(int code);
+/// The kind whose keyword begins a word (any case); NULL for none.
+const IMG_format *IMG_format_named(const char *word);
+/// The kind that a save type saves: the kind of that save_type, else the kind without a
+/// signature.
+const IMG_format &IMG_format_saved(int save_type);
 
 #endif

@@ -1,7 +1,6 @@
 // img_internal.h: what the image files of this folder share: the one way an image file is
-// opened for reading, the readers working on a stream that is already open (IMG_read opens a
-// file once, tells its kind from the first bytes and hands the same stream on), and the pixel
-// slots of a record that the writers read.
+// opened for reading (the kinds' stream readers are in the table of img.h), and the pixel slots
+// of a record that the writers read.
 #ifndef IMG_INTERNAL_H
 #define IMG_INTERNAL_H
 
@@ -28,11 +27,6 @@ FILE *IMG_open_input(const char *who, const char *filename);
 /// cannot be opened.
 int IMG_read_named(const char *who, const char *filename, IMG_report *image, int type,
                    IMG_stream_reader read);
-
-int GIF_read_stream(FILE *fp, IMG_report *image, int type);
-int PNG_read_stream(FILE *fp, IMG_report *image, int type);
-int XWD_read_stream(FILE *fp, IMG_report *image, int type);
-int VYK_read_stream(FILE *fp, IMG_report *image, int type);
 
 // ---------------------------------------------------------------------------------------------
 // Pixel slots (img_pixel.cpp)

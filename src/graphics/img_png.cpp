@@ -49,12 +49,46 @@ void on_warning(png_structp png, png_const_charp msg)
     MESS_print(M_DEBUG_C, "%s: %s\n", static_cast<const char *>(png_get_error_ptr(png)), msg);
 }
 
+/// The writer's output: the stream, and the reason the system gave when a write failed.
+struct Output {
+    FILE *fp;
+    int error;
+};
+
+/// libpng's error of the writer: a failed write was recorded by write_data and is named with the
+/// file by PNG_write; every other error is libpng's own.
+void on_write_error(png_structp png, png_const_charp msg)
+{
+    if (static_cast<const Output *>(png_get_io_ptr(png))->error == 0) on_error(png, msg);
+    png_longjmp(png, 1);
+}
+
+void write_data(png_structp png, png_bytep data, png_size_t length)
+{
+    Output *out = static_cast<Output *>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, length, out->fp) != length) {
+        out->error = errno != 0 ? errno : EIO;
+        png_error(png, "write");
+    }
+}
+
+void flush_data(png_structp png)
+{
+    Output *out = static_cast<Output *>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fflush(out->fp) != 0) {
+        out->error = errno != 0 ? errno : EIO;
+        png_error(png, "flush");
+    }
+}
+
 /// Encodes the palette image.  rows: height pointers to width index bytes each.
-int write_png(FILE *fp, png_uint_32 width, png_uint_32 height, const IMG_palette *pal,
+int write_png(Output &out, png_uint_32 width, png_uint_32 height, const IMG_palette *pal,
               png_bytep *rows, const char *title, const char *created)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING,
-                                              const_cast<char *>("PNG_write"), on_error,
+                                              const_cast<char *>("PNG_write"), on_write_error,
                                               on_warning);
     if (png == nullptr) return 0;
     png_infop info = png_create_info_struct(png);
@@ -83,7 +117,7 @@ int write_png(FILE *fp, png_uint_32 width, png_uint_32 height, const IMG_palette
         png_destroy_write_struct(&png, &info);
         return 0;
     }
-    png_init_io(png, fp);
+    png_set_write_fn(png, &out, write_data, flush_data);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette, 256);
@@ -299,14 +333,21 @@ int PNG_write(const char *filename, IMG_report *image)
                   now.month >= 1 && now.month <= 12 ? months_long[now.month - 1] : "",
                   now.year, now.hour, now.min, now.sec);
     const char *title = gget_win_title();
-    int result = write_png(fp, static_cast<png_uint_32>(image->width),
+    Output out = {fp, 0};
+    int result = write_png(out, static_cast<png_uint_32>(image->width),
                            static_cast<png_uint_32>(image->height), &pal, rows,
                            title ? title : "", created);
-    // A file that could not be written whole is removed.
-    if (FILE_close_output(fp, -1, result == 0) != 0) result = 0;
     std::free(index);
     std::free(rows);
-    return result;
+    // A file that could not be written whole is removed; a failed write or close is named with
+    // the system's reason.
+    errno = 0;
+    const bool closed = FILE_close_output(fp, -1, result == 0) == 0;
+    if (!closed && result != 0) out.error = errno != 0 ? errno : EIO;
+    if (out.error != 0)
+        MESS_print(M_WARN, "PNG_write: Unable to write: %s: %s\n", filename,
+                   std::strerror(out.error));
+    return closed ? result : 0;
 }
 
 int PNG_read_stream(FILE *fp, IMG_report *image, int type)

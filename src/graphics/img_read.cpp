@@ -1,6 +1,7 @@
-// The image kinds and reading image files: the table of the kinds, the one way every image
-// reader opens its file, and the reading of any supported image file by the reader of the kind
-// whose signature its first bytes hold (else the kind without a signature, XWD).
+// The image kinds and reading image files: the lookups in the table of the kinds (img.h), the
+// one way every image reader opens its file, and the reading of any supported image file by the
+// reader of the kind whose signature its first bytes hold (else the kind without a signature,
+// XWD).
 #include "img.h"
 #include "img_internal.h"
 
@@ -44,25 +45,12 @@ FILE *replay_stream(Replay *r)
 constexpr size_t MAGIC_BYTES = 6;
 constexpr size_t MAX_COMMENT = 4096;  // a longer first comment line is not an image's
 
-int write_own(const char *filename, IMG_report *image)
-{
-    return IMG_write(filename, image, IMG_WRITE_RAW);
-}
-
-// The image kinds, in the order out_file's image types are listed.
-constexpr IMG_format FORMATS[] = {
-    {4, "PNG", "png", ".png", "PNG", 1, IMG_SAVE_PNG, PNG_read_stream, PNG_write, PNG_dump},
-    {2, "GIF", "gif", ".gif", "GIF", 0, IMG_SAVE_GIF, GIF_read_stream, GIF_write, GIF_dump},
-    {1, "xdump", "xwd", ".xwd", "", 0, 0, XWD_read_stream, XWD_write, XWD_dump},
-    {3, "IMG", "img", ".img", "VYK", 0, 0, VYK_read_stream, write_own, IMG_dump},
-};
-
 /// The kind of every file that no other kind claims.
 const IMG_format &fallback_format()
 {
-    for (const IMG_format &f : FORMATS)
+    for (const IMG_format &f : IMG_FORMATS)
         if (f.magic[0] == '\0') return f;
-    return FORMATS[0];
+    return IMG_FORMATS[0];
 }
 
 /// Reads the first bytes of fp into head (a first line beginning "** " is a comment: the six
@@ -89,7 +77,7 @@ const IMG_format &sniff_kind(FILE *fp, std::string &head)
         if (head.size() < start + MAGIC_BYTES) take(start + MAGIC_BYTES - head.size());
     }
     const std::string magic = head.substr(start, MAGIC_BYTES);
-    for (const IMG_format &f : FORMATS) {
+    for (const IMG_format &f : IMG_FORMATS) {
         const size_t at = static_cast<size_t>(f.magic_at), len = std::strlen(f.magic);
         if (len > 0 && magic.size() >= at + len && magic.compare(at, len, f.magic) == 0) return f;
     }
@@ -98,18 +86,18 @@ const IMG_format &sniff_kind(FILE *fp, std::string &head)
 
 }  // namespace
 
-std::span<const IMG_format> IMG_formats() { return FORMATS; }
+std::span<const IMG_format> IMG_formats() { return IMG_FORMATS; }
 
 const IMG_format *IMG_format_of(int code)
 {
-    for (const IMG_format &f : FORMATS)
+    for (const IMG_format &f : IMG_FORMATS)
         if (f.code == code) return &f;
     return nullptr;
 }
 
 const IMG_format &IMG_format_saved(int save_type)
 {
-    for (const IMG_format &f : FORMATS)
+    for (const IMG_format &f : IMG_FORMATS)
         if (f.save_type != 0 && f.save_type == save_type) return f;
     return fallback_format();
 }
@@ -117,7 +105,7 @@ const IMG_format &IMG_format_saved(int save_type)
 const IMG_format *IMG_format_named(const char *word)
 {
     if (word == nullptr) return nullptr;
-    for (const IMG_format &f : FORMATS)
+    for (const IMG_format &f : IMG_FORMATS)
         if (strnicmp(word, f.keyword, static_cast<int>(std::strlen(f.keyword))) == 0) return &f;
     return nullptr;
 }

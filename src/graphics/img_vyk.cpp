@@ -511,6 +511,11 @@ int IMG_read_vyk(const char *filename, IMG_report *image, int type)
     return IMG_read_named("IMG_read_vyk", filename, image, type, VYK_read_stream);
 }
 
+int VYK_write(const char *filename, IMG_report *image)
+{
+    return IMG_write(filename, image, IMG_WRITE_RAW);
+}
+
 int IMG_write(const char *filename, IMG_report *image, int type)
 {
     IMG_layout lay;

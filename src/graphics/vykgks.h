@@ -71,9 +71,19 @@ int ATTRIB_parse(const char *str, Gattribs *attrib);
 /// the value names that the colour table does not hold leaves the colour of def, with a
 /// warning naming both (once for each resource and colour).
 int ATTRIB_get(const char *resrc, const char *def, Gattribs *attrib);
+/// ATTRIB_get for a program that wants what it draws in its own default colours to show on any
+/// background: a default colour (not a grey) whose contrast against the background is below
+/// 3:1 is drawn in the nearest shade of it that has that contrast (darker on a light
+/// background, lighter on a dark one), added to the colour table by its code.  A colour the
+/// resource names is drawn as named.
+int ATTRIB_get_standing_out(const char *resrc, const char *def, Gattribs *attrib);
 /// The colour name of an attribute string (of its item that sets the colour last) when the
 /// colour table does not hold it (CLR_known); "" when the string names a known colour or none.
 std::string ATTRIB_unknown_color(const char *str);
+/// The colour index a colour item of a format names (CLR_get_ind): a name the colour table does
+/// not hold (a typo) gives CLR_NONE, nothing drawn in it, and is named once for each who and
+/// name ("WHO: colour NAME is not in the colour table; ...").
+int ATTRIB_color_named(const char *who, const char *name);
 int ATTRIB_update(Gattribs *attr1, const Gattribs *attr2);
 int ATTRIB_print(const Gattribs *attrib);
 
@@ -99,10 +109,10 @@ struct Gcenter {
 Gws_type GPH_asked_type(const char **conn);
 /// Chooses the device (the `device` resource, flag 2, batch mode or a prompt), names the window,
 /// loads the colour table, opens the kernel and the workstation and lays out the panel; the
-/// panel comes back in *offset.  0; -1 (named, nothing left open) when nothing opens.
+/// panel comes back in *offset.  0; when nothing opens the program ends (named, status 4).
 int GPH_setup(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset);
 /// Opens the kernel and the workstation unless open (asking for a device when *ws_type is 0)
-/// and activates it.  0; -1 (named) when they do not open.
+/// and activates it.  0; when they do not open the program ends (named, status 4).
 int GPH_begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type);
 /// Clears the workstation and sets up display, panel, colours and font again.  0.
 int GPH_reset(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset);

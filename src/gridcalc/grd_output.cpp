@@ -4,6 +4,7 @@
 // the variable table asks for from one file or from the piece files of a model mosaic.
 #include "vykcalc.h"
 #include "grd_output.h"
+#include "img.h"
 #include "map.h"
 
 #include <cstring>
@@ -173,7 +174,8 @@ int GRD_out_file(int type)
     RES_get_from("out_file", &from);
     for (int k = 0; k < words.count; k++) {
         const char *w = words[k];
-        if (stricmp(w, "none") == 0 || strnicmp(w, "gif", 3) == 0) continue;
+        // An image dump entry (png=..., gif=...) is the plot's.
+        if (stricmp(w, "none") == 0 || IMG_format_named(w) != nullptr) continue;
         if (strnicmp(w, "grib", 4) == 0) {
             MESS_print(M_WARN, "GRD_out_file: computed grids are not written as GRIB (only GRIB "
                                "products are copied); %s left out\n", w);

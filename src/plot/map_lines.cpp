@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -115,6 +117,42 @@ int y_direction(int proj, float dy)
     }
 }
 
+/// The labels of the value lines at x, right-aligned left of the data area, count of them from
+/// start in steps of step.  Where the longest is wider than the margin left of the data area (a
+/// narrow view: a portrait page), all of them are drawn smaller, so that every label stays on
+/// the display.
+void value_labels(const Frame &f, double x, double start, double step, double end, long count)
+{
+    struct Label {
+        float y;
+        char text[16];
+    };
+    std::vector<Label> labels;
+    for (long k = 0; k < count; k++) {
+        const double yy = nth(start, step, k, end);
+        const Gpt a = tran(x, yy);
+        if (!visible(a)) continue;
+        const float y = yW_trans(a.y, 2, 1);
+        if (y < f.view.y_min || y > f.view.y_max) continue;
+        Label l{y, ""};
+        set_num(l.text, AXIS_FORMAT, static_cast<float>(yy));
+        labels.push_back(l);
+    }
+    GPH_text_align(GRIGHT_HOR, GHALF_VERT);
+    GPH_trans(1);
+    float widest = 0;
+    for (const Label &l : labels) widest = std::max(widest, gtext_width(l.text));
+    Glim display;
+    GPH_get_view_size(&display);
+    const float room = f.view.x_min - LABEL_GAP - display.x_min;
+    const float height = gget_char_ht();
+    const bool shrink = room > 0 && widest > room;
+    if (shrink) gset_char_ht(height * room / widest);
+    for (const Label &l : labels) label(f.view.x_min - LABEL_GAP, l.y, l.text);
+    if (shrink) gset_char_ht(height);
+    GPH_trans(2);
+}
+
 int diagram_grid(const Frame &f, double sx, double sy)
 {
     double xmin = f.dom.clat, ymin = f.dom.clon;
@@ -162,17 +200,7 @@ int diagram_grid(const Frame &f, double sx, double sy)
             GPH_trans(2);
         }
     }
-    GPH_text_align(GRIGHT_HOR, GHALF_VERT);
-    for (long k = 0; k < ny_lab; k++) {
-        const double yy = nth(ymin, dir * sy, k, ymax);
-        const Gpt a = tran(xmin, yy);
-        if (!visible(a)) continue;
-        const float y = yW_trans(a.y, 2, 1);
-        if (y < f.view.y_min || y > f.view.y_max) continue;
-        GPH_trans(1);
-        label(f.view.x_min - LABEL_GAP, y, set_num(text, AXIS_FORMAT, static_cast<float>(yy)));
-        GPH_trans(2);
-    }
+    value_labels(f, xmin, ymin, dir * sy, ymax, ny_lab);
     return -1;
 }
 

@@ -280,8 +280,8 @@ int PLT_open(float aspect, const char *who)
     }
     const Gws_type asked = GPH_asked_type(nullptr);
     if (asked != GWS_ASK && !dumps_have_window(asked)) return open_failed(VYK_EXIT_BAD_REQUEST);
-    if (GPH_setup(&st.work_id, &st.wk_type, usable_aspect("PLT_open", aspect), plt_data_area()) != 0)
-        return open_failed(VYK_EXIT_GRAPHICS);
+    // A kernel or workstation that does not open ends the program there (status 4).
+    GPH_setup(&st.work_id, &st.wk_type, usable_aspect("PLT_open", aspect), plt_data_area());
     // A page device chosen at the prompt has opened its output: the run ends with it left
     // unfinished (removed at the exit), so that a file it would replace stays as it was.
     if (!dumps_have_window(st.wk_type)) PLT_exit(VYK_EXIT_BAD_REQUEST);

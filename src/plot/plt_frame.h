@@ -15,6 +15,7 @@
 #define PLT_FRAME_H
 
 #include "gks.h"
+#include "img.h"
 #include "vykdom.h"
 #include "vykframe.h"  // PLT_callback, PLT_get_view, PLT_get_full_lab
 #include "vykfile.h"
@@ -25,15 +26,17 @@
 // The frame (plt_frame.cpp)
 // ---------------------------------------------------------------------------------------------
 
-/// Image dump kinds: the code of a row of the image kinds' table (IMG_formats, img.h), which
+/// Image dump kinds: the codes of the rows of the image kinds' table (IMG_FORMATS, img.h), which
 /// the frame loops over; the names here are for callers that ask for a kind by name.
 enum PLT_dump_kind {
     PLT_DUMP_NONE = 0,
-    PLT_DUMP_XWD = 1,
-    PLT_DUMP_GIF = 2,
-    PLT_DUMP_IMG = 3,  // the system's own image format
-    PLT_DUMP_PNG = 4,
+    PLT_DUMP_XWD = IMG_code("xwd"),
+    PLT_DUMP_GIF = IMG_code("gif"),
+    PLT_DUMP_IMG = IMG_code("img"),  // the system's own image format
+    PLT_DUMP_PNG = IMG_code("png"),
 };
+static_assert(PLT_DUMP_XWD > 0 && PLT_DUMP_GIF > 0 && PLT_DUMP_IMG > 0 && PLT_DUMP_PNG > 0,
+              "every dump kind named is a row of the image kinds");
 /// PLT_dump's frame code for one file per loop image.
 constexpr int PLT_DUMP_ALL_FRAMES = -4;
 /// Longest dump file-name template.
@@ -47,13 +50,14 @@ constexpr int PLT_OPEN_FAILED = -2;
 /// Decodes the plot parameters and opens kernel and workstation for a data area of width :
 /// height = aspect : 1 inside the margins.  0; -1 with nothing opened when no plot component
 /// is switched on or the plot type is 99; PLT_OPEN_FAILED with nothing opened, and a message
-/// naming who, when no colour table can be loaded, when image dumps are asked of a
-/// workstation without a window (both before the output opens) or when the kernel or the
-/// workstation does not open.  The calling program goes on: ending it is the caller's choice.
+/// naming who, when no colour table can be loaded or when image dumps are asked of a
+/// workstation without a window (both before the output opens): the calling program goes on,
+/// ending it is the caller's choice.  A kernel or workstation that does not open ends the
+/// program (status 4, GPH_setup).
 int PLT_open(float aspect, const char *who = "PLT_open");
 /// The exit status that fits the last PLT_open that failed (VYK_EXIT_NO_FILE without a colour
-/// table, VYK_EXIT_BAD_REQUEST for dumps without a window, VYK_EXIT_GRAPHICS when nothing
-/// opened); VYK_EXIT_OK after an open that did not fail.
+/// table, VYK_EXIT_BAD_REQUEST for dumps without a window); VYK_EXIT_OK after an open that did
+/// not fail.
 int PLT_get_failure();
 /// As PLT_open for the open workstation: clears it and lays it out again (the plot parameters
 /// are not decoded again; the label type goes back to its first overlay).  -1 as PLT_open, and

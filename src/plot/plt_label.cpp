@@ -124,21 +124,28 @@ int pos_of(const char *item)
     return -1;
 }
 
-// Applies one item: "ul:TEXT" fixes a position to one line (marked in done), "ul2xTEXT" writes
-// line 2.  Items too short for their code are passed over.
-void apply_label_item(const char *item, bool (&done)[PLT_LABEL_POS])
+// Whether an item has a label's form: a position code, then ':' or a line digit and a
+// separator (too short an item is none).
+bool label_form(const char *item)
 {
     const size_t len = std::strlen(item);
-    if (len < 3) return;
+    return len >= 3 && pos_of(item) >= 0 &&
+           (item[2] == ':' || (item[2] >= '0' && item[2] <= '9' && len >= 4));
+}
+
+// Applies one item: "ul:TEXT" fixes a position to one line (marked in done), "ul2xTEXT" writes
+// line 2.  Items of another form are passed over.
+void apply_label_item(const char *item, bool (&done)[PLT_LABEL_POS])
+{
+    if (!label_form(item)) return;
     const int pos = pos_of(item);
-    if (pos < 0) return;
     char text[PLT_FORMAT_LEN];
     st.overlay = 0;
     if (item[2] == ':') {
         PLT_label_format(item + 3, text, sizeof text);
         PLT_label_strcpy(pos, text);
         done[pos] = true;
-    } else if (item[2] >= '0' && item[2] <= '9' && len >= 4) {
+    } else {
         PLT_label_format(item + 4, text, sizeof text);
         st.overlay = std::min(item[2] - '0', LAST_LINE);
         PLT_label_strcpy(pos, text);
@@ -147,6 +154,8 @@ void apply_label_item(const char *item, bool (&done)[PLT_LABEL_POS])
 }
 
 }  // namespace
+
+int PLT_label_item_known(const char *item) { return item && label_form(item) ? 1 : 0; }
 
 void plt_label_resource(bool (&done)[PLT_LABEL_POS])
 {

@@ -59,6 +59,10 @@ int PLT_label_for_time(long val);
 /// Expands a label template into str (at most size - 1 characters): '_' a blank, %D %V %W date
 /// labels, %y %m %b %h %d %n date fields, %f %F the forecast length, %% a '%'.  0.
 int PLT_label_format(const char *form, char *str, size_t size = PLT_FORMAT_LEN);
+/// 1 when an item of the `label` resource has a form the label store takes: a position code (ul,
+/// uc, ur, ll, lc, lr), then ':' and its text, or a line digit, a separator and the text of
+/// that line; else 0 (the item is passed over).
+int PLT_label_item_known(const char *item);
 /// Draws the border and the labels (with the `label` resource's own texts).  0; -1 when the
 /// room under the data area is too small for labels.
 int PLT_labels();

@@ -28,22 +28,6 @@ struct Layout {
     float fit[2][PLT_LABEL_LINES];
 };
 
-/// The width of a text as the kernel lays it out with the current text attributes (the extent
-/// of its strokes); 0 where the font has no strokes to measure.
-float text_width(const char *text)
-{
-    struct Span {
-        float lo, hi;
-    } span{1e30f, -1e30f};
-    const Gpt at = {0, 0};
-    gtext_strokes(&at, text, [](void *arg, int, float x, float) {
-        Span &s = *static_cast<Span *>(arg);
-        s.lo = std::min(s.lo, x);
-        s.hi = std::max(s.hi, x);
-    }, &span);
-    return span.hi > span.lo ? span.hi - span.lo : 0.0f;
-}
-
 void draw_position(int pos, const Layout &lay, bool done)
 {
     static constexpr int hor[3] = {GLEFT_HOR, GCENTER_HOR, GRIGHT_HOR};
@@ -87,7 +71,7 @@ float line_fit(const Layout &lay, int row, int k, const bool (&done)[PLT_LABEL_P
         const int pos = row * 3 + col;
         if (!position_on(pos) || (done[pos] && k > 0)) continue;
         const char *text = PLT_get_label(pos, k);
-        if (text && text[0]) w[col] = text_width(text);
+        if (text && text[0]) w[col] = gtext_width(text);
     }
     const float pad = 0.5f * lay.text_h;
     const float whole = lay.x[2] - lay.x[0];

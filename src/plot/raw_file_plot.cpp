@@ -9,6 +9,7 @@
 // checked here), and a file named by data (a map list item) is opened as a plain file only.
 #include "dadodu.h"
 #include "grd_tool.h"
+#include "img.h"
 #include "vykplot.h"
 #include "cont.h"
 
@@ -279,11 +280,11 @@ int each_station(int slot, const char *designator, bool filter, bool tables, boo
     return count;
 }
 
-/// The kind and convention an `out_file` word chooses (kind 0: none); the convention keeps
-/// where the word came from.
+/// The kind and convention an `out_file` word chooses (kind 0: none, and an image dump entry,
+/// which is the plot frame's); the convention keeps where the word came from.
 int out_word(const char *w, const FILE_from &from)
 {
-    if (stricmp(w, "none") == 0 || strnicmp(w, "gif", 3) == 0) return 0;
+    if (stricmp(w, "none") == 0 || IMG_format_named(w) != nullptr) return 0;
     for (const OutWord &o : OUT_WORDS) {
         const size_t n = std::strlen(o.prefix);
         if (strnicmp(w, o.prefix, static_cast<int>(n)) != 0) continue;

@@ -275,7 +275,7 @@ int apply_option(RAW_attribs &set, const char *item)
             ATTRIB_update(&set.attrib, &a);
         }
     } else if (is_key(item, "co=")) {
-        set.attrib.color = CLR_get_ind(v);
+        set.attrib.color = ATTRIB_color_named("RAW_parse_format", v);
     } else if (is_key(item, "fm=")) {
         set_field(set.format, v, "format");
         return VAR_T_VALUE;

@@ -80,8 +80,9 @@ Point_attribs prepare_points()
     Point_attribs a;
     ATTRIB_init(&a.data);
     ATTRIB_init(&a.wind);
-    ATTRIB_get("color_data", "green", &a.data);
-    ATTRIB_get("color_wind", gget_inverse() ? "black" : "white", &a.wind);
+    // The program's own default colours show on whatever background the plot has.
+    ATTRIB_get_standing_out("color_data", "green", &a.data);
+    ATTRIB_get_standing_out("color_wind", gget_inverse() ? "black" : "white", &a.wind);
     gset_fill_print_solid(1);
     float scale = 1;
     st.scale = RES_getval("plot_scale", &scale, CV_float) && scale > 0 ? scale : 1;
@@ -446,7 +447,7 @@ void plot_section(const Domain &domain, const Point_attribs &a, bool report)
 
     Gattribs line;
     ATTRIB_init(&line);
-    ATTRIB_get("color_line", "red", &line);
+    ATTRIB_get_standing_out("color_line", "red", &line);
     Glim view = {};
     PLT_get_view(&view);
     gsel_norm_tran(TRAN_PLOT);

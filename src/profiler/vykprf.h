@@ -117,7 +117,8 @@ int PRF_variable_names(char *buf, size_t size);
 // ---------------------------------------------------------------------------------------------
 
 /// The program: resources, help, the profiler file, the plot mode and domain, the station and
-/// the variable, then the plot.  Returns the exit status (other ends go through VYK_exit).
+/// the variable, then the plot.  Returns the exit status: the program's ends in the library
+/// (VYK_exit) come back as their status, through a handler set for the run and put back after.
 int PRF_main(int argc, char **argv);
 /// The program's resources: the kinds it reads by keyword, then the positional ones, each list
 /// ended by RES_null.

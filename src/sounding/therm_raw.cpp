@@ -10,6 +10,7 @@
 #include "therm_raw.h"
 #include "upa_load.h"
 #include "dadodu.h"
+#include "img.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,8 @@ void put_row(FILE *fp, const char *label, const UPA_level &l)
     std::fputc('\n', fp);
 }
 
-/// The naming convention of the output: "upa_snd", or the last out_file word that names one.
+/// The naming convention of the output: "upa_snd", or the last out_file word that names one (an
+/// image dump entry, png=... or gif=..., is the plot's).
 void select_convention()
 {
     FILE_set_name("upa_snd");
@@ -55,7 +57,7 @@ void select_convention()
     RES_get_from("out_file", &from);
     for (int i = 0; i < words.count; i++) {
         const char *w = words[i];
-        if (strnicmp(w, "gif", 3) == 0) continue;
+        if (IMG_format_named(w) != nullptr) continue;
         if (strnicmp(w, "raw", 3) != 0) FILE_set_name_from(w, &from);
         else if (std::strlen(w) > 4) FILE_set_name_from(w + 4, &from);
         else FILE_set_name("upa_snd");
@@ -201,7 +203,7 @@ int THERM_read_raw(const char *filename)
     const int slot = RAW_open(name, RAW_READ, &type);
     if (slot < 0) {
         MESS_print(M_ERROR, "Unable to open file:%s\n", name);
-        return -1;  // the current sounding stays as it was
+        VYK_exit(VYK_EXIT_NO_FILE);  // the current sounding stays as it was
     }
     RAW_info info{};
     RAW_getinfo(slot, &info);

@@ -12,8 +12,8 @@
 /// from the wind sounding first.  1 written, 0 when the file cannot be opened or written.
 int THERM_out_raw();
 /// Reads a sounding file and installs it as the current sounding (at most 300 levels per
-/// section; more are left out with a warning).  0; -1 (named, the current sounding kept) when
-/// the file cannot be opened.
+/// section; more are left out with a warning).  0; a file that cannot be opened is named and
+/// ends the program (status 10), the current sounding kept.
 int THERM_read_raw(const char *filename);
 
 #endif

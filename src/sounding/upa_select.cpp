@@ -253,7 +253,7 @@ int UPA_prompt_station(UPA_report *report)
     st.prompt_station = 0;
     if (found) return 1;
     MESS_print(M_ERROR, "Unable to find a station\n");
-    return -1;
+    VYK_exit(VYK_EXIT_NO_STATION);
 }
 
 int UPA_set_prompt_level(int val)

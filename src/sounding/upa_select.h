@@ -31,9 +31,8 @@ int UPA_read_station(UPA_report *report);
 /// 1 found, 0 not found.
 int UPA_get_station(const char *id, UPA_report *report);
 int UPA_set_prompt(int val);
-/// The station of the `identifier` resource or of a prompt: 1 found, 0 when prompting is off,
-/// -1 (named) when no station was found (the caller decides whether its program ends).
-/// "list" lists and ends the program.
+/// The station of the `identifier` resource or of a prompt: 1 found, 0 when prompting is off;
+/// no station found is named and ends the program (status 31); "list" lists and ends it (0).
 int UPA_prompt_station(UPA_report *report);
 int UPA_set_prompt_level(int val);
 /// Reloads the level menu from the program's "%s.lev" file: 1 loaded, 0 no file.

@@ -407,13 +407,8 @@ TEST_F(FileInput, InputFileCurrentAndBatch)
     RES_put("current", "1");
     EXPECT_EQ(FILE_get_file_only("Enter: ", out), 0);
     EXPECT_EQ(std::string(out), data + "2024010111.prf");
-    {
-        vyktest::CaptureStdio cap;
-        const int got = FILE_get_file("Enter: ", out);
-        cap.finish();
-        EXPECT_EQ(got, -1);
-        EXPECT_NE(cap.err().find("File not found"), std::string::npos) << cap.err();
-    }
+    EXPECT_EXIT(FILE_get_file("Enter: ", out), testing::ExitedWithCode(VYK_EXIT_NO_FILE),
+                "File not found");
 }
 
 TEST_F(FileInput, InputFileInBatchMode)
@@ -421,19 +416,41 @@ TEST_F(FileInput, InputFileInBatchMode)
     FLAG_set_batch(1);
     EXPECT_EQ(FILE_get_file_only("Enter: ", out), 0);
     // The latest-file search that finds nothing names what it looked through.
-    {
-        vyktest::CaptureStdio cap;
-        const int got = FILE_get_file("Enter: ", out);
-        cap.finish();
-        EXPECT_EQ(got, -1);
-        EXPECT_NE(cap.err().find("File not found: no file of the naming convention "
-                                 "%D/%Y%m%d%h.prf in "), std::string::npos) << cap.err();
-        EXPECT_NE(cap.err().find("/ within the 500 hours back from 1200Z  1 JAN 24\n"),
-                  std::string::npos) << cap.err();
-    }
+    EXPECT_EXIT(FILE_get_file("Enter: ", out), testing::ExitedWithCode(VYK_EXIT_NO_FILE),
+                "File not found: no file of the naming convention %D/%Y%m%d%h.prf in .*/ within "
+                "the 500 hours back from 1200Z  1 JAN 24\n");
     vyktest::write_file(data + "2024010103.prf", "x");
     EXPECT_EQ(FILE_get_file("Enter: ", out), 1);
     EXPECT_EQ(std::string(out), data + "2024010103.prf");
+}
+
+namespace {
+
+struct Ended {
+    int status;
+};
+[[noreturn]] void throw_end(int status) { throw Ended{status}; }
+
+}  // namespace
+
+// A caller that sets the handler of the program's ends takes the failure back from the call
+// and goes on: the file that appears later is found.
+TEST_F(FileInput, HandlerTakesTheEndBackAndTheCallerGoesOn)
+{
+    FLAG_set_batch(1);
+    VYK_set_exit_fn(throw_end);
+    int status = -1;
+    try {
+        vyktest::CaptureStdio cap;
+        FILE_get_file("Enter: ", out);
+    } catch (const Ended &e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, VYK_EXIT_NO_FILE);
+    vyktest::write_file(data + "2024010103.prf", "x");
+    EXPECT_EQ(FILE_get_file("Enter: ", out), 1);
+    EXPECT_EQ(std::string(out), data + "2024010103.prf");
+    VYK_set_exit_fn(nullptr);
 }
 
 // Prompt answers: a missing name is asked again, at most four times.
@@ -463,25 +480,15 @@ TEST_F(FileInput, InputFileFromPrompt)
             EXPECT_EQ(FILE_get_file("Enter the profiler filename: ", out), 1) << k.answers;
             EXPECT_EQ(std::string(out), data + k.name) << k.answers;
         } else {
-            // No file found is returned (-1), named; "exit" still ends the program.
-            if (k.status == 0) {
-                EXPECT_EXIT(
-                    {
-                        std::freopen(answers.c_str(), "r", stdin);
-                        FILE_get_file("Enter the profiler filename: ", out);
-                    },
-                    testing::ExitedWithCode(0), "")
-                    << k.answers;
-            } else {
-                ASSERT_NE(std::freopen(answers.c_str(), "r", stdin), nullptr);
-                vyktest::CaptureStdio cap;
-                const int got = FILE_get_file("Enter the profiler filename: ", out);
-                cap.finish();
-                EXPECT_EQ(got, -1) << k.answers;
-                if (k.answers[0] == '\n' || k.answers[0] == '\0') {
-                    EXPECT_NE(cap.err().find("FILE_get_file: no file named\n"), std::string::npos);
-                }
-            }
+            // No file found ends the program (10), named; "exit" ends it with 0.
+            const bool unnamed = k.answers[0] == '\n' || k.answers[0] == '\0';
+            EXPECT_EXIT(
+                {
+                    std::freopen(answers.c_str(), "r", stdin);
+                    FILE_get_file("Enter the profiler filename: ", out);
+                },
+                testing::ExitedWithCode(k.status), unnamed ? "FILE_get_file: no file named\n" : "")
+                << k.answers;
         }
     }
     // One question only, and an empty answer names the standard input.

@@ -711,3 +711,55 @@ TEST_F(ResDecodeProgram, HelpPrintsTheUsageAndEnds)
         EXPECT_EQ(r.err, "");
     }
 }
+
+TEST_F(ResDecode, OnlyTheFileNamedAloneWithDfIsWanted)
+{
+    // An item of the defaults path that cannot be opened contributes nothing, without a word:
+    // the built-in path's, a site's path in vykdefault (even of one file), a longer path named
+    // with -df.  Only the one file that -df names on the command line is wanted: it is named
+    // with the system's reason, and the program can tell (RES_unread_defaults).
+    write_file(dir.file("site.cfg"), "*.level 700\n");
+    const std::string missing = dir.file("optional.cfg");
+    const std::string site = dir.file("site.cfg") + ":" + missing;
+    const struct {
+        const char *vykdefault;  // nullptr: unset
+        std::vector<std::string> words;
+        bool named;
+    } cases[] = {
+        {nullptr, {}, false},
+        {"MISSING", {}, false},
+        {"SITE", {}, false},
+        {"SITE", {"-df", "SITE"}, false},
+        {"SITE", {"-df", "+night:MISSING"}, true},
+        {nullptr, {"-df", "MISSING"}, true},
+        {nullptr, {"-df=MISSING"}, true},
+        {nullptr, {"-df", "DIR"}, false},  // a folder may hold no defaults file
+    };
+    for (const auto &c : cases) {
+        const auto text = [&](std::string s) {
+            for (const auto &[key, value] : {std::pair{std::string("MISSING"), missing},
+                                             std::pair{std::string("SITE"), site},
+                                             std::pair{std::string("DIR"), dir.path()}})
+                if (s.find(key) != std::string::npos) s.replace(s.find(key), key.size(), value);
+            return s;
+        };
+        std::vector<std::string> words;
+        for (const std::string &w : c.words) words.push_back(text(w));
+        SCOPED_TRACE((c.vykdefault ? text(c.vykdefault) : "unset") + " " +
+                     (words.empty() ? "" : words.back()));
+        if (c.vykdefault) setenv("vykdefault", text(c.vykdefault).c_str(), 1);
+        else unsetenv("vykdefault");
+        expect_in_child(
+            [&] {
+                CaptureStdio cap;
+                init(words, kPathKeys);
+                cap.finish();
+                const char *unread = RES_unread_defaults();
+                return cap.err() + "|" + (unread ? unread : "(none)");
+            },
+            c.named ? "RES_init: the defaults file " + missing + " (-df) could not be read: No "
+                      "such file or directory\n|" + missing
+                    : "|(none)");
+    }
+    unsetenv("vykdefault");
+}

@@ -86,6 +86,36 @@ TEST(Proc, ExitEndsWithStatusAfterHandlersAndFlush)
     }
 }
 
+namespace {
+
+/// A caller's end that takes the failure back: it leaves by throwing the status.
+struct Ended {
+    int status;
+};
+[[noreturn]] void throw_end(int status) { throw Ended{status}; }
+void say_end(int status) { std::fprintf(stderr, "end %d\n", status); }
+
+}  // namespace
+
+// The caller's one handler sees every end; one that returns still ends the process with the
+// status, one that throws takes the failure back and the program goes on.
+TEST(Proc, ExitPassesThroughTheCallersHandler)
+{
+    EXPECT_EQ(VYK_set_exit_fn(say_end), nullptr);
+    EXPECT_EXIT(VYK_exit(VYK_EXIT_BAD_REGION), testing::ExitedWithCode(VYK_EXIT_BAD_REGION),
+                "end 43\n");
+    EXPECT_EQ(VYK_set_exit_fn(throw_end), say_end);
+    int seen = -1;
+    try {
+        VYK_exit(VYK_EXIT_NO_FILE);
+    } catch (const Ended &e) {
+        seen = e.status;
+    }
+    EXPECT_EQ(seen, VYK_EXIT_NO_FILE);
+    EXPECT_EQ(VYK_set_exit_fn(nullptr), throw_end);
+    EXPECT_EXIT(VYK_exit(VYK_EXIT_NO_STATION), testing::ExitedWithCode(VYK_EXIT_NO_STATION), "");
+}
+
 TEST(Proc, TableTakesFirstFreeSlotAndCountNeverShrinks)
 {
     EXPECT_EQ(VYK_numproc(), 0);

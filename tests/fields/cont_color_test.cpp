@@ -153,18 +153,15 @@ TEST(ContColor, DefAndMissGiveTheBuiltInList)
 TEST(ContColor, UnknownColourKeepsTheListAndItsLevels)
 {
     // A colour the table does not hold (a typo, an index past the table) keeps its place and
-    // its level, drawn in the default colour of its place; each such colour is named once for
-    // the plots of a run.  "" in colours: the default of that place.
+    // its level, and its band is not drawn (colour -1, as an unknown name gives), never drawn
+    // in a colour that would mislead; each such colour is named once for the plots of a run.
+    // "" in colours: an unknown colour.
     conttest::colors();
-    const auto default_of = [](int t) {
-        static const char *const names[] = {"Magenta", "LMagenta", "Blue", "LBlue", "Cyan"};
-        return CLR_get_num_fill() > 0 ? t % CLR_get_num_fill() : CLR_get_ind(names[t]);
-    };
     const auto index = [](int i) { return std::to_string(i < CLR_get_num() ? i : -1); };
     const int past = CLR_get_num();
     const struct {
         std::string list;
-        std::vector<std::string> colours;  // names or indices; "" or "-1" the default
+        std::vector<std::string> colours;  // names or indices; "" or "-1" not drawn
         std::vector<float> levels;
         std::vector<std::string> unknown;
     } rows[] = {
@@ -193,11 +190,10 @@ TEST(ContColor, UnknownColourKeepsTheListAndItsLevels)
                 Gattribs a;
                 CONT_get_fill_attrib_ind(static_cast<int>(t), &a);
                 const std::string &c = row.colours[t];
-                const int want = c.empty() || c == "-1"  ? default_of(static_cast<int>(t))
-                                 : std::isdigit(c[0]) ? std::stoi(c)
-                                                      : CLR_get_ind(c.c_str());
+                const int want = c.empty() || c == "-1" ? -1
+                                 : std::isdigit(c[0])   ? std::stoi(c)
+                                                        : CLR_get_ind(c.c_str());
                 EXPECT_EQ(a.color, want);
-                EXPECT_GE(a.color, 0);
             }
             Gattribs end;
             CONT_get_fill_attrib_ind(static_cast<int>(row.colours.size()), &end);
@@ -210,8 +206,20 @@ TEST(ContColor, UnknownColourKeepsTheListAndItsLevels)
                   static_cast<int>(row.unknown.size())) << said;
         for (const std::string &u : row.unknown)
             EXPECT_TRUE(vyktest::has(said, "colour " + u + " of the fill colours " + row.list +
-                                               " is not in the colour table; the default (")) << said;
+                                               " is not in the colour table; its band is not "
+                                               "drawn\n")) << said;
     }
+    // The values of the band of the unknown colour are not drawn; those around it are.
+    resources({"-cof", "0:blue,10:green,20:yelow,30:red"});
+    CONT_init();
+    CONT_set_fill_attribs(nullptr);
+    {
+        vyktest::CaptureStdio quiet;
+        CONT_set_fill_colors(nullptr, 0);
+    }
+    EXPECT_EQ(color_of(15), CLR_get_ind("green"));
+    EXPECT_EQ(color_of(25), -1);
+    EXPECT_EQ(color_of(35), CLR_get_ind("red"));
 }
 
 TEST(ContColor, LevelFiles)

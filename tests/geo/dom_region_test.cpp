@@ -248,12 +248,9 @@ TEST_F(DomRegion, PromptInBatchModeAndFromResources)
 
     DOM_set_prompt_region(1);
     RES_put("region", "nowhere");
-    // A text that is no domain is named and returned: the caller's program goes on.
-    CaptureStdio cap;
-    const int result = DOM_prompt_region(&d, 1);
-    cap.finish();
-    EXPECT_EQ(result, DOM_INVALID);
-    EXPECT_NE(cap.err().find("Invalid domain\n"), std::string::npos) << cap.err();
+    // A text that is no domain is named and ends the program.
+    EXPECT_EXIT(DOM_prompt_region(&d, 1), testing::ExitedWithCode(VYK_EXIT_BAD_REGION),
+                "Invalid domain\n");
 }
 
 TEST_F(DomRegion, InteractivePrompt)

@@ -303,12 +303,12 @@ double contrast_of(const float a[3], const float b[3])
 
 }  // namespace
 
-TEST(Attrib, DefaultColoursStandOutAgainstTheBackground)
+TEST(Attrib, DefaultColoursStandOutAgainstTheBackgroundWhereAsked)
 {
     // Every default colour of the plots, on the dark background and on the light one (inverse
-    // video: -bg white, -pp inv, PostScript in colour): what is drawn has a contrast of at
-    // least 3:1; a colour that has it already is drawn as it is, and a colour the user names
-    // is the user's.
+    // video: -bg white, -pp inv, PostScript in colour), taken by a program that asks for it:
+    // what is drawn has a contrast of at least 3:1; a colour that has it already is drawn as it
+    // is, and a colour the user names is the user's.
     vyktest::load_color_table();
     const char *defaults[] = {"green", "red", "magenta:s4", "magenta", "yellow", "brown",
                               "white", "black", "cyan", "blue"};
@@ -321,7 +321,7 @@ TEST(Attrib, DefaultColoursStandOutAgainstTheBackground)
         for (const char *def : defaults) {
             SCOPED_TRACE(std::string(def) + (bg.inverse ? " on white" : " on black"));
             Gattribs a = unset();
-            ATTRIB_get("color_data", def, &a);
+            ATTRIB_get_standing_out("color_data", def, &a);
             ASSERT_GE(a.color, 0);
             float rgb[3];
             CLR_get_rgb(a.color, &rgb[0], &rgb[1], &rgb[2]);
@@ -341,6 +341,25 @@ TEST(Attrib, DefaultColoursStandOutAgainstTheBackground)
     gset_inverse(1);
     RES_put("color_data", "green");
     Gattribs a = unset();
-    ATTRIB_get("color_data", "red", &a);
+    ATTRIB_get_standing_out("color_data", "red", &a);
     EXPECT_EQ(a.color, CLR_get_ind("green"));
+}
+
+TEST(Attrib, DefaultColoursOfTheLibraryAreTheColoursNamed)
+{
+    // ATTRIB_get draws a default in the colour it names, on any background: the colour table
+    // gains no shade of it.
+    vyktest::load_color_table();
+    for (int inverse : {0, 1}) {
+        gset_inverse(inverse);
+        for (const char *def : {"green", "yellow", "cyan", "red", "blue", "magenta:s4"}) {
+            SCOPED_TRACE(std::string(def) + (inverse ? " on white" : " on black"));
+            const int colours = CLR_get_num();
+            Gattribs a = unset(), named = unset();
+            ATTRIB_get("color_data", def, &a);
+            ATTRIB_parse(def, &named);
+            EXPECT_EQ(a.color, named.color);
+            EXPECT_EQ(CLR_get_num(), colours);
+        }
+    }
 }

@@ -559,35 +559,67 @@ TEST(GksPS, PrintCommandThatEndsEarlyDoesNotEndTheProgram)
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-TEST(GksPS, AppendingWritesOnlyTheResetAndThePlot)
+TEST(GksPS, AppendedPlotJoinsThePageOfTheFile)
 {
-    clear_env();
-    TempDir dir;
-    const std::string path = dir.file("book.eps");
-    gset_win_title("first");
-    ASSERT_EQ(open_ps(path + "," + RESET + ",eps"), 0);
-    draw_frame();
-    ASSERT_EQ(close_ps(), 0);
-    const std::string first = vyktest::read_file(path);
+    // A plot appended to a page or an EPS file holds no header, no definitions and no showpage
+    // of its own: the reset lines, its title, the drawing and "%%End of plot", written over the
+    // trailer that ended the file, which it writes again.  The file ends with one trailer, runs
+    // on the first plot's definitions and prints both plots on one page; an empty file is
+    // begun as a new one.
+    const struct {
+        const char *file, *items, *trailer;
+    } cases[] = {
+        {"book.eps", ",eps", "showpage\n%%EOF\n"},
+        {"page.ps", "", "saveobj restore\nshowpage\nend\n%%EOF\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        clear_env();
+        TempDir dir;
+        const std::string path = dir.file(c.file);
+        gset_win_title("first");
+        ASSERT_EQ(open_ps(path + "," + RESET + c.items), 0);
+        draw_frame();
+        ASSERT_EQ(close_ps(), 0);
+        const std::string first = vyktest::read_file(path);
+        ASSERT_TRUE(renders(path, dir.file("first.png"), 10));
+        const std::string tail = std::string("%%End of plot\n") + c.trailer;
+        ASSERT_EQ(first.substr(first.size() - tail.size()), tail);
 
-    gset_win_title("second\nshowpage");  // a line end would end the comment
-    std::string report;
-    ASSERT_EQ(open_ps("+" + path, &report), 0);
-    EXPECT_NE(report.find("Appending to: " + path + "\n"), std::string::npos) << report;
-    gps_printf("np\n");
-    gps_move(0.5f, 0.5f);
-    gps_line(1, 1);
-    gps_printf("stroke\n");
-    ASSERT_EQ(close_ps(), 0);
-    const std::string all = vyktest::read_file(path);
-    ASSERT_EQ(all.substr(0, first.size()), first);
-    EXPECT_EQ(all.substr(first.size()),
-              "0 setgray\n1 dot lw\n[] 0 setdash\n%%VYK Plot: second showpage\n"
-              "initclip\nnp\n-0.10 -0.10 mv\n-0.10 575.10 ln\n575.10 575.10 ln\n"
-              "575.10 -0.10 ln\ncp\nclip\n"
-              "np\n287.50 287.50 mv\n575.00 575.00 ln\nstroke\n%%End of plot\n");
-    // The EPS keeps its definitions, so the appended plot runs after it without an error.
-    EXPECT_TRUE(renders(path, dir.file("book.png"), 10));
+        gset_win_title("second\nshowpage");  // a line end would end the comment
+        std::string report;
+        ASSERT_EQ(open_ps("+" + path, &report), 0);
+        EXPECT_NE(report.find("Appending to: " + path + "\n"), std::string::npos) << report;
+        gps_printf("np\n");
+        gps_move(0.5f, 0.5f);
+        gps_line(1, 1);
+        gps_printf("stroke\n");
+        ASSERT_EQ(close_ps(), 0);
+        const std::string all = vyktest::read_file(path);
+        const size_t kept = first.size() - std::strlen(c.trailer);
+        ASSERT_EQ(all.substr(0, kept), first.substr(0, kept));
+        EXPECT_EQ(all.substr(kept),
+                  "0 setgray\n1 dot lw\n[] 0 setdash\n%%VYK Plot: second showpage\n"
+                  "initclip\nnp\n-0.10 -0.10 mv\n-0.10 575.10 ln\n575.10 575.10 ln\n"
+                  "575.10 -0.10 ln\ncp\nclip\n"
+                  "np\n287.50 287.50 mv\n575.00 575.00 ln\nstroke\n" + tail);
+        EXPECT_EQ(vyktest::count(all, "\nshowpage\n"), 1);
+        // It prints, the second plot on the page of the first.
+        ASSERT_TRUE(renders(path, dir.file("both.png"), 10));
+        const Picture one = read_png(dir.file("first.png")), two = read_png(dir.file("both.png"));
+        EXPECT_NE(one.rgb, two.rgb);
+
+        // An empty file (or none) is begun as a new one: it prints alone.
+        const std::string fresh = dir.file(std::string("fresh") + c.file);
+        vyktest::write_file(fresh, "");
+        ASSERT_EQ(open_ps("+" + fresh + "," + RESET + c.items), 0);
+        draw_frame();
+        ASSERT_EQ(close_ps(), 0);
+        const std::string made = vyktest::read_file(fresh);
+        EXPECT_EQ(made.rfind("%!PS-Adobe-", 0), 0u) << made.substr(0, 80);
+        EXPECT_EQ(made.substr(made.size() - tail.size()), tail);
+        EXPECT_TRUE(renders(fresh, dir.file("fresh.png"), 10));
+    }
 }
 
 TEST(GksPS, FailuresAreReported)

@@ -9,7 +9,10 @@
 #include "gks_internal.h"
 #include "vyk.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -123,6 +126,69 @@ TEST(Gks, EveryWorkstationTypeHasItsDeviceTable)
     gset_win_type(2);
     EXPECT_EQ(gdev().polyline, nullptr);
     EXPECT_EQ(gdev().caps, 0u);
+}
+
+TEST(Gks, DeviceRowsHoldTheirLettersAndItems)
+{
+    // Each device's row: the letters that name it in the device resource (any other letter
+    // names the window), the items of its connection after the fixed ones, and whether an item
+    // carries the value its form needs.
+    const struct {
+        Gws_type type;
+        const char *letters;
+        int fixed;
+    } devices[] = {
+        {GWS_X11, "D", 1}, {GWS_PIX, "W", 2}, {GWS_PS, "P", 1}, {GWS_HPGL, "HQ", 1},
+        {GWS_META, "M", 1},
+    };
+    for (const auto &d : devices) {
+        SCOPED_TRACE(d.type);
+        EXPECT_STREQ(gtype_letters(d.type), d.letters);
+        EXPECT_EQ(gtype_letter(d.type), d.letters[0]);
+        EXPECT_EQ(gtype_fixed_items(d.type), d.fixed);
+        for (const char *l = d.letters; *l; l++) {
+            EXPECT_EQ(gtype_of_letter(*l), d.type);
+            EXPECT_EQ(gtype_of_letter(static_cast<char>(std::tolower(*l))), d.type);
+        }
+    }
+    EXPECT_EQ(gtype_list().size(), std::size(devices));
+    for (char other : {'x', 'S', 'e', '\0'}) EXPECT_EQ(gtype_of_letter(other), GWS_X11);
+
+    const struct {
+        Gws_type type;
+        const char *item;
+        const char *row;  // the row's word; nullptr: no item of the device
+        int value_ok;
+    } items[] = {
+        {GWS_PS, "eps", "eps", 1},         {GWS_PS, "EPS", "eps", 1},
+        {GWS_PS, "esp", nullptr, 0},       {GWS_PS, "png", nullptr, 0},
+        {GWS_PS, "scale=0.8", "scale", 1}, {GWS_PS, "scale=abc", "scale", 0},
+        {GWS_PS, "scale", "scale", 0},     {GWS_PS, "lwidth=2", "lwidth", 1},
+        {GWS_PS, "sz=8.5x11", "sz", 1},    {GWS_PS, "sz=8.5", "sz", 0},
+        {GWS_PS, "a4", "letter", 1},       {GWS_PS, "ANSID", "letter", 1},
+        {GWS_HPGL, "pcl", "pcl", 1},       {GWS_HPGL, "rot=90", "rot", 1},
+        {GWS_HPGL, "eps", nullptr, 0},     {GWS_HPGL, "roll=36", nullptr, 0},
+        {GWS_META, "cgm", "cgm", 1},       {GWS_META, "port", nullptr, 0},
+        {GWS_X11, "port", nullptr, 0},     {GWS_PIX, "eps", nullptr, 0},
+    };
+    for (const auto &c : items) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.item);
+        const Gdevice_item *row = gtype_item(c.type, c.item);
+        if (!c.row) {
+            EXPECT_EQ(row, nullptr);
+            continue;
+        }
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->word, c.row);
+        EXPECT_EQ(gitem_value_ok(*row, c.item), c.value_ok);
+    }
+    // The roll of HP-GL/2 comes only from its environment variable: a row of the device all
+    // the same.
+    bool roll = false;
+    for (const Gdevice_item &row : gtype_items(GWS_HPGL))
+        roll |= row.env_only && std::strcmp(row.word, "roll") == 0;
+    EXPECT_TRUE(roll);
+    EXPECT_TRUE(std::string(gpaper_names()).rfind("letter, legal, 11x17, a4", 0) == 0);
 }
 
 TEST(Gks, FailedOpensReportAndLeaveTheKernelClosed)

@@ -185,13 +185,8 @@ TEST(Gph, LoopWindowWithoutProgramEndsWithStatus4)
         FLAG_set(FLAG_DEVICE, 0);
         return GPH_setup(&ws_id, &type, 0, &margins);
     };
-    // The failure is named and returned: the caller decides whether its program ends.
-    vyktest::CaptureStdio cap;
-    const int opened = open();
-    cap.finish();
-    EXPECT_EQ(opened, -1);
-    EXPECT_NE(cap.err().find("GPH_begin: Error opening workstation"), std::string::npos)
-        << cap.err();
+    EXPECT_EXIT(open(), testing::ExitedWithCode(VYK_EXIT_GRAPHICS),
+                "GPH_begin: Error opening workstation");
 }
 
 // Interactively without a device the user is asked; the answer's letter picks the type, and
@@ -236,7 +231,7 @@ TEST(Gph, DeviceTextAndDevicePrompt)
     EXPECT_EQ(gdevice_setup(nullptr, conn, sizeof conn), GWS_X11);
 
     TempDir dir;
-    vyktest::write_file(dir.file("answers"), "postscript\ndisplay\n");
+    vyktest::write_file(dir.file("answers"), "print\ndisplay\nhpgl\n");
     ASSERT_NE(std::freopen(dir.file("answers").c_str(), "r", stdin), nullptr);
     int type = 0;
     vyktest::CaptureStdio cap;
@@ -247,11 +242,14 @@ TEST(Gph, DeviceTextAndDevicePrompt)
     GPH_device_prompt(&type);
     EXPECT_EQ(type, GWS_X11);
     type = 0;
+    GPH_device_prompt(&type);  // every device's letter, as the device resource takes it
+    EXPECT_EQ(type, GWS_HPGL);
+    type = 0;
     GPH_device_prompt(&type);  // end of input
     EXPECT_EQ(type, GWS_X11);
     cap.finish();
     EXPECT_EQ(cap.out(), "Display (D) or Postscript (P): Display (D) or Postscript (P): "
-                         "Display (D) or Postscript (P): ");
+                         "Display (D) or Postscript (P): Display (D) or Postscript (P): ");
 }
 
 TEST(Gph, AspectFitting)

@@ -505,6 +505,31 @@ TEST_F(ImgVyk, CompressedReaderWaitsForAFileStillBeingWritten)
     EXPECT_EQ(pixels_of(im.r), pixels);
 }
 
+TEST_F(ImgVyk, WritersNameTheSystemsReason)
+{
+    // A write that fails is named with the file and the system's reason, by every kind's
+    // writer alike.
+    const struct {
+        const char *who;
+        int (*write)(const char *, IMG_report *);
+    } kinds[] = {
+        {"IMG_write", VYK_write},
+        {"GIF_write", GIF_write},
+        {"PNG_write", PNG_write},
+        {"XWD_write", XWD_write},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.who);
+        Image src;
+        make_grey(&src.r, 300, 200);
+        vyktest::CaptureStdio cap;
+        EXPECT_EQ(k.write("/dev/full", &src.r), 0);
+        cap.finish();
+        EXPECT_TRUE(vyktest::has(cap.err(), ": No space left on device\n")) << cap.err();
+        EXPECT_FALSE(vyktest::has(cap.err(), "Write Error")) << cap.err();
+    }
+}
+
 TEST_F(ImgVyk, WritersOnAFullDiskFailAndLeaveNoCutFile)
 {
     struct Kind {

@@ -61,6 +61,9 @@ TEST(GrdOutput, OutFileWords)
         {"@mylist.grd", 0, GRD_OUT_TEXT, "mylist.grd"},  // a convention alone: text
         {"none", 3, 3, "%Y%m%d%h_%x_%v_%l_%f.grd"},
         {"gif,none", 0, 0, "%Y%m%d%h_%x_%v_%l_%f.grd"},
+        // Image dumps of every kind are the plot's, never a grid file's name.
+        {"png=map.png,xwd=map.xwd,img=map.img,GIF=a.gif", 0, 0, "%Y%m%d%h_%x_%v_%l_%f.grd"},
+        {"cdf,png=map.png", 0, GRD_OUT_NETCDF, "%Y%m%d%h_%x_%v_%l_%f.nc"},
         {"cdf,vykb", 0, GRD_OUT_BINARY, "%Y%m%d%h_%x_%v_%l_%f.grd"},  // the last word wins
         {"grib", 3, 3, "%Y%m%d%h_%x_%v_%l_%f.grd"},  // computed grids are not GRIB
     };

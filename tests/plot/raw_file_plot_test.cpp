@@ -214,6 +214,11 @@ TEST(RawFilePlot, GridOutputChoices)
     } cases[] = {
         {"none", 0, "%Y%m%d%h_raw.grd"},
         {"gif", 0, "%Y%m%d%h_raw.grd"},
+        // Image dumps of every kind are the plot frame's, never a grid file's name.
+        {"png=map.png", 0, "%Y%m%d%h_raw.grd"},
+        {"xwd=map.xwd", 0, "%Y%m%d%h_raw.grd"},
+        {"IMG=map.img", 0, "%Y%m%d%h_raw.grd"},
+        {"cdf,png=map.png", 11, "%Y%m%d%h_raw.nc"},
         {"cdf", 11, "%Y%m%d%h_raw.nc"},
         {"cdf_mine", 11, "mine"},
         {"vyk", 2, "%Y%m%d%h_raw.grd"},

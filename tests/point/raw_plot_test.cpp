@@ -149,6 +149,28 @@ TEST(RawPlot, FormatLanguage)
     }
 }
 
+TEST(RawPlot, UnknownColourOfAFormatIsNamed)
+{
+    // A colour the table does not hold draws nothing, as the format language reads it, and is
+    // named once (a plot without its values would otherwise end well without a word).
+    Colours colours;
+    std::string said;
+    for (int pass = 0; pass < 2; pass++) {
+        RAW_attribs a = fresh();
+        vyktest::CaptureStdio cap;
+        RAW_parse_format(&a, "%4.1f:co=gren");
+        EXPECT_EQ(a.attrib.color, -1);
+        RAW_parse_format(&a, "co=red");
+        EXPECT_EQ(a.attrib.color, CLR_get_ind("red"));
+        RAW_parse_format(&a, "co=none");
+        EXPECT_EQ(a.attrib.color, -1);
+        cap.finish();
+        said += cap.err();
+    }
+    EXPECT_EQ(said, "RAW_parse_format: colour gren is not in the colour table; what is drawn in "
+                    "it is not drawn\n");
+}
+
 TEST(RawPlot, OverlongItemsAreRefused)
 {
     // A format or file name that does not fit its field is not cut into another one.

@@ -4,10 +4,15 @@
 #include "image_util.h"
 #include "test_util.h"
 #include "vykprf.h"
+#include "gks.h"
+#include "img.h"
+#include "plt_frame.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -398,11 +403,54 @@ TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
          "options)\n"},
         {"-df nonexist.def -id PLTC2 " + station, 10, "RES_init: the defaults file nonexist.def "
          "(-df) could not be read: No such file or directory\n"},
-        // A device word that names no device: its first letter would choose PostScript or
-        // the window.
-        {"-id PLTC2 -de png,map.png " + station, 44, "PRF_main: unknown device png (-de: D the "
-         "window, P PostScript, H HP-GL/2, M metafile, W the loop window; "},
-        {"-id PLTC2 -de eps,out.eps " + station, 44, "PRF_main: unknown device eps ("},
+        // A device word that names another output format: its first letter would choose the
+        // window or PostScript.
+        {"-id PLTC2 -de png,map.png " + station, 44, "PRF_main: -de png: png is an image type, "
+         "not a device: an image dump of the window is -of png=FILE\n"},
+        {"-id PLTC2 -de eps,out.eps " + station, 44, "PRF_main: -de eps: eps is an item of "
+         "PostScript, not a device: -de P,FILE,eps\n"},
+        {"-id PLTC2 -de CGM,out.cgm " + station, 44, "PRF_main: -de CGM: CGM is an item of the "
+         "metafile, not a device: -de M,FILE,CGM\n"},
+        {"-id PLTC2 -de jpg,out.jpg " + station, 44, "PRF_main: -de jpg: the program does not "
+         "write jpg (it draws on a window and writes PostScript, EPS, HP-GL/2, metafiles and the "
+         "images png, gif, xwd, img)\n"},
+        // An item that the device does not take is named with the device's items (an EPS
+        // asked for as "esp" would be plain PostScript).
+        {"-id PLTC2 -de P,plot.ps,esp " + station, 44, "PRF_main: unknown item esp of -de P "
+         "(PostScript takes port, land, eps, noeps, color, gray, scale=F, lwidth=N, sz=WxH, a "
+         "paper (letter, legal, 11x17, a4, a3, a2, a1, b4, b3, b2, b1, ansid))\n"},
+        {"-id PLTC2 -de P,plot.ps,png " + station, 44, "PRF_main: unknown item png of -de P "},
+        {"-id PLTC2 -de H,plot.ps,eps " + station, 44, "PRF_main: unknown item eps of -de H "
+         "(HP-GL/2 takes pcl, nopcl, lj, port, land, scale=F, lwidth=MM, rot=DEG, sz=WxH, a "
+         "paper ("},
+        {"-id PLTC2 -de M,plot.ps,port " + station, 44, "PRF_main: unknown item port of -de M "
+         "(the metafile takes cgm, vyk)\n"},
+        {"-id PLTC2 -de P,plot.ps,scale=big " + station, 44, "PRF_main: the item scale=big of -de "
+         "P needs its value: scale=F\n"},
+        // A value of an option the program reads that does not decode is named with what a
+        // value is, before anything is drawn.
+        {"-nh abc -id PLTC2 " + station, 44, "PRF_main: invalid num_hour (-nh): abc (hours back "
+         "(negative) or on, H or H:MM, and a step after a comma: -12, -6,0:30)\n"},
+        {"-nh -12,x -id PLTC2 " + station, 44, "PRF_main: invalid num_hour (-nh): -12,x ("},
+        {"-sc abc -id PLTC2 " + station, 44, "PRF_main: invalid plot_scale (-sc): abc (a number "
+         "above 0)\n"},
+        {"-sc 0 -id PLTC2 " + station, 44, "PRF_main: invalid plot_scale (-sc): 0 ("},
+        {"-ge 80x -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): 80x "
+         "(WIDTHxHEIGHT, WIDTHxHEIGHT+X+Y or +X+Y, or a panel PCOLSxROWS+COL+ROW)\n"},
+        {"-pr high -id PLTC2 " + station, 44, "PRF_main: invalid stat_prior (-pr): high ("},
+        {"-in abc -id PLTC2 " + station, 44, "PRF_main: invalid con_interval (-in): abc (a "
+         "number)\n"},
+        {"-cb '>-10,<3O' -id PLTC2 " + station, 44, "PRF_main: invalid con_base (-cb): <3O ("},
+        {"-pl cff -id PLTC2 " + station, 44, "PRF_main: invalid plot_type (-pl): cff (one of raw, "
+         "none, value, gvalue, cf, lcf, ln, "},
+        {"-pf ovr -id PLTC2 " + station, 44, "PRF_main: invalid file_param (-pf): ovr (one of "
+         "use, over, calc, reuse, recalc, app)\n"},
+        {"-dr bogus -id PLTC2 " + station, 44, "PRF_main: invalid draw (-dr): bogus (one of all, "
+         "none, text, text_ul, text_uc, text_ur, text_ll, text_lc, text_lr, data, map, grid, "
+         "sum, bord; + before a word adds it, - takes it away)\n"},
+        {"-dr text,-dta -id PLTC2 " + station, 44, "PRF_main: invalid draw (-dr): -dta ("},
+        {"-la top:Winds -id PLTC2 " + station, 44, "PRF_main: invalid label (-la): top:Winds "
+         "(ul:TEXT, "},
         // A run that would draw nothing.
         {"-dr none -id PLTC2 " + station, 44, "PRF_main: nothing to draw: draw (-dr) switches "
          "every plot component off; no picture is made\n"},
@@ -435,6 +483,8 @@ TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
          "plot domain: projection gnom is not a map projection that the program draws"},
         {"-le 3000m_ag -pd none " + station, 43, "PRF_main: -pd none is not a valid plot domain: "
          "no centre"},
+        {"-le 3000m_ag -pd ps,95,-100 " + station, 43, "PRF_main: -pd ps,95,-100 is not a valid "
+         "plot domain: its centre latitude 95 is past the pole (see -h for -pd and -re)\n"},
         // A dump of a type that does not exist is refused before anything is drawn (a run
         // asked for a dump never holds a window instead).
         {"-id PLTC2 -of jpg=x.jpg " + station, 44,
@@ -465,9 +515,10 @@ TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
          "in the colour table; the default (White) is used\n", "", "-cowd none 0,0,0"},
         {"-cowd 99 -id PLTC2 " + station, 0, "ATTRIB_get: colour 99 of color_wind is not in "
          "the colour table; the default (White) is used\n", "", "-cowd none 0,0,0"},
-        // On the white page of colour PostScript the default green is shaded to stand out.
+        // On the white page of colour PostScript the program's default green is shaded to
+        // stand out (the library's default colours are the colours named).
         {"-cod nosuchcolour -pp pscolor -va wspd -id PLTC2 " + station, 0, "ATTRIB_get: colour "
-         "nosuchcolour of color_data is not in the colour table; the default (#00A600) is used\n",
+         "nosuchcolour of color_data is not in the colour table; the default (Green) is used\n",
          "", "-cod none 0,166,0"},
         {"-com gren -pp pscolor -le 1750m_ag -re prf " + station, 0, "ATTRIB_get: colour gren of "
          "color_map is not in the colour table; the default (Red) is used\n", "",
@@ -477,13 +528,13 @@ TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
          "-cot blue 0,0,0"},
         {"-coln rd -pp pscolor -id PLTC2 " + station, 0, "ATTRIB_get: colour rd of color_line is "
          "not in the colour table; the default (Red) is used\n", "", "-coln blue 255,0,0"},
-        // A fill colour that the table does not hold keeps its place (and its level), drawn in
-        // the default colour of that place.
+        // A fill colour that the table does not hold keeps its place (and its level), and its
+        // band is not drawn.
         {"-cof red,gren -id PLTC2 " + station, 0, "CONT_set_fill_colors: colour gren of the "
-         "fill colours red,gren is not in the colour table; the default ("},
+         "fill colours red,gren is not in the colour table; its band is not drawn\n"},
         {"-cof 0:blue,10:green,20:yelow,30:red -va wspd -id PLTC2 " + station, 0,
          "CONT_set_fill_colors: colour yelow of the fill colours 0:blue,10:green,20:yelow,30:red "
-         "is not in the colour table; the default ("},
+         "is not in the colour table; its band is not drawn\n"},
         // Image dumps are made of the window: a page device has none (its file stays as it
         // was).
         {"-id PLTC2 -of png=keep.png " + station, 44, "PLT_open: PostScript has no window to "
@@ -577,6 +628,168 @@ TEST_F(PrfDisp, PortraitPageHoldsThePlot)
         // The plot fills the page's width in portrait, its height in landscape.
         EXPECT_GT(*items ? x1 - x0 : y1 - y0, 500) << bbox.err;
     }
+}
+
+TEST_F(PrfDisp, PortraitPageKeepsEveryLabelOnThePage)
+{
+    // Every point written (the strokes of the labels included) lies within the drawing area,
+    // which the clip path bounds: nothing of the plot is cut away, on the portrait page, the
+    // portrait EPS and the landscape page.
+    const struct {
+        const char *items;
+        double across, up;  // the drawing area, points
+    } cases[] = {{",port", 576, 756}, {",eps,port", 576, 756}, {"", 756, 576}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.items);
+        const std::string ps = dir.file("page.ps");
+        const RunResult r = prfdisp("-ba -id PLTC2 -de " + quote("P," + ps + c.items) +
+                                    " data/station/2024051412.prf");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string text = read_file(ps);
+        ASSERT_TRUE(vyktest::has(text, " 16000\n")) << "the top height label";
+        int points = 0, outside = 0;
+        std::string first;
+        bool clip_path = false;  // the points of a clip path are not drawn
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) {
+            const size_t end = text.find('\n', ++at);
+            const std::string line = text.substr(at, end - at);
+            if (line == "initclip" || line == "clip")
+                clip_path = line == "initclip";
+            double x, y;
+            char op[3] = "";
+            if (clip_path || std::sscanf(line.c_str(), "%lf %lf %2s", &x, &y, op) != 3 ||
+                (std::strcmp(op, "mv") != 0 && std::strcmp(op, "ln") != 0))
+                continue;
+            points++;
+            if (x < -0.11 || y < -0.11 || x > c.across + 0.11 || y > c.up + 0.11) {
+                if (first.empty())
+                    first = line;
+                outside++;
+            }
+        }
+        EXPECT_GT(points, 1000);
+        EXPECT_EQ(outside, 0) << "the first: " << first;
+        const RunResult gs = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " + quote(ps));
+        EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
+    }
+}
+
+TEST_F(PrfDisp, AppendedPlotJoinsThePageAndTheFilePrints)
+{
+    // The file as -h says: a plot appended (-de P,+FILE) is drawn onto the page of the file,
+    // whose one trailer ends it; ghostscript prints it, both plots on the page.
+    for (const char *items : {"", ",eps"}) {
+        SCOPED_TRACE(items);
+        const std::string ps = dir.file(*items ? "b.eps" : "b.ps");
+        const RunResult first = prfdisp("-ba -id PLTC2 -de " + quote("P," + ps + items) +
+                                        " data/station/2024051412.prf");
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::string alone = read_file(ps);
+        const RunResult second = prfdisp("-ba -id PLTC2 -va wspd -de " + quote("P,+" + ps) +
+                                         " data/station/2024051412.prf");
+        ASSERT_EQ(second.status, 0) << second.err;
+        const std::string both = read_file(ps);
+        const std::string trailer =
+            *items ? "showpage\n%%EOF\n" : "saveobj restore\nshowpage\nend\n%%EOF\n";
+        EXPECT_EQ(both.substr(both.size() - trailer.size()), trailer);
+        EXPECT_EQ(vyktest::count(both, "showpage\n"), 1);
+        EXPECT_EQ(vyktest::count(both, "%%End of plot\n"), 2);
+        EXPECT_EQ(both.substr(0, alone.size() - trailer.size()),
+                  alone.substr(0, alone.size() - trailer.size()));
+        const auto render = [this](const std::string &text) {
+            write_file(dir.file("render.ps"), text);
+            const RunResult gs = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 "
+                                     "-sOutputFile=- " + quote(dir.file("render.ps")));
+            EXPECT_EQ(gs.status, 0) << gs.err;
+            EXPECT_FALSE(vyktest::has(gs.out + gs.err, "Error")) << gs.err;
+            return gs.out;
+        };
+        EXPECT_NE(render(both), render(alone));
+    }
+}
+
+TEST_F(PrfDisp, DeviceWordsChooseByTheirFirstLetter)
+{
+    // Any word chooses the device of its first letter (ps, print: PostScript), and the items
+    // every device takes are taken.
+    const struct {
+        std::string device;
+        const char *file;
+        std::string begins, env;
+    } cases[] = {
+        {"ps,out.ps", "out.ps", "%!PS", ""},
+        {"print", "printed.ps", "%!PS", "vykps_print=printed.ps"},
+        {"P,all.ps,port,color,gray,noeps,land,sz=8.5x11,a4,scale=0.8,lwidth=2", "all.ps", "%!PS",
+         ""},
+        {"P,e.eps,eps", "e.eps", "%!PS-Adobe-3.0 EPSF-3.0", ""},
+        {"HPGL,out.hp,nopcl,rot=90,a4,lwidth=0.3", "out.hp", "IN;", ""},
+        {"Q,q.hp,pcl", "q.hp", "\033E", ""},
+        {"meta,out.cgm,cgm", "out.cgm", std::string("\0\x20", 2), ""},
+        {"M,out.meta,vyk", "out.meta", "VYKMETA", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.device);
+        const RunResult r = prfdisp("-ba -id PLTC2 -de " + quote(c.device) +
+                                    " data/station/2024051412.prf", "", c.env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string text = read_file(dir.file(c.file));
+        EXPECT_EQ(text.rfind(c.begins, 0), 0u) << text.substr(0, 20);
+    }
+}
+
+TEST_F(PrfDisp, DefaultsPathItemsThatCannotBeOpenedAreOptional)
+{
+    // A site's defaults path (vykdefault, or a path typed with -df) naming a file that is not
+    // there is read as the built-in path is: the item contributes nothing, without a word.
+    // Only the one file that -df names is wanted (the mistakes above).
+    write_file(dir.file("site.cfg"), "*.identifier PLTC2\n");
+    const std::string path = dir.file("site.cfg") + ":" + dir.file("optional.cfg");
+    for (const std::string &how : {"-df " + quote(path), std::string()}) {
+        SCOPED_TRACE(how);
+        const RunResult r = prfdisp("-ba " + how + " data/station/2024051412.prf", "",
+                                    how.empty() ? "vykdefault=" + quote(path) : "");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file(dir.file("plot.ps")).rfind("%!PS", 0), 0u);
+    }
+    const RunResult alone = prfdisp("-ba -id PLTC2 data/station/2024051412.prf", "",
+                                    "vykdefault=" + quote(dir.file("optional.cfg")));
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.err, "");
+}
+
+TEST_F(PrfDisp, HelpNamesEveryDeviceItemAndImageType)
+{
+    // The help's device and image lines are made from the kernel's rows: every letter, every
+    // item a device takes in -de and every image type is named.
+    const RunResult r = prfdisp("-h");
+    ASSERT_EQ(r.status, 0);
+    // The help's lines as one text, each run of blanks and line ends one blank.
+    std::string help;
+    for (const char ch : r.out.substr(r.out.find("prfdisp's values...")))
+        if (!(std::isspace(static_cast<unsigned char>(ch)) && !help.empty() && help.back() == ' '))
+            help += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+    for (const Gws_type type : gtype_list()) {
+        // Each letter as a word of its own, the last one followed by the device's name.
+        const std::string letters = gtype_letters(type);
+        for (const char l : letters)
+            EXPECT_TRUE(vyktest::has(help, std::string(" ") + l + " ") ||
+                        vyktest::has(help, std::string(" ") + l + ",")) << l;
+        EXPECT_TRUE(vyktest::has(help, letters.back() + std::string(" ") + gtype_name(type)))
+            << letters;
+        for (const Gdevice_item &row : gtype_items(type)) {
+            if (row.env_only)
+                continue;
+            const std::string shown = row.form == GITEM_PAPER ? std::string(gpaper_names())
+                                      : row.value[0] ? std::string(row.word) + "=" + row.value
+                                                     : std::string(row.word);
+            EXPECT_TRUE(vyktest::has(help, " " + shown + " (" + row.help + ")")) << shown;
+        }
+    }
+    EXPECT_TRUE(vyktest::has(help, "-of TYPE=FILE[,...] Image dumps of the window, TYPE one of: " +
+                                       std::string(PLT_image_types())));
+    for (const IMG_format &kind : IMG_formats())
+        EXPECT_TRUE(vyktest::has(help, kind.keyword)) << kind.keyword;
 }
 
 TEST_F(PrfDisp, UnknownMenuVariableIsAskedAgain)
@@ -825,7 +1038,8 @@ TEST_F(DownloadedFolder, NamesNotTypedRunNoCommandAndWriteOnlyHere)
          "-dp . -de p,plot.ps -cf @/notes.txt", "", 0, log_refused("@/notes.txt", outside),
          "plot.ps", ""},
         {"message log command that a typed label holds", "*.message \"-fi=|./mk\"\n", "", "",
-         "-dp . -de p,plot.ps -la 'a|./mk'", "", 0, log_refused("|./mk", "no command is run from it"),
+         "-dp . -de p,plot.ps -la 'ul:a|./mk'", "", 0,
+         log_refused("|./mk", "no command is run from it"),
          "plot.ps", ""},
         {"message log that a typed data path begins with", "*.message -fi=@/data/st\n", "", "",
          "-dp @/data/station -de p,plot.ps", "", 0, log_refused("@/data/st", outside), "plot.ps",

@@ -85,7 +85,10 @@ TEST(ThermRaw, MissingValuesAreDashesAndMissingWindsAreFilled)
     THERM_set_data(1000, ksm.data(), 4, kwm.data(), 2);
     THERM_set_id("PIT", 1);
     THERM_set_date(&SOUNDING_DATE);
-    RES_put("out_file", ("gif:@" + dir.file("no") + ",raw:@" + dir.file("no2") + ",@" + path).c_str());
+    // Image dumps of every kind are the plot's; the last other word names the file.
+    RES_put("out_file", ("gif:@" + dir.file("no") + ",raw:@" + dir.file("no2") + ",@" + path +
+                         ",png=@" + dir.file("no3") + ",xwd=@" + dir.file("no4"))
+                            .c_str());
     ASSERT_EQ(THERM_out_raw(), 1);
     const std::string text = read_file(path);
     EXPECT_TRUE(has(text, "\n SFC 1000   100   20.0  15.0  180  10\n")) << text;
@@ -162,6 +165,7 @@ TEST(ThermRaw, FilesThatCannotBeOpened)
         if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
         EXPECT_EQ(result, replacing ? "0 snd.txt:yesterday" : "0") << replacing;
     }
-    // A file that cannot be opened is named and returned as a failure: the caller goes on.
-    EXPECT_EQ(THERM_read_raw(dir.file("absent.txt").c_str()), -1);
+    // A file that cannot be opened is named and ends the program.
+    EXPECT_EXIT(THERM_read_raw(dir.file("absent.txt").c_str()),
+                testing::ExitedWithCode(VYK_EXIT_NO_FILE), "Unable to open file:.*absent.txt\n");
 }

@@ -38,10 +38,8 @@ int main(int argc, char **argv)
     }
 
     Domain domain;
+    // A region or domain option that does not decode ends the tool at the prompt (status 43).
     const int result = prompt ? DOM_prompt_region(&domain, 1) : DOM_decode(text, &domain);
-    // A region or domain option that does not decode ends the tool as a program would.
-    if (prompt && result == DOM_INVALID && (RES_get("region") || RES_get("plot_domain")))
-        return VYK_EXIT_BAD_REGION;
     std::printf("result %d\n", result);
     std::fflush(stdout);
     DOM_print(M_PRINT, &domain);

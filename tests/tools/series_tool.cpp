@@ -24,8 +24,7 @@ int main(int argc, char **argv)
         return end;
     FILE_set_name("prf_dat");
     char name[FILE_NAME_MAX + 1];
-    const int exists = FILE_get_file("Enter the profiler filename: ", name);
-    if (exists < 0) return VYK_EXIT_NO_FILE;  // no file found (named)
+    const int exists = FILE_get_file("Enter the profiler filename: ", name);  // none: status 10
     Date date;
     FILE_get_date(&date);
     printf("name: %s%s\n", name, exists ? "" : " missing");

@@ -110,8 +110,7 @@ int select(const std::string &file)
     if (!UPA_open_file(file.c_str())) return 1;
     UPA_report r;
     UPA_initialize(&r);
-    if (const int got = UPA_prompt_station(&r); got != 1)
-        return got < 0 ? VYK_EXIT_NO_STATION : 1;
+    if (UPA_prompt_station(&r) != 1) return 1;  // no station found: status 31 in the call
     dump(r);
     if (UPA_prompt_level() == 1)
         std::printf("level %d %ld %s\n", FLAG_get(FLAG_LEVEL_TYPE), FLAG_getl(FLAG_LEVEL),
@@ -155,8 +154,7 @@ int analyse(const std::string &file)
     if (!UPA_open_file(file.c_str())) return 1;
     UPA_report r;
     UPA_initialize(&r);
-    if (const int got = UPA_prompt_station(&r); got != 1)
-        return got < 0 ? VYK_EXIT_NO_STATION : 1;
+    if (UPA_prompt_station(&r) != 1) return 1;  // no station found: status 31 in the call
     UPA_close_file();
     if (UPA_merge_report(&r) != 1) {
         std::fprintf(stderr, "upa_tool: station %s has no temperature levels\n", r.id);
