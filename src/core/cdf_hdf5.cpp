@@ -106,11 +106,16 @@ struct State {
     /// The cap of the images of the reader that runs (fixed as it starts; 0: none started).
     uint64_t image_max = 0;
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// Forgets the file that last failed.
 void forget_failure()
 {
+    State &st = state();
     st.failed = FileId{};
     st.why.clear();
     st.lasting = false;
@@ -279,6 +284,7 @@ uint64_t machine_image_cap()
 /// netCDF library prints nothing.
 void settle_child(int sock, int stall)
 {
+    State &st = state();
     proc_settle_limited(sock, stall, st.image_max + CHILD_MEMORY_MORE);
     ncopts = 0;
 }
@@ -376,6 +382,7 @@ int receive_file(int sock)
 /// since.
 [[noreturn]] void serve(int sock, pid_t parent, int stall)
 {
+    State &st = state();
     // A parent that ended before the death signal was asked for has left the child to another.
     if (!proc_bind_to_parent(parent))
         _exit(1);
@@ -469,6 +476,7 @@ bool read_all_by(int fd, void *buf, size_t n, const timespec &deadline, bool *la
 /// or a process forked from the one that started the reader, which only lets go of it).
 int end_reader()
 {
+    State &st = state();
     int status = -1;
     if (st.socket != -1)
         close(st.socket);
@@ -501,6 +509,7 @@ void end_reader_at_exit()
 /// This process's reader child, started when there is none: false with why when it cannot be.
 bool have_reader(std::string *why)
 {
+    State &st = state();
     if (st.reader > 0 && st.owner == getpid())
         return true;
     end_reader();
@@ -534,6 +543,7 @@ bool have_reader(std::string *why)
 /// is gone.
 bool send_file(int fd)
 {
+    State &st = state();
     std::string text;
     for (const std::string &name : st.only)
         text += name + '\n';
@@ -600,6 +610,7 @@ std::string seconds_text(long long ms)
 /// Why a child's result refused its file.
 std::string result_text(uint32_t result)
 {
+    State &st = state();
     switch (result) {
     case CDF_COPY_UNREADABLE:
         return "the library could not read it";
@@ -624,6 +635,7 @@ std::string take_answer(int in, const timespec &deadline, size_t pad,
                         std::vector<unsigned char> *image, size_t *size, std::string *notes,
                         bool *late, bool *whole)
 {
+    State &st = state();
     *whole = false;
     Answer a;
     if (!read_all_by(in, &a, sizeof a, deadline, late))
@@ -658,6 +670,7 @@ std::string take_answer(int in, const timespec &deadline, size_t pad,
 std::string read_in_child(int fd, size_t pad, std::vector<unsigned char> *image, size_t *size,
                           std::string *notes, bool *ran)
 {
+    State &st = state();
     *ran = false;
     const CdfReaderLimits &lim = st.limits;
     if (st.lost_ms >= lim.budget_ms)
@@ -754,6 +767,7 @@ bool cdf_read_notes(const std::string &notes, std::vector<CdfLeftOut> *left_out)
 
 int CDF_read_vars(const char *const *names, int n)
 {
+    State &st = state();
     if (names == nullptr) {
         st.only.clear();
         st.all = true;
@@ -780,11 +794,13 @@ uint64_t cdf_image_cap(uint64_t phys, uint64_t room)
 
 uint64_t cdf_image_max()
 {
+    State &st = state();
     return st.limits.image_max != 0 ? st.limits.image_max : machine_image_cap();
 }
 
 void cdf_hdf5_set_limits(const CdfReaderLimits &limits)
 {
+    State &st = state();
     end_reader();
     forget_failure();
     st.limits = limits;
@@ -793,17 +809,20 @@ void cdf_hdf5_set_limits(const CdfReaderLimits &limits)
 
 int cdf_hdf5_reader()
 {
+    State &st = state();
     return st.reader > 0 && st.owner == getpid() ? static_cast<int>(st.reader) : -1;
 }
 
 bool cdf_hdf5_failed(int fd)
 {
+    State &st = state();
     struct stat sb;
     return fstat(fd, &sb) == 0 && !st.why.empty() && file_id(sb) == st.failed;
 }
 
 int CDF_hdf5_failure(const char *filename, char *why, int size)
 {
+    State &st = state();
     if (filename == nullptr || why == nullptr || size <= 0)
         return 0;
     why[0] = '\0';
@@ -821,6 +840,7 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
                     std::vector<unsigned char> *image, size_t *size,
                     std::vector<CdfLeftOut> *left_out)
 {
+    State &st = state();
     struct stat sb;
     std::string why, notes;
     bool known = true, ran = false;
