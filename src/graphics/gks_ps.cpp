@@ -41,7 +41,12 @@ struct Output {
     bool write_failed = false;  // a write, flush or close failed
     int error = 0;              // the reason the system gave for the first failure
     bool prolog_due = false;    // the prolog waits for the first drawing
-} out_st;
+};
+Output &output()
+{
+    static Output s;
+    return s;
+}
 
 // What was last written to the page; every page starts with the prolog's pen.
 struct Pen {
@@ -83,7 +88,12 @@ struct Prolog {
     double scale = 1;      // the scale the prolog applies (as written)
     double translate = 0;  // landscape EPS: the downward translation in points (as written)
     std::string rest;
-} prolog;
+};
+Prolog &waiting_prolog()
+{
+    static Prolog s;
+    return s;
+}
 
 void write_prolog();
 
@@ -94,6 +104,7 @@ class PipeWrite {
 public:
     PipeWrite()
     {
+        Output &out_st = output();
         if (!out_st.pipe) return;
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -114,6 +125,7 @@ private:
 
 void write_out(const char *data, size_t n)
 {
+    Output &out_st = output();
     PipeWrite guard;
     if (std::fwrite(data, 1, n, out_st.file) != n) {
         if (!out_st.write_failed) out_st.error = errno;
@@ -123,6 +135,7 @@ void write_out(const char *data, size_t n)
 
 void flush_buf()
 {
+    Output &out_st = output();
     if (out_st.buf_len > 0 && out_st.file) write_out(buf, out_st.buf_len);
     out_st.buf_len = 0;
 }
@@ -130,6 +143,7 @@ void flush_buf()
 // Room for n (at most BUF_SIZE) more bytes at buf + buf_len.
 inline char *room(size_t n)
 {
+    Output &out_st = output();
     if (out_st.prolog_due) write_prolog();
     if (BUF_SIZE - out_st.buf_len < n) flush_buf();
     return buf + out_st.buf_len;
@@ -137,6 +151,7 @@ inline char *room(size_t n)
 
 void put(const char *text, size_t n)
 {
+    Output &out_st = output();
     if (!out_st.file) return;
     if (n > BUF_SIZE / 2) {
         if (out_st.prolog_due) write_prolog();
@@ -152,6 +167,7 @@ void put(const char *text) { put(text, std::strlen(text)); }
 
 void vput(const char *format, va_list args)
 {
+    Output &out_st = output();
     if (!out_st.file) return;
     va_list copy;
     va_copy(copy, args);
@@ -210,6 +226,7 @@ char *put_fixed2(char *p, float v)
 // A mark line "%%TAG:n" that heads a primitive (tag with its "%%" and ':').
 void put_mark(const char *tag, int n)
 {
+    Output &out_st = output();
     if (!out_st.file) return;
     char line[48];
     const size_t len = std::strlen(tag);
@@ -223,6 +240,7 @@ void put_mark(const char *tag, int n)
 // "x y mv\n" or "x y ln\n" with x and y in points.
 inline void put_point(float x, float y, char op)
 {
+    Output &out_st = output();
     if (!out_st.file) return;
     char *start = room(2 * FIXED2_MAX + 8);
     char *p = put_fixed2(start, x);
@@ -263,6 +281,7 @@ void page_area(float width, float height, int &across, int &up)
 // rounded outward to whole points.
 void write_bounding_box()
 {
+    Prolog &prolog = waiting_prolog();
     int width, height, ox, oy;
     gget_win_size(&width, &height);
     gget_win_offset(&ox, &oy);
@@ -290,6 +309,8 @@ void write_bounding_box()
 
 void write_prolog()
 {
+    Prolog &prolog = waiting_prolog();
+    Output &out_st = output();
     out_st.prolog_due = false;
     if (prolog.eps) {
         put("%!PS-Adobe-3.0 EPSF-3.0\n");
@@ -403,6 +424,7 @@ int gps_set_size(float x, float y)
 
 FILE *gps_open_file(const char *name)
 {
+    Output &out_st = output();
     if (out_st.file) gps_close_file();  // one output at a time: finish the previous one
     out_st = Output{};
     if (!name) return nullptr;
@@ -438,6 +460,8 @@ FILE *gps_open_file(const char *name)
 
 int gps_init_file()
 {
+    Prolog &prolog = waiting_prolog();
+    Output &out_st = output();
     if (!out_st.file) return 0;
     const std::string title = title_text();
     // With a base width other than 1 the "1 dot lw" below is not the width of multiplier 1:
@@ -490,6 +514,7 @@ int gps_init_file()
 
 int gps_close_file()
 {
+    Output &out_st = output();
     if (!out_st.file) return -1;
     if (out_st.prolog_due) write_prolog();
     put("%%End of plot\n");
@@ -522,6 +547,7 @@ int gps_close_file()
 
 int gps_printf(const char *mess, ...)
 {
+    Output &out_st = output();
     if (!out_st.file || !mess) return 0;
     if (!std::strchr(mess, '%')) {
         put(mess);
@@ -536,12 +562,14 @@ int gps_printf(const char *mess, ...)
 
 int gps_move(float x, float y)
 {
+    Output &out_st = output();
     if (out_st.file) put_point(xW_ps(x), yW_ps(y), 'm');
     return 0;
 }
 
 int gps_line(float x, float y)
 {
+    Output &out_st = output();
     if (out_st.file) put_point(xW_ps(x), yW_ps(y), 'l');
     return 0;
 }
@@ -701,6 +729,7 @@ int gps_get_colorPS() { return cfg.color; }
 // that the image, shifted by (x, y) pixels, does not cover are white.
 int gps_image(const IMG_report *image, int x, int y)
 {
+    Output &out_st = output();
     if (!out_st.file || !image) return 0;
     Grectangle vp{};
     gget_gviewport(&vp);
