@@ -33,7 +33,11 @@ struct ParamTable {
     std::vector<GribParam> rows;
     std::unordered_map<uint64_t, std::vector<size_t>> by_param;  // row indices, in order
 };
-ParamTable table;
+ParamTable &param_table()
+{
+    static ParamTable s;
+    return s;
+}
 
 /// The number of a parameter the table does not name: discipline*1000000 + category*1000 +
 /// parameter, each an octet of the message; -9999 for numbers no octet holds.
@@ -85,6 +89,7 @@ bool table_row(const char *line, GribParam &r)
 
 void load_table(const char *path)
 {
+    ParamTable &table = param_table();
     if (table.path == path) return;
     table.path = path;
     table.rows.clear();
@@ -127,6 +132,7 @@ int GribParam_init(GribParam *param)
 
 GribParam GRIB_get_ver2_param(int src, int disc, int cat, int param)
 {
+    ParamTable &table = param_table();
     GribParam r;
     GribParam_init(&r);
     char path[FILE_NAME_MAX + 1];

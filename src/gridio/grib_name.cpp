@@ -11,13 +11,25 @@
 namespace {
 
 GRIB_ensemble en;  // written by the product definition of either edition
-std::string own_name;  // the product's parameter, which has no variable number (grib_own_number)
-std::string kind_words;  // the product's kind, which the codes have no number for (grib_name_kind)
+
+// What the product decoded last is named by where its codes have no number.
+struct State {
+    // The product's parameter, which has no variable number (grib_own_number).
+    std::string own_name;
+    // The product's kind, which the codes have no number for (grib_name_kind).
+    std::string kind_words;
+};
+State &state()
+{
+    static State s;
+    return s;
+}
 
 std::string var_name(int var, const char *units)
 {
-    if (var == VYK_MISS && !own_name.empty())
-        return own_name + (units && *units ? std::string(" (") + units + ")" : std::string());
+    State &st = state();
+    if (var == VYK_MISS && !st.own_name.empty())
+        return st.own_name + (units && *units ? std::string(" (") + units + ")" : std::string());
     char s[VAR_LABEL_LEN];
     VAR_str(s, var, units);
     return s;
@@ -66,6 +78,7 @@ int ensemble_code(int var, long long add, const std::string &name)
 /// warning that names it, rather than a code it would share with others.
 std::string probability(GRD_report *grd)
 {
+    State &st = state();
     std::string s = en.ens_prob_type > 3       ? "Prob (%) "
                     : grd->var == GRIB_VAR_PROB     ? "Ens prob (%) "
                                                : "Ens norm prob (%) ";
@@ -90,7 +103,7 @@ std::string probability(GRD_report *grd)
         break;
     default:
         named = false;
-        if (!kind_words.empty()) s += " (" + kind_words + ")";
+        if (!st.kind_words.empty()) s += " (" + st.kind_words + ")";
         break;
     }
     if (named) {
@@ -129,23 +142,26 @@ GRIB_ensemble &grib_ensemble() { return en; }
 
 int grib_own_number(int code, const std::string &what, const std::string &name)
 {
+    State &st = state();
     if (code == VYK_MISS || !VAR_is_named(code)) return code;
     grib_warn("GRIB: %s has no variable number: its code %d is the number of another variable",
               what.c_str(), code);
-    own_name = name;
+    st.own_name = name;
     return VYK_MISS;
 }
 
 void grib_name_clear()
 {
-    own_name.clear();
-    kind_words.clear();
+    State &st = state();
+    st.own_name.clear();
+    st.kind_words.clear();
 }
 
-void grib_name_kind(const std::string &words) { kind_words = words; }
+void grib_name_kind(const std::string &words) { state().kind_words = words; }
 
 int GRIB_set_var(GRD_report *grd)
 {
+    State &st = state();
     std::string s;
     auto level_words = [&] {
         char w[VAR_LABEL_LEN];
@@ -154,9 +170,9 @@ int GRIB_set_var(GRD_report *grd)
         if (!s.empty()) s += ' ';
     };
     const bool prob = grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB;
-    if (!kind_words.empty() && !(en.ens == 1 && prob)) {
+    if (!st.kind_words.empty() && !(en.ens == 1 && prob)) {
         level_words();
-        s += kind_words + " " + var_name(grd->var, grd->units);
+        s += st.kind_words + " " + var_name(grd->var, grd->units);
         if (grd->var != VYK_MISS)
             grib_warn("GRIB_set_var: %s has no variable number: the variable codes have none "
                       "for its kind", s.c_str());
@@ -193,7 +209,7 @@ int GRIB_set_var(GRD_report *grd)
     } else if (en.ens == 1 && prob) {
         level_words();
         s += probability(grd);
-    } else if (grd->var == VYK_MISS && !own_name.empty()) {
+    } else if (grd->var == VYK_MISS && !st.own_name.empty()) {
         level_words();
         s += var_name(grd->var, grd->units);
     } else {
@@ -206,7 +222,7 @@ int GRIB_set_var(GRD_report *grd)
     const char *named = grib_time_named();
     if (*named) s = std::string(named) + " " + s;
     strfcpy(grd->info, s.c_str());
-    own_name.clear();
-    kind_words.clear();
+    st.own_name.clear();
+    st.kind_words.clear();
     return 0;
 }
