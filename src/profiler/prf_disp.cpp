@@ -84,7 +84,6 @@ const res_type res_key[] = {
 static_assert(sizeof res_key / sizeof res_key[0] == 58, "57 keyed kinds and the end");
 const res_type res_pos[] = {RES_filenames, RES_null};
 
-PrfState state;
 
 /// The words of a ','-separated text (none for NULL).
 std::vector<std::string> words_of(const char *text)
@@ -104,6 +103,7 @@ std::vector<std::string> resource_words(const char *name)
 /// Station identifiers from a ','-separated text; empty entries are passed over.
 void set_identifiers(const std::vector<std::string> &words)
 {
+    PrfState &state = prf_state();
     state.ids.clear();
     for (const std::string &w : words)
         if (!w.empty())
@@ -278,6 +278,7 @@ const char *file_path_text()
 /// that knows "prf_dat" no file name of the series can be made: the end (status 10).
 void select_conventions()
 {
+    PrfState &state = prf_state();
     const int found = FILE_set_name(PROFILER_CONVENTION);
     state.convention = PROFILER_CONVENTION;
     const std::vector<std::string> types = resource_words("in_file");
@@ -363,6 +364,7 @@ bool lower_asked()
 /// Opens a profiler file of any kind and reads its header into info: the handle, or -1.
 int open_with_header(const char *filename)
 {
+    PrfState &state = prf_state();
     int type = 0;
     const int fd = PRF_open(filename, 0, &type);
     if (fd == -1)
@@ -376,6 +378,7 @@ int open_with_header(const char *filename)
 /// has none or cannot be read.
 Date header_date(const char *filename)
 {
+    PrfState &state = prf_state();
     Date date;
     DATE_init(&date);
     const int fd = open_with_header(filename);
@@ -390,6 +393,7 @@ Date header_date(const char *filename)
 /// The date of a file whose name carries none: that of its header, when it has one.
 void date_from_header(const char *filename)
 {
+    PrfState &state = prf_state();
     const Date date = header_date(filename);
     if (VYK_is_miss(date.year))
         return;
@@ -453,6 +457,7 @@ std::string map_domain_problem(int decoded, const Domain &d)
 /// carry the map (status 43).
 void level_map(Domain *domain)
 {
+    PrfState &state = prf_state();
     const char *text = RES_get("level");
     int ltype = VYK_MISS, level = VYK_MISS;
     VAR_dec_level(text, &ltype, &level);
@@ -508,6 +513,7 @@ bool date_forced()
 /// date of the file named, the series ends without it, and the user is told.
 void fit_forced_date()
 {
+    PrfState &state = prf_state();
     if (!date_forced() || VYK_is_miss(state.named_date.year))
         return;
     const Date &n = state.named_date;
@@ -538,6 +544,7 @@ void fit_forced_date()
 /// stands in the last column (the first for a span forward).  Returns the last file column.
 int64_t span_axis()
 {
+    PrfState &state = prf_state();
     fit_forced_date();
     const int64_t span = FILE_num_hour();
     state.col_step = column_step();
@@ -552,6 +559,7 @@ int64_t span_axis()
 /// order named.  Returns the last file column.
 int64_t list_axis()
 {
+    PrfState &state = prf_state();
     state.col_step = column_step();
     state.list_dates.clear();
     FILE_first(&state.named_date);
@@ -585,6 +593,7 @@ int64_t list_axis()
 /// one after the last; heights from below the ground to 17000 m (7600 m in the lower form).
 void time_height(Domain *domain, bool lower)
 {
+    PrfState &state = prf_state();
     const Section_form &form = lower ? lower_form : normal_form;
     FILE_set_def_hours(SECTION_HOURS);
     FILE_first(&state.named_date);
@@ -606,6 +615,7 @@ void time_height(Domain *domain, bool lower)
 /// mode or when the answer names none.
 void ask_station(const char *file)
 {
+    PrfState &state = prf_state();
     PRF_list_stations(file);
     if (!FLAG_batch()) {
         char answer[STATION_ANSWER_LEN] = "";
@@ -622,6 +632,7 @@ void ask_station(const char *file)
 /// variables that the program does not compute, or the text when it names no plotted variable.
 std::string unknown_variables()
 {
+    PrfState &state = prf_state();
     std::string names;
     bool plotted = false;
     for (int k = 0; k < VAR_get_num(); k++) {
@@ -645,6 +656,7 @@ std::string unknown_variables()
 /// too: no menu comes before it.
 void obtain_variable()
 {
+    PrfState &state = prf_state();
     for (;;) {
         const int answer = PRF_prompt_variable();
         if (!state.var_file_opened) {
@@ -671,9 +683,17 @@ void obtain_variable()
 
 }  // namespace
 
-PrfState &prf_state() { return state; }
+PrfState &prf_state()
+{
+    static PrfState s;
+    return s;
+}
 
-const char *prf_station() { return state.ids.empty() ? "" : state.ids[0].c_str(); }
+const char *prf_station()
+{
+    const PrfState &state = prf_state();
+    return state.ids.empty() ? "" : state.ids[0].c_str();
+}
 
 std::string prf_file_problem(const char *filename)
 {
@@ -741,6 +761,7 @@ const res_type *PRF_res_positions() { return res_pos; }
 
 int PRF_main(int argc, char **argv)
 {
+    PrfState &state = prf_state();
     RES_init(argc, argv, res_key, res_pos);
     if (FLAG_help())
         print_help();
@@ -791,6 +812,7 @@ int PRF_main(int argc, char **argv)
 
 int PRF_prompt_variable()
 {
+    PrfState &state = prf_state();
     if (!state.var_file_opened)
         state.var_file_opened = VAR_open_file(nullptr) != 0;
     VAR_read_menu();
@@ -823,12 +845,14 @@ int PRF_prompt_variable()
 
 int PRF_set_prompt_variable(int val)
 {
+    PrfState &state = prf_state();
     state.variable_prompt = val;
     return 0;
 }
 
 int PRF_list_stations(const char *filename)
 {
+    PrfState &state = prf_state();
     const std::string lines = prf_station_lines(filename);
     if (lines.empty())
         return 0;  // the file cannot be opened
@@ -840,6 +864,7 @@ int PRF_list_stations(const char *filename)
 
 int PRF_open_file(const char *filename)
 {
+    PrfState &state = prf_state();
     state.prf_fd = open_with_header(filename);
     state.stat_num = 0;
     return state.prf_fd == -1 ? 0 : 1;
@@ -847,6 +872,7 @@ int PRF_open_file(const char *filename)
 
 int PRF_read_next(PRF_report *report)
 {
+    PrfState &state = prf_state();
     const int r = PRF_read(state.prf_fd, report, 0, &state.stat_num);
     state.stat_num++;
     return r;
@@ -854,12 +880,14 @@ int PRF_read_next(PRF_report *report)
 
 int PRF_rewind_file()
 {
+    PrfState &state = prf_state();
     state.stat_num = 0;  // the wrappers read by their own counter: it starts again too
     return PRF_rewind(state.prf_fd);
 }
 
 void PRF_close_file()
 {
+    PrfState &state = prf_state();
     PRF_close(state.prf_fd);
     state.prf_fd = -1;
 }

@@ -92,10 +92,14 @@ struct State {
     int failures = 0;         // definitions and writes of the output that failed
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 bool has(float v) { return !VYK_is_miss(v); }
-bool metric() { return st.kind == UPA_FILE_CDF_REP; }
+bool metric() { return state().kind == UPA_FILE_CDF_REP; }
 const char *level_name(int k) { return metric() ? LEVEL_VARS[k].upper : LEVEL_VARS[k].lower; }
 
 /// A present value times f; missing stays missing.
@@ -107,6 +111,7 @@ float scaled(float v, float f) { return has(v) ? v * f : v; }
 /// status) fails the output.  Gives r back.
 int noted(int r)
 {
+    State &st = state();
     if (r < 0) st.failures++;
     return r;
 }
@@ -140,6 +145,7 @@ int def_float(const char *name, const char *long_name, const char *units, float 
 
 int cdf_putinfo(UPA_info *info)
 {
+    State &st = state();
     CDF_set_fd(st.fd);
     const int rec = noted(CDF_def_dim(metric() ? "report" : "station", 0));
     int dims[3];
@@ -177,12 +183,14 @@ int cdf_putinfo(UPA_info *info)
 /// Writes the first n staged values of level variable k at record r (the rest -9999).
 void put_levels(int k, int r, const float *values)
 {
+    State &st = state();
     noted(CDF_set_range(2, r, 1, 0, LEVEL_DIMS[LEVEL_VARS[k].dim]));
     noted(CDF_put_float_array(st.level[k], values));
 }
 
 int cdf_write(UPA_report *rep, int *statnum)
 {
+    State &st = state();
     const int r = *statnum;
     const int before = st.failures;
     CDF_set_fd(st.fd);
@@ -224,6 +232,7 @@ int cdf_write(UPA_report *rep, int *statnum)
 /// Level variable k of record r into values (LEVEL_DIMS entries, -9999 where the file has none).
 void get_levels(int k, int r, float *values)
 {
+    State &st = state();
     const int want = LEVEL_DIMS[LEVEL_VARS[k].dim];
     std::fill(values, values + want, MISS);
     int type = 0;
@@ -244,6 +253,7 @@ void get_levels(int k, int r, float *values)
 /// Station variable k of record r.
 float get_number(int k, int r)
 {
+    State &st = state();
     CDF_set_pos(1, r);
     return st.var[k] < 0 ? MISS : static_cast<float>(CDF_get_value(st.var[k], st.var_pack[k]));
 }
@@ -267,6 +277,7 @@ void get_text(int var, int r, char *out, size_t size)
 /// entry with a value in any of them (first .. last of LEVEL_VARS, each of stride values).
 int get_count(int k, int r, int max, const float *values, int first, int last, int stride)
 {
+    State &st = state();
     if (st.var[k] < 0) {
         int n = 0;
         for (int v = first; v <= last; v++)
@@ -361,6 +372,7 @@ template <class Level, class Key> void bottom_up(Level *lev, int n, Key key)
 
 void read_station_fields(UPA_report *rep, int r, int mode, float elev)
 {
+    State &st = state();
     get_text(st.var[V_ID], r, rep->id, sizeof rep->id);
     const float wmo = get_number(V_IDN, r);
     rep->wmo = has(wmo) && wmo >= -99999 && wmo <= 99999 ? static_cast<int>(wmo) : VYK_MISS;
@@ -375,6 +387,7 @@ void read_station_fields(UPA_report *rep, int r, int mode, float elev)
 
 int cdf_read(UPA_report *rep, int mode, int r)
 {
+    State &st = state();
     if (r >= st.count) return -1;
     const bool one = (mode >= 0 && mode <= UPA_MAN_10MB) || mode == UPA_READ_TROP || mode == UPA_READ_MWND;
     if (mode != UPA_READ_ALL && mode != UPA_READ_ID && mode != UPA_READ_STATION && !one) {
@@ -429,6 +442,7 @@ int cdf_read(UPA_report *rep, int mode, int r)
 /// layout's files were read before their units were looked at.  The valid range is not applied.
 int packed(int var, const char *name, CDF_packing *p, int q = -1, const char *own = nullptr)
 {
+    State &st = state();
     char why[160];
     if (var < 0) {
         if (CDF_not_read(name, why, sizeof why))
@@ -457,6 +471,7 @@ int packed(int var, const char *name, CDF_packing *p, int q = -1, const char *ow
 /// Another shape is named.
 bool level_shape(int var, const char *name, int *nd)
 {
+    State &st = state();
     int type = 0;
     long dims[CDF_MAX_DIMS] = {};
     *nd = CDF_get_var_info(var, &type, dims);
@@ -474,6 +489,7 @@ bool level_shape(int var, const char *name, int *nd)
 /// whose records lie in a group (named).
 bool find_layout()
 {
+    State &st = state();
     CDF_set_fd(st.fd);
     CDF_print_errors(0);
     const char *records = metric() ? "report" : "station";
@@ -514,6 +530,7 @@ bool find_layout()
 
 int cdf_getinfo(UPA_info *info)
 {
+    State &st = state();
     CDF_set_fd(st.fd);
     CDF_print_errors(0);  // an attribute the file lacks is no error
     if (CDF_get_glob_att("filetime", info->datim) != 0) CDF_get_glob_att("datetime", info->datim);
@@ -528,6 +545,7 @@ int cdf_getinfo(UPA_info *info)
 
 int cdf_open(const char *name, int access, int kind)
 {
+    State &st = state();
     CDF_print_errors(0);
     // A netCDF-4 file is copied with the variables of both layouts alone.
     std::vector<const char *> read(std::begin(station_names), std::end(station_names));
@@ -562,6 +580,7 @@ int cdf_open(const char *name, int access, int kind)
 
 int cdf_close()
 {
+    State &st = state();
     int result;
     if (st.access == UPA_ACCESS_WRITE) {
         // An output whose header, records or close failed leaves no file behind.
