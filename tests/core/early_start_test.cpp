@@ -6,26 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
 using vyktest::has;
 using vyktest::quote;
 using vyktest::run;
 using vyktest::tool;
-
-namespace {
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-}  // namespace
 
 TEST(EarlyStart, FirstCallsBeforeMainAnswerAsInMain)
 {
@@ -35,17 +21,10 @@ TEST(EarlyStart, FirstCallsBeforeMainAnswerAsInMain)
     EXPECT_FALSE(has(r.err, "Sanitizer")) << r.err;
     EXPECT_FALSE(has(r.err, "runtime error")) << r.err;
     // The early message goes out as it is printed; the early answers follow from main.
-    const std::vector<std::string> expected = {
-        "before message",
-        "before file_path=found",
-        "before name=prf_2024030906.nc",
-        "before knots=19.440",
-        "before red=1 1.00 0.00 0.00",
-        "after message",
-        "after file_path=found",
-        "after name=prf_2024030906.nc",
-        "after knots=19.440",
-        "after red=1 1.00 0.00 0.00",
-    };
-    EXPECT_EQ(lines_of(r.out), expected) << r.out;
+    std::string expected;
+    for (const char *when : {"before", "after"})
+        for (const char *line : {" message", " file_path=found", " name=prf_2024030906.nc",
+                                 " knots=19.440", " red=1 1.00 0.00 0.00"})
+            expected += std::string(when) + line + "\n";
+    EXPECT_EQ(r.out, expected);
 }

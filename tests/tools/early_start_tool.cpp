@@ -26,16 +26,9 @@ std::string first_calls(const char *when)
     MESS_print(M_PRINT, "%s message\n", when);
     const char *path = RES_default_file_path();
     line("file_path", path && path[0] ? "found" : "none");
-    Date date;
-    DATE_init(&date);
-    date.year = 2024;
-    date.month = 3;
-    date.day = 9;
-    date.hour = 6;
-    date.min = 0;
     char name[FILE_NAME_MAX + 1] = "";
     FILE_set_name("@prf_%Y%m%d%h.nc");
-    FILE_set_date(&date, name);
+    FILE_set_date(DATE_to_struct(2024, 3, 9, 6, 0), name);
     line("name", name);
     char knots[32];
     std::snprintf(knots, sizeof knots, "%.3f", static_cast<double>(UNIT_cvt(10.0f, "m/s", "knots")));
