@@ -25,11 +25,18 @@ from call_layering import display_file, read_folders  # noqa: E402
 MARK = "_GLOBAL__sub_I_"
 
 
-def static_initialisers(nm, obj):
-    """The static initialisers an object file defines, by symbol name."""
-    out = subprocess.run([nm, "-P", obj], check=True, capture_output=True, text=True).stdout
-    return sorted({line.split()[0] for line in out.splitlines()
-                   if line.split() and line.split()[0].startswith(MARK)})
+def static_initialisers(nm, objects):
+    """The static initialisers the object files define: object file -> symbol names.  One run of
+    nm reads them all (a run for each file costs its start-up a hundred times over)."""
+    out = subprocess.run([nm, "-P", "-A", *objects], check=True, capture_output=True,
+                         text=True).stdout
+    found = {}
+    for line in out.splitlines():
+        obj, sep, symbol = line.rpartition(": ")
+        fields = symbol.split()
+        if sep and fields and fields[0].startswith(MARK):
+            found.setdefault(obj, set()).add(fields[0])
+    return {obj: sorted(names) for obj, names in found.items()}
 
 
 def main():
@@ -40,14 +47,12 @@ def main():
 
     try:
         folders = read_folders(args.folders_file)
-        found = {}
+        objects = []
         for folder in folders:
             if not folder.objects:
                 raise ValueError(f"folder {folder.name} has no object files")
-            for obj in folder.objects:
-                names = static_initialisers(args.nm, obj)
-                if names:
-                    found[obj] = names
+            objects += folder.objects
+        found = static_initialisers(args.nm, objects)
     except (OSError, ValueError, subprocess.CalledProcessError) as err:
         print(f"static_init: {err}", file=sys.stderr)
         return 2
