@@ -16,6 +16,10 @@
 
 namespace {
 
+// Plain values only: the record is there before any code runs, and the drawing loops reach it
+// without a first-use check.
+constinit VectState st;
+
 float item_float(const char *item) { return std::strtof(item + 3, nullptr); }
 
 /// One format item or plot-parameter word that fixes a vector type; VYK_MISS for none.
@@ -32,7 +36,6 @@ int skip_of(int n) { return n > 0 ? n : 1; }
 /// One item of the format text; *type gets a type the item chooses.
 void format_item(const char *it, int *type)
 {
-    VectState &st = vect_state();
     const int t = type_word(it);
     if (t != VYK_MISS) *type = t;
     else if (stricmp(it, "vbar") == 0) VECT_set_vect(1);
@@ -51,17 +54,15 @@ void format_item(const char *it, int *type)
 const ParamWord PARAM_WORDS[] = {
     {"vect", true, [](const char *) { VECT_set_vect(1); }},
     {"vbar", true, [](const char *) { VECT_set_vect(1); }},
-    {"uvgrid", true, [](const char *) { vect_state().uvgrid = 1; }},
-    {"uvew", true, [](const char *) { vect_state().uvgrid = 0; }},
+    {"uvgrid", true, [](const char *) { st.uvgrid = 1; }},
+    {"uvew", true, [](const char *) { st.uvgrid = 0; }},
     {"strm_sc", false,
      [](const char *w) {
-         VectState &st = vect_state();
          if (const char *eq = std::strchr(w, '=')) st.arrow_scale = std::strtof(eq + 1, nullptr);
          if (!(st.arrow_scale > 0)) st.arrow_scale = 1;
      }},
     {"wv_skip", false,
      [](const char *w) {
-         VectState &st = vect_state();
          const char *eq = std::strchr(w, '=');
          if (!eq) return;
          int x = 1, y = 1;
@@ -83,15 +84,10 @@ void param_word(const char *w)
 
 }  // namespace
 
-VectState &vect_state()
-{
-    static VectState s;
-    return s;
-}
+VectState &vect_state() { return st; }
 
 int VECT_init()
 {
-    VectState &st = vect_state();
     const VectState fresh;
     if (!st.type_set) st.vect_type = fresh.vect_type;
     st.intrvl = fresh.intrvl;
@@ -103,58 +99,51 @@ int VECT_init()
 
 int VECT_set_scale(float scale)
 {
-    VectState &st = vect_state();
     st.scale = scale;
     return 0;
 }
 
 int VECT_set_intrvl(float value)
 {
-    VectState &st = vect_state();
     st.intrvl = value;
     return 0;
 }
 
-float VECT_get_intrvl() { return vect_state().intrvl; }
+float VECT_get_intrvl() { return st.intrvl; }
 
 int VECT_set_max(float max)
 {
-    VectState &st = vect_state();
     st.grid_max = max;
     return 0;
 }
 
 int VECT_set_type(int type)
 {
-    VectState &st = vect_state();
     st.vect_type = type;
     st.type_set = 1;
     return 0;
 }
 
-int VECT_get_type() { return vect_state().vect_type; }
+int VECT_get_type() { return st.vect_type; }
 
 int VECT_set_vect(int value)
 {
-    VectState &st = vect_state();
     st.plt_vect = value;
     return 0;
 }
 
-int VECT_get_vect() { return vect_state().plt_vect; }
+int VECT_get_vect() { return st.plt_vect; }
 
-float VECT_get_vector_size() { return vect_state().vect_size; }
+float VECT_get_vector_size() { return st.vect_size; }
 
 int VECT_set_base(float value)
 {
-    VectState &st = vect_state();
     st.base = value;
     return 0;
 }
 
 int VECT_set_format(int type, const char *form)
 {
-    VectState &st = vect_state();
     strfcpy(st.format, form ? form : "");
     st.plot_type = type;
     return 0;
@@ -162,7 +151,6 @@ int VECT_set_format(int type, const char *form)
 
 int VECT_format_decode_type()
 {
-    VectState &st = vect_state();
     int type = st.plot_type == VT_ARROW || st.plot_type == VT_STREAM ? st.plot_type : VYK_MISS;
     const word_list items(st.format, ':');
     for (int i = 0; i < items.count; i++) format_item(items[i], &type);
@@ -172,7 +160,6 @@ int VECT_format_decode_type()
 
 int VECT_format_decode_attrib(Gattribs *attr)
 {
-    VectState &st = vect_state();
     return CONT_format_attrib_items(st.format, attr, false);
 }
 
@@ -188,7 +175,6 @@ int VECT_param_decode()
 
 int VECT_prompt_type()
 {
-    VectState &st = vect_state();
     int type = st.vect_type;
     if (VYK_is_miss(type) || type == VT_WIND || type == VT_GRID) {
         type = FLAG_get(FLAG_PLOT_TYPE);

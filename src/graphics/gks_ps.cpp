@@ -30,10 +30,11 @@ namespace {
 
 constexpr int NUM_GRAY = 257;  // colour indices 0 to 255 and 256, the background
 
-// The output: the open file or pipe and how it was opened; a new output starts afresh.
+// The output: the open file or pipe and how it was opened; a new output starts afresh.  Plain
+// values only: the record is there before any code runs, and each point written reaches it
+// without a first-use check.
 struct Output {
     FILE *file = nullptr;       // the open output (file or pipe)
-    std::string name;           // its file (or command), for messages
     bool pipe = false;          // the output is a print command's pipe
     int append = 0;             // 1 when the output was opened for appending
     long start = -1;            // where the output began (FILE_output_start)
@@ -42,9 +43,12 @@ struct Output {
     int error = 0;              // the reason the system gave for the first failure
     bool prolog_due = false;    // the prolog waits for the first drawing
 };
-Output &output()
+constinit Output out_st;
+
+// The output's file (or command), for messages; a new output names its own.
+std::string &output_name()
 {
-    static Output s;
+    static std::string s;
     return s;
 }
 
@@ -104,7 +108,6 @@ class PipeWrite {
 public:
     PipeWrite()
     {
-        Output &out_st = output();
         if (!out_st.pipe) return;
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -125,7 +128,6 @@ private:
 
 void write_out(const char *data, size_t n)
 {
-    Output &out_st = output();
     PipeWrite guard;
     if (std::fwrite(data, 1, n, out_st.file) != n) {
         if (!out_st.write_failed) out_st.error = errno;
@@ -135,7 +137,6 @@ void write_out(const char *data, size_t n)
 
 void flush_buf()
 {
-    Output &out_st = output();
     if (out_st.buf_len > 0 && out_st.file) write_out(buf, out_st.buf_len);
     out_st.buf_len = 0;
 }
@@ -143,7 +144,6 @@ void flush_buf()
 // Room for n (at most BUF_SIZE) more bytes at buf + buf_len.
 inline char *room(size_t n)
 {
-    Output &out_st = output();
     if (out_st.prolog_due) write_prolog();
     if (BUF_SIZE - out_st.buf_len < n) flush_buf();
     return buf + out_st.buf_len;
@@ -151,7 +151,6 @@ inline char *room(size_t n)
 
 void put(const char *text, size_t n)
 {
-    Output &out_st = output();
     if (!out_st.file) return;
     if (n > BUF_SIZE / 2) {
         if (out_st.prolog_due) write_prolog();
@@ -167,7 +166,6 @@ void put(const char *text) { put(text, std::strlen(text)); }
 
 void vput(const char *format, va_list args)
 {
-    Output &out_st = output();
     if (!out_st.file) return;
     va_list copy;
     va_copy(copy, args);
@@ -226,7 +224,6 @@ char *put_fixed2(char *p, float v)
 // A mark line "%%TAG:n" that heads a primitive (tag with its "%%" and ':').
 void put_mark(const char *tag, int n)
 {
-    Output &out_st = output();
     if (!out_st.file) return;
     char line[48];
     const size_t len = std::strlen(tag);
@@ -240,7 +237,6 @@ void put_mark(const char *tag, int n)
 // "x y mv\n" or "x y ln\n" with x and y in points.
 inline void put_point(float x, float y, char op)
 {
-    Output &out_st = output();
     if (!out_st.file) return;
     char *start = room(2 * FIXED2_MAX + 8);
     char *p = put_fixed2(start, x);
@@ -310,7 +306,6 @@ void write_bounding_box()
 void write_prolog()
 {
     Prolog &prolog = waiting_prolog();
-    Output &out_st = output();
     out_st.prolog_due = false;
     if (prolog.eps) {
         put("%!PS-Adobe-3.0 EPSF-3.0\n");
@@ -424,26 +419,26 @@ int gps_set_size(float x, float y)
 
 FILE *gps_open_file(const char *name)
 {
-    Output &out_st = output();
     if (out_st.file) gps_close_file();  // one output at a time: finish the previous one
     out_st = Output{};
+    output_name().clear();
     if (!name) return nullptr;
     FILE *fp;
     if (name[0] == '|') {
         MESS_print(M_MESS, "Spooling to: %s\n", name + 1);
         fp = FILE_open(name, "w");
-        out_st.name = name + 1;
+        output_name() = name + 1;
         out_st.pipe = true;
     } else if (name[0] == '+') {
         MESS_print(M_MESS, "Appending to: %s\n", name + 1);
         fp = FILE_open(name + 1, "a");
-        out_st.name = name + 1;
+        output_name() = name + 1;
         out_st.pipe = name[1] == '|';
         out_st.append = 1;
     } else {
         MESS_print(M_MESS, "Creating: %s\n", name);
         fp = FILE_open(name, "w");
-        out_st.name = name;
+        output_name() = name;
         out_st.pipe = false;
     }
     // Colour output is on a light page, as the "color" item's is: inverse video.
@@ -461,7 +456,6 @@ FILE *gps_open_file(const char *name)
 int gps_init_file()
 {
     Prolog &prolog = waiting_prolog();
-    Output &out_st = output();
     if (!out_st.file) return 0;
     const std::string title = title_text();
     // With a base width other than 1 the "1 dot lw" below is not the width of multiplier 1:
@@ -514,7 +508,6 @@ int gps_init_file()
 
 int gps_close_file()
 {
-    Output &out_st = output();
     if (!out_st.file) return -1;
     if (out_st.prolog_due) write_prolog();
     put("%%End of plot\n");
@@ -538,16 +531,15 @@ int gps_close_file()
     out_st.pipe = false;
     if (out_st.write_failed) {
         MESS_print(M_WARN, "gps_close_file: unable to write postscript file: %s: %s\n",
-                   out_st.name.c_str(), std::strerror(out_st.error));
+                   output_name().c_str(), std::strerror(out_st.error));
         return -1;
     }
-    MESS_print(M_MESS, "Created Postscript file: %s\n", out_st.name.c_str());
+    MESS_print(M_MESS, "Created Postscript file: %s\n", output_name().c_str());
     return 0;
 }
 
 int gps_printf(const char *mess, ...)
 {
-    Output &out_st = output();
     if (!out_st.file || !mess) return 0;
     if (!std::strchr(mess, '%')) {
         put(mess);
@@ -562,14 +554,12 @@ int gps_printf(const char *mess, ...)
 
 int gps_move(float x, float y)
 {
-    Output &out_st = output();
     if (out_st.file) put_point(xW_ps(x), yW_ps(y), 'm');
     return 0;
 }
 
 int gps_line(float x, float y)
 {
-    Output &out_st = output();
     if (out_st.file) put_point(xW_ps(x), yW_ps(y), 'l');
     return 0;
 }
@@ -729,7 +719,6 @@ int gps_get_colorPS() { return cfg.color; }
 // that the image, shifted by (x, y) pixels, does not cover are white.
 int gps_image(const IMG_report *image, int x, int y)
 {
-    Output &out_st = output();
     if (!out_st.file || !image) return 0;
     Grectangle vp{};
     gget_gviewport(&vp);

@@ -96,9 +96,9 @@ void setup_labels(const GRD_report *u)
     VectState &st = vect_state();
     const bool stream = FLAG_get(FLAG_PLOT_TYPE) == VT_STREAM;
     char text[VAR_LABEL_LEN];
-    st.units = u->units[0] ? u->units : "m/s";
+    strfcpy(st.units, u->units[0] ? u->units : "m/s", sizeof u->units);
     VAR_make_datatype(u->time, u->ltype, u->level, stream ? VAR_STREAMLINES : VAR_VECTORS,
-                      st.units.c_str(), text);
+                      st.units, text);
     PLT_label_up_left(text);
     PLT_label_up_right(u->datim);
     if (stream || st.plt_vect == 0) {
@@ -399,7 +399,7 @@ int VECT_draw_vect()
     WIND_vect(view.x_max - LEGEND_X * width - length, y, 270, 1, length, 1);
     char num[32];
     const Gpt at = {view.x_max - LEGEND_TEXT_X * width - length, y};
-    GPH_pprintf(&at, "MAX VECTOR: %s %s", set_num(num, "5.3.1", st.grid_max), st.units.c_str());
+    GPH_pprintf(&at, "MAX VECTOR: %s %s", set_num(num, "5.3.1", st.grid_max), st.units);
     return 0;
 }
 
