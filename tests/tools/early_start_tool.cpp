@@ -3,6 +3,7 @@
 // naming template, a unit conversion and a colour of the colour table.  main then prints what
 // each gave, one "what=value" a line, and calls them again: the records the early calls made
 // are the ones the program goes on with.
+#include "tool_args.h"
 #include "vyk.h"
 #include "vykgks.h"
 #include "vykresrc.h"
@@ -59,8 +60,11 @@ EarlyStart early;
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    constexpr const char *USAGE = "early_start_tool (no arguments)";
+    if (help_asked(argc, argv, USAGE)) return 0;
+    if (argc > 1) return bad_usage(USAGE);
     std::fputs(early.said.c_str(), stdout);
     std::fputs(first_calls("after").c_str(), stdout);
     return 0;
