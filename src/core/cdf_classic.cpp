@@ -27,7 +27,11 @@ struct State {
     /// The layouts of the classic files open for reading, by netCDF id.
     std::map<int, CdfFileLayout> layouts;
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// A bounded reader of the header of a classic netCDF file (versions 1, 2 and 5).  The library
 /// trusts the counts of a header and allocates by them before it looks at the file's size, so
@@ -312,6 +316,7 @@ int cdf_check_classic(std::vector<unsigned char> &image, size_t size, CdfFileLay
 bool cdf_records_fit(const char *filename, std::vector<unsigned char> *image,
                      CdfFileLayout &layout, const char *who)
 {
+    State &st = state();
     if (layout.claimed <= layout.records)
         return true;
     const bool recount = image != nullptr && image->size() >= CDF_COUNT_AT + layout.count_bytes;
@@ -337,6 +342,7 @@ bool cdf_records_fit(const char *filename, std::vector<unsigned char> *image,
 
 int cdf_keep_layout(int id, CdfFileLayout *layout)
 {
+    State &st = state();
     if (id < 0)
         return -1;
     st.layouts.erase(id);
@@ -347,11 +353,13 @@ int cdf_keep_layout(int id, CdfFileLayout *layout)
 
 void cdf_drop_layout(int id)
 {
+    State &st = state();
     st.layouts.erase(id);
 }
 
 bool cdf_left_out(int id, const char *var, const char *att, std::string *why)
 {
+    State &st = state();
     const auto it = st.layouts.find(id);
     if (it == st.layouts.end())
         return false;
@@ -379,12 +387,14 @@ bool cdf_left_out(int id, const char *var, const char *att, std::string *why)
 
 const std::string *cdf_kept_name(int id)
 {
+    State &st = state();
     const auto it = st.layouts.find(id);
     return it != st.layouts.end() && it->second.file.fd() >= 0 ? &it->second.name : nullptr;
 }
 
 bool cdf_within_file(int id, const char *func, int var, const long *start, const long *count)
 {
+    State &st = state();
     const auto it = st.layouts.find(id);
     if (it == st.layouts.end() || var < 0 || static_cast<size_t>(var) >= it->second.vars.size())
         return true;

@@ -51,7 +51,11 @@ struct State {
     /// The files written through CDF_create_output and not closed yet, by netCDF id.
     std::map<int, Output> outputs;
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// Keeps the library's table of open files from being freed between files (see empty_classic).
 void hold_file_table()
@@ -105,6 +109,7 @@ FILE *output_stream(const char *filename, const char *who, const char *what)
 /// its close; -1, with fp closed leaving nothing, when the library could not make it.
 int adopt_output(int status, int id, FILE *fp)
 {
+    State &st = state();
     if (status != NC_NOERR) {
         FILE_close_output(fp, -1, 1);
         return -1;
@@ -278,11 +283,13 @@ int CDF_create_output(const char *filename)
 
 bool cdf_is_output(int id)
 {
+    State &st = state();
     return st.outputs.count(id) != 0;
 }
 
 int cdf_finish_output(int id, int failed)
 {
+    State &st = state();
     const auto it = st.outputs.find(id);
     if (it == st.outputs.end())
         return -1;

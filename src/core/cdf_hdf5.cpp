@@ -84,7 +84,11 @@ struct State {
     CdfReaderLimits limits;
     long long lost_ms = 0;
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// The reader serves one file at a time for the whole process.
 std::mutex reading;
@@ -92,6 +96,7 @@ std::mutex reading;
 /// Forgets the file that last failed.
 void forget_failure()
 {
+    State &st = state();
     st.failed = FileId{};
     st.why.clear();
     st.lasting = false;
@@ -180,6 +185,7 @@ bool ended_from_outside(const CdfReading &r)
 /// on the run's account (wall_ms and cpu_seconds: the limits it had; spent: the budget was).
 std::string why_not_read(const CdfReading &r, long long wall_ms, uint32_t cpu_seconds, bool spent)
 {
+    State &st = state();
     const int status = r.status;
     if (r.reply.late) {
         const std::string why =
@@ -217,6 +223,7 @@ std::string read_in_child(const char *filename, int fd, size_t pad,
                           std::vector<unsigned char> *image, size_t *size, std::string *notes,
                           bool *ran)
 {
+    State &st = state();
     *ran = false;
     const CdfReaderLimits &lim = st.limits;
     const bool spent = st.lost_ms >= lim.budget_ms;
@@ -251,6 +258,7 @@ std::string read_in_child(const char *filename, int fd, size_t pad,
 /// Whether the file open on fd is the one that last failed, unchanged (the lock held).
 bool failed_unchanged(int fd)
 {
+    State &st = state();
     struct stat sb;
     return fstat(fd, &sb) == 0 && !st.why.empty() && file_id(sb) == st.failed;
 }
@@ -297,6 +305,7 @@ bool cdf_read_notes(const std::string &notes, std::vector<CdfLeftOut> *left_out)
 
 int CDF_read_vars(const char *const *names, int n)
 {
+    State &st = state();
     const std::lock_guard<std::mutex> hold(reading);
     if (names == nullptr) {
         st.only.clear();
@@ -324,11 +333,13 @@ uint64_t cdf_image_cap(uint64_t phys, uint64_t room)
 
 uint64_t cdf_image_max()
 {
+    State &st = state();
     return st.limits.image_max != 0 ? st.limits.image_max : machine_image_cap();
 }
 
 void cdf_hdf5_set_limits(const CdfReaderLimits &limits)
 {
+    State &st = state();
     const std::lock_guard<std::mutex> hold(reading);
     cdf_reader_end();
     forget_failure();
@@ -344,6 +355,7 @@ bool cdf_hdf5_failed(int fd)
 
 int CDF_hdf5_failure(const char *filename, char *why, int size)
 {
+    State &st = state();
     if (filename == nullptr || why == nullptr || size <= 0)
         return 0;
     why[0] = '\0';
@@ -362,6 +374,7 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
                     std::vector<unsigned char> *image, size_t *size,
                     std::vector<CdfLeftOut> *left_out)
 {
+    State &st = state();
     const std::lock_guard<std::mutex> hold(reading);
     struct stat sb;
     std::string why, notes;

@@ -40,7 +40,11 @@ struct State {
     /// The files opened through CDF_update_output and not closed yet, by netCDF id.
     std::map<int, Update> updates;
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// Puts back the size and the record count of an update: true when the file is as it was.
 bool put_back(const Update &u)
@@ -105,6 +109,7 @@ int refuse(int fd, const char *who, const char *filename, const char *why)
 
 int CDF_update_output(const char *filename, const char *who)
 {
+    State &st = state();
     if (filename == nullptr) return -1;
     if (who == nullptr) who = "CDF_update_output";
     cdf_start_library();
@@ -171,10 +176,11 @@ int CDF_update_output(const char *filename, const char *who)
     return id;
 }
 
-bool cdf_is_update(int id) { return st.updates.count(id) != 0; }
+bool cdf_is_update(int id) { return state().updates.count(id) != 0; }
 
 int cdf_finish_update(int id, int failed)
 {
+    State &st = state();
     const auto it = st.updates.find(id);
     if (it == st.updates.end()) return -1;
     const Update u = it->second;

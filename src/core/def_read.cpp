@@ -63,7 +63,11 @@ struct State {
     int num_match = 0;  // open levels, those nested beyond MAX_LEVEL included
     int matches = 1;
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -71,6 +75,7 @@ bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0;
 /// characters (or the program name or title does not fit its own limit).
 bool full_name(const char *resrc, size_t max, std::string &out)
 {
+    State &st = state();
     if (st.prog_name.size() > NAME_MAX_LEN || st.prog_title.size() > NAME_MAX_LEN) return false;
     if (st.prog_title.empty()) out = st.prog_name + "." + resrc;
     else if (st.prog_title[0] == '+')
@@ -102,6 +107,7 @@ int match_key(const char *name, const char *key)
 
 bool tag_defined(const std::string &word)
 {
+    State &st = state();
     for (int i = 0; i < st.num_tag; i++)
         if (stricmp(st.tag[i].c_str(), word.c_str()) == 0) return true;
     return false;
@@ -109,11 +115,13 @@ bool tag_defined(const std::string &word)
 
 void add_tag(const std::string &word)
 {
+    State &st = state();
     if (st.num_tag < MAX_TAG) st.tag[st.num_tag++] = word;
 }
 
 void remove_tag(const std::string &word)
 {
+    State &st = state();
     for (int i = 0; i < st.num_tag; i++) {
         if (stricmp(st.tag[i].c_str(), word.c_str()) != 0) continue;
         for (int j = i; j + 1 < st.num_tag; j++) st.tag[j] = std::move(st.tag[j + 1]);
@@ -124,6 +132,7 @@ void remove_tag(const std::string &word)
 
 void recompute_matches()
 {
+    State &st = state();
     st.matches = st.num_match <= MAX_LEVEL ? 1 : 0;
     for (int i = 0; i < st.num_match && i < MAX_LEVEL; i++)
         if (st.match[i] != LEVEL_TAKE) st.matches = 0;
@@ -131,6 +140,7 @@ void recompute_matches()
 
 void open_level(int value)
 {
+    State &st = state();
     if (st.num_match >= MAX_LEVEL)
         MESS_print(M_WARN, "DEF_get: if nested deeper than %d levels, block skipped\n", MAX_LEVEL);
     else
@@ -142,6 +152,7 @@ void open_level(int value)
 /// A level nested too deeply stays skipped.
 void next_branch(bool cond)
 {
+    State &st = state();
     if (st.num_match > MAX_LEVEL) return;
     int &m = st.match[st.num_match - 1];
     m = m != LEVEL_SKIP ? LEVEL_DONE : (cond ? LEVEL_TAKE : LEVEL_SKIP);
@@ -176,6 +187,7 @@ bool owned_by_user(FILE *fp)
 // With owned_only a file that is not the user's own, or that others may write, is not read.
 int open_defaults(const char *filename, bool owned_only)
 {
+    State &st = state();
     std::string name = (filename && *filename) ? filename : ".vykdef";
     if (FILE_is_dir(name.c_str())) {
         if (name.back() != '/') name += '/';
@@ -208,6 +220,7 @@ int DEF_open_owned(const char *filename) { return open_defaults(filename, true);
 
 int DEF_close()
 {
+    State &st = state();
     if (st.def_file) FILE_close(st.def_file);
     st.def_file = nullptr;
     return 0;
@@ -215,6 +228,7 @@ int DEF_close()
 
 int DEF_prog()
 {
+    State &st = state();
     const char *first = RES_get_prog();
     if (!first) return 0;
     // A buffer longer than the limit, so that a name too long to use is seen as such.
@@ -226,6 +240,7 @@ int DEF_prog()
 
 int DEF_name(const char *name)
 {
+    State &st = state();
     st.prog_title = name ? name : "";
     return 0;
 }
@@ -234,6 +249,7 @@ int DEF_title(const char *title) { return DEF_name(title); }
 
 int DEF_clr_tag()
 {
+    State &st = state();
     for (int i = 0; i < st.num_tag; i++) st.tag[i].clear();
     st.num_tag = 0;
     return 0;
@@ -241,6 +257,7 @@ int DEF_clr_tag()
 
 int DEF_tag(const char *str)
 {
+    State &st = state();
     if (!str || st.num_tag >= MAX_TAG) return -1;
     add_tag(str);
     return 0;
@@ -248,6 +265,7 @@ int DEF_tag(const char *str)
 
 int DEF_get(char *resrc, char *value)
 {
+    State &st = state();
     if (!resrc || !value || !st.def_file) return -1;
     char line[LINE_MAX_LEN + 1];
     int n;

@@ -57,7 +57,11 @@ struct State {
     /// The streams opened by FILE_open through popen, so that FILE_close can pclose them.
     std::vector<FILE *> pipes;
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// Longest user name after '~'.
 constexpr size_t USER_NAME_MAX = 19;
@@ -140,6 +144,7 @@ FILE *open_plain_for_reading(const char *name)
 
 void forget_pipe(FILE *fp)
 {
+    State &st = state();
     st.pipes.erase(std::remove(st.pipes.begin(), st.pipes.end(), fp), st.pipes.end());
 }
 
@@ -498,6 +503,7 @@ int FILE_overwrite(const char *name, int kind)
 
 FILE *FILE_open(const char *name, const char *mode)
 {
+    State &st = state();
     if (name == nullptr || mode == nullptr || is_too_long_marker(name))
         return nullptr;
     if (is_stdio(name))
@@ -545,6 +551,7 @@ FILE *FILE_open_log(const char *name, const char *mode)
 // when it was written whole).  NULL gives -1.
 int FILE_close(FILE *fp)
 {
+    State &st = state();
     if (fp == nullptr)
         return -1;
     if (fp == stdin || fp == stdout || fp == stderr) {
@@ -585,6 +592,7 @@ int FILE_type(const char *name)
 
 int VYK_share(int mode)
 {
+    State &st = state();
     st.shared = mode;
     return 0;
 }

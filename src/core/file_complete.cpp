@@ -28,7 +28,11 @@ struct State {
     // The tail cut from the last typed text under name kind 1.
     std::string ext_info;
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 bool is_digit(char c) { return isdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -381,14 +385,16 @@ bool typed_file_instead(const std::string &text, const std::string &completed)
 
 int FILE_set_type(int type)
 {
+    State &st = state();
     st.file_type = type;
     return 0;
 }
 
-const char *FILE_get_ext_info() { return st.ext_info.c_str(); }
+const char *FILE_get_ext_info() { return state().ext_info.c_str(); }
 
 int FILE_set_ext_info(const char *text)
 {
+    State &st = state();
     st.ext_info.assign(text ? text : "");
     if (st.ext_info.size() > static_cast<size_t>(FILE_EXT_INFO_MAX))
         st.ext_info.resize(FILE_EXT_INFO_MAX);
@@ -418,6 +424,7 @@ bool FILE_is_exit_word(const char *text)
 
 int FILE_set_file(const char *typed, char *out)
 {
+    State &st = state();
     if (!out) return -1;
     std::string text = typed ? typed : "";
 

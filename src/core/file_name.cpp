@@ -73,13 +73,18 @@ struct State : Convention {
     Date set = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, 0};
     Date file_date = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS,
                       VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
+    Convention saved;  // the one save slot
 };
-State st;
-Convention saved;  // the one save slot
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// What a template is evaluated with.
 Template_state template_state()
 {
+    State &st = state();
     return {st.set, st.file_date, st.late_off, st.keys, st.ext, st.conv_from};
 }
 
@@ -101,6 +106,7 @@ void store_template(std::string &dst, const std::string &text, const char *func)
 /// from its end as the template has '/' and ':' characters.
 bool extract_path(std::string &path)
 {
+    State &st = state();
     if (st.filename_type != 1 || !FILE_fullpath(st.filename))
         return false;
     int count = static_cast<int>(std::count_if(st.conv.begin(), st.conv.end(),
@@ -232,6 +238,7 @@ std::string take_keys(const char *type_text)
 /// found, the convention then being that line's; otherwise the last line read is left in it.
 bool read_convention(FILE *fp, const char *path, const std::string &type)
 {
+    State &st = state();
     st.ext.clear();
     char line[FGETLINE_MAX + 1];
     int got;
@@ -287,6 +294,7 @@ int FILE_set_name(const char *type_text)
 
 int FILE_set_name_from(const char *type_text, const FILE_from *from)
 {
+    State &st = state();
     if (!st.keys_emptied) {
         std::memset(st.keys, 0, sizeof st.keys);
         st.keys_emptied = true;
@@ -339,6 +347,7 @@ int FILE_set_name_from(const char *type_text, const FILE_from *from)
 
 int FILE_set_date(const Date *date, char *out)
 {
+    State &st = state();
     if (out == nullptr)
         return -1;
     st.name_from = FILE_from{};
@@ -398,6 +407,7 @@ int FILE_set_date(const Date *date, char *out)
 
 int FILE_hdr_set_date(const Date *date, char *out)
 {
+    State &st = state();
     if (out == nullptr)
         return 0;
     st.header = 1;
@@ -415,6 +425,7 @@ int FILE_hdr_set_date(const Date *date, char *out)
 
 int FILE_set_date_off(const Date *date, int offset, char *out)
 {
+    State &st = state();
     Date d = date != nullptr ? *date : st.file_date;
     if (d.year != VYK_MISS) {
         const int64_t old_secs = DATE_num_sec(&d);
@@ -429,6 +440,7 @@ int FILE_set_date_off(const Date *date, int offset, char *out)
 
 int FILE_get_offset()
 {
+    State &st = state();
     return st.late_off > 0 ? st.late_off : NO_PERIOD;
 }
 
@@ -438,6 +450,7 @@ int FILE_get_offset()
 
 int FILE_list_file()
 {
+    State &st = state();
     const std::string pattern = file_template_pattern(template_state(), st.conv);
     MESS_print(M_DEBUG, "SEARCH: %s\n", pattern.c_str());
     glob_t g{};
@@ -461,6 +474,7 @@ int FILE_list_file()
 
 int FILE_set_filename(const char *name)
 {
+    State &st = state();
     if (name == nullptr)
         name = "";
     FILE_store_name(name, st.filename);
@@ -470,6 +484,7 @@ int FILE_set_filename(const char *name)
 
 char *FILE_get_filename(char *out)
 {
+    State &st = state();
     if (out != nullptr)
         strfcpy(out, FILE_NAME_MAX + 1, st.filename);
     return st.filename;
@@ -477,6 +492,7 @@ char *FILE_get_filename(char *out)
 
 int FILE_set_name_conv(const char *str)
 {
+    State &st = state();
     st.hconv.clear();
     if (str == nullptr)
         return 0;
@@ -499,6 +515,7 @@ int FILE_set_name_conv(const char *str)
 
 int FILE_get_name_conv(char *out)
 {
+    State &st = state();
     if (out == nullptr)
         return -1;
     std::snprintf(out, FILE_NAME_CONV_LEN, "%d %s %s", st.late_off, st.conv.c_str(),
@@ -508,40 +525,47 @@ int FILE_get_name_conv(char *out)
 
 int FILE_save_name_conv()
 {
-    saved = static_cast<const Convention &>(st);
+    State &st = state();
+    st.saved = static_cast<const Convention &>(st);
     return 0;
 }
 
 int FILE_restore_name_conv()
 {
-    static_cast<Convention &>(st) = saved;
+    State &st = state();
+    static_cast<Convention &>(st) = st.saved;
     return 0;
 }
 
 int FILE_set_late_off(int secs)
 {
+    State &st = state();
     st.late_off = secs;
     return 0;
 }
 
 int FILE_get_late_off()
 {
+    State &st = state();
     return st.late_off;
 }
 
 int FILE_set_min_size(int bytes)
 {
+    State &st = state();
     st.rmin_size = std::max(bytes, 0);
     return 0;
 }
 
 int FILE_get_min_size()
 {
+    State &st = state();
     return st.rmin_size != 0 ? st.rmin_size : st.min_size;
 }
 
 int FILE_set_time(const Date *date)
 {
+    State &st = state();
     if (date == nullptr)
         return -1;
     st.set = *date;
@@ -550,6 +574,7 @@ int FILE_set_time(const Date *date)
 
 int FILE_get_time(Date *date)
 {
+    State &st = state();
     if (date == nullptr)
         return -1;
     *date = st.set;
@@ -558,12 +583,14 @@ int FILE_get_time(Date *date)
 
 int FILE_reset_time()
 {
+    State &st = state();
     st.set.year = st.set.month = st.set.day = st.set.hour = st.set.min = VYK_MISS;
     return 0;
 }
 
 int FILE_set_key(int key, const char *text)
 {
+    State &st = state();
     char *k = st.keys[static_cast<unsigned char>(key)];
     size_t n = 0;
     if (text != nullptr)
@@ -575,6 +602,7 @@ int FILE_set_key(int key, const char *text)
 
 int FILE_get_key(int key, char *out)
 {
+    State &st = state();
     if (out == nullptr)
         return -1;
     std::strcpy(out, st.keys[static_cast<unsigned char>(key)]);
@@ -583,6 +611,7 @@ int FILE_get_key(int key, char *out)
 
 int FILE_get_template_from(FILE_from *from)
 {
+    State &st = state();
     if (from == nullptr)
         return -1;
     *from = st.conv_from;
@@ -591,6 +620,7 @@ int FILE_get_template_from(FILE_from *from)
 
 int FILE_get_name_from(FILE_from *from)
 {
+    State &st = state();
     if (from == nullptr)
         return -1;
     *from = st.name_from;
@@ -599,37 +629,44 @@ int FILE_get_name_from(FILE_from *from)
 
 const char *FILE_get_conv()
 {
+    State &st = state();
     return st.conv.c_str();
 }
 
 const char *FILE_get_hconv()
 {
+    State &st = state();
     return st.hconv.c_str();
 }
 
 int FILE_get_header()
 {
+    State &st = state();
     return st.header;
 }
 
 const char *FILE_get_template()
 {
+    State &st = state();
     return st.header ? st.hconv.c_str() : st.conv.c_str();
 }
 
 int FILE_set_filename_type(int type)
 {
+    State &st = state();
     st.filename_type = type;
     return 0;
 }
 
 int FILE_get_filename_type()
 {
+    State &st = state();
     return st.filename_type;
 }
 
 int FILE_get_file_date(Date *date)
 {
+    State &st = state();
     if (date == nullptr)
         return -1;
     *date = st.file_date;
@@ -638,6 +675,7 @@ int FILE_get_file_date(Date *date)
 
 int FILE_set_file_date(const Date *date)
 {
+    State &st = state();
     if (date == nullptr)
         return -1;
     st.file_date = *date;
@@ -646,11 +684,13 @@ int FILE_set_file_date(const Date *date)
 
 const char *FILE_get_ext()
 {
+    State &st = state();
     return st.ext.c_str();
 }
 
 int FILE_set_ext(const char *text)
 {
+    State &st = state();
     if (text == nullptr)
         text = "";
     // Kept whole: a longer text is held to one character more than a name may have, so that

@@ -145,7 +145,11 @@ struct State {
 };
 // Never destroyed: the streams are flushed, and may be closed, after the static destructors
 // have run at the exit.
-State &st = *new State();
+State &state()
+{
+    static State &s = *new State();
+    return s;
+}
 
 /// The watched signals blocked for the life of the object (the list of temporary files changes).
 class SignalsHeld {
@@ -170,6 +174,7 @@ private:
 /// async-signal-safe calls.
 void remove_temporaries(int sig)
 {
+    State &st = state();
     const pid_t me = getpid();
     for (const TempEntry &t : st.temps)
         if (t.used && t.owner == me) unlinkat(t.dir, t.name, 0);
@@ -196,6 +201,7 @@ void remove_temporaries(int sig)
 /// (which runs with the watched signals held).
 void move_watched(void (*from)(int), void (*to)(int))
 {
+    state();  // the lists the handler reads exist before it can run
     for (const int sig : WATCHED_SIGNALS) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
@@ -229,6 +235,7 @@ void release_signals()
 /// Enters a temporary file in the signals' list: its entry, or -1 when the list is full.
 int list_temp(int dir, const std::string &name)
 {
+    State &st = state();
     const SignalsHeld held;
     for (int k = 0; k < TEMP_LIST_MAX; k++) {
         TempEntry &t = st.temps[k];
@@ -244,6 +251,7 @@ int list_temp(int dir, const std::string &name)
 
 void unlist_temp(int entry)
 {
+    State &st = state();
     if (entry < 0) return;
     const SignalsHeld held;
     st.temps[entry].used = 0;
@@ -254,6 +262,7 @@ void unlist_temp(int entry)
 /// is full (the output is then left to the exit alone).
 int list_place(const Output &o)
 {
+    State &st = state();
     const SignalsHeld held;
     for (int k = 0; k < TEMP_LIST_MAX; k++) {
         PlaceEntry &p = st.places[k];
@@ -279,6 +288,7 @@ int list_place(const Output &o)
 /// Takes an output out of the signals' list, before its descriptor closes.
 void unlist_place(Output &o)
 {
+    State &st = state();
     if (o.place < 0) return;
     const SignalsHeld held;
     st.places[o.place].used = 0;
@@ -345,6 +355,7 @@ void undo_in_place(const Output &o, bool open)
 /// Releases the lock of the file open on fd (held through FILE_lock_output) and closes fd.
 int close_locked(int fd)
 {
+    State &st = state();
     struct stat sb;
     if (fd >= 0 && fstat(fd, &sb) == 0) st.locked.erase({sb.st_dev, sb.st_ino});
     return fd >= 0 ? close(fd) : -1;
@@ -359,6 +370,7 @@ bool held_by_other(int err) { return err == EAGAIN || err == EACCES; }
 /// taken, else -1 with errno (EAGAIN or EACCES while the other program still holds it).
 int wait_for_lock(int fd, struct flock &lock)
 {
+    State &st = state();
     struct timespec now {}, until {};
     clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_sec += st.lock_wait;
@@ -404,6 +416,7 @@ bool reserve_room(const Output &o, size_t size)
 /// full disk leaves the file as it was (the output failed) instead of emptied.
 void begin_output(Output *o)
 {
+    State &st = state();
     if (!o->kept || o->failed) return;
     {
         const SignalsHeld held;  // the signals' undoing follows the file's state
@@ -484,6 +497,7 @@ int end_output(Output *o)
 
 int output_close(void *cookie)
 {
+    State &st = state();
     Output *o = static_cast<Output *>(cookie);
     const int result = end_output(o);
     st.outputs.erase(o->fp);  // the cookie goes with it
@@ -496,6 +510,7 @@ constexpr cookie_io_functions_t OUTPUT_IO = {output_read, output_write, output_s
 /// streams still buffer is thrown away when the exit flushes them.
 void end_unfinished()
 {
+    State &st = state();
     const pid_t me = getpid();
     for (auto &[fp, o] : st.outputs) {
         if (o->owner != me) continue;
@@ -518,6 +533,7 @@ void discard(Output &o)
 /// no stream can be made.
 FILE *stream_of(std::unique_ptr<Output> o, const char *mode)
 {
+    State &st = state();
     FILE *fp = fopencookie(o.get(), mode, OUTPUT_IO);
     if (fp == nullptr) {
         const int err = errno;
@@ -576,6 +592,7 @@ bool replaceable(int dir, const std::string &base, const struct stat &sb)
 /// Six letters and digits for a temporary name.
 std::string random_suffix()
 {
+    State &st = state();
     static constexpr char symbols[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[6];
@@ -804,6 +821,7 @@ FILE *output_open(const std::string &full, const char *mode)
 
 long FILE_output_start(FILE *fp, int append)
 {
+    State &st = state();
     if (fp == nullptr) return -1;
     if (const auto it = st.outputs.find(fp); it != st.outputs.end())
         return it->second->way == Way::append ? static_cast<long>(it->second->start) : -1;
@@ -814,6 +832,7 @@ long FILE_output_start(FILE *fp, int append)
 
 int FILE_append_over(FILE *fp, const void *tail, size_t size)
 {
+    State &st = state();
     const auto it = fp != nullptr ? st.outputs.find(fp) : st.outputs.end();
     if (it == st.outputs.end() || it->second->way != Way::append || size == 0) return -1;
     Output &o = *it->second;
@@ -844,6 +863,7 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size)
 
 int FILE_close_output(FILE *fp, long start, int writer_failed)
 {
+    State &st = state();
     if (fp == nullptr) return -1;
     if (const auto it = st.outputs.find(fp); it != st.outputs.end()) {
         if (writer_failed) it->second->abandoned = true;
@@ -863,6 +883,7 @@ int FILE_close_output(FILE *fp, long start, int writer_failed)
 
 int FILE_lock_output(int fd, const char *name, const char *who)
 {
+    State &st = state();
     if (who == nullptr) who = "FILE_lock_output";
     if (name == nullptr) name = "";
     struct stat sb;
@@ -897,6 +918,7 @@ int FILE_lock_output(int fd, const char *name, const char *who)
 
 int FILE_set_lock_wait(int seconds)
 {
+    State &st = state();
     st.lock_wait = seconds < 0 ? 0 : seconds;
     return 0;
 }
@@ -905,6 +927,7 @@ int FILE_close_locked(int fd) { return close_locked(fd); }
 
 void FILE_take_outputs()
 {
+    State &st = state();
     const SignalsHeld held;
     const pid_t me = getpid();
     for (auto &[fp, o] : st.outputs) o->owner = me;

@@ -40,7 +40,11 @@ struct State {
     int latest_tries = 0;
     int64_t latest_from = 0, latest_step = 0;
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 constexpr int retry = 4;
 
@@ -182,6 +186,7 @@ int64_t usable_period(int64_t before)
 // The name for the series start plus an offset in seconds; returns the offset in periods.
 int64_t name_at(int64_t off, char *out)
 {
+    State &st = state();
     if (off >= INT_MIN && off <= INT_MAX)
         return FILE_set_date_off(&st.first_date, static_cast<int>(off), out);
     Date d = gmdate(seconds_of(st.first_date) + off);
@@ -189,7 +194,11 @@ int64_t name_at(int64_t off, char *out)
     return off / FILE_get_offset();
 }
 
-bool list_mode() { return st.files.size() > 1 || (st.files.size() == 1 && st.num_hour == 0); }
+bool list_mode()
+{
+    const State &st = state();
+    return st.files.size() > 1 || (st.files.size() == 1 && st.num_hour == 0);
+}
 
 // The items of the `filename` resource; empty when there are none.
 std::vector<std::string> filename_items()
@@ -205,6 +214,7 @@ std::vector<std::string> filename_items()
 // directory of its names and the time it went back (or on) from.
 void report_latest_missed(const char *last_name)
 {
+    State &st = state();
     const std::string name = last_name;
     const size_t slash = name.rfind('/');
     const std::string dir = slash == std::string::npos ? "the current directory"
@@ -227,6 +237,7 @@ void report_latest_missed(const char *last_name)
 // The current file name as the text of the `current` resource or of batch mode gives it.
 bool current_file(const char *desc, char *out, bool quiet)
 {
+    State &st = state();
     char *cur = FILE_get_filename(nullptr);
     st.latest_tries = 0;
     FILE_set_current(desc, cur);
@@ -368,6 +379,7 @@ int64_t fit_forced(int64_t b)
 // names a file larger than the minimum size.  The time of the last name tried.
 int64_t latest(const char *&p, int64_t b, int64_t step, char *name)
 {
+    State &st = state();
     p++;
     if (*p == 'a' || *p == 'A') p++;
     int limit = 500;
@@ -492,12 +504,14 @@ int FILE_get_file_only(const char *prompt, char *out)
 
 int FILE_set_def_hours(int hours)
 {
+    State &st = state();
     st.def_hours = 3600 * int64_t{hours};
     return 0;
 }
 
 int64_t FILE_num_hour()
 {
+    State &st = state();
     const char *text = RES_get("num_hour");
     if (!text) return st.def_hours;
     int hour = 0, min = 0;
@@ -520,6 +534,7 @@ int64_t FILE_get_skip()
 
 int FILE_first(const Date *date)
 {
+    State &st = state();
     st.files = filename_items();
     if (!st.files.empty() && (strncasecmp(st.files[0].c_str(), "la", 2) == 0 ||
                               strncasecmp(st.files[0].c_str(), "cu", 2) == 0))
@@ -539,6 +554,7 @@ int FILE_first(const Date *date)
 
 int FILE_get_next(char *out)
 {
+    State &st = state();
     if (list_mode()) {
         if (st.file_ind >= st.files.size()) return 0;
         FILE_set_file(st.files[st.file_ind++].c_str(), out);
@@ -566,36 +582,41 @@ int FILE_get_next(char *out)
 
 int FILE_next_file(char *out)
 {
+    State &st = state();
     name_at(st.secs + st.offset, out);
     return 1;
 }
 
 int FILE_prev_file(char *out)
 {
+    State &st = state();
     name_at(st.secs - st.offset, out);
     return 1;
 }
 
 int64_t FILE_get_num_file()
 {
+    State &st = state();
     if (list_mode()) return static_cast<int64_t>(st.files.size()) - 1;
     return st.num_hour;
 }
 
 int FILE_series_is_list() { return list_mode() ? 1 : 0; }
 
-int64_t FILE_get_nsecs() { return st.nsecs; }
+int64_t FILE_get_nsecs() { return state().nsecs; }
 
 int FILE_set_nsecs(int64_t value)
 {
+    State &st = state();
     st.nsecs = value;
     return 0;
 }
 
-int64_t FILE_get_num_hour() { return st.num_hour; }
+int64_t FILE_get_num_hour() { return state().num_hour; }
 
 int FILE_print_first_date(const char *text)
 {
+    State &st = state();
     MESS_print(M_DEBUG, "%s", text ? text : "");
     DATE_print(M_DEBUG, &st.first_date);
     return 0;

@@ -21,11 +21,16 @@ struct Owners {
     std::unordered_map<const float *, size_t> sizes;  // array from GRD_alloc -> its values
 };
 
-Owners st;
+Owners &owners()
+{
+    static Owners s;
+    return s;
+}
 
 // A shared array that no one owns yet is from now on owned by the record it is copied from.
 void claim(const GRD_report *from)
 {
+    Owners &st = owners();
     if (from->grid) st.owners.try_emplace(from->grid, from);
 }
 
@@ -40,6 +45,7 @@ size_t grd_domain_points(const Domain &d)
 
 void grd_release_old(const GRD_report *grid, float *old)
 {
+    Owners &st = owners();
     if (!old || old == grid->grid) return;
     const auto it = st.owners.find(old);
     if (it != st.owners.end() && it->second != grid) return;
@@ -50,6 +56,7 @@ void grd_release_old(const GRD_report *grid, float *old)
 
 size_t GRD_capacity(const GRD_report *grid)
 {
+    Owners &st = owners();
     if (!grid || !grid->grid) return 0;
     const auto it = st.sizes.find(grid->grid);
     return it == st.sizes.end() ? 0 : it->second;
@@ -57,6 +64,7 @@ size_t GRD_capacity(const GRD_report *grid)
 
 bool grd_alloc_points(GRD_report *grid, size_t n)
 {
+    Owners &st = owners();
     if (!grid) return false;
     grid->grid = nullptr;
     if (n == 0 || n > GRD_MAX_POINTS) return false;
@@ -85,6 +93,7 @@ int GRD_init(GRD_report *grid)
 
 int GRD_alloc(GRD_report *grid)
 {
+    Owners &st = owners();
     if (!grid) return 0;
     const size_t n = grd_domain_points(grid->domain);
     if (n == 0) {
@@ -106,6 +115,7 @@ int GRD_alloc(GRD_report *grid)
 
 int GRD_free(GRD_report *grid)
 {
+    Owners &st = owners();
     if (!grid) return 0;
     if (grid->grid) {
         const auto it = st.owners.find(grid->grid);
@@ -133,6 +143,7 @@ int GRD_copy(GRD_report *grid2, const GRD_report *grid1)
 
 int GRD_move(GRD_report *grid2, GRD_report *grid1)
 {
+    Owners &st = owners();
     if (!grid2 || !grid1 || grid2 == grid1) return 0;
     *grid2 = *grid1;
     if (grid1->grid) {
@@ -174,6 +185,7 @@ int GRD_set_info(GRD_info *info, const Date *date, const Domain *domain)
 
 bool grd_owns(const GRD_report *grid)
 {
+    Owners &st = owners();
     if (!grid || !grid->grid) return false;
     const auto it = st.owners.find(grid->grid);
     return it != st.owners.end() && it->second == grid;

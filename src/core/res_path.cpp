@@ -26,7 +26,11 @@ namespace {
 struct State {
     std::string installed;
 };
-State state;
+State &path_state()
+{
+    static State s;
+    return s;
+}
 
 /// The folder of a file's path, with its '/' ("" when the path has none).
 std::string folder_of(const std::string &path)
@@ -76,6 +80,7 @@ std::string installed_folder(int k)
 
 const char *RES_default_file_path()
 {
+    State &state = path_state();
     state = State{};
     const char *set = RES_get("file_path");
     if (set != nullptr)
@@ -95,6 +100,7 @@ const char *RES_default_file_path()
 
 const char *RES_lookup_dir(const char *name)
 {
+    State &state = path_state();
     const char *set = RES_get("file_path");
     if (set != nullptr || state.installed.empty() || name == nullptr || name[0] == '\0' ||
         FILE_fullpath(name) || FILE_exist(name))

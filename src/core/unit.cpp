@@ -73,7 +73,11 @@ struct State {
     Split isplit, osplit;
     std::string key;  // lookup key, reused
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// ASCII lower case with '_' written as a blank: how unit texts are compared.
 struct FoldTable {
@@ -283,6 +287,7 @@ void lower(std::string &s)
 /// Reads "units.lup" from dir into the table (reporting a file that does not open).
 void load_table(const char *dir)
 {
+    State &st = state();
     st.table = Table{};
     st.table.tried = true;
     st.table.dir.assign(dir);
@@ -334,6 +339,7 @@ bool usable_factor(float f) { return std::isfinite(f) && f != 0.0f; }
 
 float UNIT_cvt(float value, const char *iunit, const char *ounit)
 {
+    State &st = state();
     if (VYK_is_miss(value)) return VYK_MISS;
     if (iunit == nullptr) iunit = "";
     if (ounit == nullptr) ounit = "";

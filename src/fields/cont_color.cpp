@@ -25,6 +25,14 @@ constexpr int LEVEL_LINE_MAX = 80;  // longest line of a level file
 /// The entry count of the table being built.
 int build_count = 0;
 
+/// The colour list whose colour missing from the colour table, or the level file that could not
+/// be read, was said (the list is built again for every plot).
+std::string &fill_warned()
+{
+    static std::string s;
+    return s;
+}
+
 /// A cleared attribute set of colour -1: the value is not drawn.
 void not_drawn(Gattribs *attrib)
 {
@@ -111,9 +119,8 @@ bool read_level_file(const char *item, bool user)
                                       : FILE_open_lookup(path, "CONT_set_fill_colors");
     if (!fp) {
         // Said once: the colour list is built again for every plot.
-        ContState &st = cont_state();
-        if (st.fill_warned != path) {
-            st.fill_warned = path;
+        if (fill_warned() != path) {
+            fill_warned() = path;
             MESS_print(M_WARN, "CONT_set_fill_colors: Unable to read contour level file: %s\n",
                        path);
         }
@@ -127,7 +134,7 @@ bool read_level_file(const char *item, bool user)
         if (line[0] == '\0' || line[0] == '@' || line[0] == '#') continue;
         decode_item(st, line, path, warned);
     }
-    if (warned) st.fill_warned = path;
+    if (warned) fill_warned() = path;
     FILE_close(fp);
     return true;
 }
@@ -171,7 +178,7 @@ void decode_item(ContState &st, char *item, const char *list, bool &warned)
     }
     if (build_count <= t) return;
     st.fill_attrib[t].color = CLR_NONE;
-    if (st.fill_warned == list) return;
+    if (fill_warned() == list) return;
     warned = true;
     MESS_print(M_WARN, "CONT_set_fill_colors: colour %s of the fill colours %s is not in the "
                        "colour table; its band is not drawn\n", unknown.c_str(), list);
@@ -312,7 +319,7 @@ int CONT_set_fill_colors(const char *string, int flag)
             if (builtin) CONT_decode_fill_color(item);
             else decode_item(st, item, string, warned);
         }
-        if (warned) st.fill_warned = string;
+        if (warned) fill_warned() = string;
     }
     const int t = build_count;
     st.fill_attrib[t].color = CLR_END;

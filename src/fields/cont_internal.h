@@ -72,9 +72,6 @@ struct ContState {
     float *grdx = nullptr, *grdy = nullptr;  // owned (malloc'd): released with free
     const GRD_report *grd_ptr = nullptr;
     PLT_callback callback = nullptr;
-    // The colour list whose colour missing from the colour table, or the level file that could
-    // not be read, was said (the list is built again for every plot).
-    std::string fill_warned;
     // The grid of the stand-alone plot while CONT_plot_grid draws it (its zooms and resizes
     // included); none: grid slot 0.
     const GRD_report *plot_grid = nullptr;

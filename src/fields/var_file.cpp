@@ -26,18 +26,13 @@ constexpr int PRINT_DESC = 79;
 
 struct State {
     FILE *file = nullptr;
-    MENU_item menu[VAR_MENU_SIZE]{};
+    MENU_item menu[VAR_MENU_SIZE]{{"Return to previous menu", "back", 0, {1}}};
     char names[VAR_MENU_SIZE][VAR_MENU_DESC_LEN]{};
     char abbrs[VAR_MENU_SIZE][VAR_MENU_ABBR_LEN]{};
     bool menu_emptied = false;
-
-    State()
-    {
-        menu[0] = {"Return to previous menu", "back", 0, {1}};
-    }
 };
 
-State state;
+constinit State state;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 

@@ -30,6 +30,15 @@ constexpr int CONTEXT_MAX = 10;
 constexpr int MAX_EXPANSIONS = 1000;
 constexpr int KEY_LEN = 12;  // "%d" of any int and the end
 
+/// An empty slot: no type, time, level or variable, no texts.
+constexpr void clear_slot(VAR_data &data)
+{
+    data.type = data.time = data.ltype = data.level = VYK_MISS;
+    for (int &v : data.var) v = VYK_MISS;
+    data.name[0] = data.units[0] = data.format[0] = '\0';
+    data.tstat = data.lstat = data.flag = 0;
+}
+
 struct State {
     VAR_data var[VAR_NUM]{};
     int varnum = 0;
@@ -47,13 +56,13 @@ struct State {
     int expansions = 0;
     bool full_warned = false;
 
-    State()
+    constexpr State()
     {
-        for (VAR_data &v : var) VAR_data_init(&v);
+        for (VAR_data &v : var) clear_slot(v);
     }
 };
 
-State state;
+constinit State state;
 
 // An empty record that out-of-range indices read.
 VAR_data *no_slot()
@@ -467,10 +476,7 @@ int VAR_init()
 int VAR_data_init(VAR_data *data)
 {
     if (!data) return 0;
-    data->type = data->time = data->ltype = data->level = VYK_MISS;
-    for (int &v : data->var) v = VYK_MISS;
-    data->name[0] = data->units[0] = data->format[0] = '\0';
-    data->tstat = data->lstat = data->flag = 0;
+    clear_slot(*data);
     return 0;
 }
 

@@ -32,7 +32,11 @@ struct State {
     bool loaded = false;
 };
 
-State state;
+State &table_state()
+{
+    static State s;
+    return s;
+}
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -95,6 +99,7 @@ const VAR_desc *find_number(int variable)
 
 const VAR_desc *var_table(int *count)
 {
+    State &state = table_state();
     if (!state.loaded) VAR_read_varfile();
     if (count) *count = static_cast<int>(state.table.size());
     return state.table.data();
@@ -102,6 +107,7 @@ const VAR_desc *var_table(int *count)
 
 int VAR_read_varfile()
 {
+    State &state = table_state();
     state.table.clear();
     char path[FILE_NAME_MAX + 1];
     FILE *fp = var_open_lookup(VAR_TABLE_NAME, path);

@@ -9,7 +9,6 @@
 #include "vyk.h"
 
 #include <cstddef>
-#include <string>
 
 // Vector types (plot-type codes).
 enum {
@@ -29,7 +28,7 @@ struct VectState {
     float min_cut = VYK_MISS;    // speeds strictly between the cut-offs are drawn
     float max_cut = VYK_MISS;
     float grid_max = VYK_MISS;   // the largest speed of the pair
-    std::string units = "m/s";  // the speeds' units: the grids' own, m/s when they name none
+    char units[GRD_UNITS_LEN] = "m/s";  // the speeds' units: the grids' own, m/s when none
     float scale = 1;             // vector length scale, also the streamline length factor
     float arrow_scale = 1;       // streamline arrow heads: size and spacing
     int xskip = 1, yskip = 1;    // every xskip-th column and yskip-th row is drawn

@@ -52,7 +52,11 @@ struct SymbolState {
     std::vector<std::string> reported;  // codes without a symbol, each said once
 };
 
-SymbolState state;
+SymbolState &symbol_state()
+{
+    static SymbolState s;
+    return s;
+}
 
 // The next white-space delimited word: at most WORD_MAX characters kept (the rest of a longer
 // word read and dropped); its full length is returned, 0 at the end of the stream.
@@ -86,6 +90,7 @@ bool skip_definition(FILE *fp)
 
 void build_index()
 {
+    SymbolState &state = symbol_state();
     state.stale = false;
     state.count = 0;
     state.read.fill(false);
@@ -120,6 +125,7 @@ void build_index()
 // The first entry in file order whose name begins code, letter case ignored; -1 for none.
 int find_entry(const char *code)
 {
+    SymbolState &state = symbol_state();
     for (int i = 0; i < state.count; i++) {
         const Entry &e = state.index[static_cast<size_t>(i)];
         const size_t n = std::strlen(e.name);
@@ -132,6 +138,7 @@ int find_entry(const char *code)
 // Says once for each code that it has no symbol.
 void report_missing(const char *code)
 {
+    SymbolState &state = symbol_state();
     for (const std::string &r : state.reported)
         if (r == code) return;
     if (state.reported.size() < REPORTED_MAX) state.reported.emplace_back(code);
@@ -164,6 +171,7 @@ enum class Read { done, stroke, skipped, cut_short };
 // Reads the next stroke of symbol name from the stream into out.
 Read read_stroke(const char *name, UnitStroke &out)
 {
+    SymbolState &state = symbol_state();
     out.pts.clear();
     bool bad = false, too_long = false;
     std::string word;
@@ -191,6 +199,7 @@ Read read_stroke(const char *name, UnitStroke &out)
 // The strokes of an entry, read from the file at its first use after an open.
 const std::vector<UnitStroke> &strokes_of(int ind)
 {
+    SymbolState &state = symbol_state();
     std::vector<UnitStroke> &cached = state.strokes[static_cast<size_t>(ind)];
     if (state.read[static_cast<size_t>(ind)]) return cached;
     state.read[static_cast<size_t>(ind)] = true;
@@ -300,6 +309,7 @@ Cover cover_kind(char cover)
 
 int WX_symb_file(const char *file)
 {
+    SymbolState &state = symbol_state();
     if (state.fp && file && stricmp(file, state.file) == 0) return -1;
     const char *name = file ? file : DEFAULT_FILE;
     char path[FILE_NAME_MAX + 1];
@@ -326,6 +336,7 @@ int WX_symb_file(const char *file)
 
 int WX_symb(float x, float y, const char *code, float size)
 {
+    SymbolState &state = symbol_state();
     if (!state.fp) WX_symb_file(nullptr);
     if (!state.fp || !code || code[0] == '\0' || code[0] == ' ') return 0;
     if (state.stale) build_index();

@@ -72,9 +72,13 @@ struct State {
     CTY_enter enter_func = nullptr;
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
-bool full_records() { return st.store == CTY_STORE_FULL; }
+bool full_records() { return state().store == CTY_STORE_FULL; }
 
 // The user buffer pointer of a stored record.
 char *&buffer_of(void *record)
@@ -114,6 +118,7 @@ bool loc_cell(double lat10, double lon10, Cell &cell)
 // The record the table holds under a location key, through the index where the key has a cell.
 void *find_loc(double lat10, double lon10)
 {
+    State &st = state();
     Cell cell;
     if (loc_cell(lat10, lon10, cell)) {
         size_t bit;
@@ -131,6 +136,7 @@ void *find_loc(double lat10, double lon10)
 // The record the table holds under an identifier or WMO key.
 void *find_key(int slot, const char *key)
 {
+    State &st = state();
     const auto &map = slot == KEY_WMO ? st.index.wmo : st.index.id;
     const auto it = map.find(key);
     return it == map.end() ? nullptr : it->second;
@@ -139,6 +145,7 @@ void *find_key(int slot, const char *key)
 // Indexes the record just entered under its keys, unless an earlier record holds a key.
 void index_last(const char *id_key, const char *wmo, const double *loc)
 {
+    State &st = state();
     void *rec = st.city_tbl.last_ptr ? st.city_tbl.last_ptr->data : nullptr;
     if (!rec) return;
     st.index.id.emplace(id_key, rec);
@@ -156,6 +163,7 @@ void index_last(const char *id_key, const char *wmo, const double *loc)
 // The identifier a stored station goes by on the plot.
 void plot_id(const CTY_data &city, char (&id)[CTY_ID_LEN])
 {
+    State &st = state();
     char wmo[KEY_LEN];
     wmo_key(city, wmo);
     const bool by_number = city.id[0] && city.id[1] == '-';
@@ -183,6 +191,7 @@ void plot_id(const CTY_data &city, char (&id)[CTY_ID_LEN])
 // A fresh user buffer for a station, filled by the program's function.
 char *new_buffer(const CTY_data &city)
 {
+    State &st = state();
     if (st.data_size <= 0) return nullptr;
     char *buf = static_cast<char *>(std::calloc(static_cast<size_t>(st.data_size), 1));
     if (buf && st.enter_func) st.enter_func(&city, buf);
@@ -191,6 +200,7 @@ char *new_buffer(const CTY_data &city)
 
 void free_buffers()
 {
+    State &st = state();
     if (!st.table_made) return;
     TAB_first(&st.city_tbl);
     while (void *rec = TAB_next(&st.city_tbl)) {
@@ -201,6 +211,7 @@ void free_buffers()
 
 void drop_table()
 {
+    State &st = state();
     free_buffers();
     if (st.table_made) TAB_clear(&st.city_tbl);
     st.table_made = false;
@@ -209,6 +220,7 @@ void drop_table()
 
 bool make_table(int type, int buckets)
 {
+    State &st = state();
     drop_table();
     st.store = type;
     TAB_init(&st.city_tbl);
@@ -222,6 +234,7 @@ bool make_table(int type, int buckets)
 // Enters one station; false (its buffer released) when it cannot be stored.
 bool enter(const CTY_data &city, const char *id_key, const char *wmo)
 {
+    State &st = state();
     if (full_records()) {
         stat_FULL_data rec{city, new_buffer(city)};
         if (TAB_enter(&st.city_tbl, &rec, id_key, wmo) == 0) {
@@ -298,6 +311,7 @@ bool all_digits(const char *id)
 
 void *find(const char *id)
 {
+    State &st = state();
     if (!st.table_made || !id) return nullptr;
     const size_t len = std::strlen(id);
     if ((len == 5 && all_digits(id)) || (len == 6 && id[0] == 'b'))
@@ -316,28 +330,32 @@ void *find(const char *id)
 
 int CTY_set_id_type(int type)
 {
+    State &st = state();
     st.id_type = type;
     return 0;
 }
 
-int CTY_get_id_type() { return st.id_type; }
+int CTY_get_id_type() { return state().id_type; }
 
 int CTY_data_size(int size)
 {
+    State &st = state();
     st.data_size = size > 0 ? size : 0;
     return 0;
 }
 
-int CTY_get_data_size() { return st.data_size; }
+int CTY_get_data_size() { return state().data_size; }
 
 int CTY_enter_func(CTY_enter func)
 {
+    State &st = state();
     st.enter_func = func;
     return 0;
 }
 
 int CTY_store(const char *city_file, int type, const Domain *domain, int prior)
 {
+    State &st = state();
     st.store = type;
     int buckets = 1;
     const int fd = CTY_open_file(city_file, &buckets);
@@ -361,6 +379,7 @@ int CTY_store(const char *city_file, int type, const Domain *domain, int prior)
 
 int CTY_make_entry_simple(const char *id, const char *wmo)
 {
+    State &st = state();
     if (!full_records() || !st.table_made || !id || !wmo) return 0;
     CTY_data city;
     std::memset(&city, 0, sizeof city);
@@ -381,6 +400,7 @@ int CTY_search(const char *id, void *data)
 
 int CTY_search_loc(float lat, float lon, CTY_locate *data)
 {
+    State &st = state();
     if (st.store != CTY_STORE_XY_LOC || !st.table_made || !data) return 0;
     const double L = 10.0 * static_cast<double>(lat), M = 10.0 * static_cast<double>(lon);
     for (int i = 0; i < RINGS; i++) {
@@ -407,6 +427,7 @@ int CTY_search_loc(float lat, float lon, CTY_locate *data)
 
 char *CTY_get_data(const char *id)
 {
+    State &st = state();
     if (st.store == CTY_STORE_NONE || !st.table_made || !id) return nullptr;
     const bool number = std::strlen(id) == 5 && id[0] >= '0' && id[0] <= '9';
     void *rec = find_key(number ? KEY_WMO : KEY_ID, id);
@@ -415,6 +436,7 @@ char *CTY_get_data(const char *id)
 
 char *CTY_next_data(int next)
 {
+    State &st = state();
     if (!st.table_made) return nullptr;
     if (next == 0) TAB_first(&st.city_tbl);
     void *rec = TAB_next(&st.city_tbl);
@@ -423,6 +445,7 @@ char *CTY_next_data(int next)
 
 int CTY_clear_data(int flag)
 {
+    State &st = state();
     if (!st.table_made) return 0;
     if (flag == 0) {
         free_buffers();
@@ -436,9 +459,14 @@ int CTY_clear_data(int flag)
 
 int CTY_clear()
 {
+    State &st = state();
     drop_table();
     TAB_init(&st.city_tbl);
     return 0;
 }
 
-TAB_table *CTY_get_table() { return st.table_made ? &st.city_tbl : nullptr; }
+TAB_table *CTY_get_table()
+{
+    State &st = state();
+    return st.table_made ? &st.city_tbl : nullptr;
+}

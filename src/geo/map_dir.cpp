@@ -28,7 +28,11 @@ struct Declutter {
     int nx = 0, ny = 0;              // the domain's counts when the grid was made
 };
 
-Declutter dc;
+Declutter &declutter()
+{
+    static Declutter s;
+    return s;
+}
 
 bool unusable(float v) { return !std::isfinite(v) || VYK_is_miss(v); }
 
@@ -122,12 +126,14 @@ int MAP_offset(float xi, float yi, float dir, float rad, float *xf, float *yf)
 
 int MAP_set_plot_limit(int val)
 {
+    Declutter &dc = declutter();
     dc.grid_limit = val;
     return 0;
 }
 
 int MAP_plot_grid_init()
 {
+    Declutter &dc = declutter();
     dc.grid.clear();
     dc.grid.shrink_to_fit();
     const Domain *d = MAP_get_domain(nullptr);
@@ -153,6 +159,7 @@ int MAP_plot_grid_init()
 
 int MAP_plot_grid(float x, float y)
 {
+    Declutter &dc = declutter();
     if (dc.grid_limit == 0 || dc.grid.empty()) return 1;
     float gx, gy;
     MAP_grid_untran(x, y, &gx, &gy);

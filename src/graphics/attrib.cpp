@@ -132,10 +132,15 @@ void parse(const char *str, Gattribs *attrib, std::string *colour)
 struct AttribState {
     std::set<std::string> reported;
 };
-AttribState st;
+AttribState &attrib_state()
+{
+    static AttribState s;
+    return s;
+}
 
 void warn_unknown_colour(const char *resrc, const std::string &colour, int def_color)
 {
+    AttribState &st = attrib_state();
     if (!st.reported.insert(std::string(resrc) + '\n' + colour).second) return;
     std::string used = "nothing";
     if (def_color >= 0 && def_color < CLR_get_num()) used = CLR_get_name(def_color);
@@ -159,6 +164,7 @@ constexpr BasicColour BASIC_COLOURS[] = {
 /// shows instead of nothing; CLR_NONE for a default that is no basic colour.
 int missing_default(const char *resrc, const std::string &colour)
 {
+    AttribState &st = attrib_state();
     for (const BasicColour &c : BASIC_COLOURS) {
         if (stricmp(colour.c_str(), c.name) != 0) continue;
         if (st.reported.insert(std::string("\n") + c.name).second)

@@ -46,7 +46,11 @@ struct ClrReports {
     std::string reported_list;      // the last list named by the user whose failure was said
     bool default_reported = false;  // the default table was not found, and that was said
 };
-ClrReports st;
+ClrReports &clr_reports()
+{
+    static ClrReports s;
+    return s;
+}
 
 struct Word {
     const char *word;
@@ -296,6 +300,7 @@ Resolved resolve(const char *name)
 
 int CLR_read_table(const char *filename)
 {
+    ClrReports &st = clr_reports();
     const bool given = filename != nullptr && filename[0] != '\0';
     const char *resource = RES_get("color_table");
     const bool by_resource = !given && resource != nullptr && resource[0] != '\0';

@@ -40,25 +40,34 @@ struct Cells {
         a.fill(NO_CELL);
         return a;
     }
-} cells;
+};
 
-bool defined[NUM_IND];            // the components have been set
-float red[NUM_IND], grn[NUM_IND], blu[NUM_IND];
-int max_color_ind = 0;            // highest table index defined so far
-int rw_colors = 1;
-int local_cmap = 0;
-int inverse = 0;
-Colormap def_colormap = 0;
-Colormap user_colormap = 0;
-Colormap created_cmap = 0;        // the colormap made for the own window, freed at its close
-char background[50] = "";
+// The component's state; the member initialisers are the start values.
+struct State {
+    Cells cells;
+    bool defined[NUM_IND] = {};       // the components have been set
+    float red[NUM_IND] = {}, grn[NUM_IND] = {}, blu[NUM_IND] = {};
+    int max_color_ind = 0;            // highest table index defined so far
+    int rw_colors = 1;
+    int local_cmap = 0;
+    int inverse = 0;
+    Colormap def_colormap = 0;
+    Colormap user_colormap = 0;
+    Colormap created_cmap = 0;        // the colormap made for the own window, freed at its close
+    char background[50] = "";
 
-// The cells allocated for the own window, released when the next X11 workstation is set up
-// (the window that showed them is gone by then).  A loop window keeps its pictures, so cells
-// allocated there are never released.
-std::vector<unsigned long> own_cells;
-Colormap own_cells_cmap = 0;
-Display *own_cells_display = nullptr;
+    // The cells allocated for the own window, released when the next X11 workstation is set
+    // up (the window that showed them is gone by then).  A loop window keeps its pictures, so
+    // cells allocated there are never released.
+    std::vector<unsigned long> own_cells;
+    Colormap own_cells_cmap = 0;
+    Display *own_cells_display = nullptr;
+};
+State &state()
+{
+    static State s;
+    return s;
+}
 
 
 int index_of(int ind) { return ind == -1 ? BACKGROUND : ind; }
@@ -81,28 +90,30 @@ bool debugging() { return MESS_check(M_DEBUG_C) != 0; }
 
 void remember_cell(Display *display, Colormap cmap, unsigned long pixel)
 {
+    State &st = state();
     if (!(gdev().caps & GDEV_OWN_WINDOW)) return;
-    if (own_cells.empty() || own_cells_cmap != cmap || own_cells_display != display) {
-        own_cells.clear();
-        own_cells_cmap = cmap;
-        own_cells_display = display;
+    if (st.own_cells.empty() || st.own_cells_cmap != cmap || st.own_cells_display != display) {
+        st.own_cells.clear();
+        st.own_cells_cmap = cmap;
+        st.own_cells_display = display;
     }
-    own_cells.push_back(pixel);
+    st.own_cells.push_back(pixel);
 }
 
 void release_own_cells(Display *display)
 {
-    if (!own_cells.empty() && display == own_cells_display && own_cells_cmap) {
+    State &st = state();
+    if (!st.own_cells.empty() && display == st.own_cells_display && st.own_cells_cmap) {
         gset_Xerror_print(0);
-        XFreeColors(display, own_cells_cmap, own_cells.data(), static_cast<int>(own_cells.size()),
-                    0);
+        XFreeColors(display, st.own_cells_cmap, st.own_cells.data(),
+                    static_cast<int>(st.own_cells.size()), 0);
         XSync(display, False);
         gclear_Xerror();
         gset_Xerror_print(1);
     }
-    own_cells.clear();
-    own_cells_cmap = 0;
-    own_cells_display = nullptr;
+    st.own_cells.clear();
+    st.own_cells_cmap = 0;
+    st.own_cells_display = nullptr;
 }
 
 // A shared read-only cell for the colour.  When the colormap has no room left (a full 8-bit
@@ -162,11 +173,13 @@ void report_cell(Display *display, Colormap cmap, const char *what, int ind, uns
 // such index, -1 when none is defined.
 int nearest_index(float r, float g, float b)
 {
+    State &st = state();
     int best = -1;
     float best_d = 0;
     for (int i = 0; i <= TABLE_MAX; i++) {
-        if (!defined[i]) continue;
-        const float d = std::fabs(r - red[i]) + std::fabs(g - grn[i]) + std::fabs(b - blu[i]);
+        if (!st.defined[i]) continue;
+        const float d =
+            std::fabs(r - st.red[i]) + std::fabs(g - st.grn[i]) + std::fabs(b - st.blu[i]);
         if (best < 0 || d < best_d) {
             best = i;
             best_d = d;
@@ -178,20 +191,22 @@ int nearest_index(float r, float g, float b)
 // Stores the colour into the index's read-write cell: everything drawn in it changes colour.
 void store_cell(Display *display, Colormap cmap, int ind, XColor &req, const char *what)
 {
-    req.pixel = static_cast<unsigned long>(cells.pixel[ind]);
+    State &st = state();
+    req.pixel = static_cast<unsigned long>(st.cells.pixel[ind]);
     XStoreColor(display, cmap, &req);
     XSync(display, False);  // a store the server refuses is reported here
-    report_cell(display, cmap, what, ind, req.pixel, red[ind], grn[ind], blu[ind]);
+    report_cell(display, cmap, what, ind, req.pixel, st.red[ind], st.grn[ind], st.blu[ind]);
 }
 
 // Gives the index a shared cell holding the colour (or the nearest one the colormap has).
 void share_cell(Display *display, Colormap cmap, int ind, XColor &req, const char *what)
 {
+    State &st = state();
     if (alloc_shared(display, cmap, req)) {
-        cells.pixel[ind] = static_cast<int>(req.pixel);
-        cells.rw[ind] = false;
+        st.cells.pixel[ind] = static_cast<int>(req.pixel);
+        st.cells.rw[ind] = false;
     }
-    report_cell(display, cmap, what, ind, req.pixel, red[ind], grn[ind], blu[ind]);
+    report_cell(display, cmap, what, ind, req.pixel, st.red[ind], st.grn[ind], st.blu[ind]);
 }
 
 // Gives the index an X cell holding the colour (or stores the colour into its cell).  With
@@ -199,29 +214,30 @@ void share_cell(Display *display, Colormap cmap, int ind, XColor &req, const cha
 // cell cannot be stored into); when the server grants none, colours are shared from then on.
 int alloc_x11(int ind, XColor &req)
 {
+    State &st = state();
     Display *display = gget_display();
-    if (!display) return cells.pixel[ind];
+    if (!display) return st.cells.pixel[ind];
     const Colormap cmap = gget_colormap();
-    const bool fresh = cells.pixel[ind] < 0 || (rw_colors && !cells.rw[ind]);
-    if (fresh && rw_colors) {
+    const bool fresh = st.cells.pixel[ind] < 0 || (st.rw_colors && !st.cells.rw[ind]);
+    if (fresh && st.rw_colors) {
         unsigned long pixel = 0, planes = 0;
         const Status status = XAllocColorCells(display, cmap, False, &planes, 0, &pixel, 1);
         XSync(display, False);
         MESS_print(M_DEBUG_C, "Allocated RW Cells: %d\n", status);
         if (!status) {
-            rw_colors = 0;
+            st.rw_colors = 0;
         } else {
-            cells.pixel[ind] = static_cast<int>(pixel);
-            cells.rw[ind] = true;
+            st.cells.pixel[ind] = static_cast<int>(pixel);
+            st.cells.rw[ind] = true;
             remember_cell(display, cmap, pixel);
         }
     }
-    if (rw_colors)
+    if (st.rw_colors)
         store_cell(display, cmap, ind, req, fresh ? "Stored new RW Cells" : "Stored RW Cells");
     else
         share_cell(display, cmap, ind, req,
                    fresh ? "Allocated new RW Cells" : "Allocated RW Cells");
-    return cells.pixel[ind];
+    return st.cells.pixel[ind];
 }
 
 // The window's background: a name of the colour table (a '#' code of six hexadecimal digits
@@ -229,8 +245,9 @@ int alloc_x11(int ind, XColor &req)
 // cell holds it.  A background given sets inverse video to its lightness.
 void window_background(Display *display, const char *desc)
 {
+    State &st = state();
     const int screen = gget_screen();
-    const Colormap def = def_colormap ? def_colormap : DefaultColormap(display, screen);
+    const Colormap def = st.def_colormap ? st.def_colormap : DefaultColormap(display, screen);
     XColor color{};
     bool given = false;
     if (desc) {
@@ -239,12 +256,12 @@ void window_background(Display *display, const char *desc)
         if (ind >= 0 && ind < CLR_get_num()) {
             float r, g, b;
             CLR_get_rgb(ind, &r, &g, &b);
-            red[BACKGROUND] = unit(r);
-            grn[BACKGROUND] = unit(g);
-            blu[BACKGROUND] = unit(b);
-            color.red = to16(red[BACKGROUND]);
-            color.green = to16(grn[BACKGROUND]);
-            color.blue = to16(blu[BACKGROUND]);
+            st.red[BACKGROUND] = unit(r);
+            st.grn[BACKGROUND] = unit(g);
+            st.blu[BACKGROUND] = unit(b);
+            color.red = to16(st.red[BACKGROUND]);
+            color.green = to16(st.grn[BACKGROUND]);
+            color.blue = to16(st.blu[BACKGROUND]);
             given = true;
         } else if (XParseColor(display, def, desc, &color)) {
             given = true;
@@ -258,9 +275,9 @@ void window_background(Display *display, const char *desc)
         // wind barbs) stand out against it.
         const double light =
             (0.299 * color.red + 0.587 * color.green + 0.114 * color.blue) / 65535.0;
-        inverse = light > 0.5 ? 1 : 0;
+        st.inverse = light > 0.5 ? 1 : 0;
     } else {
-        color.pixel = inverse ? WhitePixel(display, screen) : BlackPixel(display, screen);
+        color.pixel = st.inverse ? WhitePixel(display, screen) : BlackPixel(display, screen);
         XQueryColor(display, def, &color);
     }
     const Colormap cmap = gget_colormap();
@@ -270,12 +287,12 @@ void window_background(Display *display, const char *desc)
     XQueryColor(display, cmap, &color);
     MESS_print(M_DEBUG_C, "Queried BG Color: %lu (%5d %5d %5d)\n", color.pixel, color.red,
                color.green, color.blue);
-    cells.pixel[BACKGROUND] = static_cast<int>(color.pixel);
-    cells.rw[BACKGROUND] = false;
-    red[BACKGROUND] = color.red / 65535.0f;
-    grn[BACKGROUND] = color.green / 65535.0f;
-    blu[BACKGROUND] = color.blue / 65535.0f;
-    defined[BACKGROUND] = true;
+    st.cells.pixel[BACKGROUND] = static_cast<int>(color.pixel);
+    st.cells.rw[BACKGROUND] = false;
+    st.red[BACKGROUND] = color.red / 65535.0f;
+    st.grn[BACKGROUND] = color.green / 65535.0f;
+    st.blu[BACKGROUND] = color.blue / 65535.0f;
+    st.defined[BACKGROUND] = true;
 }
 
 // The index rule of the primitive colour setters; false after "func: ..." (the index is then
@@ -334,6 +351,7 @@ Gint gset_colour(const char *func, Gint ind, int &field, Gobj_code code)
 
 int galloc_colr(int ind, float r, float g, float b)
 {
+    State &st = state();
     if (ind >= NUM_IND) {
         gerr_printf("galloc_colr", "invalid color index: %d\n", ind);
         return -1;
@@ -347,31 +365,31 @@ int galloc_colr(int ind, float r, float g, float b)
     req.blue = to16(b);
     req.flags = DoRed | DoGreen | DoBlue;
 
-    if (ind > max_color_ind && ind <= TABLE_MAX) max_color_ind = ind;
+    if (ind > st.max_color_ind && ind <= TABLE_MAX) st.max_color_ind = ind;
     if (ind < 0) {
         // Find or create: the last defined entry within the tolerance, else a new entry; with
         // the table full, the nearest entry as it is.
         int found = -1;
-        for (int i = 0; i <= max_color_ind; i++)
-            if (defined[i] && gis_color_near(i, r, g, b, 0)) found = i;
+        for (int i = 0; i <= st.max_color_ind; i++)
+            if (st.defined[i] && gis_color_near(i, r, g, b, 0)) found = i;
         if (found >= 0) {
             ind = found;
             MESS_print(M_DEBUG_C, "Used existing ind: %d (%.2f %.2f %.2f)\n", ind, r, g, b);
-        } else if (max_color_ind < TABLE_MAX) {
-            ind = ++max_color_ind;
+        } else if (st.max_color_ind < TABLE_MAX) {
+            ind = ++st.max_color_ind;
             MESS_print(M_DEBUG_C, "Allocated new ind: %d (%.2f %.2f %.2f)\n", ind, r, g, b);
         } else {
             ind = nearest_index(r, g, b);
             if (ind < 0) ind = TABLE_MAX;
             MESS_print(M_DEBUG_C, "Used existing ind: %d (%.2f %.2f %.2f)\n", ind, r, g, b);
-            if (defined[ind]) {
+            if (st.defined[ind]) {
                 // The entry keeps its colour: drawing already done in it must not change.
                 if (!has_cells()) return 1;
-                if (cells.pixel[ind] >= 0) return cells.pixel[ind];
+                if (st.cells.pixel[ind] >= 0) return st.cells.pixel[ind];
                 // Its cell went with an earlier workstation: it gets one for its own colour.
-                r = red[ind];
-                g = grn[ind];
-                b = blu[ind];
+                r = st.red[ind];
+                g = st.grn[ind];
+                b = st.blu[ind];
                 req.red = to16(r);
                 req.green = to16(g);
                 req.blue = to16(b);
@@ -379,20 +397,22 @@ int galloc_colr(int ind, float r, float g, float b)
         }
     }
 
-    const bool unchanged = defined[ind] && red[ind] == r && grn[ind] == g && blu[ind] == b;
-    red[ind] = r;
-    grn[ind] = g;
-    blu[ind] = b;
-    defined[ind] = true;
+    const bool unchanged =
+        st.defined[ind] && st.red[ind] == r && st.grn[ind] == g && st.blu[ind] == b;
+    st.red[ind] = r;
+    st.grn[ind] = g;
+    st.blu[ind] = b;
+    st.defined[ind] = true;
     gdefine_colour(ind, r, g, b);
 
     if (!has_cells()) {
-        if (cells.pixel[ind] == NO_CELL) cells.pixel[ind] = FILE_CELL;
+        if (st.cells.pixel[ind] == NO_CELL) st.cells.pixel[ind] = FILE_CELL;
         return 1;
     }
     // The same colour again (a table defined at every plot, an image colour found again): the
     // cell it has already shows it.
-    if (unchanged && cells.pixel[ind] >= 0 && (cells.rw[ind] || !rw_colors)) return cells.pixel[ind];
+    if (unchanged && st.cells.pixel[ind] >= 0 && (st.cells.rw[ind] || !st.rw_colors))
+        return st.cells.pixel[ind];
     return alloc_x11(ind, req);
 }
 
@@ -402,16 +422,18 @@ int galloc_colr(int ind, float r, float g, float b)
 
 int gis_color_near(int ind, float r, float g, float b, int flag)
 {
+    State &st = state();
     if (ind == -1) return 0;
     if (flag) {
         const int pixel = ind;
         ind = -1;
         for (int i = 0; i < NUM_IND; i++)
-            if (cells.pixel[i] == pixel) ind = i;
+            if (st.cells.pixel[i] == pixel) ind = i;
         if (ind < 0) return 0;
     }
     if (!in_table(ind)) return 0;
-    const float d = std::fabs(r - red[ind]) + std::fabs(g - grn[ind]) + std::fabs(b - blu[ind]);
+    const float d =
+        std::fabs(r - st.red[ind]) + std::fabs(g - st.grn[ind]) + std::fabs(b - st.blu[ind]);
     return static_cast<double>(d) < 0.01 ? 1 : 0;
 }
 
@@ -419,18 +441,20 @@ int gis_valid_colr(int ind) { return (ind >= -1 && ind <= BACKGROUND) || is_pen(
 
 int gget_color_ind(int ind)
 {
+    State &st = state();
     ind = index_of(ind);
-    return in_table(ind) ? cells.pixel[ind] : NO_CELL;
+    return in_table(ind) ? st.cells.pixel[ind] : NO_CELL;
 }
 
 int gget_color_rgb(int ind, float *r, float *g, float *b)
 {
+    State &st = state();
     ind = index_of(ind);
     float vr = 0, vg = 0, vb = 0;
     if (in_table(ind)) {
-        vr = red[ind];
-        vg = grn[ind];
-        vb = blu[ind];
+        vr = st.red[ind];
+        vg = st.grn[ind];
+        vb = st.blu[ind];
     } else if (is_pen(ind)) {
         // The pens' greys: black, white and grey.
         static constexpr float grey[] = {0.0f, 1.0f, 0.7f};
@@ -476,21 +500,22 @@ unsigned long gget_color_rgb_Xval(int red16, int grn16, int blu16)
     return pixel;
 }
 
-int gget_back_color() { return cells.pixel[BACKGROUND]; }
+int gget_back_color() { return state().cells.pixel[BACKGROUND]; }
 
-int gget_max_colr() { return max_color_ind; }
+int gget_max_colr() { return state().max_color_ind; }
 
 int gquery_xcolor(int ind)
 {
+    State &st = state();
     ind = index_of(ind);
     Display *display = gget_display();
-    if (!rw_colors || !in_table(ind) || !display || !has_cells() || cells.pixel[ind] < 0)
+    if (!st.rw_colors || !in_table(ind) || !display || !has_cells() || st.cells.pixel[ind] < 0)
         return 0;
     XColor q{};
-    q.pixel = static_cast<unsigned long>(cells.pixel[ind]);
+    q.pixel = static_cast<unsigned long>(st.cells.pixel[ind]);
     XQueryColor(display, gget_colormap(), &q);
     MESS_print(M_DEBUG_C, "Query X Color: %d=%d (%.2f %.2f %.2f) (%5d %5d %5d)\n", ind,
-               cells.pixel[ind], red[ind], grn[ind], blu[ind], q.red, q.green, q.blue);
+               st.cells.pixel[ind], st.red[ind], st.grn[ind], st.blu[ind], q.red, q.green, q.blue);
     return 0;
 }
 
@@ -500,22 +525,25 @@ int gquery_xcolor(int ind)
 
 int ginit_xcolr()
 {
+    State &st = state();
     Display *display = gget_display();
     release_own_cells(display);
     if (display && (gdev().caps & GDEV_OWN_WINDOW)) {
-        if (local_cmap || std::getenv("LOCAL_CMAP") || std::getenv("vyklocal_cmap")) {
-            created_cmap = XCreateColormap(display, gget_root_window(), gget_visual(), AllocNone);
-            user_colormap = created_cmap;
+        if (st.local_cmap || std::getenv("LOCAL_CMAP") || std::getenv("vyklocal_cmap")) {
+            st.created_cmap =
+                XCreateColormap(display, gget_root_window(), gget_visual(), AllocNone);
+            st.user_colormap = st.created_cmap;
         }
-        if (user_colormap) XSetWindowColormap(display, gget_root_window(), user_colormap);
+        if (st.user_colormap) XSetWindowColormap(display, gget_root_window(), st.user_colormap);
     }
-    cells = Cells{};
+    st.cells = Cells{};
     return 0;
 }
 
 int ginit_background()
 {
-    const char *desc = background[0] ? background : RES_get("background");
+    State &st = state();
+    const char *desc = st.background[0] ? st.background : RES_get("background");
     if (!desc || !desc[0]) desc = gx_get_default("background");
     bool clear = true;
     if (desc && (stricmp(desc, "none") == 0 || stricmp(desc, "def") == 0 ||
@@ -539,54 +567,64 @@ int ginit_background()
 
 int gset_background(const char *name)
 {
-    strfcpy(background, name);
+    State &st = state();
+    strfcpy(st.background, name);
     return 1;
 }
 
 int gset_local_colormap(int val)
 {
-    local_cmap = val;
+    State &st = state();
+    st.local_cmap = val;
     return 1;
 }
 
 int gset_rw_colors(int val)
 {
-    rw_colors = val;
+    State &st = state();
+    st.rw_colors = val;
     return 0;
 }
 
 int gset_inverse(int val)
 {
-    inverse = val;
+    State &st = state();
+    st.inverse = val;
     return 0;
 }
 
-int gget_inverse() { return inverse; }
+int gget_inverse() { return state().inverse; }
 
 int gset_def_cmap(Colormap cmap)
 {
-    def_colormap = cmap;
+    State &st = state();
+    st.def_colormap = cmap;
     return 0;
 }
 
-Colormap gget_def_cmap() { return def_colormap; }
+Colormap gget_def_cmap() { return state().def_colormap; }
 
 int gset_user_cmap(Colormap cmap)
 {
-    if (user_colormap && user_colormap == created_cmap && cmap != created_cmap) {
+    State &st = state();
+    if (st.user_colormap && st.user_colormap == st.created_cmap && cmap != st.created_cmap) {
         // The own window's colormap is being given up (its close frees it): the cells
         // allocated in it went with it.
-        if (own_cells_cmap == created_cmap) {
-            own_cells.clear();
-            own_cells_cmap = 0;
-            own_cells_display = nullptr;
+        if (st.own_cells_cmap == st.created_cmap) {
+            st.own_cells.clear();
+            st.own_cells_cmap = 0;
+            st.own_cells_display = nullptr;
         }
-        created_cmap = 0;
+        st.created_cmap = 0;
     }
-    user_colormap = cmap;
+    st.user_colormap = cmap;
     return 0;
 }
 
-Colormap gget_user_cmap() { return user_colormap; }
+Colormap gget_user_cmap() { return state().user_colormap; }
 
-Colormap gget_colormap() { return user_colormap ? user_colormap : def_colormap; }
+Colormap gget_colormap()
+{
+    const State &st = state();
+    return st.user_colormap ? st.user_colormap : st.def_colormap;
+}

@@ -24,7 +24,12 @@ constexpr int GRAY_SIZE = 257;  // colour indices 0 to 255 and 256, the backgrou
 FILE *out_file = nullptr;  // the open output
 int append = 0;            // 1 when opened for appending
 long out_start = -1;       // where the output began (FILE_output_start)
-std::string out_name;      // the output as named (a file, or '|' and a command)
+// The output as named (a file, or '|' and a command).
+std::string &output_name()
+{
+    static std::string s;
+    return s;
+}
 
 // The page: its framing and what was last written; every page starts afresh.
 struct Page {
@@ -71,6 +76,7 @@ int ghpgl_init()
 
 FILE *ghpgl_open_file(const char *name)
 {
+    std::string &out_name = output_name();
     if (!name) return nullptr;
     if (out_file) {  // an output left open is finished first, never leaked
         FILE_close(out_file);
@@ -139,6 +145,7 @@ int ghpgl_init_file()
 
 int ghpgl_close_file()
 {
+    std::string &out_name = output_name();
     if (!out_file) return -1;
     if (!append) {
         write("SP;PG;");

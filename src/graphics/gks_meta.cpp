@@ -37,7 +37,13 @@ constexpr int POINTS_PER_LINE = 4;  // points per record line
 FILE *out_file = nullptr;  // the metafile being written
 int append = 0;            // 1 when the file was opened for appending
 long out_start = -1;       // where the output began (FILE_output_start)
-std::string out_name;      // the output as named (a file, or '|' and a command)
+// The output as named (a file, or '|' and a command).
+std::string &output_name()
+{
+    static std::string s;
+    return s;
+}
+
 int meta_type = 0;         // 0 text, 1 CGM
 unsigned char buf[20];     // work buffer for binary output
 int line_type = 0;         // the last line type given to the CGM form
@@ -489,6 +495,7 @@ int gmeta_get_type() { return meta_type; }
 
 FILE *gmeta_open_file(const char *filename)
 {
+    std::string &out_name = output_name();
     if (!filename) return nullptr;
     MESS_print(M_MESS, "Creating metafile: %s\n", filename);
     if (out_file) {  // a file left open is finished first, never leaked
@@ -532,6 +539,7 @@ int gmeta_printf(const char *mess, ...)
 
 int gmeta_close_file()
 {
+    std::string &out_name = output_name();
     if (!out_file) return -1;
     if (is_cgm()) {  // an append ends the file as a new one does
         gcgm_control(0, 5, 0, 0);  // END PICTURE

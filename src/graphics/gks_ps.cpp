@@ -31,10 +31,11 @@ namespace {
 
 constexpr int NUM_GRAY = 257;  // colour indices 0 to 255 and 256, the background
 
-// The output: the open file or pipe and how it was opened; a new output starts afresh.
+// The output: the open file or pipe and how it was opened; a new output starts afresh.  Plain
+// values only: the record is there before any code runs, and each point written reaches it
+// without a first-use check.
 struct Output {
     FILE *file = nullptr;       // the open output (file or pipe)
-    std::string name;           // its file (or command), for messages
     bool pipe = false;          // the output is a print command's pipe
     int append = 0;             // 1 when the output was opened for appending
     long start = -1;            // where the output began (FILE_output_start)
@@ -43,7 +44,15 @@ struct Output {
     int error = 0;              // the reason the system gave for the first failure
     bool prolog_due = false;    // the prolog waits for the first drawing
     const char *tail = nullptr; // an append: the trailer it wrote over, written again at the end
-} out_st;
+};
+constinit Output out_st;
+
+// The output's file (or command), for messages; a new output names its own.
+std::string &output_name()
+{
+    static std::string s;
+    return s;
+}
 
 // The trailers that end a page and an EPS file, after the "%%End of plot" of the last plot.
 constexpr const char *PAGE_TRAILER = "saveobj restore\nshowpage\nend\n%%EOF\n";
@@ -89,7 +98,12 @@ struct Prolog {
     double scale = 1;      // the scale the prolog applies (as written)
     double translate = 0;  // landscape EPS: the downward translation in points (as written)
     std::string rest;
-} prolog;
+};
+Prolog &waiting_prolog()
+{
+    static Prolog s;
+    return s;
+}
 
 void write_prolog();
 
@@ -269,6 +283,7 @@ void page_area(float width, float height, int &across, int &up)
 // rounded outward to whole points.
 void write_bounding_box()
 {
+    Prolog &prolog = waiting_prolog();
     int width, height, ox, oy;
     gget_win_size(&width, &height);
     gget_win_offset(&ox, &oy);
@@ -296,6 +311,7 @@ void write_bounding_box()
 
 void write_prolog()
 {
+    Prolog &prolog = waiting_prolog();
     out_st.prolog_due = false;
     if (prolog.eps) {
         put("%!PS-Adobe-3.0 EPSF-3.0\n");
@@ -411,23 +427,24 @@ FILE *gps_open_file(const char *name)
 {
     if (out_st.file) gps_close_file();  // one output at a time: finish the previous one
     out_st = Output{};
+    output_name().clear();
     if (!name) return nullptr;
     FILE *fp;
     if (name[0] == '|') {
         MESS_print(M_MESS, "Spooling to: %s\n", name + 1);
         fp = FILE_open(name, "w");
-        out_st.name = name + 1;
+        output_name() = name + 1;
         out_st.pipe = true;
     } else if (name[0] == '+') {
         MESS_print(M_MESS, "Appending to: %s\n", name + 1);
         fp = FILE_open(name + 1, "a");
-        out_st.name = name + 1;
+        output_name() = name + 1;
         out_st.pipe = name[1] == '|';
         out_st.append = 1;
     } else {
         MESS_print(M_MESS, "Creating: %s\n", name);
         fp = FILE_open(name, "w");
-        out_st.name = name;
+        output_name() = name;
         out_st.pipe = false;
     }
     // Colour output is on a light page, as the "color" item's is: inverse video.
@@ -444,6 +461,7 @@ FILE *gps_open_file(const char *name)
 
 int gps_init_file()
 {
+    Prolog &prolog = waiting_prolog();
     if (!out_st.file) return 0;
     const std::string title = title_text();
     // With a base width other than 1 the "1 dot lw" below is not the width of multiplier 1:
@@ -526,10 +544,10 @@ int gps_close_file()
     out_st.pipe = false;
     if (out_st.write_failed) {
         MESS_print(M_WARN, "gps_close_file: unable to write postscript file: %s: %s\n",
-                   out_st.name.c_str(), std::strerror(out_st.error));
+                   output_name().c_str(), std::strerror(out_st.error));
         return -1;
     }
-    MESS_print(M_MESS, "Created Postscript file: %s\n", out_st.name.c_str());
+    MESS_print(M_MESS, "Created Postscript file: %s\n", output_name().c_str());
     return 0;
 }
 

@@ -48,7 +48,11 @@ constexpr Dashes dashes[4] = {{{6, 6}, 2}, {{3, 6}, 2}, {{6, 6, 3, 6}, 4}, {{2, 
 // Short lines (glyphs, symbols, map segments) are converted on the stack; longer ones in a
 // buffer that is kept between calls, so a long drawing allocates only while its lines grow.
 constexpr int LOCAL_POINTS = 32;
-std::vector<XPoint> point_buf;
+std::vector<XPoint> &kept_points()
+{
+    static std::vector<XPoint> s;
+    return s;
+}
 
 constexpr int STROKE_RUN = 30;  // glyph points drawn in one request
 
@@ -56,7 +60,7 @@ constexpr int STROKE_RUN = 30;  // glyph points drawn in one request
 struct Glyphs {
     Display *display = nullptr;
     Drawable win = 0;
-    XPoint pts[STROKE_RUN];
+    XPoint pts[STROKE_RUN] = {};
     int n = 0;
     bool shadow = false;          // the shadow's pen is on
     unsigned long saved_pixel = 0;  // the text pixel the shadow replaced
@@ -118,6 +122,7 @@ short to_rounded_xcoord(float v)
 XPoint *point_buffer(int n, XPoint *local)
 {
     if (n <= LOCAL_POINTS) return local;
+    std::vector<XPoint> &point_buf = kept_points();
     try {
         if (point_buf.size() < static_cast<size_t>(n)) point_buf.resize(static_cast<size_t>(n));
     } catch (const std::bad_alloc &) {

@@ -29,7 +29,7 @@ constexpr int FRAME_WAIT_STEPS = 100;  // of 0.2 seconds
 constexpr float FRAME_WAIT_STEP = 0.2f;
 
 // A frame with a rising curve: the default icon.
-std::array<unsigned char, ICON_BYTES> make_icon()
+constexpr std::array<unsigned char, ICON_BYTES> make_icon()
 {
     std::array<unsigned char, ICON_BYTES> bits{};
     auto set = [&](int x, int y) { bits[y * 6 + x / 8] |= static_cast<unsigned char>(1 << (x % 8)); };
@@ -47,48 +47,58 @@ std::array<unsigned char, ICON_BYTES> make_icon()
     return bits;
 }
 
-Display *display = nullptr;
-std::string display_name;       // the name the connection was opened with ("" the default)
-int screen = 0;
-int depth = 0;
-Visual *visual = nullptr;
-Window root_window = 0;         // the window that is shown
-Pixmap base_window = 0;         // the pixmap that receives drawing
-Drawable draw_window = 0;       // the current drawing target
-GC root_gc = nullptr;
-unsigned long fore_colr = 0, back_colr = 0;
-unsigned long red_mask = 0, grn_mask = 0, blu_mask = 0;
-Cursor cursors[NUM_CURSORS] = {};  // each made on its first use (see cursor_of)
-bool own_window_shown = false;     // cursors go to the program's own window only
-int cursor = 0;
-int icon = 0;
-int fixed_size = 0;
-std::array<unsigned char, ICON_BYTES> icon_bits = make_icon();
-Pixmap icon_pixmap = 0;
-int root_width = 640, root_height = 512;
-int win_width = 640, win_height = 512;
-int win_x = 0, win_y = 0;
-char win_title[60] = "V11_Ududi";
-char geometry[40] = "";
+// The component's state; the member initialisers are the start values.
+struct State {
+    Display *display = nullptr;
+    std::string display_name;       // the name the connection was opened with ("" the default)
+    int screen = 0;
+    int depth = 0;
+    Visual *visual = nullptr;
+    Window root_window = 0;         // the window that is shown
+    Pixmap base_window = 0;         // the pixmap that receives drawing
+    Drawable draw_window = 0;       // the current drawing target
+    GC root_gc = nullptr;
+    unsigned long fore_colr = 0, back_colr = 0;
+    unsigned long red_mask = 0, grn_mask = 0, blu_mask = 0;
+    Cursor cursors[NUM_CURSORS] = {};  // each made on its first use (see cursor_of)
+    bool own_window_shown = false;     // cursors go to the program's own window only
+    int cursor = 0;
+    int icon = 0;
+    int fixed_size = 0;
+    std::array<unsigned char, ICON_BYTES> icon_bits = make_icon();
+    Pixmap icon_pixmap = 0;
+    int root_width = 640, root_height = 512;
+    int win_width = 640, win_height = 512;
+    int win_x = 0, win_y = 0;
+    char win_title[60] = "V11_Ududi";
+    char geometry[40] = "";
+};
+State &state()
+{
+    static State s;
+    return s;
+}
 
 void video_colours()
 {
+    State &st = state();
     if (gget_inverse()) {
-        back_colr = WhitePixel(display, screen);
-        fore_colr = BlackPixel(display, screen);
+        st.back_colr = WhitePixel(st.display, st.screen);
+        st.fore_colr = BlackPixel(st.display, st.screen);
     } else {
-        back_colr = BlackPixel(display, screen);
-        fore_colr = WhitePixel(display, screen);
+        st.back_colr = BlackPixel(st.display, st.screen);
+        st.fore_colr = WhitePixel(st.display, st.screen);
     }
 }
 
 void forget_window()
 {
-    if (display && root_gc) XFreeGC(display, root_gc);
-    root_gc = nullptr;
-    root_window = 0;
-    base_window = 0;
-    draw_window = 0;
+    State &st = state();
+    if (st.display && st.root_gc) XFreeGC(st.display, st.root_gc);
+    st.root_gc = nullptr;
+    st.root_window = 0;
+    st.base_window = 0;
+    st.draw_window = 0;
 }
 
 // A decimal or hexadecimal number at p followed by the separator sep (or the end of the text);
@@ -138,7 +148,8 @@ int read_spec(const char *desc, long &root, long &pixmap, long &width, long &hei
 // The loop window's geometry: a panel, or "WxH+X+Y" limited to the loop window.
 void pix_geometry()
 {
-    const char *geom = geometry[0] ? geometry : RES_get("geometry");
+    State &st = state();
+    const char *geom = st.geometry[0] ? st.geometry : RES_get("geometry");
     if (!geom || !geom[0]) return;
     if (geom[0] == 'P' || geom[0] == 'p') {
         gset_panel_geometry(geom, 1);
@@ -147,13 +158,13 @@ void pix_geometry()
     int w, h, x, y;
     int n = std::sscanf(geom, "%dx%d+%d+%d", &w, &h, &x, &y);
     if (n < 2 || w < 1 || h < 1) return;
-    if (w > root_width) w = root_width;
-    if (h > root_height) h = root_height;
-    win_width = w;
-    win_height = h;
+    if (w > st.root_width) w = st.root_width;
+    if (h > st.root_height) h = st.root_height;
+    st.win_width = w;
+    st.win_height = h;
     if (n == 4) {
-        win_x = x;
-        win_y = y;
+        st.win_x = x;
+        st.win_y = y;
     }
 }
 
@@ -161,13 +172,14 @@ void pix_geometry()
 // resource, else the X default) over the remembered size, 640 x 512 at first.
 XSizeHints size_hints()
 {
+    State &st = state();
     XSizeHints hints{};
     int x = 100, y = 100;
-    int width = win_width ? win_width : 640;
-    int height = win_height ? win_height : 512;
+    int width = st.win_width ? st.win_width : 640;
+    int height = st.win_height ? st.win_height : 512;
     hints.flags = PPosition | PSize;
     const char *geom = RES_get("geometry");
-    if (geometry[0]) geom = geometry;
+    if (st.geometry[0]) geom = st.geometry;
     if (!geom || !geom[0]) geom = gx_get_default("geometry");
     if (geom && geom[0]) {
         int gx = 0, gy = 0;
@@ -177,8 +189,8 @@ XSizeHints size_hints()
         if ((mask & HeightValue) && gh > 0) height = static_cast<int>(gh);
         if ((mask & XValue) && (mask & YValue)) {
             hints.flags |= USPosition;
-            x = (mask & XNegative) ? gx + DisplayWidth(display, screen) - width : gx;
-            y = (mask & YNegative) ? gy + DisplayHeight(display, screen) - height : gy;
+            x = (mask & XNegative) ? gx + DisplayWidth(st.display, st.screen) - width : gx;
+            y = (mask & YNegative) ? gy + DisplayHeight(st.display, st.screen) - height : gy;
         }
         if ((mask & WidthValue) && (mask & HeightValue)) hints.flags |= USSize;
     }
@@ -186,7 +198,7 @@ XSizeHints size_hints()
     hints.y = y;
     hints.width = width;
     hints.height = height;
-    if (fixed_size) {
+    if (st.fixed_size) {
         hints.min_width = hints.max_width = width;
         hints.min_height = hints.max_height = height;
         hints.flags |= PMinSize | PMaxSize;
@@ -197,23 +209,25 @@ XSizeHints size_hints()
 // Creates the own window; none when the server refuses it.
 Window create_window(const XSizeHints &hints)
 {
+    State &st = state();
     XSetWindowAttributes attrs{};
-    attrs.background_pixel = back_colr;
-    attrs.border_pixel = fore_colr;
+    attrs.background_pixel = st.back_colr;
+    attrs.border_pixel = st.fore_colr;
     attrs.backing_store = Always;
-    attrs.colormap = DefaultColormap(display, screen);
+    attrs.colormap = DefaultColormap(st.display, st.screen);
     attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                        EnterWindowMask | LeaveWindowMask | ButtonMotionMask | ExposureMask |
                        StructureNotifyMask | FocusChangeMask;
     gclear_Xerror();
     gset_Xerror_print(0);
-    Window win = XCreateWindow(display, RootWindow(display, screen), hints.x, hints.y,
+    Window win = XCreateWindow(st.display, RootWindow(st.display, st.screen), hints.x, hints.y,
                                static_cast<unsigned>(hints.width),
-                               static_cast<unsigned>(hints.height), 5, depth, InputOutput, visual,
+                               static_cast<unsigned>(hints.height), 5, st.depth, InputOutput,
+                               st.visual,
                                CWBackPixel | CWBorderPixel | CWBackingStore | CWColormap |
                                    CWEventMask,
                                &attrs);
-    XSync(display, False);
+    XSync(st.display, False);
     const bool failed = gget_Xerror() || !win;
     gset_Xerror_print(1);
     return failed ? 0 : win;
@@ -222,22 +236,23 @@ Window create_window(const XSizeHints &hints)
 // The window manager's properties: title and size hints, icon and its state, class.
 void set_properties(Window win, XSizeHints &hints)
 {
-    for (char *c = win_title; *c; c++)
+    State &st = state();
+    for (char *c = st.win_title; *c; c++)
         if (*c == '_') *c = ' ';
-    XSetStandardProperties(display, win, win_title, win_title, 0, nullptr, 0, &hints);
+    XSetStandardProperties(st.display, win, st.win_title, st.win_title, 0, nullptr, 0, &hints);
 
     const char *iconic = gx_get_default("iconic");
-    if (iconic && stricmp(iconic, "on") == 0) icon = 1;
-    RES_getval("icon", &icon, CV_bool);
+    if (iconic && stricmp(iconic, "on") == 0) st.icon = 1;
+    RES_getval("icon", &st.icon, CV_bool);
     XWMHints wm{};
     wm.flags = InputHint | StateHint | IconPixmapHint;
     wm.input = True;
-    wm.initial_state = icon ? IconicState : NormalState;
-    icon_pixmap = XCreatePixmapFromBitmapData(
-        display, win, reinterpret_cast<char *>(icon_bits.data()), ICON_SIZE, ICON_SIZE,
-        BlackPixel(display, screen), WhitePixel(display, screen), 1);
-    wm.icon_pixmap = icon_pixmap;
-    XSetWMHints(display, win, &wm);
+    wm.initial_state = st.icon ? IconicState : NormalState;
+    st.icon_pixmap = XCreatePixmapFromBitmapData(
+        st.display, win, reinterpret_cast<char *>(st.icon_bits.data()), ICON_SIZE, ICON_SIZE,
+        BlackPixel(st.display, st.screen), WhitePixel(st.display, st.screen), 1);
+    wm.icon_pixmap = st.icon_pixmap;
+    XSetWMHints(st.display, win, &wm);
 
     XClassHint class_hint;
     char res_class[] = "Vyk";
@@ -245,7 +260,7 @@ void set_properties(Window win, XSizeHints &hints)
     strfcpy(res_name, gget_prog_name());
     class_hint.res_name = res_name;
     class_hint.res_class = res_class;
-    XSetClassHint(display, win, &class_hint);
+    XSetClassHint(st.display, win, &class_hint);
 }
 
 // The cursor of a shape (an index into cursors), made on its first use: a program that never
@@ -253,40 +268,42 @@ void set_properties(Window win, XSizeHints &hints)
 // drawing goes to a window or pixmap that is not the program's own.
 Cursor cursor_of(int type)
 {
-    if (!own_window_shown) return 0;
+    State &st = state();
+    if (!st.own_window_shown) return 0;
     static constexpr unsigned shapes[NUM_CURSORS] = {XC_X_cursor, XC_left_ptr, XC_fleur,
                                                      XC_exchange, XC_dot,      XC_pencil,
                                                      XC_tcross,   XC_xterm,    XC_watch};
-    if (!cursors[type]) cursors[type] = XCreateFontCursor(display, shapes[type]);
-    return cursors[type];
+    if (!st.cursors[type]) st.cursors[type] = XCreateFontCursor(st.display, shapes[type]);
+    return st.cursors[type];
 }
 
 // Maps the window and waits for it; the size it got, the colours and a pixmap in the
 // background colour.
 void show_window(Window win)
 {
-    own_window_shown = true;
-    XMapWindow(display, win);
-    XSync(display, False);
+    State &st = state();
+    st.own_window_shown = true;
+    XMapWindow(st.display, win);
+    XSync(st.display, False);
     XEvent event;
-    XWindowEvent(display, win, ExposureMask | StructureNotifyMask, &event);
+    XWindowEvent(st.display, win, ExposureMask | StructureNotifyMask, &event);
 
     ginit_xcolr();
 
     XWindowAttributes now;
-    if (XGetWindowAttributes(display, win, &now)) {
-        win_width = root_width = now.width;
-        win_height = root_height = now.height;
-        red_mask = now.visual->red_mask;
-        grn_mask = now.visual->green_mask;
-        blu_mask = now.visual->blue_mask;
+    if (XGetWindowAttributes(st.display, win, &now)) {
+        st.win_width = st.root_width = now.width;
+        st.win_height = st.root_height = now.height;
+        st.red_mask = now.visual->red_mask;
+        st.grn_mask = now.visual->green_mask;
+        st.blu_mask = now.visual->blue_mask;
     }
-    XClearWindow(display, win);
-    XSetForeground(display, root_gc, back_colr);
-    XFillRectangle(display, base_window, root_gc, 0, 0, static_cast<unsigned>(win_width),
-                   static_cast<unsigned>(win_height));
-    XSetForeground(display, root_gc, fore_colr);
-    XSync(display, False);
+    XClearWindow(st.display, win);
+    XSetForeground(st.display, st.root_gc, st.back_colr);
+    XFillRectangle(st.display, st.base_window, st.root_gc, 0, 0,
+                   static_cast<unsigned>(st.win_width), static_cast<unsigned>(st.win_height));
+    XSetForeground(st.display, st.root_gc, st.fore_colr);
+    XSync(st.display, False);
 }
 
 // The loop window's description: the connection's second item, vykwindow or WINDOW; one that
@@ -337,9 +354,10 @@ bool window_description(int count, char **items, char (&desc)[80])
 // later request, so a look after each request sees it.
 bool window_gone(Window win)
 {
+    State &st = state();
     XEvent event;
     bool gone = false;
-    while (XCheckTypedWindowEvent(display, win, DestroyNotify, &event)) gone = true;
+    while (XCheckTypedWindowEvent(st.display, win, DestroyNotify, &event)) gone = true;
     return gone;
 }
 
@@ -347,12 +365,13 @@ bool window_gone(Window win)
 // another program's now) and drops what the watch brought.
 void unwatch(Window win, bool alive)
 {
+    State &st = state();
     if (alive) {
-        XSelectInput(display, win, NoEventMask);
-        XSync(display, False);
+        XSelectInput(st.display, win, NoEventMask);
+        XSync(st.display, False);
     }
     XEvent event;
-    while (XCheckWindowEvent(display, win, StructureNotifyMask, &event)) {
+    while (XCheckWindowEvent(st.display, win, StructureNotifyMask, &event)) {
     }
 }
 
@@ -364,11 +383,12 @@ void unwatch(Window win, bool alive)
 // within the time limit.
 bool new_frame()
 {
+    State &st = state();
     char before[80];
     if (gget_win_title_extra(before, sizeof before) != 0) return false;
     // Watched from before the notice: an end that the notice brings about is reported.
-    const Window win = root_window;
-    XSelectInput(display, win, StructureNotifyMask);
+    const Window win = st.root_window;
+    XSelectInput(st.display, win, StructureNotifyMask);
     gx_send_notice(2);
     bool marked = false;
     for (int step = 0; step < FRAME_WAIT_STEPS; step++) {
@@ -398,23 +418,25 @@ bool new_frame()
 
 int gx_open_display(const char *name)
 {
+    State &st = state();
     std::string wanted = name ? name : "";
-    if (display && wanted == display_name) {
+    if (st.display && wanted == st.display_name) {
         // The connection of an earlier workstation serves again.
     } else {
-        if (display) XCloseDisplay(display);
-        display = XOpenDisplay(wanted.empty() ? nullptr : wanted.c_str());
-        display_name = display ? wanted : "";
-        if (!display) return -1;
+        if (st.display) XCloseDisplay(st.display);
+        st.display = XOpenDisplay(wanted.empty() ? nullptr : wanted.c_str());
+        st.display_name = st.display ? wanted : "";
+        if (!st.display) return -1;
     }
-    screen = DefaultScreen(display);
-    depth = DefaultDepth(display, screen);
-    visual = DefaultVisual(display, screen);
+    st.screen = DefaultScreen(st.display);
+    st.depth = DefaultDepth(st.display, st.screen);
+    st.visual = DefaultVisual(st.display, st.screen);
     return 0;
 }
 
 int gx_open_window()
 {
+    State &st = state();
     XSizeHints hints = size_hints();
     if (std::getenv("vykinverse")) gset_inverse(1);
     video_colours();
@@ -423,23 +445,25 @@ int gx_open_window()
         MESS_print(M_WARN, "gopen_ws: unable to open window\n");
         return -1;
     }
-    root_window = win;
+    st.root_window = win;
     set_properties(win, hints);
-    root_gc = XCreateGC(display, win, 0, nullptr);
-    base_window = XCreatePixmap(display, win, static_cast<unsigned>(hints.width),
-                                static_cast<unsigned>(hints.height), static_cast<unsigned>(depth));
-    draw_window = base_window;
+    st.root_gc = XCreateGC(st.display, win, 0, nullptr);
+    st.base_window = XCreatePixmap(st.display, win, static_cast<unsigned>(hints.width),
+                                   static_cast<unsigned>(hints.height),
+                                   static_cast<unsigned>(st.depth));
+    st.draw_window = st.base_window;
     show_window(win);
     return 0;
 }
 
 int gx_attach_window(int count, char **items, int pix_mode)
 {
+    State &st = state();
     char desc[80];
     if (!window_description(count, items, desc)) return -1;
-    win_width = 640;
-    win_height = 512;
-    win_x = win_y = 0;
+    st.win_width = 640;
+    st.win_height = 512;
+    st.win_x = st.win_y = 0;
     long root = 0, pixmap = 0, width = 640, height = 512, cmap = 0;
     int n = read_spec(desc, root, pixmap, width, height, cmap);
     const bool with_root = desc[0] == '+';
@@ -447,25 +471,25 @@ int gx_attach_window(int count, char **items, int pix_mode)
         MESS_print(M_WARN, "gopen_ws: window id not specified\n");
         return -1;
     }
-    win_width = root_width = static_cast<int>(width);
-    win_height = root_height = static_cast<int>(height);
-    base_window = draw_window = static_cast<Pixmap>(pixmap);
-    root_window = static_cast<Window>(with_root && root ? root : pixmap);
+    st.win_width = st.root_width = static_cast<int>(width);
+    st.win_height = st.root_height = static_cast<int>(height);
+    st.base_window = st.draw_window = static_cast<Pixmap>(pixmap);
+    st.root_window = static_cast<Window>(with_root && root ? root : pixmap);
     if (with_root && n == 5) gset_user_cmap(static_cast<Colormap>(cmap));
 
     // The name of the loop window, without the frame number it shows.  A pixmap standing for
     // the window has no name: the probe is not reported as an error.
     gset_Xerror_print(0);
     char *name = nullptr;
-    if (XFetchName(display, root_window, &name) && name) {
-        strfcpy(win_title, name);
-        if (char *frame = std::strstr(win_title, " [")) *frame = '\0';
+    if (XFetchName(st.display, st.root_window, &name) && name) {
+        strfcpy(st.win_title, name);
+        if (char *frame = std::strstr(st.win_title, " [")) *frame = '\0';
     }
     if (name) XFree(name);
-    XSync(display, False);
+    XSync(st.display, False);
     gset_Xerror_print(1);
 
-    root_gc = XCreateGC(display, root_window, 0, nullptr);
+    st.root_gc = XCreateGC(st.display, st.root_window, 0, nullptr);
     video_colours();
     if (pix_mode == 2 && !new_frame()) {
         MESS_print(M_WARN, "gopen_ws: loop window does not answer\n");
@@ -479,19 +503,20 @@ int gx_attach_window(int count, char **items, int pix_mode)
 
 int gx_close_window(Gws_type type)
 {
-    if (display && type == GWS_X11) {
-        if (root_window) {
-            XUnmapWindow(display, root_window);
-            XDestroyWindow(display, root_window);
+    State &st = state();
+    if (st.display && type == GWS_X11) {
+        if (st.root_window) {
+            XUnmapWindow(st.display, st.root_window);
+            XDestroyWindow(st.display, st.root_window);
         }
-        if (base_window) XFreePixmap(display, base_window);
-        if (icon_pixmap) XFreePixmap(display, icon_pixmap);
-        icon_pixmap = 0;
-        for (Cursor &c : cursors) {
-            if (c) XFreeCursor(display, c);
+        if (st.base_window) XFreePixmap(st.display, st.base_window);
+        if (st.icon_pixmap) XFreePixmap(st.display, st.icon_pixmap);
+        st.icon_pixmap = 0;
+        for (Cursor &c : st.cursors) {
+            if (c) XFreeCursor(st.display, c);
             c = 0;
         }
-        own_window_shown = false;
+        st.own_window_shown = false;
     }
     forget_window();
     return 0;
@@ -499,158 +524,172 @@ int gx_close_window(Gws_type type)
 
 int gx_send_notice(int code)
 {
-    if (!display || !root_window) return -1;
+    State &st = state();
+    if (!st.display || !st.root_window) return -1;
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.send_event = True;
-    event.xclient.display = display;
-    event.xclient.window = root_window;
+    event.xclient.display = st.display;
+    event.xclient.window = st.root_window;
     event.xclient.message_type = XA_NOTICE;
     event.xclient.format = 8;
     event.xclient.data.b[0] = static_cast<char>(code);
-    XSendEvent(display, root_window, True, 0, &event);
-    XSync(display, False);
+    XSendEvent(st.display, st.root_window, True, 0, &event);
+    XSync(st.display, False);
     return 0;
 }
 
 int gx_set_device(int width, int height, int x, int y)
 {
-    win_width = width;
-    win_height = height;
-    win_x = x;
-    win_y = y;
+    State &st = state();
+    st.win_width = width;
+    st.win_height = height;
+    st.win_x = x;
+    st.win_y = y;
     return 0;
 }
 
 int gx_set_depth(int val)
 {
-    depth = val;
+    State &st = state();
+    st.depth = val;
     return 0;
 }
 
-unsigned long gx_get_back_colr() { return back_colr; }
-unsigned long gx_get_fore_colr() { return fore_colr; }
+unsigned long gx_get_back_colr() { return state().back_colr; }
+unsigned long gx_get_fore_colr() { return state().fore_colr; }
 
 // ---------------------------------------------------------------------------------------------
 // Accessors
 // ---------------------------------------------------------------------------------------------
 
-Display *gget_display() { return display; }
+Display *gget_display() { return state().display; }
 
 const char *gx_get_default(const char *option)
 {
-    return display ? XGetDefault(display, gget_prog_name(), option) : nullptr;
+    State &st = state();
+    return st.display ? XGetDefault(st.display, gget_prog_name(), option) : nullptr;
 }
-int gget_screen() { return screen; }
-Visual *gget_visual() { return visual; }
-int gget_win_depth() { return depth; }
-Window gget_root_window() { return root_window; }
-Pixmap gget_base_window() { return base_window; }
-Drawable gget_draw_window() { return draw_window; }
-GC gget_root_gc() { return root_gc; }
+int gget_screen() { return state().screen; }
+Visual *gget_visual() { return state().visual; }
+int gget_win_depth() { return state().depth; }
+Window gget_root_window() { return state().root_window; }
+Pixmap gget_base_window() { return state().base_window; }
+Drawable gget_draw_window() { return state().draw_window; }
+GC gget_root_gc() { return state().root_gc; }
 
 int gset_base_window(Pixmap win)
 {
-    base_window = win;
+    State &st = state();
+    st.base_window = win;
     return 0;
 }
 
 int gset_draw_window(Drawable win)
 {
-    draw_window = win ? win : base_window;
+    State &st = state();
+    st.draw_window = win ? win : st.base_window;
     return 0;
 }
 
-unsigned long gget_red_mask() { return red_mask; }
-unsigned long gget_grn_mask() { return grn_mask; }
-unsigned long gget_blu_mask() { return blu_mask; }
+unsigned long gget_red_mask() { return state().red_mask; }
+unsigned long gget_grn_mask() { return state().grn_mask; }
+unsigned long gget_blu_mask() { return state().blu_mask; }
 
 int gget_win_size(int *width, int *height)
 {
-    if (width) *width = win_width;
-    if (height) *height = win_height;
+    State &st = state();
+    if (width) *width = st.win_width;
+    if (height) *height = st.win_height;
     return 0;
 }
 
 int gget_root_size(int *width, int *height)
 {
-    if (width) *width = root_width;
-    if (height) *height = root_height;
+    State &st = state();
+    if (width) *width = st.root_width;
+    if (height) *height = st.root_height;
     return 0;
 }
 
 int gget_win_offset(int *x, int *y)
 {
-    if (x) *x = win_x;
-    if (y) *y = win_y;
+    State &st = state();
+    if (x) *x = st.win_x;
+    if (y) *y = st.win_y;
     return 0;
 }
 
-int gget_window_width() { return win_width; }
-int gget_window_height() { return win_height; }
+int gget_window_width() { return state().win_width; }
+int gget_window_height() { return state().win_height; }
 
 int gset_win_size(int width, int height)
 {
-    win_width = width;
-    win_height = height;
+    State &st = state();
+    st.win_width = width;
+    st.win_height = height;
     ginit_tran(10);
     return 0;
 }
 
 int gset_xsize(int x, int y)
 {
-    win_width = x;
-    win_height = y;
+    State &st = state();
+    st.win_width = x;
+    st.win_height = y;
     // Only the program's own window is resized: a loop window belongs to its program.
-    if (display && root_window && (gdev().caps & GDEV_OWN_WINDOW) && x > 0 && y > 0) {
-        XResizeWindow(display, root_window, static_cast<unsigned>(x), static_cast<unsigned>(y));
-        XSync(display, False);
+    if (st.display && st.root_window && (gdev().caps & GDEV_OWN_WINDOW) && x > 0 && y > 0) {
+        XResizeWindow(st.display, st.root_window, static_cast<unsigned>(x),
+                      static_cast<unsigned>(y));
+        XSync(st.display, False);
     }
     return 0;
 }
 
 int gset_xoff(int x, int y)
 {
-    win_x = x;
-    win_y = y;
+    State &st = state();
+    st.win_x = x;
+    st.win_y = y;
     return 0;
 }
 
 int gresize_window(int width, int height)
 {
-    if (!display || !root_window || !base_window) return 0;
+    State &st = state();
+    if (!st.display || !st.root_window || !st.base_window) return 0;
     if (width > 0) {
-        if (height < 1) height = win_height > 0 ? win_height : 1;
-        XClearWindow(display, root_window);
-        win_width = root_width = width;
-        win_height = root_height = height;
-        XResizeWindow(display, root_window, static_cast<unsigned>(width),
+        if (height < 1) height = st.win_height > 0 ? st.win_height : 1;
+        XClearWindow(st.display, st.root_window);
+        st.win_width = st.root_width = width;
+        st.win_height = st.root_height = height;
+        XResizeWindow(st.display, st.root_window, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
-        Pixmap pix = XCreatePixmap(display, root_window, static_cast<unsigned>(width),
-                                   static_cast<unsigned>(height), static_cast<unsigned>(depth));
-        XCopyArea(display, base_window, pix, root_gc, 0, 0, static_cast<unsigned>(width),
+        Pixmap pix = XCreatePixmap(st.display, st.root_window, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), static_cast<unsigned>(st.depth));
+        XCopyArea(st.display, st.base_window, pix, st.root_gc, 0, 0, static_cast<unsigned>(width),
                   static_cast<unsigned>(height), 0, 0);
-        XFreePixmap(display, base_window);
-        base_window = draw_window = pix;
-        XSync(display, False);
+        XFreePixmap(st.display, st.base_window);
+        st.base_window = st.draw_window = pix;
+        XSync(st.display, False);
     } else {
         XWindowAttributes now;
-        if (!XGetWindowAttributes(display, root_window, &now)) return 0;
-        if (now.width == win_width && now.height == win_height) return 0;
-        XClearWindow(display, root_window);
+        if (!XGetWindowAttributes(st.display, st.root_window, &now)) return 0;
+        if (now.width == st.win_width && now.height == st.win_height) return 0;
+        XClearWindow(st.display, st.root_window);
         if (width == -1) {
-            Pixmap pix = XCreatePixmap(display, root_window, static_cast<unsigned>(now.width),
+            Pixmap pix = XCreatePixmap(st.display, st.root_window, static_cast<unsigned>(now.width),
                                        static_cast<unsigned>(now.height),
-                                       static_cast<unsigned>(depth));
-            if (win_width > 0 && win_height > 0)
-                XCopyArea(display, base_window, pix, root_gc, 0, 0,
-                          static_cast<unsigned>(win_width), static_cast<unsigned>(win_height), 0,
-                          0);
-            XFreePixmap(display, base_window);
-            base_window = draw_window = pix;
+                                       static_cast<unsigned>(st.depth));
+            if (st.win_width > 0 && st.win_height > 0)
+                XCopyArea(st.display, st.base_window, pix, st.root_gc, 0, 0,
+                          static_cast<unsigned>(st.win_width),
+                          static_cast<unsigned>(st.win_height), 0, 0);
+            XFreePixmap(st.display, st.base_window);
+            st.base_window = st.draw_window = pix;
         }
-        win_width = root_width = now.width;
-        win_height = root_height = now.height;
+        st.win_width = st.root_width = now.width;
+        st.win_height = st.root_height = now.height;
     }
     greset_zoom();
     gdelete_all_frames();
@@ -659,10 +698,11 @@ int gresize_window(int width, int height)
 
 int gupdate_window()
 {
-    if (!display || !root_window || !base_window) return -1;
-    XCopyArea(display, base_window, root_window, root_gc, 0, 0,
-              static_cast<unsigned>(root_width), static_cast<unsigned>(root_height), 0, 0);
-    XSync(display, False);
+    State &st = state();
+    if (!st.display || !st.root_window || !st.base_window) return -1;
+    XCopyArea(st.display, st.base_window, st.root_window, st.root_gc, 0, 0,
+              static_cast<unsigned>(st.root_width), static_cast<unsigned>(st.root_height), 0, 0);
+    XSync(st.display, False);
     return 0;
 }
 
@@ -672,59 +712,66 @@ int gupdate_window()
 
 int gset_geometry(const char *geom)
 {
-    strfcpy(geometry, geom);
+    State &st = state();
+    strfcpy(st.geometry, geom);
     return 1;
 }
 
 int gset_iconic(int iconic)
 {
-    icon = iconic;
+    State &st = state();
+    st.icon = iconic;
     return 1;
 }
 
 int gset_fixed_size()
 {
-    fixed_size = 1;
+    State &st = state();
+    st.fixed_size = 1;
     return 1;
 }
 
 int gset_icon_bitmap(const unsigned char *bits)
 {
-    if (bits) std::memcpy(icon_bits.data(), bits, ICON_BYTES);
+    State &st = state();
+    if (bits) std::memcpy(st.icon_bits.data(), bits, ICON_BYTES);
     return 0;
 }
 
 int gset_win_title(const char *str)
 {
-    strfcpy(win_title, str);
-    if (!display || !root_window) return -1;
-    XStoreName(display, root_window, win_title);
-    XSetIconName(display, root_window, win_title);
-    XSync(display, False);
+    State &st = state();
+    strfcpy(st.win_title, str);
+    if (!st.display || !st.root_window) return -1;
+    XStoreName(st.display, st.root_window, st.win_title);
+    XSetIconName(st.display, st.root_window, st.win_title);
+    XSync(st.display, False);
     return 0;
 }
 
-const char *gget_win_title() { return win_title; }
+const char *gget_win_title() { return state().win_title; }
 
 int gset_win_title_extra(const char *str)
 {
-    if (!display || !root_window) return -1;
-    char name[80];
-    if (str && str[0]) std::snprintf(name, sizeof name, "%s %s", win_title, str);
-    else strfcpy(name, win_title);
-    XStoreName(display, root_window, name);
-    XSync(display, False);
+    State &st = state();
+    if (!st.display || !st.root_window) return -1;
+    char name[80];  // cut at 79 characters
+    if (!(str && str[0])) strfcpy(name, st.win_title);
+    else if (std::snprintf(name, sizeof name, "%s %s", st.win_title, str) < 0) name[0] = '\0';
+    XStoreName(st.display, st.root_window, name);
+    XSync(st.display, False);
     return 0;
 }
 
 int gget_win_title_extra(char *str, size_t size)
 {
+    State &st = state();
     if (!str || size == 0) return -1;
     str[0] = '\0';
-    if (!display || !root_window) return -1;
+    if (!st.display || !st.root_window) return -1;
     char *name = nullptr;
-    if (!XFetchName(display, root_window, &name) || !name) return -1;
-    const size_t title = std::strlen(win_title);
+    if (!XFetchName(st.display, st.root_window, &name) || !name) return -1;
+    const size_t title = std::strlen(st.win_title);
     if (std::strlen(name) > title + 1) strfcpy(str, size, name + title + 1);
     XFree(name);
     return 0;
@@ -732,21 +779,23 @@ int gget_win_title_extra(char *str, size_t size)
 
 int gset_cursor_type(int type)
 {
-    const int previous = cursor;
+    State &st = state();
+    const int previous = st.cursor;
     // Nobody watches the pointer of a batch run: its type is kept, no cursor font is loaded.
-    if (type >= 0 && type < NUM_CURSORS && display && root_window && !FLAG_batch() &&
+    if (type >= 0 && type < NUM_CURSORS && st.display && st.root_window && !FLAG_batch() &&
         cursor_of(type))
-        XDefineCursor(display, root_window, cursors[type]);
-    cursor = type;
+        XDefineCursor(st.display, st.root_window, st.cursors[type]);
+    st.cursor = type;
     return previous;
 }
 
 int gset_cursor(int type)
 {
-    if (!(gdev().caps & GDEV_WINDOW)) return cursor;
+    State &st = state();
+    if (!(gdev().caps & GDEV_WINDOW)) return st.cursor;
     const int previous = gset_cursor_type(type);
-    if (display) XSync(display, False);
+    if (st.display) XSync(st.display, False);
     return previous;
 }
 
-int gget_cursor_type() { return cursor; }
+int gget_cursor_type() { return state().cursor; }

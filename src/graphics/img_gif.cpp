@@ -16,10 +16,6 @@
 
 namespace {
 
-// Switches of the writer.
-int use_inter = 0;
-int trans = 0;
-
 constexpr int MAX_CODES = 4096;
 constexpr int STACK_SIZE = 5000;
 
@@ -27,15 +23,36 @@ constexpr int STACK_SIZE = 5000;
 constexpr int PASS_START[4] = {0, 4, 2, 1};
 constexpr int PASS_STEP[4] = {8, 8, 4, 2};
 
-// ---- decoder --------------------------------------------------------------------------------
-
+/// An entry of the decoder's string table.
 struct StrEntry {
     int pfix;  // code of the prefix string, -1 for a root
     int ext;   // last pixel of the string
 };
-StrEntry str_tab[MAX_CODES];
-int pix_stack[STACK_SIZE];
-int stack_count = 0;
+
+/// An entry of the encoder's string table.
+struct HashEntry {
+    int hash;         // last pixel << 12 plus prefix code; -1 empty
+    int val;          // code of the string
+    HashEntry *next;  // next node of the chain
+};
+
+// The component's state; the member initialisers are the start values.
+struct State {
+    // Switches of the writer.
+    int use_inter = 0;
+    int trans = 0;
+    // The decoder's string table and pixel stack.
+    StrEntry str_tab[MAX_CODES] = {};
+    int pix_stack[STACK_SIZE] = {};
+    int stack_count = 0;
+    // The encoder's string table: buckets with chains from a fixed pool of nodes.
+    HashEntry buckets[MAX_CODES] = {};
+    HashEntry nodes[MAX_CODES] = {};
+    int nodes_used = 0;
+};
+constinit State st;
+
+// ---- decoder --------------------------------------------------------------------------------
 
 /// Codes from the image data sub-blocks, least significant bit first.
 struct CodeReader {
@@ -114,9 +131,9 @@ struct Placer {
 bool push_string(int code)
 {
     while (code >= 0) {
-        if (stack_count >= STACK_SIZE) return false;
-        pix_stack[stack_count++] = str_tab[code].ext;
-        code = str_tab[code].pfix;
+        if (st.stack_count >= STACK_SIZE) return false;
+        st.pix_stack[st.stack_count++] = st.str_tab[code].ext;
+        code = st.str_tab[code].pfix;
     }
     return true;
 }
@@ -127,8 +144,8 @@ bool decode_image(FILE *fp, int min_size, Placer &out)
     const long total = static_cast<long>(out.w) * out.h;
     const int clear = 1 << min_size, end = clear + 1;
     int width = min_size + 1, next_free = clear + 2, prev = -1;
-    for (int i = 0; i < MAX_CODES; i++) str_tab[i] = StrEntry{-1, i};
-    stack_count = 0;
+    for (int i = 0; i < MAX_CODES; i++) st.str_tab[i] = StrEntry{-1, i};
+    st.stack_count = 0;
     CodeReader in{};
     in.fp = fp;
     while (out.done < total) {
@@ -144,31 +161,31 @@ bool decode_image(FILE *fp, int min_size, Placer &out)
         if (prev < 0) {
             if (code > clear) break;  // nothing is defined yet
             if (!push_string(code)) break;
-            first = pix_stack[stack_count - 1];
+            first = st.pix_stack[st.stack_count - 1];
         } else {
             if (code < next_free) {
                 if (!push_string(code)) break;
-                first = pix_stack[stack_count - 1];
+                first = st.pix_stack[st.stack_count - 1];
             } else if (code == next_free) {
                 // The string being defined: the previous one and its own first pixel.
-                const int base = stack_count;
-                if (stack_count >= STACK_SIZE) break;
-                stack_count++;
+                const int base = st.stack_count;
+                if (st.stack_count >= STACK_SIZE) break;
+                st.stack_count++;
                 if (!push_string(prev)) break;
-                first = pix_stack[stack_count - 1];
-                pix_stack[base] = first;
+                first = st.pix_stack[st.stack_count - 1];
+                st.pix_stack[base] = first;
             } else {
                 break;  // a code above the next free code: the data is corrupt
             }
             if (next_free < MAX_CODES) {
-                str_tab[next_free] = StrEntry{prev, first};
+                st.str_tab[next_free] = StrEntry{prev, first};
                 if (next_free == (1 << width) - 1 && width <= 11) width++;
                 next_free++;
             }
         }
         prev = code;
-        while (stack_count > 0 && out.done < total) out.put(pix_stack[--stack_count]);
-        stack_count = 0;
+        while (st.stack_count > 0 && out.done < total) out.put(st.pix_stack[--st.stack_count]);
+        st.stack_count = 0;
     }
     return out.done >= total;
 }
@@ -387,15 +404,6 @@ int read_gif(FILE *fp, IMG_report *image, int type)
 
 // ---- encoder --------------------------------------------------------------------------------
 
-struct HashEntry {
-    int hash;         // last pixel << 12 plus prefix code; -1 empty
-    int val;          // code of the string
-    HashEntry *next;  // next node of the chain
-};
-HashEntry buckets[MAX_CODES];
-HashEntry nodes[MAX_CODES];
-int nodes_used = 0;
-
 /// The code stream of the writer: codes packed least significant bit first into data
 /// sub-blocks of 254 bytes.
 struct CodeWriter {
@@ -430,8 +438,8 @@ struct CodeWriter {
     }
     void reset()
     {
-        for (HashEntry &e : buckets) e.hash = -1;
-        nodes_used = 0;
+        for (HashEntry &e : st.buckets) e.hash = -1;
+        st.nodes_used = 0;
         next_free = clear + 2;
         width = min_size + 1;
     }
@@ -483,7 +491,7 @@ void encode(CodeWriter &cw, const unsigned char *index, int width, int height, b
                 continue;
             }
             const int key = (p << 12) + prefix;
-            HashEntry *e = &buckets[(p << 4) ^ prefix];
+            HashEntry *e = &st.buckets[(p << 4) ^ prefix];
             if (e->hash == key) {
                 prefix = e->val;
                 continue;
@@ -502,14 +510,14 @@ void encode(CodeWriter &cw, const unsigned char *index, int width, int height, b
             }
             cw.emit(prefix);
             prefix = p;
-            if (cw.next_free > MAX_CODES - 1 || nodes_used > MAX_CODES - 1) {
+            if (cw.next_free > MAX_CODES - 1 || st.nodes_used > MAX_CODES - 1) {
                 cw.emit(cw.clear);
             } else if (e->hash == -1) {
                 e->hash = key;
                 e->val = cw.next_free++;
                 e->next = nullptr;
             } else {
-                HashEntry *node = &nodes[nodes_used++];
+                HashEntry *node = &st.nodes[st.nodes_used++];
                 node->hash = key;
                 node->val = cw.next_free++;
                 node->next = nullptr;
@@ -551,7 +559,7 @@ int write_header(FILE *fp, int width, int height, const IMG_palette &pal)
         std::putc(used ? pal.grn[i] : 0, fp);
         std::putc(used ? pal.blu[i] : 0, fp);
     }
-    if (trans && pal.trans >= 0) {
+    if (st.trans && pal.trans >= 0) {
         const unsigned char gce[8] = {0x21, 0xF9, 4, 0x01, 0x0A, 0x00,
                                       static_cast<unsigned char>(pal.trans), 0};
         std::fwrite(gce, 1, sizeof gce, fp);
@@ -561,7 +569,7 @@ int write_header(FILE *fp, int width, int height, const IMG_palette &pal)
     put16(fp, 0);
     put16(fp, width);
     put16(fp, height);
-    std::putc(use_inter ? 0x40 : 0, fp);
+    std::putc(st.use_inter ? 0x40 : 0, fp);
     std::putc(code_size, fp);
     return code_size;
 }
@@ -570,13 +578,13 @@ int write_header(FILE *fp, int width, int height, const IMG_palette &pal)
 
 int GIF_interlace(int val)
 {
-    use_inter = val;
+    st.use_inter = val;
     return 0;
 }
 
 int GIF_transparent(int val)
 {
-    trans = val;
+    st.trans = val;
     return 0;
 }
 
@@ -614,7 +622,7 @@ int GIF_write(const char *filename, IMG_report *image)
         }
     }
     IMG_palette pal;
-    const long background = trans ? gget_color_ind(-1) : -1;
+    const long background = st.trans ? gget_color_ind(-1) : -1;
     if (IMG_index_pixels("GIF_write", image, background, &pal, index) != 0) {
         std::free(index);
         return 0;
@@ -633,7 +641,7 @@ int GIF_write(const char *filename, IMG_report *image)
     cw.min_size = code_size;
     cw.clear = 1 << code_size;
     cw.end = cw.clear + 1;
-    encode(cw, index, image->width, image->height, use_inter != 0);
+    encode(cw, index, image->width, image->height, st.use_inter != 0);
     std::free(index);
     std::putc(0, fp);
     std::putc(0x3B, fp);

@@ -5,6 +5,7 @@
 // carries).  Only the name counts: it is compared whole and with letter case against one table;
 // a name longer than GRD_FUNC_NAME_MAX characters names no function.
 #include "vykcalc.h"
+#include "grd_func_internal.h"
 
 #include <cstring>
 #include <string_view>
@@ -18,12 +19,7 @@ constexpr int TYPE_WIND = 20;
 constexpr int TYPE_VECT = 21;
 constexpr int TYPE_STRM = 23;
 
-struct Func {
-    std::string_view name;
-    int type;   // what GRD_is_math_func answers
-    bool plot = false;  // a plotting marker: nothing is computed
-    bool vect = false;  // two output grids
-};
+using Func = GrdFuncName;
 
 // In the order the names are compared.  "grad" and "vdiff" are computed by the evaluator but not
 // classified: their type comes from the variable language's other rules.
@@ -62,6 +58,8 @@ const Func *find(const char *str)
 }
 
 }  // namespace
+
+std::span<const GrdFuncName> grd_func_names() { return FUNCS; }
 
 int GRD_is_vect_func(const char *str)
 {

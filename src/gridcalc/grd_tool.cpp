@@ -14,7 +14,7 @@ namespace {
 constexpr int DEVTYPE_BASE_LEN = 80;  // base text of a derived description
 constexpr int DEVTYPE_UNITS_LEN = 50;
 
-std::array<GRD_report, GRD_NUM> fresh_table()
+constexpr std::array<GRD_report, GRD_NUM> fresh_table()
 {
     std::array<GRD_report, GRD_NUM> t{};
     t[0].type = VYK_MISS;  // the mark of a table never initialised
@@ -28,7 +28,7 @@ struct TableState {
     GRD_info info{};     // file header shared by the grid searches
 };
 
-TableState st;
+constinit TableState st;
 
 // The slot, or NULL with a warning for a number outside the table.
 GRD_report *slot(int ind, const char *who)

@@ -38,7 +38,11 @@ struct State {
     char format[GRD_FORMAT_MAX + 1] = "";  // value format of text output; empty: the default
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// Bytes read by kind detection.
 constexpr size_t CHK_BYTES = 200;
@@ -67,6 +71,7 @@ void Drop::operator()(GRD_file *f) const
 /// The open record of a slot, or NULL with a warning (who: the operation's name).
 GRD_file *open_slot(int slot, const char *who)
 {
+    State &st = state();
     if (slot < 0 || slot >= GRD_MAX_FILES) {
         MESS_print(M_WARN, "%s: Invalid grid file slot: %d\n", who, slot);
         return nullptr;
@@ -120,6 +125,7 @@ bool GRD_head::starts(const char *sig) const
 
 GRD_pos &grd_pos(const GRD_file *f)
 {
+    State &st = state();
     for (Slot &s : st.slots)
         if (f && s.file.get() == f) return s.pos;
     st.loose = GRD_pos{};
@@ -223,6 +229,7 @@ int GRD_chktype(const char *filename)
 
 int GRD_open(const char *filename, int f_access, int *f_type)
 {
+    State &st = state();
     if (!filename) filename = "";
     size_t slot = 0;
     while (slot < st.slots.size() && st.slots[slot].file) slot++;
@@ -252,6 +259,7 @@ int GRD_open(const char *filename, int f_access, int *f_type)
 
 int GRD_hdr_open(int slot, const char *filename)
 {
+    State &st = state();
     if (!st.use_hdrfile) return -1;
     GRD_file *f = open_slot(slot, "GRD_hdr_open");
     if (!f || f->type != GRD_GRIB || !filename || filename[0] == '\0') return -1;
@@ -317,6 +325,7 @@ int GRD_rewind(int slot)
 
 int GRD_close(int slot)
 {
+    State &st = state();
     if (slot < 0 || slot >= GRD_MAX_FILES) {
         MESS_print(M_WARN, "GRD_close: Invalid grid file slot: %d\n", slot);
         return -1;
@@ -347,14 +356,16 @@ int GRD_abandon(int slot)
 
 int GRD_use_hdr_file(int flag)
 {
+    State &st = state();
     st.use_hdrfile = flag != 0 ? 1 : 0;
     return 0;
 }
 
-int GRD_get_use_hdr_file() { return st.use_hdrfile; }
+int GRD_get_use_hdr_file() { return state().use_hdrfile; }
 
 int GRD_set_format(const char *format)
 {
+    State &st = state();
     if (!format || format[0] == '\0') {
         st.format[0] = '\0';
         return 0;
@@ -372,7 +383,11 @@ int GRD_set_format(const char *format)
     return 0;
 }
 
-const char *GRD_get_format() { return st.format[0] ? st.format : GRD_DEF_FORMAT; }
+const char *GRD_get_format()
+{
+    const State &st = state();
+    return st.format[0] ? st.format : GRD_DEF_FORMAT;
+}
 
 // ---------------------------------------------------------------------------------------------
 // For the GRIB decoder
@@ -380,12 +395,14 @@ const char *GRD_get_format() { return st.format[0] ? st.format : GRD_DEF_FORMAT;
 
 GRD_file *GRD_get_gfile(int ind)
 {
+    State &st = state();
     if (ind < 0 || ind >= GRD_MAX_FILES) return nullptr;
     return st.slots[static_cast<size_t>(ind)].file.get();
 }
 
 long GRD_get_pos(int slot)
 {
+    State &st = state();
     return slot >= 0 && slot < GRD_MAX_FILES ? st.slots[size_t(slot)].pos.cur_pos : -1;
 }
 

@@ -130,9 +130,13 @@ struct State {
     long prev = -1;
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
-int oct(int m) { return m >= 1 && m <= PDS_MAX ? st.pds[m] : 0; }
+int oct(int m) { return m >= 1 && m <= PDS_MAX ? state().pds[m] : 0; }
 
 void trace_octets(const unsigned char *p, int n)
 {
@@ -192,6 +196,7 @@ void isobaric_in_pa(GRD_report *grd, int pa)
 /// NCEP's extension for the probability parameters.
 void decode_ensemble(GRD_report *grd, long held)
 {
+    State &st = state();
     GRIB_ensemble &en = grib_ensemble();
     en = GRIB_ensemble{};
     grib1_local_ensemble(st.pds, held, grd->source, oct(26));
@@ -229,6 +234,7 @@ struct Gds {
 /// Centre of a projected grid from its first point (westward when the columns run east to west).
 void projected_centre(Domain &d, float la1, float lo1)
 {
+    State &st = state();
     grib_projected_centre(d, la1, lo1, st.west ? -1.0f : 1.0f, float(st.ydir));
 }
 
@@ -236,6 +242,7 @@ void projected_centre(Domain &d, float la1, float lo1)
 /// latitudes the other.
 bool rows_agree(float la1, float la2, int ny)
 {
+    State &st = state();
     if (ny < 2 || (la2 - la1) * float(st.ydir) >= 0) return true;
     grib_warn("GRIB_GDB: the scanning mode has the rows run %s, but the first row lies at "
               "%.3f and the last at %.3f: the grid is not decoded",
@@ -259,6 +266,7 @@ float spacing(int stated, float span, int n)
 
 bool latlon_domain(const Gds &g, Domain &d)
 {
+    State &st = state();
     MESS_print(M_OCTETS, "Lat-Lon Grid\n");
     d.proj = DOM_LATLON;
     const float la1 = g.deg(11), lo1 = g.deg(14), la2 = g.deg(18), lo2 = g.deg(21);
@@ -308,6 +316,7 @@ bool one_pole(const Gds &g)
 
 bool mercator_domain(const Gds &g, Domain &d)
 {
+    State &st = state();
     MESS_print(M_OCTETS, "Mercator Grid\n");
     GRIB_mercator m;
     m.la1 = g.deg(11);
@@ -346,6 +355,7 @@ bool lambert_domain(const Gds &g, Domain &d)
 
 bool polar_domain(const Gds &g, Domain &d, int source)
 {
+    State &st = state();
     MESS_print(M_OCTETS, "Polar Stereographic Grid\n");
     if (!one_pole(g) || !on_sphere(g)) return false;
     d.proj = DOM_PSTEREO;
@@ -368,6 +378,7 @@ bool polar_domain(const Gds &g, Domain &d, int source)
 /// The row lengths of a thinned grid: false (a warning) when they cannot be used.
 bool thinned_rows(const Gds &g, int ny, int *nx)
 {
+    State &st = state();
     MESS_print(M_OCTETS, "Thinning grid\n");
     // The list follows the vertical coordinate parameters (4 octets each), when there are any.
     const int at = g(5) + 4 * g(4);
@@ -406,16 +417,21 @@ inline float stored(double v)
     return std::fabs(v) <= double(std::numeric_limits<float>::max()) ? float(v) : float(VYK_MISS);
 }
 
+/// GRIB_bit_read and GRIB_BMB_read of the decoder's state, which the value loops take once.
+long bit_read(State &st);
+int bmb_read(State &st);
+
 /// The next value of a grid point: missing where the bit map says so (no packed value is then
 /// consumed) and while the data section is judged corrupt.
 struct Unpack {
+    State &st;     // the decoder's state, taken once for the whole grid
     double a, b;   // value = a * X + b
     int ieee = 0;  // octets of an IEEE value (4 or 8), which is the value itself; 0 packed
     float next()
     {
-        if (!GRIB_BMB_read()) return float(VYK_MISS);
+        if (!bmb_read(st)) return float(VYK_MISS);
         if (ieee) return next_ieee();
-        const long x = GRIB_bit_read(0);
+        const long x = bit_read(st);
         if (x < 0 || st.bad == 1) return float(VYK_MISS);
         return stored(a * double(x) + b);
     }
@@ -441,14 +457,18 @@ struct Unpack {
 
 void start_row()
 {
+    State &st = state();
     st.bad_test = 0;
     st.valid.fill(false);
 }
 
 /// Array row of data row r: the array runs north row first.
-int array_row(int r, int ny) { return st.ydir == -1 ? r : ny - 1 - r; }
+int array_row(int r, int ny) { return state().ydir == -1 ? r : ny - 1 - r; }
 
-void put(float *row, int nx, int i, float v) { row[st.west ? nx - 1 - i : i] = v; }
+void put(const State &st, float *row, int nx, int i, float v)
+{
+    row[st.west ? nx - 1 - i : i] = v;
+}
 
 void fill(float *row, int nx, float v)
 {
@@ -458,10 +478,11 @@ void fill(float *row, int nx, float v)
 /// Rows of nx values, one value for a pole row.
 void unpack_regular(float *grid, const Domain &d, Unpack &u)
 {
+    State &st = state();
     const int nx = d.nx, ny = d.ny;
     const bool repeat_first = st.grid_id == 25 || st.grid_id == 26;
     int r = 0;
-    auto at_pole = [] { return std::fabs(st.lat) == 90.0f; };
+    auto at_pole = [&st] { return std::fabs(st.lat) == 90.0f; };
     if (st.pole && at_pole()) {
         start_row();
         fill(grid + size_t(array_row(r, ny)) * size_t(nx), nx, u.next());
@@ -482,8 +503,8 @@ void unpack_regular(float *grid, const Domain &d, Unpack &u)
             for (int i = got; i < nx; i++) row[i] = float(VYK_MISS);
         } else {
             const int packed = repeat_first ? nx - 1 : nx;
-            for (int i = 0; i < packed; i++) put(row, nx, i, u.next());
-            if (repeat_first) put(row, nx, nx - 1, row[st.west ? nx - 1 : 0]);
+            for (int i = 0; i < packed; i++) put(st, row, nx, i, u.next());
+            if (repeat_first) put(st, row, nx, nx - 1, row[st.west ? nx - 1 : 0]);
         }
         st.lat += float(st.ydir) * d.dy;
     }
@@ -512,6 +533,7 @@ void unpack_grid50(float *grid, const Domain &d, Unpack &u)
 /// Thinned rows, each widened along x to nx points.
 void unpack_thinned(float *grid, const Domain &d, Unpack &u)
 {
+    State &st = state();
     const int nx = d.nx, ny = d.ny;
     std::vector<float> vals, wide(static_cast<size_t>(nx));
     for (int r = 0; r < ny; r++) {
@@ -524,12 +546,13 @@ void unpack_thinned(float *grid, const Domain &d, Unpack &u)
         }
         grib_widen_row(vals.data(), n, wide.data(), size_t(nx), st.circle, double(d.dx));
         float *row = grid + size_t(array_row(r, ny)) * size_t(nx);
-        for (int i = 0; i < nx; i++) put(row, nx, i, wide[size_t(i)]);
+        for (int i = 0; i < nx; i++) put(st, row, nx, i, wide[size_t(i)]);
     }
 }
 
 void release_maps()
 {
+    State &st = state();
     st.bmb.clear();
     st.bmb.shrink_to_fit();
     st.has_bmb = false;
@@ -555,6 +578,7 @@ int refuse_data(FILE *fp, GRD_report *grd, long rest, const char *why)
 
 int GRIB_PDB(int grd_fd, GRD_report *grd, int /*rep_type*/)
 {
+    State &st = state();
     FILE *fp = grib_stream(grd_fd);
     if (!fp || !grd) return -1;
     const unsigned char *ind = grib_indicator();
@@ -588,6 +612,7 @@ int GRIB_PDB(int grd_fd, GRD_report *grd, int /*rep_type*/)
 
 int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
 {
+    State &st = state();
     if (data != st.pds) {
         // Octets 1 to 55, and those of a longer section up to the last a local part is read to.
         const long len = long(grib_uint(data + 1, 3));
@@ -649,6 +674,7 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
 
 int GRIB_GDB(int grd_fd, GRD_report *grd)
 {
+    State &st = state();
     st.thin = st.circle = false;
     st.rows.clear();
     if (!(oct(8) & PDS_GDS)) return 1;
@@ -715,6 +741,7 @@ int GRIB_GDB(int grd_fd, GRD_report *grd)
 
 int GRIB_BMB(int grd_fd)
 {
+    State &st = state();
     st.bmb.clear();
     st.has_bmb = false;
     st.bmoff = st.bm_bits = 0;
@@ -750,6 +777,7 @@ int GRIB_BMB(int grd_fd)
 
 int GRIB_BDB(int grd_fd, GRD_report *grd)
 {
+    State &st = state();
     FILE *fp = grib_stream(grd_fd);
     if (!fp || !grd) return -1;
     unsigned char h[BDS_HEAD];
@@ -818,7 +846,7 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
         return 0;
     }
     st.bits.begin(fp, rest);
-    Unpack u{st.dscale * st.sfac, st.dscale * st.ref, ieee};
+    Unpack u{st, st.dscale * st.sfac, st.dscale * st.ref, ieee};
     if (st.thin)
         unpack_thinned(grd->grid, d, u);
     else if (st.grid_id == GRID_50 && d.nx == 36 && d.ny == 33)
@@ -837,7 +865,9 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
     return 1;
 }
 
-long GRIB_bit_read(int /*grd_fd*/)
+namespace {
+
+long bit_read(State &st)
 {
     const long v = st.bits.read(st.bpval);
     if (v < 0) return -1;
@@ -859,7 +889,7 @@ long GRIB_bit_read(int /*grd_fd*/)
     return v;
 }
 
-int GRIB_BMB_read()
+int bmb_read(State &st)
 {
     if (!st.has_bmb) return 1;
     if (st.bmoff >= st.bm_bits) {
@@ -870,6 +900,12 @@ int GRIB_BMB_read()
     st.bmoff++;
     return bit;
 }
+
+}  // namespace
+
+long GRIB_bit_read(int /*grd_fd*/) { return bit_read(state()); }
+
+int GRIB_BMB_read() { return bmb_read(state()); }
 
 // ---------------------------------------------------------------------------------------------
 // The row of editions 0 and 1 in the GRIB back end

@@ -43,12 +43,17 @@ struct State {
     long message_end = -1; // after a field that ended its message: offset after "7777"
     G2_carried loose;      // for a slot without a GRIB file (never carried)
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// What a message of the slot's file carries from field to field (its GRIB state): files read
 /// by turns never decode a field with another file's sections.
 G2_carried &carried(int grd_fd)
 {
+    State &st = state();
     if (GRIB_state *s = grib_state(grd_fd)) return s->carried;
     st.loose = G2_carried{};
     return st.loose;
@@ -57,6 +62,7 @@ G2_carried &carried(int grd_fd)
 /// Reads the rest of the current section (its header octets kept in front).  1, -1 short.
 int read_body(FILE *fp, G2_section &s)
 {
+    State &st = state();
     s.o.assign(size_t(st.slen), 0);
     const uint32_t len = uint32_t(st.slen);
     s.o[0] = (unsigned char)(len >> 24);
@@ -78,6 +84,7 @@ int read_body(FILE *fp, G2_section &s)
 /// header that follows tells where the next field or message begins.
 int read_field(int grd_fd, GRD_report *grd, int rep_type)
 {
+    State &st = state();
     FILE *fp = grib_stream(grd_fd);
     if (!fp) return GRIB_SHORT;
     st.next_field = st.message_end = -1;
@@ -156,8 +163,8 @@ int grib2_continue(int grd_fd, GRD_report *grd, int rep_type)
     return read_field(grd_fd, grd, rep_type);
 }
 
-long grib2_next_field() { return st.next_field; }
-long grib2_message_end() { return st.message_end; }
+long grib2_next_field() { return state().next_field; }
+long grib2_message_end() { return state().message_end; }
 
 // ---------------------------------------------------------------------------------------------
 // Sections
@@ -165,6 +172,7 @@ long grib2_message_end() { return st.message_end; }
 
 int GRIB_read_section(int grd_fd)
 {
+    State &st = state();
     FILE *fp = grib_stream(grd_fd);
     unsigned char h[5];
     if (!fp || !grib_read(fp, h, 4)) return 0;
@@ -185,11 +193,12 @@ int GRIB_read_section(int grd_fd)
     return st.sect < 9;
 }
 
-int GRIB_get_sect() { return st.sect; }
-int GRIB_get_slen() { return int(st.slen); }
+int GRIB_get_sect() { return state().sect; }
+int GRIB_get_slen() { return int(state().slen); }
 
 int GRIB_skip_section(int grd_fd)
 {
+    State &st = state();
     MESS_print(M_OCTETS, "skip section: %d - %ld\n", st.sect, st.slen);
     FILE *fp = grib_stream(grd_fd);
     return fp && grib_skip(fp, st.slen - G2_SECTION_HEAD) ? 1 : 0;

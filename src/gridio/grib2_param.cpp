@@ -35,7 +35,11 @@ struct ParamTable {
     std::vector<GribParam> rows;
     std::unordered_map<uint64_t, std::vector<size_t>> by_param;  // row indices, in order
 };
-ParamTable table;
+ParamTable &param_table()
+{
+    static ParamTable s;
+    return s;
+}
 
 /// The number of a parameter the table does not name: discipline*1000000 + category*1000 +
 /// parameter, each an octet of the message; -9999 for numbers no octet holds.
@@ -58,11 +62,12 @@ int own_number(int disc, int cat, int param, const char *lname)
 
 void load_table(const char *path)
 {
+    ParamTable &table = param_table();
     if (table.path == path) return;
     table.path = path;
     table.rows.clear();
     table.by_param.clear();
-    grib_param_file(path, "GRIB_get_ver2_param", 4, [](const int *n, const GribParam &row) {
+    const auto add = [&table](const int *n, const GribParam &row) {
         GribParam r = row;
         r.src = n[0];
         r.disc = n[1];
@@ -70,7 +75,8 @@ void load_table(const char *path)
         r.param = n[3];
         table.by_param[row_key(r.disc, r.cat, r.param)].push_back(table.rows.size());
         table.rows.push_back(r);
-    });
+    };
+    grib_param_file(path, "GRIB_get_ver2_param", 4, add);
 }
 
 /// Longest line of a parameter table.
@@ -140,6 +146,7 @@ int GribParam_init(GribParam *param)
 
 GribParam GRIB_get_ver2_param(int src, int disc, int cat, int param)
 {
+    ParamTable &table = param_table();
     GribParam r;
     GribParam_init(&r);
     char path[FILE_NAME_MAX + 1];

@@ -90,11 +90,16 @@ constexpr int BITMAP_HERE = 0, BITMAP_EARLIER = 254, BITMAP_NONE = 255;
 struct State {
     G2_unpack loose;  // for a slot without a GRIB file (never carried)
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// What the packing of the slot's file carries from field to field (its GRIB state).
 G2_unpack &unpack(int grd_fd)
 {
+    State &st = state();
     if (GRIB_state *s = grib_state(grd_fd)) return s->unpack;
     st.loose = G2_unpack{};
     return st.loose;

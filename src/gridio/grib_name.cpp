@@ -11,17 +11,31 @@
 namespace {
 
 GRIB_ensemble en;  // written by the product definition of either edition
-std::string own_name;  // the product's parameter, which the variable table does not name
-                       // (grib_own_number, grib_name_param)
-std::string kind_words;  // the product's kind, which the codes have no number for (grib_name_kind)
+// What the product decoded last is named by where its codes have no number.
+struct State {
+    // The product's parameter, which the variable table does not name (grib_own_number,
+    // grib_name_param).
+    std::string own_name;
+    // The product's kind, which the codes have no number for (grib_name_kind).
+    std::string kind_words;
+};
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// true when the product's parameter is named by its own name rather than its number.
-bool own_named(int var) { return !own_name.empty() && (var == VYK_MISS || !VAR_is_named(var)); }
+bool own_named(int var)
+{
+    return !state().own_name.empty() && (var == VYK_MISS || !VAR_is_named(var));
+}
 
 std::string var_name(int var, const char *units)
 {
     if (own_named(var))
-        return own_name + (units && *units ? std::string(" (") + units + ")" : std::string());
+        return state().own_name +
+               (units && *units ? std::string(" (") + units + ")" : std::string());
     char s[VAR_LABEL_LEN];
     VAR_str(s, var, units);
     return s;
@@ -94,7 +108,7 @@ std::string probability(GRD_report *grd)
         break;
     default:
         named = false;
-        if (!kind_words.empty()) s += " (" + kind_words + ")";
+        if (!state().kind_words.empty()) s += " (" + state().kind_words + ")";
         break;
     }
     if (named) {
@@ -154,21 +168,22 @@ int grib_own_number(int code, const std::string &what, const std::string &name)
     if (code == VYK_MISS || !VAR_is_named(code)) return code;
     grib_warn("GRIB: %s has no variable number: its code %d is the number of another variable",
               what.c_str(), code);
-    own_name = name;
+    state().own_name = name;
     return VYK_MISS;
 }
 
 void grib_name_clear()
 {
-    own_name.clear();
-    kind_words.clear();
+    state().own_name.clear();
+    state().kind_words.clear();
 }
 
-void grib_name_param(const std::string &name) { own_name = name; }
+void grib_name_param(const std::string &name) { state().own_name = name; }
 
 void grib_name_kind(const std::string &words)
 {
-    kind_words = kind_words.empty() ? words : kind_words + " " + words;
+    std::string &kind = state().kind_words;
+    kind = kind.empty() ? words : kind + " " + words;
 }
 
 int GRIB_set_var(GRD_report *grd)
@@ -181,9 +196,9 @@ int GRIB_set_var(GRD_report *grd)
         if (!s.empty()) s += ' ';
     };
     const bool prob = grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB;
-    if (!kind_words.empty() && !(en.ens == 1 && prob)) {
+    if (!state().kind_words.empty() && !(en.ens == 1 && prob)) {
         level_words();
-        s += ensemble_words() + kind_words + " " + var_name(grd->var, grd->units);
+        s += ensemble_words() + state().kind_words + " " + var_name(grd->var, grd->units);
         if (grd->var != VYK_MISS)
             grib_warn("GRIB_set_var: %s has no variable number: the variable codes have none "
                       "for its kind", s.c_str());
@@ -226,7 +241,7 @@ int GRIB_set_var(GRD_report *grd)
     const char *named = grib_time_named();
     if (*named) s = std::string(named) + " " + s;
     strfcpy(grd->info, s.c_str());
-    own_name.clear();
-    kind_words.clear();
+    state().own_name.clear();
+    state().kind_words.clear();
     return 0;
 }

@@ -75,7 +75,11 @@ struct State {
     std::string named;  // the time as stated of the product decoded last, when it has no code
     std::string level;  // its level as stated, when the level code cannot hold it
 };
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// A count with its unit's name, plural beyond one ("30 minutes", "1 hour").
 std::string counted(long long n, const char *unit)
@@ -180,6 +184,7 @@ bool grib_time_add(GRIB_time_span &t, long long &to, long long n, int edition, i
 
 int grib_time_code(const GRIB_time_span &t)
 {
+    State &st = state();
     const int code = code_of(t);
     if (code != VYK_MISS) {
         st.named.clear();
@@ -198,6 +203,7 @@ int grib_time_code(const GRIB_time_span &t)
 
 void grib_time_uncoded(const char *named, const char *detail)
 {
+    State &st = state();
     st.named = named;
     grib_warn("GRIB: %s has no time code: the product has no time, its name gives it as \"%s\"",
               detail, named);
@@ -205,13 +211,13 @@ void grib_time_uncoded(const char *named, const char *detail)
 
 std::string grib_time_stated(const GRIB_time_span &t) { return stated(t); }
 
-void grib_time_clear() { st = State{}; }
+void grib_time_clear() { state() = State{}; }
 
-const char *grib_time_named() { return st.named.c_str(); }
+const char *grib_time_named() { return state().named.c_str(); }
 
-void grib_level_uncoded(const char *stated) { st.level = stated; }
+void grib_level_uncoded(const char *stated) { state().level = stated; }
 
-const char *grib_level_named() { return st.level.c_str(); }
+const char *grib_level_named() { return state().level.c_str(); }
 
 void grib_date_label(GRD_report *grd)
 {

@@ -17,14 +17,13 @@
 
 namespace {
 
-ContState &st = cont_state();
-
 constexpr M_type PROGRESS = 3840;   // "Contouring data for ..."
 
 /// The items of con_base: '>' lower cut-off and base, '<' upper cut-off, else the base.
 void apply_con_base()
 {
-    CONT_base_items([](char kind, float value) {
+    ContState &st = cont_state();
+    CONT_base_items([&st](char kind, float value) {
         if (kind == '>') st.min_cut = st.base = value;
         else if (kind == '<') st.max_cut = value;
         else st.base = value;
@@ -36,6 +35,7 @@ bool has_resource(const char *name) { return RES_get(name) != nullptr; }
 /// The lower-left label: the explicit levels, or the interval.
 void label_levels_or_interval()
 {
+    ContState &st = cont_state();
     char num[32];
     if (cont_explicit(st)) {
         std::string text = "LEVELS: ";
@@ -59,6 +59,7 @@ void label_levels_or_interval()
 /// The labels of a contoured grid.
 void setup_labels(const GRD_report *grid)
 {
+    ContState &st = cont_state();
     PLT_label_up_left(grid->info);
     PLT_label_up_right(grid->datim);
     char lo[32], hi[32], text[PLT_LABEL_MAX + 1];
@@ -69,7 +70,11 @@ void setup_labels(const GRD_report *grid)
 }
 
 /// The grid the stand-alone plot draws: the one CONT_plot_grid was given, else grid slot 0.
-const GRD_report *drawn_grid() { return st.plot_grid ? st.plot_grid : GRD_get_grids(); }
+const GRD_report *drawn_grid()
+{
+    const ContState &st = cont_state();
+    return st.plot_grid ? st.plot_grid : GRD_get_grids();
+}
 
 bool has_values(const GRD_report *grid)
 {
@@ -80,6 +85,7 @@ bool has_values(const GRD_report *grid)
 
 int CONT_plot_setup(int plot, int ind, const GRD_report *grid, Domain *, PLT_callback callback)
 {
+    ContState &st = cont_state();
     if (FLAG_get(FLAG_PLOT_TYPE) == CONT_NONE) return 0;
     st.callback = callback;
     st.grd_ptr = grid;
@@ -131,6 +137,7 @@ int CONT_plot_setup(int plot, int ind, const GRD_report *grid, Domain *, PLT_cal
 
 int CONT_plot_grid(const GRD_report *grid, Domain *domain, PLT_callback callback)
 {
+    ContState &st = cont_state();
     if (FLAG_get(FLAG_PLOT_TYPE) == CONT_NONE) return 0;
     CONT_plot_setup(0, 0, grid, domain, callback);
     Domain own = grid ? grid->domain : Domain{};
@@ -151,7 +158,7 @@ int CONT_plot(Domain *domain)
         const GRD_report *grid = drawn_grid();
         MAP_setup(domain);
         CONT_plot_setup(0, 0, grid, domain, CONT_callback);
-        if (st.mapcon == 1) {
+        if (cont_state().mapcon == 1) {
             MAP_draw(5);
             CONT_draw(grid);
         } else {
@@ -160,7 +167,7 @@ int CONT_plot(Domain *domain)
         }
     };
     const auto bar = [] {
-        if (st.plt_bar > 0) CONT_draw_bar(1, "");
+        if (cont_state().plt_bar > 0) CONT_draw_bar(1, "");
     };
     return PLT_run(DOM_aspect(domain), {.name = "CONT_plot", .callback = CONT_callback,
                                         .replot = CONT_plot, .draw = draw, .over_labels = bar});

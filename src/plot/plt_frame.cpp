@@ -56,7 +56,11 @@ struct State {
     bool detach = false;                   // batch runs detach at a close that holds a window
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Opening
@@ -83,6 +87,7 @@ float usable_aspect(const char *func, float aspect)
 // The dump of an image kind (a row of the kinds' table).
 Dump &dump_of(const IMG_format &kind)
 {
+    State &st = state();
     return st.dumps[static_cast<size_t>(&kind - IMG_formats().data())];
 }
 
@@ -137,6 +142,7 @@ std::string frame_template(const std::string &tmpl)
 // Writes one file of a kind with the current convention and keys.
 void write_dump(const IMG_format &k, const Date &date)
 {
+    State &st = state();
     char name[FILE_NAME_MAX + 1];
     char full[FILE_NAME_MAX + 1];
     Date d = date;
@@ -232,6 +238,7 @@ bool dumps_have_window(Gws_type type)
 
 int open_failed(int status)
 {
+    State &st = state();
     st.failure = status;
     return PLT_OPEN_FAILED;
 }
@@ -264,6 +271,7 @@ int read_geometry(const char *str, float (&v)[4])
 
 int PLT_open(float aspect, const char *who)
 {
+    State &st = state();
     PLT_param_decode();
     PLT_get_view_offsets(plt_data_area());
     st.output_failed = false;
@@ -290,6 +298,7 @@ int PLT_open(float aspect, const char *who)
 
 int PLT_reset(float aspect)
 {
+    State &st = state();
     PLT_get_view_offsets(plt_data_area());
     const int type = PLT_get_label_type();
     if (type < 0) PLT_set_label_type(PLT_LABEL_SIMPLE);
@@ -305,6 +314,7 @@ int PLT_reset(float aspect)
 
 int PLT_panel(float aspect)
 {
+    State &st = state();
     if (aspect == 0) {
         const float h = plt_data_area()->y_max - plt_data_area()->y_min;
         aspect = h > 0 ? (plt_data_area()->x_max - plt_data_area()->x_min) / h : 1.0f;
@@ -316,6 +326,7 @@ int PLT_panel(float aspect)
 
 int PLT_close()
 {
+    State &st = state();
     const bool open = gchk_graphics();
     const bool plotted = FLAG_get(FLAG_PLOT_TYPE) != PLOT_TYPE_NONE;
     const bool window = gtype_is_WIN_PIX() != 0;  // the kernel's own window or the loop window
@@ -343,20 +354,23 @@ int PLT_close()
 // was.  A plot that ends well is closed first.
 void PLT_exit(int val)
 {
+    State &st = state();
     if (val == VYK_EXIT_OK && gchk_graphics()) GPH_end(st.work_id);
     VYK_exit(val);
 }
 
-int PLT_get_failure() { return st.failure; }
+int PLT_get_failure() { return state().failure; }
 
 int PLT_set_detach(int val)
 {
+    State &st = state();
     st.detach = val != 0;
     return 0;
 }
 
 int PLT_mess(const char *format, ...)
 {
+    State &st = state();
     char text[PLT_MESS_MAX + 1];
     va_list ap;
     va_start(ap, format);
@@ -370,16 +384,18 @@ int PLT_mess(const char *format, ...)
 // The data area and the colour bar
 // ---------------------------------------------------------------------------------------------
 
-int PLT_get_work_type() { return st.wk_type; }
+int PLT_get_work_type() { return state().wk_type; }
 
 int PLT_set_bar(int val)
 {
+    State &st = state();
     st.bar = val;
     return 0;
 }
 
 int PLT_bar()
 {
+    State &st = state();
     if (st.bar != 0 || CONT_get_bar() <= 0) return 0;
     st.bar++;
     return 1;
@@ -396,6 +412,7 @@ int PLT_set_dump(int type, const char *filename)
 
 int PLT_set_dump_from(int type, const char *filename, const FILE_from *from)
 {
+    State &st = state();
     if (type == PLT_DUMP_NONE) {
         for (Dump &d : st.dumps) d.file.clear();
         return 0;

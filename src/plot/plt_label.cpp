@@ -19,13 +19,6 @@ namespace {
 constexpr int LINE_LEN = PLT_LABEL_MAX + 2;  // a line's slot: the text, its end and one spare
 constexpr int LAST_LINE = PLT_LABEL_LINES - 1;
 
-Date missing_date()
-{
-    Date d;
-    DATE_init(&d);
-    return d;
-}
-
 struct State {
     char label[PLT_LABEL_POS][PLT_LABEL_LINES][LINE_LEN] = {};
     int label_ind[PLT_LABEL_POS] = {};  // append offset of each position's line 0
@@ -33,11 +26,12 @@ struct State {
     int over_base = 0;  // line heights by which the labels are shifted up
     int num_over = 0;   // overlay count: lines each position draws
     int lab_type = PLT_LABEL_NORMAL;
-    Date date = missing_date();
+    Date date = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS,
+                 VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
     long fhour = 0;
 };
 
-State st;
+constinit State st;
 
 bool valid_pos(int lab) { return lab >= 0 && lab < PLT_LABEL_POS; }
 

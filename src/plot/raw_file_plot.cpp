@@ -66,7 +66,11 @@ struct State {
     int num_stats = 0;
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 bool is_each(const char *designator)
 {
@@ -240,6 +244,7 @@ void plot_value(const RAW_report &r, int type, const std::string &fmt, float x, 
 /// Prepares the point plotter for a file.  The base type.
 int plot_setup(const std::string &fmt)
 {
+    State &st = state();
     Gattribs attr;
     ATTRIB_init(&attr);
     ATTRIB_get("color_data", "green", &attr);
@@ -299,6 +304,7 @@ int out_word(const char *w, const FILE_from &from)
 /// The grid output name of the current convention for the current file date.
 void make_out_name()
 {
+    State &st = state();
     Date date;
     FILE_get_file_date(&date);
     if (date.year == VYK_MISS) date = st.header.date;
@@ -309,6 +315,7 @@ void make_out_name()
 /// Reads a file's header (an empty one for a file without).
 void read_header(int slot)
 {
+    State &st = state();
     st.header = RAW_info{};
     DATE_init(&st.header.date);
     st.header.num_stat = VYK_MISS;
@@ -331,6 +338,7 @@ Domain grid_domain()
 
 int RAW_plot_file(const char *file_arg, int label)
 {
+    State &st = state();
     const char *designator = nullptr;
     std::string fmt;
     std::vector<char> buf;
@@ -370,6 +378,7 @@ int RAW_grd_out_file()
 
 int RAW_grid_file(const char *file_arg, int label)
 {
+    State &st = state();
     const char *designator = nullptr;
     std::string fmt;
     std::vector<char> buf;
@@ -432,6 +441,7 @@ int RAW_grid_file(const char *file_arg, int label)
 
 void RAW_callback(int, const char *event, float x, float y)
 {
+    State &st = state();
     if (!event) return;
     PLT_print_values(event, x, y);
     PLT_plot_zoom(event, x, y);
@@ -491,6 +501,7 @@ int RAW_plot(Domain *domain)
 
 int RAW_init_oa_data()
 {
+    State &st = state();
     OBJ_initialize();
     RAW_free_oa_data();
     st.limit = OA_START;
@@ -502,6 +513,7 @@ int RAW_init_oa_data()
 
 int RAW_add_oa_field(int field)
 {
+    State &st = state();
     if (field < 0 || field >= RAW_OA_FIELDS) return -1;
     st.z[field].assign(static_cast<size_t>(st.limit), VYK_MISS);
     st.has[field] = true;
@@ -511,6 +523,7 @@ int RAW_add_oa_field(int field)
 
 int RAW_add_oa_loc(int station, float x, float y)
 {
+    State &st = state();
     if (station < 0 || station > st.limit) return -1;
     if (station == st.limit) {
         const int grown = st.limit + OA_GROW;
@@ -533,11 +546,13 @@ int RAW_add_oa_loc(int station, float x, float y)
 
 int RAW_chk_oa_data(int field)
 {
+    State &st = state();
     return field >= 0 && field < RAW_OA_FIELDS && st.has[field] ? 1 : 0;
 }
 
 int RAW_add_oa_data(int field, int station, float value)
 {
+    State &st = state();
     if (station < 0 || station >= st.limit) return -1;
     if (RAW_chk_oa_data(field)) st.z[field][static_cast<size_t>(station)] = value;
     if (station + 1 > st.num_stats) st.num_stats = station + 1;
@@ -546,6 +561,7 @@ int RAW_add_oa_data(int field, int station, float value)
 
 int RAW_free_oa_data()
 {
+    State &st = state();
     st.x.clear();
     st.x.shrink_to_fit();
     st.y.clear();
@@ -562,6 +578,7 @@ int RAW_free_oa_data()
 
 int RAW_run_oa(GRD_report *grids)
 {
+    State &st = state();
     float *z[RAW_OA_FIELDS] = {};
     for (int f = 0; f < RAW_OA_FIELDS; f++) z[f] = st.has[f] ? st.z[f].data() : nullptr;
     return OBJ_analyze(st.x.data(), st.y.data(), z, st.num_stats, st.num_field, grids);

@@ -23,8 +23,6 @@
 
 namespace {
 
-VectState &st = vect_state();
-
 constexpr M_type PROGRESS = 3840;  // "Plotting wind vectors"
 
 constexpr int CONT_FILL_TYPE = 15;  // the contour type colouring by speed uses
@@ -60,7 +58,8 @@ private:
 /// The items of con_base: '>' the lower cut-off, '<' the upper one, else the base.
 void apply_con_base()
 {
-    CONT_base_items([](char kind, float value) {
+    VectState &st = vect_state();
+    CONT_base_items([&st](char kind, float value) {
         if (kind == '>') st.min_cut = value;
         else if (kind == '<') st.max_cut = value;
         else st.base = value;
@@ -70,6 +69,7 @@ void apply_con_base()
 /// The lower-left text: the explicit levels, or the interval, or nothing.
 void label_levels(std::string *text)
 {
+    VectState &st = vect_state();
     char num[32];
     float levels[CONT_LEVELS];
     const int n = CONT_get_values(levels);
@@ -93,11 +93,12 @@ void label_levels(std::string *text)
 /// The labels of the vector plot.
 void setup_labels(const GRD_report *u)
 {
+    VectState &st = vect_state();
     const bool stream = FLAG_get(FLAG_PLOT_TYPE) == VT_STREAM;
     char text[VAR_LABEL_LEN];
-    st.units = u->units[0] ? u->units : "m/s";
+    strfcpy(st.units, u->units[0] ? u->units : "m/s", sizeof u->units);
     VAR_make_datatype(u->time, u->ltype, u->level, stream ? VAR_STREAMLINES : VAR_VECTORS,
-                      st.units.c_str(), text);
+                      st.units, text);
     PLT_label_up_left(text);
     PLT_label_up_right(u->datim);
     if (stream || st.plt_vect == 0) {
@@ -116,6 +117,7 @@ void setup_labels(const GRD_report *u)
 
 void release_positions()
 {
+    VectState &st = vect_state();
     std::free(st.grdx);
     std::free(st.grdy);
     st.grdx = st.grdy = nullptr;
@@ -126,6 +128,7 @@ void release_positions()
 /// for, computed again when the map or the grid changes.  false when memory runs out.
 bool place_grid(const GRD_report *u)
 {
+    VectState &st = vect_state();
     Domain map;
     MAP_get_domain(&map);
     if (vect_positions() && !st.computed) return true;  // installed by the caller
@@ -177,12 +180,14 @@ bool explicit_levels() { return CONT_get_values(nullptr) > 0; }
 
 bool within_cuts(float spd)
 {
+    VectState &st = vect_state();
     return !(vect_set(st.min_cut) && !(spd > st.min_cut)) &&
            !(vect_set(st.max_cut) && !(spd < st.max_cut));
 }
 
 void draw_arrows(const GRD_report *u, const GRD_report *v)
 {
+    VectState &st = vect_state();
     const int nx = u->domain.nx, ny = u->domain.ny;
     for (int row = 0; row < ny; row += st.yskip) {
         for (int i = 0; i < nx; i += st.xskip) {
@@ -215,6 +220,7 @@ void draw_arrows(const GRD_report *u, const GRD_report *v)
 /// Window and sizes of the drawing: plot units with positions, grid indices without.
 void drawing_space(const GRD_report *u)
 {
+    VectState &st = vect_state();
     Glim view;
     PLT_get_view(&view);
     if (vect_positions()) {
@@ -233,6 +239,7 @@ void drawing_space(const GRD_report *u)
 /// The drawing's attributes; false when their colour hides everything.
 bool drawing_attribs()
 {
+    VectState &st = vect_state();
     ATTRIB_init(&st.attr);
     ATTRIB_get("color_cont", gget_inverse() ? "black" : "white", &st.attr);
     VECT_format_decode_attrib(&st.attr);
@@ -246,16 +253,22 @@ bool drawing_attribs()
 
 bool no_wind()
 {
+    VectState &st = vect_state();
     return VYK_is_miss(st.grid_max) || !(st.grid_max > 0) || !std::isfinite(st.grid_max);
 }
 
 }  // namespace
 
-bool vect_positions() { return st.grdx && st.grdy; }
+bool vect_positions()
+{
+    const VectState &st = vect_state();
+    return st.grdx && st.grdy;
+}
 
 /// The plot position of grid point (i, row): installed, or in the current map.
 void vect_point_position(int i, int row, size_t k, float *x, float *y)
 {
+    VectState &st = vect_state();
     if (vect_positions()) {
         *x = st.grdx[k];
         *y = st.grdy[k];
@@ -267,6 +280,7 @@ void vect_point_position(int i, int row, size_t k, float *x, float *y)
 /// The attributes of a speed: its colour band when colouring, else the drawing's.
 void vect_speed_attribs(float spd)
 {
+    VectState &st = vect_state();
     if (!st.colouring) return;
     CONT_get_fill_attrib(spd, &st.attr);
     GPH_line_attr(&st.attr);
@@ -275,6 +289,7 @@ void vect_speed_attribs(float spd)
 
 int VECT_grid(float *grx, float *gry)
 {
+    VectState &st = vect_state();
     if (st.grdx != grx) std::free(st.grdx);
     if (st.grdy != gry) std::free(st.grdy);
     st.grdx = grx;
@@ -286,6 +301,7 @@ int VECT_grid(float *grx, float *gry)
 int VECT_plot_setup(int plot, int ind, GRD_report *ugrid, GRD_report *vgrid, Domain *domain,
                     PLT_callback callback)
 {
+    VectState &st = vect_state();
     if (FLAG_get(FLAG_PLOT_TYPE) == VT_NONE || !ugrid || !vgrid) return 0;
     st.callback = callback;
     st.ugrd_ptr = ugrid;
@@ -329,6 +345,7 @@ int VECT_plot_setup(int plot, int ind, GRD_report *ugrid, GRD_report *vgrid, Dom
 
 int VECT_draw(GRD_report *ugrid, GRD_report *vgrid)
 {
+    VectState &st = vect_state();
     if (!FLAG_getplot(PLOT_DATA)) return 0;
     if (!ugrid || !vgrid) {
         MESS_print(M_WARN, "VECT_draw: Invalid grids\n");
@@ -362,6 +379,7 @@ int VECT_draw(GRD_report *ugrid, GRD_report *vgrid)
 
 int VECT_draw_vect()
 {
+    VectState &st = vect_state();
     Glim view;
     PLT_get_view(&view);
     const float height = view.y_max - view.y_min, width = view.x_max - view.x_min;
@@ -381,12 +399,13 @@ int VECT_draw_vect()
     WIND_vect(view.x_max - LEGEND_X * width - length, y, 270, 1, length, 1);
     char num[32];
     const Gpt at = {view.x_max - LEGEND_TEXT_X * width - length, y};
-    GPH_pprintf(&at, "MAX VECTOR: %s %s", set_num(num, "5.3.1", st.grid_max), st.units.c_str());
+    GPH_pprintf(&at, "MAX VECTOR: %s %s", set_num(num, "5.3.1", st.grid_max), st.units);
     return 0;
 }
 
 int VECT_plot_grid(GRD_report *ugrid, GRD_report *vgrid, Domain *domain, PLT_callback callback)
 {
+    VectState &st = vect_state();
     if (FLAG_get(FLAG_PLOT_TYPE) == VT_NONE) return 0;
     st.callback = callback;
     st.ugrd_ptr = ugrid;
@@ -397,9 +416,10 @@ int VECT_plot_grid(GRD_report *ugrid, GRD_report *vgrid, Domain *domain, PLT_cal
 
 int VECT_plot(Domain *domain)
 {
+    VectState &st = vect_state();
     if (FLAG_get(FLAG_PLOT_TYPE) == VT_NONE || !domain) return 0;
     bool drawn = false;
-    const auto draw = [domain, &drawn](bool) {
+    const auto draw = [domain, &drawn, &st](bool) {
         drawn = true;
         GRD_report *u = st.ugrd_ptr, *v = st.vgrd_ptr;
         if (vect_has_values(u) && !DOM_comp(domain, &u->domain))

@@ -15,8 +15,6 @@
 
 namespace {
 
-VectState &st = vect_state();
-
 // Streamline tracing.
 constexpr float STEP = 0.25f;        // a step is a quarter unit along the wind
 constexpr int HEAD_PERIOD = 10;      // steps between arrow heads at arrow scale 1
@@ -31,7 +29,11 @@ constexpr float TURN_MIN = 120, TURN_MAX = 240;  // a turn between these ends th
 struct StrmState {
     std::vector<int> num;
 };
-StrmState strm;
+StrmState &strm_state()
+{
+    static StrmState s;
+    return s;
+}
 
 /// Components turned from true north to the map's north at every point, so that streamlines
 /// move through plot space with one kind of component throughout.  A point the map cannot
@@ -89,6 +91,8 @@ void wind_at(const GRD_report *ug, const GRD_report *vg, Trace *t)
 /// The density cell of grid coordinates (gx, gy); cells outside the grid share the last entry.
 size_t density_cell(const GRD_report *g, float gx, float gy)
 {
+    StrmState &strm = strm_state();
+    VectState &st = vect_state();
     const size_t last = strm.num.size() - 1;
     if (!(gx >= 0 && gy >= 0)) return last;
     const double cx = std::floor(2.0 * gx / st.xskip + 0.0001);
@@ -108,15 +112,20 @@ float wind_dir(float spd, float u, float v)
 
 bool valid_speed(float spd)
 {
+    VectState &st = vect_state();
     return !(vect_set(st.min_cut) && spd < st.min_cut) &&
            !(vect_set(st.max_cut) && spd > st.max_cut);
 }
 
 /// The arrow-head period in steps: at least one, whatever the arrow scale.
-int head_period() { return std::max(1, static_cast<int>(HEAD_PERIOD * st.arrow_scale)); }
+int head_period()
+{
+    return std::max(1, static_cast<int>(HEAD_PERIOD * vect_state().arrow_scale));
+}
 
 void seed_sweeps(GRD_report *ug, GRD_report *vg, float length)
 {
+    VectState &st = vect_state();
     const int nx = ug->domain.nx, ny = ug->domain.ny;
     auto seed = [&](int i, int j, int su, int sv) {
         const float u = GRD_get_value(ug, static_cast<float>(i), static_cast<float>(ny - 1 - j));
@@ -140,6 +149,8 @@ void seed_sweeps(GRD_report *ug, GRD_report *vg, float length)
 
 int vect_draw_streamlines(GRD_report *ug, GRD_report *vg, float length)
 {
+    StrmState &strm = strm_state();
+    VectState &st = vect_state();
     const size_t cells = 4 * static_cast<size_t>(ug->domain.nx) * ug->domain.ny + 1;
     try {
         strm.num.assign(cells, 0);
@@ -156,6 +167,8 @@ int vect_draw_streamlines(GRD_report *ug, GRD_report *vg, float length)
 
 int VECT_stream(GRD_report *ugrid, GRD_report *vgrid, int i, int j, float length)
 {
+    StrmState &strm = strm_state();
+    VectState &st = vect_state();
     if (!vect_has_values(ugrid) || !vect_has_values(vgrid) || !vect_same_size(ugrid, vgrid))
         return 0;
     const int ny1 = ugrid->domain.ny - 1;

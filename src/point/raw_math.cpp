@@ -40,18 +40,24 @@ struct State {
     int pass = 0;
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
-bool miss_set() { return st.miss_val != VYK_MISS; }
+bool miss_set() { return state().miss_val != VYK_MISS; }
 
 void read_identifiers()
 {
+    State &st = state();
     st.ids.clear();
     RES_getvals("identifier", &st.ids.count, &st.ids.list);
 }
 
 bool station_wanted(const char *id)
 {
+    State &st = state();
     if (st.ids.count == 0) return true;
     for (int i = 0; i < st.ids.count; i++)
         if (st.ids[i] && std::strcmp(st.ids[i], id) == 0) return true;
@@ -61,6 +67,7 @@ bool station_wanted(const char *id)
 // The datum's value after the missing-value substitution.
 float value_of(const RAW_report &r)
 {
+    State &st = state();
     if (r.value[0] == VYK_MISS && miss_set()) return st.miss_val;
     return r.value[0];
 }
@@ -144,6 +151,7 @@ template <typename Func> void each_value(int slot, const char *designator, Func 
 
 void set_header_texts(const RAW_info &from)
 {
+    State &st = state();
     if (st.info.info[0] == '\0') strfcpy(st.info.info, from.info);
     if (st.info.datim[0] == '\0') {
         strfcpy(st.info.datim, from.datim);
@@ -257,6 +265,7 @@ int table_command(int num, char **cmd)
 
 void empty_header_texts()
 {
+    State &st = state();
     st.info.info[0] = '\0';
     st.info.datim[0] = '\0';
     DATE_init(&st.info.date);
@@ -299,6 +308,7 @@ int invalid()
 
 int RAW_parameter()
 {
+    State &st = state();
     word_list list;
     RES_getvals("parameter", &list.count, &list.list);
     for (int i = 0; i < list.count; i++) {
@@ -319,12 +329,14 @@ int RAW_parameter()
 
 int RAW_set_miss_val(float val)
 {
+    State &st = state();
     st.miss_val = val;
     return 0;
 }
 
 int RAW_set_info(char **cmd, int num, int ind)
 {
+    State &st = state();
     if (!cmd) return 0;
     auto usable = [](const char *w) { return w && w[0] && std::strcmp(w, "-") != 0; };
     if (ind >= 0 && ind < num && usable(cmd[ind])) strfcpy(st.info.info, cmd[ind]);
@@ -342,6 +354,7 @@ int RAW_set_info(char **cmd, int num, int ind)
 
 int RAW_make_table(TAB_table *tbl, const char *file)
 {
+    State &st = state();
     if (!tbl || TAB_create(tbl, TABLE_BUCKETS, static_cast<int>(sizeof(stat_data)), 1) != 0) {
         MESS_print(M_WARN, "RAW_make_table: Unable to create search table\n");
         return 0;
@@ -368,6 +381,7 @@ int RAW_make_table(TAB_table *tbl, const char *file)
 
 int RAW_math_table(TAB_table *tbl, const char *oper, const char *file)
 {
+    State &st = state();
     if (!tbl || !oper) return 0;
     Word_name name;
     const char *des;
@@ -405,6 +419,7 @@ int RAW_math_table(TAB_table *tbl, const char *oper, const char *file)
 
 int RAW_save_table(TAB_table *tbl, const char *file, int flag)
 {
+    State &st = state();
     if (!tbl) return 0;
     Word_name name;
     const int out = open_word(file, RAW_WRITE, name);
@@ -430,6 +445,7 @@ int RAW_save_table(TAB_table *tbl, const char *file, int flag)
 
 int RAW_math(const char *oper, const char *ifile, const char *valstr, const char *ofile)
 {
+    State &st = state();
     if (!oper || !valstr) return 0;
     MESS_print(M_CMD, "ifile: %s\n", ifile ? ifile : "");
     File_pair files;
@@ -455,6 +471,7 @@ int RAW_math(const char *oper, const char *ifile, const char *valstr, const char
 
 int RAW_extract(const char *ifile, const char *ofile)
 {
+    State &st = state();
     File_pair files;
     if (!files.open(ifile, ofile)) return 0;
     const int in = files.in, out = files.out;
@@ -486,6 +503,7 @@ int RAW_extract(const char *ifile, const char *ofile)
 
 int RAW_series(char **cmd, int num)
 {
+    State &st = state();
     if (!cmd) return 0;
     int end = num;
     for (int i = 1; i < num; i++)

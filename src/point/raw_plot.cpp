@@ -91,7 +91,11 @@ struct State {
     }
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 bool set(float v) { return !VYK_is_miss(v); }
 
@@ -162,6 +166,7 @@ void set_field(char (&field)[N], const char *text, const char *what,
 // "%z..." stripped of its z, with zero set), else the default, with a warning once per text.
 std::string usable_format(const char *fmt, const char *convs, const char *def, bool &zero)
 {
+    State &st = state();
     zero = false;
     if (!fmt || !*fmt) return def;
     std::string f = fmt;
@@ -433,6 +438,7 @@ void draw_marker(float x, float y, int marker)
 // The datum as its type draws it (S = V x scale).
 void draw_by_type(RAW_data *datum, float px, float py, float V)
 {
+    State &st = state();
     const RAW_attribs &c = st.cur;
     const float S = V * c.scale;
     const float dir = datum->value[0], spd = datum->value[1];
@@ -502,6 +508,7 @@ void draw_by_type(RAW_data *datum, float px, float py, float V)
 // The first drawing of the list that applies.
 void draw_datum(RAW_data *datum, float px, float py, float V)
 {
+    State &st = state();
     const RAW_attribs &c = st.cur;
     const bool has_something = datum->data[0] != '\0' || set(datum->value[0]);
     if (c.text[0]) {
@@ -524,6 +531,7 @@ void draw_datum(RAW_data *datum, float px, float py, float V)
 // Applies the contour settings of the `con_base` and `con_interval` resources to the base set.
 void apply_contour_resources()
 {
+    State &st = state();
     word_list items;
     RES_getvals("con_base", &items.count, &items.list);
     if (items.count > 0) {
@@ -572,6 +580,7 @@ int RAW_init_attrib(RAW_attribs *set)
 
 int RAW_plot_init(const Gattribs *attrib, float scale)
 {
+    State &st = state();
     if (FLAG_getplot(PLOT_ALL) <= 0 || FLAG_get(FLAG_PLOT_TYPE) == PLOT_TYPE_NONE) return -1;
     RAW_init_attrib(&st.base);
     st.base.scale = scale;
@@ -605,6 +614,7 @@ int RAW_param_known(const char *word)
 
 int RAW_plot_param()
 {
+    State &st = state();
     word_list words;
     RES_getvals("plot_param", &words.count, &words.list);
     for (int k = 0; k < words.count; k++) apply_param_word(st.base, words[k]);
@@ -644,6 +654,7 @@ int RAW_set_attribs(RAW_attribs *set)
 
 int RAW_plot_data(RAW_data *datum)
 {
+    State &st = state();
     if (!datum) return -1;
     if (FLAG_getplot(PLOT_DATA) <= 0 || FLAG_get(FLAG_PLOT_TYPE) == PLOT_TYPE_NONE) return -1;
     st.cur = st.base;
@@ -682,6 +693,7 @@ int RAW_plot_data(RAW_data *datum)
 
 char *RAW_data_to_string(const RAW_data *datum, char *text, size_t size)
 {
+    State &st = state();
     if (!text || size == 0 || !datum) return text;
     const float v = datum->value[0];
     switch (datum->type) {
@@ -760,14 +772,16 @@ int RAW_data_init_val(RAW_data *datum)
 
 int RAW_set_intrvl(float intrvl)
 {
+    State &st = state();
     st.base.intrvl = intrvl;
     return 0;
 }
 
-float RAW_get_intrvl() { return st.base.intrvl; }
+float RAW_get_intrvl() { return state().base.intrvl; }
 
 int RAW_set_range(float max, float min)
 {
+    State &st = state();
     st.base.max = max;
     st.base.min = min;
     return 0;
@@ -775,6 +789,7 @@ int RAW_set_range(float max, float min)
 
 int RAW_get_range(float *max, float *min)
 {
+    State &st = state();
     if (max) *max = st.base.max;
     if (min) *min = st.base.min;
     return 0;
@@ -782,26 +797,30 @@ int RAW_get_range(float *max, float *min)
 
 int RAW_set_marker(int marker)
 {
+    State &st = state();
     st.base.marker = marker;
     return 0;
 }
 
 int RAW_set_attr(const Gattribs *attrib)
 {
+    State &st = state();
     if (attrib) ATTRIB_update(&st.cur.attrib, attrib);
     return 0;
 }
 
 int RAW_set_scale(float scale)
 {
+    State &st = state();
     st.cur.scale = scale;
     return 0;
 }
 
-float RAW_get_scale() { return st.cur.scale; }
+float RAW_get_scale() { return state().cur.scale; }
 
 int RAW_set_off(float x, float y)
 {
+    State &st = state();
     st.cur.x = x;
     st.cur.y = y;
     return 0;
@@ -809,23 +828,25 @@ int RAW_set_off(float x, float y)
 
 int RAW_set_format(const char *format)
 {
+    State &st = state();
     st.cur.format[0] = '\0';
     if (format) set_field(st.cur.format, format, "format", "RAW_set_format");
     return 0;
 }
 
-const char *RAW_get_format() { return st.cur.format; }
+const char *RAW_get_format() { return state().cur.format; }
 
 int RAW_forget_last()
 {
-    st.last = {MISS, MISS};
+    state().last = {MISS, MISS};
     return 0;
 }
 
-int RAW_get_skip() { return st.cur.skip; }
+int RAW_get_skip() { return state().cur.skip; }
 
 int RAW_base_format(const char *format)
 {
+    State &st = state();
     const int type = RAW_parse_format(&st.base, format);
     if (type > 0) st.base.type = type;
     return st.base.type;

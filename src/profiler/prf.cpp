@@ -69,7 +69,11 @@ struct State {
     std::string name;                    // as the caller named the file
     std::vector<Warned> warned;          // in the order first met
 };
-State state;
+State &file_state()
+{
+    static State s;
+    return s;
+}
 
 const Place_row &place_row(PRF_place where)
 {
@@ -82,6 +86,7 @@ const Place_row &place_row(PRF_place where)
 /// Prints the count of the warnings of each kind beyond the first.
 void print_counts()
 {
+    State &state = file_state();
     for (const Warned &w : state.warned) {
         const Place_row &row = place_row(w.where);
         if (w.more == 0 || row.like == nullptr)
@@ -171,6 +176,7 @@ void PRF_warn(const char *func, PRF_place where, long long place, const char *fo
 void PRF_vwarn(const char *func, PRF_place where, long long place, const char *format,
                va_list ap)
 {
+    State &state = file_state();
     if (!MESS_check(M_WARN))
         return;
     if (where != PRF_AT_FILE) {
@@ -208,6 +214,7 @@ int PRF_chktype(const char *filename)
 
 int PRF_open(const char *filename, int access, int *type)
 {
+    State &state = file_state();
     if (filename == nullptr || type == nullptr)
         return -1;
     // A netCDF file that the detection opened is read as it is, not opened again.
@@ -246,6 +253,7 @@ int PRF_open(const char *filename, int access, int *type)
 
 int PRF_getinfo(int, PRF_info *info)
 {
+    State &state = file_state();
     if (state.kind == PRF_NONE || info == nullptr)
         return -1;
     return state.backend->getinfo(info);
@@ -253,6 +261,7 @@ int PRF_getinfo(int, PRF_info *info)
 
 int PRF_read(int, PRF_report *report, int, int *statnum)
 {
+    State &state = file_state();
     if (state.kind == PRF_NONE || report == nullptr)
         return -1;
     return state.backend->read(report, statnum);
@@ -260,6 +269,7 @@ int PRF_read(int, PRF_report *report, int, int *statnum)
 
 int PRF_rewind(int)
 {
+    State &state = file_state();
     if (state.kind == PRF_NONE)
         return -1;
     return state.backend->rewind();
@@ -267,6 +277,7 @@ int PRF_rewind(int)
 
 int PRF_close(int)
 {
+    State &state = file_state();
     if (state.kind == PRF_NONE)
         return -1;
     state.backend->close();

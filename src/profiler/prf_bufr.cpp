@@ -67,7 +67,11 @@ struct State {
     PRF_bufr_message msg;
     bool in_message = false;            // msg holds subsets not yet read
 };
-State state;
+State &bufr_state()
+{
+    static State s;
+    return s;
+}
 
 /// The octets passed over while looking for a message: heading text, or junk.
 struct Passed {
@@ -207,6 +211,7 @@ void skip_message(FILE *fp, long long mark, size_t length)
 /// a warning), -1 at the end of the file.
 int frame_message(FILE *fp, long long mark)
 {
+    State &state = bufr_state();
     unsigned char s0[SECTION0];
     if (std::fread(s0 + MARK_LEN, 1, SECTION0 - MARK_LEN, fp) != SECTION0 - MARK_LEN) {
         PRF_warn("PRF_read", PRF_AT_MESSAGE, mark, "truncated in section 0");
@@ -259,6 +264,7 @@ int frame_message(FILE *fp, long long mark)
 /// Frames the next message that can be decoded: true, or false at the end of the file.
 bool next_message()
 {
+    State &state = bufr_state();
     for (;;) {
         const long long mark = find_mark(state.fp);
         if (mark == -1)
@@ -273,6 +279,7 @@ bool next_message()
 
 int open_file(const char *filename, int access)
 {
+    State &state = bufr_state();
     if (access != 0 || !FILE_is_file(filename))  // bulletin files are read only
         return -1;
     FILE *fp = FILE_open_lookup(filename, "PRF_open");
@@ -291,6 +298,7 @@ int rewind_file();
 /// one (the file is read again from its start afterwards).
 int getinfo(PRF_info *info)
 {
+    State &state = bufr_state();
     PRF_report first;
     if (read_report(&first, nullptr) == 1) {
         Date d = state.msg.date;
@@ -310,6 +318,7 @@ int getinfo(PRF_info *info)
 
 int read_report(PRF_report *report, int *)
 {
+    State &state = bufr_state();
     if (state.fp == nullptr)
         return -1;
     for (;;) {
@@ -327,6 +336,7 @@ int read_report(PRF_report *report, int *)
 /// Back to the first message: reading starts again exactly as after the open.
 int rewind_file()
 {
+    State &state = bufr_state();
     if (state.fp != nullptr) {
         std::rewind(state.fp);
         state.in_message = false;
@@ -337,6 +347,7 @@ int rewind_file()
 
 int close_file()
 {
+    State &state = bufr_state();
     if (state.fp != nullptr)
         std::fclose(state.fp);
     state = State();

@@ -36,8 +36,6 @@ const res_type res_key[] = {
 static_assert(sizeof res_key / sizeof res_key[0] == 58, "57 keyed kinds and the end");
 const res_type res_pos[] = {RES_filenames, RES_null};
 
-PrfState state;
-
 /// An end of the program taken back to PRF_main, which returns its status.
 struct PrfEnd {
     int status;
@@ -47,6 +45,7 @@ struct PrfEnd {
 /// Station identifiers from a ','-separated text; empty entries are passed over.
 void set_identifiers(const std::vector<std::string> &words)
 {
+    PrfState &state = prf_state();
     state.ids.clear();
     for (const std::string &w : words)
         if (!w.empty())
@@ -58,6 +57,7 @@ void set_identifiers(const std::vector<std::string> &words)
 /// that knows "prf_dat" no file name of the series can be made: the end (status 10).
 void select_conventions()
 {
+    PrfState &state = prf_state();
     const int found = FILE_set_name(PROFILER_CONVENTION);
     state.convention = PROFILER_CONVENTION;
     const std::vector<std::string> types = prf_resource_words("in_file");
@@ -92,6 +92,7 @@ void select_conventions()
 /// mode or when the answer names none.
 void ask_station(const char *file)
 {
+    PrfState &state = prf_state();
     PRF_list_stations(file);
     if (!FLAG_batch()) {
         char answer[STATION_ANSWER_LEN] = "";
@@ -108,6 +109,7 @@ void ask_station(const char *file)
 /// variables that the program does not compute, or the text when it names no plotted variable.
 std::string unknown_variables()
 {
+    PrfState &state = prf_state();
     std::string names;
     bool plotted = false;
     for (int k = 0; k < VAR_get_num(); k++) {
@@ -131,6 +133,7 @@ std::string unknown_variables()
 /// too: no menu comes before it.
 void obtain_variable()
 {
+    PrfState &state = prf_state();
     for (;;) {
         const int answer = PRF_prompt_variable();
         if (!state.var_file_opened) {
@@ -159,6 +162,7 @@ void obtain_variable()
 /// through VYK_exit.
 int run(int argc, char **argv)
 {
+    PrfState &state = prf_state();
     RES_init(argc, argv, res_key, res_pos);
     if (FLAG_help())
         prf_print_help(res_key, res_pos);
@@ -216,9 +220,17 @@ std::vector<std::string> prf_resource_words(const char *name)
     return {list.begin(), list.end()};
 }
 
-PrfState &prf_state() { return state; }
+PrfState &prf_state()
+{
+    static PrfState s;
+    return s;
+}
 
-const char *prf_station() { return state.ids.empty() ? "" : state.ids[0].c_str(); }
+const char *prf_station()
+{
+    const PrfState &state = prf_state();
+    return state.ids.empty() ? "" : state.ids[0].c_str();
+}
 
 const res_type *PRF_res_keys() { return res_key; }
 
@@ -242,6 +254,7 @@ int PRF_main(int argc, char **argv)
 
 int PRF_prompt_variable()
 {
+    PrfState &state = prf_state();
     if (!state.var_file_opened)
         state.var_file_opened = VAR_open_file(nullptr) != 0;
     VAR_read_menu();
@@ -274,6 +287,7 @@ int PRF_prompt_variable()
 
 int PRF_set_prompt_variable(int val)
 {
+    PrfState &state = prf_state();
     state.variable_prompt = val;
     return 0;
 }

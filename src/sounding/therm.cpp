@@ -54,7 +54,11 @@ struct State {
     std::vector<UPA_level> own_wm;
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// A count of levels kept within 0 and the working limit, with a warning when cut.
 int level_count(const char *who, const UPA_level *levels, int num)
@@ -84,6 +88,7 @@ bool read_number(const char *text, float &value)
 /// The parcel options of a word beginning "par": "par=LEVEL[:T[:TD]]".
 void parcel_word(const char *word)
 {
+    State &st = state();
     st.par_type = THERM_PAR_USER;
     // The parcel's own temperature and dew point come from the word alone: the analysis uses
     // the sounding's values where these are missing.
@@ -157,6 +162,7 @@ UPA_level *own_array(std::vector<UPA_level> &array)
 
 int THERM_set_id(const char *str, int val)
 {
+    State &st = state();
     strfcpy(st.id, str ? str : "");
     st.values.wmo = val;
     const std::string key = id_key(st.id);
@@ -167,21 +173,22 @@ int THERM_set_id(const char *str, int val)
     return 0;
 }
 
-const char *THERM_get_id() { return st.id; }
-int THERM_get_wmo() { return st.values.wmo; }
+const char *THERM_get_id() { return state().id; }
+int THERM_get_wmo() { return state().values.wmo; }
 
 int THERM_set_date(const Date *date)
 {
+    State &st = state();
     if (date) st.file_date = *date;
     else FILE_get_date(&st.file_date);
     return 0;
 }
 
-Date THERM_get_date() { return st.file_date; }
-UPA_level *THERM_own_SM() { return own_array(st.own_sm); }
-UPA_level *THERM_own_WM() { return own_array(st.own_wm); }
-UPA_level THERM_get_par_choice() { return st.choice; }
-WIND THERM_get_mean6() { return st.mean6; }
+Date THERM_get_date() { return state().file_date; }
+UPA_level *THERM_own_SM() { return own_array(state().own_sm); }
+UPA_level *THERM_own_WM() { return own_array(state().own_wm); }
+UPA_level THERM_get_par_choice() { return state().choice; }
+WIND THERM_get_mean6() { return state().mean6; }
 
 int THERM_init_values(THERM_values *values)
 {
@@ -194,40 +201,44 @@ int THERM_init_values(THERM_values *values)
     return 0;
 }
 
-THERM_values *THERM_get_values() { return &st.values; }
+THERM_values *THERM_get_values() { return &state().values; }
 
 int THERM_set_storm(const WIND *wind)
 {
+    State &st = state();
     if (wind) st.storm = *wind;
     return 0;
 }
 
-WIND THERM_get_storm() { return st.storm; }
-UPA_level *THERM_get_SM() { return st.sm; }
-UPA_level *THERM_get_WM() { return st.wm; }
-int THERM_get_SM_num() { return st.sm_num; }
-int THERM_get_WM_num() { return st.wm_num; }
-UPA_level *THERM_get_sfc() { return &st.sfc; }
-UPA_level *THERM_get_trop() { return &st.trop; }
-UPA_level *THERM_get_mwnd() { return &st.mwnd; }
-UPA_level *THERM_get_parcel() { return &st.par; }
-int THERM_get_par_type() { return st.par_type; }
-float THERM_get_par_thick() { return st.par_thick; }
+WIND THERM_get_storm() { return state().storm; }
+UPA_level *THERM_get_SM() { return state().sm; }
+UPA_level *THERM_get_WM() { return state().wm; }
+int THERM_get_SM_num() { return state().sm_num; }
+int THERM_get_WM_num() { return state().wm_num; }
+UPA_level *THERM_get_sfc() { return &state().sfc; }
+UPA_level *THERM_get_trop() { return &state().trop; }
+UPA_level *THERM_get_mwnd() { return &state().mwnd; }
+UPA_level *THERM_get_parcel() { return &state().par; }
+int THERM_get_par_type() { return state().par_type; }
+float THERM_get_par_thick() { return state().par_thick; }
 
 int THERM_set_trop(const UPA_level *lev)
 {
+    State &st = state();
     if (lev) st.trop = *lev;
     return 0;
 }
 
 int THERM_set_mwnd(const UPA_level *lev)
 {
+    State &st = state();
     if (lev) st.mwnd = *lev;
     return 0;
 }
 
 float THERM_get_sfc_level(int ltype)
 {
+    State &st = state();
     switch (ltype) {
     case UPA_LT_HGHT: case UPA_LT_HGHT_LAYER:
         return st.sfc.h;
@@ -240,6 +251,7 @@ float THERM_get_sfc_level(int ltype)
 
 int THERM_set_data(float pr, UPA_level *smi, int smi_num, UPA_level *wmi, int wmi_num)
 {
+    State &st = state();
     st.sfc.p = pr;
     st.sm = smi;
     st.sm_num = level_count("THERM_set_data", smi, smi_num);
@@ -257,12 +269,14 @@ int THERM_set_data(float pr, UPA_level *smi, int smi_num, UPA_level *wmi, int wm
 
 int THERM_empty_SM()
 {
+    State &st = state();
     st.sm_num = 0;
     return 0;
 }
 
 int THERM_calc_storm()
 {
+    State &st = state();
     const float top = VYK_is_miss(st.sfc.h) ? MISS : st.sfc.h + MEAN_DEPTH;
     layer_wind_mean(st.wm, st.wm_num, UPA_LT_HGHT, st.sfc.h, top, &st.mean6);
     st.storm = storm_of(st.mean6);

@@ -97,10 +97,14 @@ struct State {
     int failures = 0;         // definitions and writes of the output that failed
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 bool has(float v) { return !VYK_is_miss(v); }
-bool metric() { return st.kind == UPA_FILE_CDF_REP; }
+bool metric() { return state().kind == UPA_FILE_CDF_REP; }
 const char *level_name(int k) { return metric() ? LEVEL_VARS[k].upper : LEVEL_VARS[k].lower; }
 
 /// A present value times f; missing stays missing.
@@ -112,6 +116,7 @@ float scaled(float v, float f) { return has(v) ? v * f : v; }
 /// status) fails the output.  Gives r back.
 int noted(int r)
 {
+    State &st = state();
     if (r < 0) st.failures++;
     return r;
 }
@@ -145,6 +150,7 @@ int def_float(const char *name, const char *long_name, const char *units, float 
 
 int cdf_putinfo(UPA_info *info)
 {
+    State &st = state();
     CDF_set_fd(st.fd);
     const int rec = noted(CDF_def_dim(metric() ? "report" : "station", 0));
     int dims[3];
@@ -182,12 +188,14 @@ int cdf_putinfo(UPA_info *info)
 /// Writes the first n staged values of level variable k at record r (the rest -9999).
 void put_levels(int k, int r, const float *values)
 {
+    State &st = state();
     noted(CDF_set_range(2, r, 1, 0, LEVEL_DIMS[LEVEL_VARS[k].dim]));
     noted(CDF_put_float_array(st.level[k], values));
 }
 
 int cdf_write(UPA_report *rep, int *statnum)
 {
+    State &st = state();
     const int r = *statnum;
     const int before = st.failures;
     CDF_set_fd(st.fd);
@@ -229,6 +237,7 @@ int cdf_write(UPA_report *rep, int *statnum)
 /// Level variable k of record r into values (LEVEL_DIMS entries, -9999 where the file has none).
 void get_levels(int k, int r, float *values)
 {
+    State &st = state();
     const int want = LEVEL_DIMS[LEVEL_VARS[k].dim];
     std::fill(values, values + want, MISS);
     if (st.level[k] < 0) return;
@@ -245,9 +254,11 @@ void get_levels(int k, int r, float *values)
 /// Station variable k of record r.
 float get_number(int k, int r)
 {
+    State &st = state();
     const long at = r, one = 1;
     double v = MISS;
-    if (st.var[k] >= 0) CDF_get_values_along(st.var[k], st.var_axes[k], st.var_pack[k], &at, &one, &v);
+    if (st.var[k] >= 0)
+        CDF_get_values_along(st.var[k], st.var_axes[k], st.var_pack[k], &at, &one, &v);
     return static_cast<float>(v);
 }
 
@@ -268,6 +279,7 @@ void get_text(int k, int r, char *out, size_t size)
 /// entry with a value in any of them (first .. last of LEVEL_VARS, each of stride values).
 int get_count(int k, int r, int max, const float *values, int first, int last, int stride)
 {
+    State &st = state();
     if (st.var[k] < 0) {
         int n = 0;
         for (int v = first; v <= last; v++)
@@ -403,6 +415,7 @@ void read_station_fields(UPA_report *rep, int r, int mode, float elev)
 
 int cdf_read(UPA_report *rep, int mode, int r)
 {
+    State &st = state();
     if (r >= st.count) return -1;
     const bool one = (mode >= 0 && mode <= UPA_MAN_10MB) || mode == UPA_READ_TROP || mode == UPA_READ_MWND;
     if (mode != UPA_READ_ALL && mode != UPA_READ_ID && mode != UPA_READ_STATION && !one) {
@@ -456,6 +469,7 @@ int cdf_read(UPA_report *rep, int mode, int r)
 /// layout's files were read before their units were looked at.  The valid range is not applied.
 int packed(int var, const char *name, CDF_packing *p, int q = -1, const char *own = nullptr)
 {
+    State &st = state();
     char why[160];
     if (var < 0) {
         if (CDF_not_read(name, why, sizeof why))
@@ -485,6 +499,7 @@ int packed(int var, const char *name, CDF_packing *p, int q = -1, const char *ow
 /// named.
 bool level_shape(int var, const char *name, int rec, CDF_axes *axes)
 {
+    State &st = state();
     int type = 0;
     const int nd = CDF_get_var_info(var, &type, nullptr);
     const int along[2] = {rec, CDF_OTHER_DIM};
@@ -522,6 +537,7 @@ int station_axes(int k, int rec)
 /// whose records lie in a group (named).
 bool find_layout()
 {
+    State &st = state();
     CDF_set_fd(st.fd);
     CDF_print_errors(0);
     const char *records = metric() ? "report" : "station";
@@ -563,6 +579,7 @@ bool find_layout()
 
 int cdf_getinfo(UPA_info *info)
 {
+    State &st = state();
     CDF_set_fd(st.fd);
     CDF_print_errors(0);  // an attribute the file lacks is no error
     if (CDF_get_glob_att("filetime", info->datim) != 0) CDF_get_glob_att("datetime", info->datim);
@@ -577,6 +594,7 @@ int cdf_getinfo(UPA_info *info)
 
 int cdf_open(const char *name, int access, int kind)
 {
+    State &st = state();
     CDF_print_errors(0);
     // A netCDF-4 file is copied with the variables of both layouts alone.
     const std::vector<const char *> read = upa_cdf_names();
@@ -610,6 +628,7 @@ int cdf_open(const char *name, int access, int kind)
 
 int cdf_close()
 {
+    State &st = state();
     int result;
     if (st.access == UPA_ACCESS_WRITE) {
         // An output whose header, records or close failed leaves no file behind.

@@ -66,7 +66,11 @@ struct State {
     int column = 0;
 };
 
-State st;
+State &state()
+{
+    static State s;
+    return s;
+}
 
 /// A WMO number from an identifier beginning with a digit, else -9999.
 int wanted_number(const char *id)
@@ -143,6 +147,7 @@ int UPA_in_file()
 
 int UPA_set_date(const Date *datim)
 {
+    State &st = state();
     if (datim) st.date = *datim;
     else FILE_get_date(&st.date);
     return 0;
@@ -150,12 +155,14 @@ int UPA_set_date(const Date *datim)
 
 int UPA_get_date(Date *datim)
 {
+    State &st = state();
     if (datim) *datim = st.date;
     return 0;
 }
 
 int UPA_open_file(const char *filename)
 {
+    State &st = state();
     int kind = UPA_FILE_DETECT;
     st.fd = UPA_open(filename, UPA_ACCESS_READ, &kind);
     if (st.fd < 0) {
@@ -174,6 +181,7 @@ int UPA_open_file(const char *filename)
 
 int UPA_rewind_file()
 {
+    State &st = state();
     UPA_rewind(st.fd);
     st.counter = 0;
     return 0;
@@ -181,12 +189,14 @@ int UPA_rewind_file()
 
 int UPA_close_file()
 {
+    State &st = state();
     UPA_close(st.fd);
     return 0;
 }
 
 int UPA_list_stations()
 {
+    State &st = state();
     UPA_rewind(st.fd);
     MESS_print(M_PRINT, "Possible stations\n");
     UPA_report r;
@@ -201,6 +211,7 @@ int UPA_list_stations()
 
 int UPA_read_station(UPA_report *report)
 {
+    State &st = state();
     const int result = UPA_read(st.fd, report, UPA_READ_ALL, &st.counter);
     st.counter++;
     return result;
@@ -208,6 +219,7 @@ int UPA_read_station(UPA_report *report)
 
 int UPA_get_station(const char *id, UPA_report *report)
 {
+    State &st = state();
     if (!id || !report) return 0;
     const int wmo = wanted_number(id);
     MESS_print(M_MESS, "Searching for %s...\n", id);
@@ -221,12 +233,14 @@ int UPA_get_station(const char *id, UPA_report *report)
 
 int UPA_set_prompt(int val)
 {
+    State &st = state();
     st.prompt_station = val;
     return 0;
 }
 
 int UPA_prompt_station(UPA_report *report)
 {
+    State &st = state();
     if (!st.prompt_station) return 0;
     const char *res = RES_get("identifier");
     const bool given = res && res[0];
@@ -258,12 +272,14 @@ int UPA_prompt_station(UPA_report *report)
 
 int UPA_set_prompt_level(int val)
 {
+    State &st = state();
     st.prompt_level = val;
     return 0;
 }
 
 int UPA_read_level_menu()
 {
+    State &st = state();
     char prog[64] = "";
     RES_get_progname(prog, sizeof prog);
     char name[FILE_NAME_MAX + 1], path[FILE_NAME_MAX + 1];
@@ -306,6 +322,7 @@ int UPA_read_level_menu()
 
 int UPA_prompt_level()
 {
+    State &st = state();
     UPA_read_level_menu();
     if (!st.prompt_level) return 0;
     char text[128] = "";
@@ -330,4 +347,4 @@ int UPA_prompt_level()
     return 1;
 }
 
-const MENU_item *UPA_get_level_menu() { return st.menu.item; }
+const MENU_item *UPA_get_level_menu() { return state().menu.item; }

@@ -1,5 +1,7 @@
 #include "test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -34,6 +36,15 @@ TempDir::~TempDir()
 }
 
 std::string TempDir::file(const std::string &name) const { return path_ + "/" + name; }
+
+InDir::InDir(const std::string &dir)
+{
+    char buf[4096];
+    saved_ = getcwd(buf, sizeof buf) ? buf : "/";
+    EXPECT_EQ(chdir(dir.c_str()), 0) << dir;
+}
+
+InDir::~InDir() { EXPECT_EQ(chdir(saved_.c_str()), 0) << saved_; }
 
 std::string quote(const std::string &text)
 {

@@ -25,6 +25,19 @@ private:
     std::string path_;
 };
 
+/// Works in dir for the life of the object: the working directory is changed to dir, and back
+/// when the object goes (a change that fails fails the test).
+class InDir {
+public:
+    explicit InDir(const std::string &dir);
+    ~InDir();
+    InDir(const InDir &) = delete;
+    InDir &operator=(const InDir &) = delete;
+
+private:
+    std::string saved_;
+};
+
 struct RunResult {
     int status = -1;   // exit status, or 128 + signal number
     std::string out;   // standard output

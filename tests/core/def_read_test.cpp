@@ -82,13 +82,10 @@ TEST(Def, MissingNameMeansDotVykdefHere)
 {
     TempDir dir;
     write_file(dir.file(".vykdef"), "*.a here\n");
-    char old[4096];
-    ASSERT_NE(getcwd(old, sizeof old), nullptr);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const vyktest::InDir in(dir.path());
     EXPECT_EQ(read_entries(""), (Entries{{"*.a", "here"}}));
     EXPECT_EQ(DEF_open(nullptr), 0);
     DEF_close();
-    ASSERT_EQ(chdir(old), 0);
 }
 
 TEST(Def, KeysMatchTheFullName)

@@ -286,9 +286,7 @@ TEST(FileComplete, TypedNamesWithDirectories)
     RES_put("data_path", "/data/prf");
     ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
     vyktest::write_file(dir.file("sub/2024010112.prf"), "x");
-    char saved[4096];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const vyktest::InDir in(dir.path());
 
     const struct {
         const char *type;  // nullptr: the typed name itself
@@ -321,7 +319,6 @@ TEST(FileComplete, TypedNamesWithDirectories)
         EXPECT_EQ(c.date.year, k.year);
         EXPECT_EQ(c.date.hour, k.hour);
     }
-    ASSERT_EQ(chdir(saved), 0);
 }
 
 // Name kind 1 moves a tail into the extra information.

@@ -19,6 +19,7 @@
 #include <vector>
 
 using vyktest::CaptureStdio;
+using vyktest::InDir;
 using vyktest::make_date;
 using vyktest::quote;
 using vyktest::run;
@@ -45,21 +46,6 @@ std::string build(const std::string &tmpl, const Date &date, int *result = nullp
         *result = r;
     return out;
 }
-
-/// Works in dir for the life of the object.
-class InDir {
-public:
-    explicit InDir(const std::string &dir)
-    {
-        char buf[4096];
-        saved_ = getcwd(buf, sizeof buf) ? buf : "/";
-        EXPECT_EQ(chdir(dir.c_str()), 0);
-    }
-    ~InDir() { EXPECT_EQ(chdir(saved_.c_str()), 0); }
-
-private:
-    std::string saved_;
-};
 
 int64_t floor_div(int64_t a, int64_t b)
 {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+using vyktest::InDir;
 using vyktest::quote;
 using vyktest::read_file;
 using vyktest::run;
@@ -51,21 +52,6 @@ std::string own_home()
     const char *env = getenv("HOME");
     return env ? env : "";
 }
-
-/// Works in dir for the life of the object.
-class InDir {
-public:
-    explicit InDir(const std::string &dir)
-    {
-        char buf[4096];
-        saved_ = getcwd(buf, sizeof buf) ? buf : "/";
-        EXPECT_EQ(chdir(dir.c_str()), 0);
-    }
-    ~InDir() { EXPECT_EQ(chdir(saved_.c_str()), 0); }
-
-private:
-    std::string saved_;
-};
 
 std::string read_stream(FILE *fp)
 {

@@ -1,9 +1,15 @@
-// Tests of the grid-function names: the three predicates over the name part of a function text.
+// Tests of the grid-function names: the three predicates over the name part of a function text,
+// and the table they compare against the evaluator.
+#include "grd_calc_fixture.h"
+#include "grd_func_internal.h"
+#include "test_util.h"
 #include "vykcalc.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,26 +40,34 @@ TEST(GrdFunc, ClassifiesNames)
     EXPECT_EQ(GRD_is_plot_func(nullptr), 0);
 }
 
-// The classifier knows exactly the 61 calculator names (and the four plotting markers).
-TEST(GrdFunc, KnowsTheSixtyOneCalculatorNames)
+// Every name the classifier gives a grid function's type or two outputs to is one the
+// evaluator computes: each row of the table, run with four grids of one size, gives a result;
+// letter case counts.  The plotting markers compute nothing.
+TEST(GrdFunc, EveryClassifiedNameEvaluates)
 {
-    const char *names[] = {
-        "copy", "max", "min", "add", "sum", "avg", "interp", "sub", "thick", "mul", "mod", "sqrt",
-        "pow", "exp", "log", "log10", "abs", "div", "sin", "cos", "tan", "asin", "acos", "atan",
-        "atan2", "dx", "dy", "dewp", "rhum", "wetblb", "show", "wchill", "wchill2", "heat",
-        "theta", "thetae", "vtemp", "thetav", "vapor", "shum", "mixrat", "wspd", "spd", "mag",
-        "wdir", "dir", "dot", "cross", "ugeos", "vgeos", "uq", "vq", "lapl", "conv", "diverg",
-        "def1", "def2", "vconv", "rvort", "avort", "adv"};
-    ASSERT_EQ(sizeof names / sizeof names[0], 61u);
-    for (const char *n : names) {
-        EXPECT_EQ(GRD_is_math_func(n), 10) << n;
-        EXPECT_EQ(GRD_is_plot_func(n), 0) << n;
-        EXPECT_EQ(GRD_is_vect_func(n), 0) << n;
-        // Letter case counts.
-        std::string upper(n);
+    const grdtest::EtcPath etc;
+    int classified = 0;
+    for (const GrdFuncName &f : grd_func_names()) {
+        const std::string name(f.name);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GRD_is_math_func(name.c_str()), f.type);
+        EXPECT_EQ(GRD_is_plot_func(name.c_str()), f.plot ? 1 : 0);
+        EXPECT_EQ(GRD_is_vect_func(name.c_str()), f.vect ? 1 : 0);
+        std::string upper(name);
         for (char &ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
         EXPECT_EQ(GRD_is_math_func(upper.c_str()), 0) << upper;
+        if (f.plot) continue;
+        if (f.type == 10) classified++;
+        const std::vector<float> v{1, 2, 3, 4};
+        grdtest::Call call({v, v, v, v}, f.vect);
+        call.out.ltype = 100;
+        call.out.level = 500;
+        vyktest::CaptureStdio cap;
+        EXPECT_EQ(call.run(name.c_str()), 1);
+        cap.finish();
+        EXPECT_EQ(cap.err().find("not available"), std::string::npos) << cap.err();
     }
+    EXPECT_EQ(classified, 61);
     // The evaluator's other names are not classified.
     for (const char *n : {"smooth", "lat", "lon", "projx", "projy", "grad", "vdiff", "pr_alt",
                           "ewdir", "uwnd", "uwndg", "vwnd", "vwndg"})
