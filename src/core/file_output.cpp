@@ -225,6 +225,7 @@ void watch_signals() { move_watched(SIG_DFL, remove_temporaries); }
 /// the layer's only while it has something to undo.  The watched signals are held.
 void release_signals()
 {
+    State &st = state();
     for (const TempEntry &t : st.temps)
         if (t.used) return;
     for (const PlaceEntry &p : st.places)

@@ -332,6 +332,7 @@ int ATTRIB_get_standing_out(const char *resrc, const char *def, Gattribs *attrib
 
 int ATTRIB_color_named(const char *who, const char *name)
 {
+    AttribState &st = attrib_state();
     const int color = CLR_get_ind(name);
     if (name == nullptr || CLR_get_num() == 0 || CLR_known(name)) return color;
     if (st.reported.insert(std::string(who) + '\n' + name).second)
