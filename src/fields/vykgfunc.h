@@ -8,6 +8,9 @@
 #ifndef VYKGFUNC_H
 #define VYKGFUNC_H
 
+/// Longest function name, and longest type, of a grid-function text ("name-type").
+constexpr int GRD_FUNC_NAME_MAX = 9;
+
 /// 1 when the name of a grid-function text ("name" or "name-type") is a function with two
 /// output grids ("grad", "vdiff"), else 0.
 int GRD_is_vect_func(const char *str);

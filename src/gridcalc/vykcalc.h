@@ -9,11 +9,9 @@
 
 #include "vyk.h"
 #include "grd_tool.h"
-// GRD_is_vect_func and GRD_is_math_func, declared where the variable language needs them.
+// GRD_is_vect_func, GRD_is_math_func and GRD_FUNC_NAME_MAX, declared where the variable
+// language needs them.
 #include "vykgfunc.h"
-
-/// Longest function name, and longest type, of a grid-function text ("name-type").
-constexpr int GRD_FUNC_NAME_MAX = 9;
 
 // GRD_is_plot_func (the vector plot pseudo-functions) is declared in vykgacc.h.
 
