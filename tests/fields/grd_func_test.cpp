@@ -1,5 +1,5 @@
 // Tests of the grid-function names: the three predicates over the name part of a function text.
-#include "vykcalc.h"
+#include "vykgfunc.h"
 
 #include <gtest/gtest.h>
 
