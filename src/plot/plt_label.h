@@ -11,7 +11,6 @@
 
 #include "vykdate.h"
 #include "vykframe.h"  // the label types, PLT_set_label_type, PLT_get_label_type
-#include "upa_label.h"  // PLT_label_up_right
 
 #include <cstddef>
 
@@ -50,6 +49,7 @@ int PLT_label_strcat(int lab, const char *str);
 /// else stored on the current overlay line.  0.
 int PLT_label_up_left(const char *str);
 int PLT_label_up_center(const char *str);
+int PLT_label_up_right(const char *str);
 int PLT_label_low_left(const char *str);
 int PLT_label_low_center(const char *str);
 int PLT_label_low_right(const char *str);

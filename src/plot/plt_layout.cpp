@@ -2,8 +2,9 @@
 // border and the labels inside the data area; and the data area itself, which the frame lays
 // out by them.  The frame (plt_frame.cpp) lays a plot out by
 // them; they draw nothing, so the image files can read the margin from here.
+#include "gks.h"
 #include "vykdom.h"
-#include "plt_frame.h"
+#include "vykframe.h"
 #include "plt_internal.h"
 
 namespace {
