@@ -4,9 +4,11 @@
 #ifndef VECT_INTERNAL_H
 #define VECT_INTERNAL_H
 
-#include "vect_plot.h"
+#include "vect_param.h"
 
 #include "vyk.h"
+#include "vykframe.h"  // PLT_callback
+#include "vykrec.h"
 
 #include <cstddef>
 #include <string>

@@ -1,54 +1,24 @@
 // vect_plot.h: vector plots of a pair of wind-component grids (u and v, in m/s): arrows, wind
 // barbs and streamlines on the current map, optionally coloured by speed through the contour
-// colour table, with a reference-vector legend: the settings (vect_param.cpp), streamlines
-// (vect_strm.cpp), the drawing and the stand-alone plot (vect_plot.cpp; these two drive the
-// plot frame and stand in the plot folder).
+// colour table, with a reference-vector legend: the drawing and the stand-alone plot
+// (vect_plot.cpp) and streamlines (vect_strm.cpp), which drive the plot frame and stand in the
+// plot folder; their settings are fields' (vect_param.h, which this header includes).
 //
-// Vector types are plot-type codes: 21 arrows, 22 barbs, 23 streamlines, 99 none; 20 (plain
-// wind) and 10 (grid) leave the choice to the plot type or a prompt.  -9999 marks a value that
-// is not set.  The plots draw from a private copy of the caller's grids: the grids handed in
-// are never changed.
+// The plots draw from a private copy of the caller's grids: the grids handed in are never
+// changed.
 //
 // Results: 0 for success and -1 for failure (grids missing or of different sizes, an output that
-// could not be written); the settings return 0.
+// could not be written).
 #ifndef VECT_PLOT_H
 #define VECT_PLOT_H
 
+#include "vect_param.h"
 #include "vykframe.h"
-#include "vykgks.h"
 #include "vykrec.h"
 
-/// Resets the type (unless fixed with VECT_set_type), interval, base and cut-offs.  0.
-int VECT_init();
 /// Installs plot positions of the grid points, top row first (malloc'd arrays the module then
 /// owns; NULL uninstalls).  0.
 int VECT_grid(float *grx, float *gry);
-int VECT_set_scale(float scale);
-int VECT_set_intrvl(float value);
-float VECT_get_intrvl();
-int VECT_set_max(float max);
-/// Fixes the type until the next type decision.  0.
-int VECT_set_type(int type);
-int VECT_get_type();
-/// The reference-vector legend: on (1) or off (0).
-int VECT_set_vect(int value);
-int VECT_get_vect();
-/// Drawn length of a vector at the maximum speed, set by the last drawing.
-float VECT_get_vector_size();
-int VECT_set_base(float value);
-/// The slot's format text (NULL: empty) and its plot type.  0.
-int VECT_set_format(int type, const char *form);
-/// Applies the ':'-separated words of the format text.  0.
-int VECT_format_decode_type();
-/// Applies the co=, wi= and st= items of the format text to attr.  0.
-int VECT_format_decode_attrib(Gattribs *attr);
-/// Applies the vector words of the plot_param resource.  0.
-int VECT_param_decode();
-/// 1 when a word of `plot_param` is one that the vector plots take (VECT_param_decode), else 0.
-int VECT_param_known(const char *word);
-/// The vector type, from the type set, the plot type or the console ("Vectors (V) or
-/// Streamlines (S): ").
-int VECT_prompt_type();
 /// Prepares the vector state for variable slot ind's grid pair (plot: the frame of a series, 0
 /// the first).  0.
 int VECT_plot_setup(int plot, int ind, GRD_report *ugrid, GRD_report *vgrid, Domain *domain,
