@@ -14,6 +14,9 @@
 #include "plt_frame.h" // the plot frame, its labels, events and the plot-parameter keywords
 #include "map_draw.h"  // background maps, map files, latitude-longitude lines and grids
 #include "data_plot.h" // the data-plotting driver
+#include "cont_plot.h" // contour plots (contouring itself: cont.h)
+#include "vect_plot.h" // vector plots and streamlines (their settings: vect_param.h)
+#include "cty_plot.h"  // the station plot (the station database: cty.h)
 #include "map_plot.h"  // the map-plotting program's plot routine, point-data files plotted
 
 #endif
