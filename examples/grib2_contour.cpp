@@ -3,7 +3,7 @@
 // northward gradient.  Without -fp the library reads the lookup files installed with it.
 //   grib2_contour [-fp DIR] -de P,field.ps FILE.grib2
 #include <vyk/vyk.h>
-#include <vyk/cont.h>
+#include <vyk/cont_plot.h>
 #include <vyk/grd_file.h>
 #include <vyk/grd_kin.h>
 #include <vyk/grd_oper.h>

@@ -16,7 +16,7 @@
 #include "vykdate.h"
 #include "vykscan.h"
 #include "vykmq.h"
-#include "vykup.h"
+#include "var_model.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // grd_record.cpp: the grid record's own operations (emptied, values allocated, released,
-// copied and moved) and the file header made for a grid's output.
+// copied and moved), the extremes of its values and the file header made for a grid's output.
 //
 // Ownership of value arrays: the record that allocated an array (GRD_alloc) owns it, and only
 // the owner releases it (GRD_free).  The owners are kept in a table keyed by the array; a copy
@@ -168,6 +168,26 @@ int GRD_copy_info(GRD_report *grid2, const GRD_report *grid1)
         grid2->type = grid1->type;
     }
     grid2->grid = nullptr;
+    return 0;
+}
+
+int GRD_maxmin(const GRD_report *grid, float *max, float *min)
+{
+    *max = *min = VYK_MISS;
+    const size_t n = grd_points(grid);
+    if (n == 0) return -1;
+    const float *v = grid->grid;
+    size_t k = 0;
+    while (k < n && !grd_present(v[k])) k++;
+    if (k == n) return 0;
+    float hi = v[k], lo = v[k];
+    for (; k < n; k++) {
+        if (!grd_present(v[k])) continue;
+        if (v[k] > hi) hi = v[k];
+        else if (v[k] < lo) lo = v[k];
+    }
+    *max = hi;
+    *min = lo;
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // grd_record.h: the grid record's own operations (grd_record.cpp): emptied, values allocated,
-// released, copied and moved, and the file header made for a grid's output.
+// released, copied and moved, the extremes of its values, and the file header made for a
+// grid's output.
 //
 // Ownership: an array of values is owned by the record that allocated it (GRD_alloc); GRD_copy
 // and GRD_set_grid share it with another record, which never releases it; GRD_move hands it
@@ -7,7 +8,8 @@
 // The grid-file readers keep to the same rule: values they read go into an array of GRD_alloc,
 // and the record's old values are released only through GRD_free.
 //
-// Results: 0; GRD_alloc 1 allocated, 0 not (a size that is not sane, no memory) after a warning.
+// Results: 0; GRD_alloc 1 allocated, 0 not (a size that is not sane, no memory) after a warning;
+// GRD_maxmin -1 for a record without values.
 #ifndef GRD_RECORD_H
 #define GRD_RECORD_H
 
@@ -50,6 +52,9 @@ int GRD_move(GRD_report *grid2, GRD_report *grid1);
 /// Copies datim, units, date, domain, source, version, model and type of grid1 into grid2 and
 /// leaves grid2 without values (nothing released); info, time, ltype, level and var stay.
 int GRD_copy_info(GRD_report *grid2, const GRD_report *grid1);
+/// Largest and smallest present values (both -9999 when there is none; a value that is not a
+/// finite number is not present): 0, or -1 without values.
+int GRD_maxmin(const GRD_report *grid, float *max, float *min);
 /// A file header for output: grid_type 0, the date, max_x and max_y from the domain.
 int GRD_set_info(GRD_info *info, const Date *date, const Domain *domain);
 

@@ -1,11 +1,29 @@
 // grd_record_internal.h: the grid record's rules that the grid components share with its own
-// operations (grd_record.cpp): the count of a domain's values and the owners of value arrays.
+// operations (grd_record.cpp): the count of a domain's values, the values that take part in
+// extremes and statistics, and the owners of value arrays.
 #ifndef GRD_RECORD_INTERNAL_H
 #define GRD_RECORD_INTERNAL_H
 
 #include "grd_record.h"
+#include "vykbase.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+
+/// std::isfinite of a float given by its bits (all exponent bits set is an infinity or NaN),
+/// which loops vectorise without a branch.
+inline bool grd_finite_bits(uint32_t bits) { return (bits & 0x7f800000u) != 0x7f800000u; }
+
+/// A value that takes no part in extremes, statistics and interpolation: missing, or not a
+/// finite number.  An int of the bits, so that loops over rows vectorise without a branch.
+inline int grd_absent(float v)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    return static_cast<int>(VYK_is_miss(v)) | static_cast<int>(!grd_finite_bits(bits));
+}
+/// A value that takes part in extremes, statistics and interpolation: not missing, a number.
+inline bool grd_present(float v) { return grd_absent(v) == 0; }
 
 /// The number of values of a domain: nx x ny, or 0 for a size that is not positive or beyond
 /// GRD_MAX_POINTS.

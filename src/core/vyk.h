@@ -17,6 +17,7 @@
 #include "vykfile.h"   // paths, file tests, opening files, line readers, byte order
 #include "vykfname.h"  // file-name conventions, typed names, current files and series
 #include "vykdate.h"   // dates, date labels, the report time window
+#include "var_model.h" // model names
 #include "vyktab.h"    // hash tables
 #include "vykresrc.h"  // resources, defaults files, value conversions
 #include "vykunit.h"   // unit conversion

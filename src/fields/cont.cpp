@@ -6,7 +6,7 @@
 #include "param_word_internal.h"
 
 #include "vyk.h"
-#include "vykgext.h"
+#include "grd_record.h"
 #include "map.h"
 #include "vykframe.h"
 #include "vykresrc.h"

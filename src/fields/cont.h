@@ -1,8 +1,8 @@
 // cont.h: contouring.  One contour state is shared by everything that contours a grid or
-// colours values: settings and levels (cont.cpp), the contour plot (cont_plot.cpp), the colour
-// table and the colour bar (cont_color.cpp), the drawing gate across projection seams
-// (cont_gate.cpp), cell-by-cell contouring (cont_draw.cpp), contour labels and extremes
-// (cont_label.cpp).
+// colours values: settings and levels (cont.cpp), the colour table and the colour bar
+// (cont_color.cpp), the drawing gate across projection seams (cont_gate.cpp), cell-by-cell
+// contouring (cont_draw.cpp), contour labels and extremes (cont_label.cpp), and the contour
+// plot, which drives the plot frame and stands in the plot folder (cont_plot.h).
 //
 // Contour types are plot-type codes: 12 lines, 15 colour fill, 16 lines over fill, 17 grid
 // values, 99 none.  -9999 marks a value that is not set.
@@ -13,7 +13,6 @@
 #define CONT_H
 
 #include "gks.h"
-#include "vykframe.h"
 #include "vykgks.h"
 #include "vykrec.h"
 
@@ -82,24 +81,6 @@ void CONT_base_items(const std::function<void(char kind, float value)> &item);
 float CONT_prompt_intrvl();
 /// The contour type kept, from the plot type or asked.
 int CONT_prompt_type();
-
-// ---------------------------------------------------------------------------------------------
-// The contour plot (cont_plot.cpp)
-// ---------------------------------------------------------------------------------------------
-
-/// Prepares the contour state for variable slot ind's grid (plot: the frame of a series, 0
-/// the first).  0.
-int CONT_plot_setup(int plot, int ind, const GRD_report *grid, Domain *domain,
-                    PLT_callback callback);
-/// Stand-alone contour plot of the grid given (NULL: grid slot 0), over domain (NULL, or a
-/// domain without a centre: the grid's own), its zooms and resizes included.  0, or -1 when the
-/// plot's output could not be written.
-int CONT_plot_grid(const GRD_report *grid, Domain *domain, PLT_callback callback);
-/// Stand-alone contour plot of grid slot 0 (of the grid given, inside CONT_plot_grid); also the
-/// zoom and resize function of both.  0, or -1 when the plot's output could not be written.
-int CONT_plot(Domain *domain);
-/// Event callback of the stand-alone plot ("s-Alt" saves the grid drawn to "output.grd").
-void CONT_callback(int type, const char *event, float x, float y);
 
 // ---------------------------------------------------------------------------------------------
 // Colour table and colour bar (cont_color.cpp)

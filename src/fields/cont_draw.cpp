@@ -13,7 +13,8 @@
 #include "cont_internal.h"
 
 #include "vyk.h"
-#include "vykgext.h"
+#include "grd_record.h"  // GRD_maxmin
+#include "vykgext.h"     // GRD_proj_XY
 #include "map.h"
 #include "vykframe.h"
 #include "vykresrc.h"

@@ -1,12 +1,14 @@
 // vect_internal.h: the vector module's shared state and the helpers its components share:
-// settings (vect_param.cpp), streamlines (vect_strm.cpp), and the drawing and the plot routine
-// (vect_plot.cpp).
+// settings (vect_param.cpp), and the plot folder's streamlines (vect_strm.cpp) and drawing and
+// plot routine (vect_plot.cpp), which share more among themselves (vect_plot_internal.h).
 #ifndef VECT_INTERNAL_H
 #define VECT_INTERNAL_H
 
-#include "vect_plot.h"
+#include "vect_param.h"
 
 #include "vyk.h"
+#include "vykframe.h"  // PLT_callback
+#include "vykrec.h"
 
 #include <cstddef>
 
@@ -69,15 +71,5 @@ inline size_t vect_index_of(const GRD_report *g, int i, int row)
 }
 /// A value that is set (not missing).
 inline bool vect_set(float v) { return !VYK_is_miss(v); }
-
-/// Plot positions of the grid points are installed or computed.
-bool vect_positions();
-/// The plot position of grid point (i, row), k its index: installed, or in the current map.
-void vect_point_position(int i, int row, size_t k, float *x, float *y);
-/// The attributes of a speed: its colour band when colouring, else the drawing's.
-void vect_speed_attribs(float spd);
-/// Streamlines of the pair (components relative to true north, turned here to the map's north),
-/// each at most length quarter steps.  0; -1 when memory runs out.
-int vect_draw_streamlines(GRD_report *ug, GRD_report *vg, float length);
 
 #endif

@@ -1,7 +1,8 @@
 // vykvar.h: variables: the variable language and its 60 slots (var_parse.cpp),
 // time, level and variable codes (var_code.cpp), the program's variable file and menu
-// (var_file.cpp), the variable, source and model tables (var_table.cpp, var_model.cpp) and the
-// label texts of the codes (var_label.cpp).
+// (var_file.cpp), the variable and source tables (var_table.cpp) and the label texts of the
+// codes (var_label.cpp).  The names of the grid functions have a header of their own
+// (vykgfunc.h); the model names are core's (var_model.h).
 //
 // Results: 1 for success and 0 for failure for the variable file, the menu and the lookups by name
 // (a message names what was not found); the slot and code calls 0, or -1 for a bad slot or text;
@@ -10,8 +11,8 @@
 #define VYKVAR_H
 
 #include "vyk.h"
-// VAR_MODEL_LEN and VAR_model, declared where the date labels of core need them.
-#include "vykup.h"
+// VAR_MODEL_LEN and VAR_model.
+#include "var_model.h"
 
 #include <cstddef>
 

@@ -6,6 +6,8 @@
 #include "img_internal.h"
 
 #include "gks.h"
+#include "plt_label.h"   // the label line of a dump
+#include "plt_layout.h"  // the frame's margin
 
 #include <cerrno>
 #include <zlib.h>

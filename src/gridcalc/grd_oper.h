@@ -1,9 +1,9 @@
-// grd_oper.h: operations on one grid (or a u and v pair): extremes, statistics, grid-point
-// positions, interpolated values and their interactive printing and editing (grd_value.cpp);
+// grd_oper.h: operations on one grid (or a u and v pair): the largest wind, statistics,
+// grid-point positions, interpolated values and their interactive printing and editing (grd_value.cpp);
 // mosaics, remapping, cut-offs, scaling, offsets, units and calculator labels (grd_oper.cpp).
 //
 // Grid coordinates: gx along a row from the left column (0), gy down from the top row (0),
-// fractional between points.  Plot coordinates are those of the current map (src/plot).
+// fractional between points.  Plot coordinates are those of the current map (src/geo).
 // Missing values are -9999.  A record whose domain size is not positive, or larger than
 // GRD_MAX_POINTS, is taken as a record without values.
 //
@@ -18,9 +18,8 @@
 // Extremes and statistics
 // ---------------------------------------------------------------------------------------------
 
-/// Largest and smallest present values (both -9999 when there is none): 0, or -1 without values.
-int GRD_maxmin(const GRD_report *grid, float *max, float *min);
-// GRD_UVmax (the largest speed of a wind pair) is declared in vykgext.h.
+// GRD_maxmin (the largest and smallest values) is the record's own (core's grd_record.h);
+// GRD_UVmax (the largest speed of a wind pair) is declared in grd_tool.h.
 /// By oper (case ignored): "max", "min", "maxmin" (largest, smallest), "avg" (mean of the present
 /// values), "avgnum" (mean and count) into values[0] and values[1] (-9999 when not set).  1 for
 /// these words (0 for "avg" and "avgnum" without values), 0 for any other word.
@@ -35,7 +34,7 @@ int GRD_stats(const char *oper, const GRD_report *grid, float *values);
 /// cannot show are -9999).  The current map stays.  0, or -1 when the grid has no size or
 /// memory runs out ("GRD_proj_XY: Unable to allocate grid arrays").
 int GRD_proj_XY(const GRD_report *grid, const Domain *domain, float **grdx, float **grdy);
-// GRD_get_value (the bilinear value at a grid coordinate) is declared in vykgext.h.
+// GRD_get_value (the bilinear value at a grid coordinate) is declared in grd_tool.h.
 /// The value at plot position (x, y) of domain (the current map when NULL or without a
 /// projection); x and y are overwritten with the grid coordinates.
 float GRD_get_value_domain(const GRD_report *grid, const Domain *domain, float *x, float *y);

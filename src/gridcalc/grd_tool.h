@@ -18,7 +18,7 @@
 // The grid factor, the grid table's slots and the value read-outs, declared where the plot
 // frame needs them.
 #include "vykgacc.h"
-// Extremes, positions, the table and saving, declared where contouring needs them.
+// The grid-point positions, declared where contouring needs them.
 #include "vykgext.h"
 // The slots, reuse and saving that the gridding of point-data files calls, declared there.
 #include "raw_grid.h"

@@ -1,6 +1,7 @@
 // grd_value.cpp: what contouring, vector plots and the plot's value read-out take from one grid:
-// extremes and statistics, the plot position of every grid point, the bilinear value at any
-// point, and the interactive printing and editing of a value.
+// the largest wind and statistics (the extremes are the record's own, grd_record.cpp), the plot
+// position of every grid point, the bilinear value at any point, and the interactive printing
+// and editing of a value.
 #include "grd_internal.h"
 #include "grd_oper.h"
 #include "map.h"
@@ -53,28 +54,8 @@ void grid_points_earth(const GRD_report *grid, float *lat, float *lon)
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Extremes and statistics
+// Largest wind and statistics
 // ---------------------------------------------------------------------------------------------
-
-int GRD_maxmin(const GRD_report *grid, float *max, float *min)
-{
-    *max = *min = VYK_MISS;
-    const size_t n = grd_points(grid);
-    if (n == 0) return -1;
-    const float *v = grid->grid;
-    size_t k = 0;
-    while (k < n && !grd_present(v[k])) k++;
-    if (k == n) return 0;
-    float hi = v[k], lo = v[k];
-    for (; k < n; k++) {
-        if (!grd_present(v[k])) continue;
-        if (v[k] > hi) hi = v[k];
-        else if (v[k] < lo) lo = v[k];
-    }
-    *max = hi;
-    *min = lo;
-    return 0;
-}
 
 int GRD_UVmax(const GRD_report *ugrid, const GRD_report *vgrid, float *max)
 {

@@ -1,6 +1,6 @@
-// vykcalc.h: grid calculations: the grid-function names (grd_func.cpp), the grid-function
-// evaluator (grd_math.cpp, with the thermodynamic functions of grd_therm.cpp and the wind and
-// kinematic functions of grd_wind.cpp) and the derived-variable driver (grd_calc.cpp).
+// vykcalc.h: grid calculations: the grid-function evaluator (grd_math.cpp, with the thermodynamic
+// functions of grd_therm.cpp and the wind and kinematic functions of grd_wind.cpp) and the
+// derived-variable driver (grd_calc.cpp).
 //
 // Results: the grid-access layer returns 1 for success, 0 for not found and -1 for an invalid
 // request (GRD_math: a missing argument grid); points whose inputs are missing are -9999.
@@ -9,13 +9,9 @@
 
 #include "vyk.h"
 #include "grd_tool.h"
-// GRD_is_vect_func and GRD_is_math_func, declared where the variable language needs them.
+// The grid-function names (GRD_is_vect_func, GRD_is_math_func, GRD_is_plot_func and
+// GRD_FUNC_NAME_MAX), the variable language's.
 #include "vykgfunc.h"
-
-/// Longest function name, and longest type, of a grid-function text ("name-type").
-constexpr int GRD_FUNC_NAME_MAX = 9;
-
-// GRD_is_plot_func (the vector plot pseudo-functions) is declared in vykgacc.h.
 
 // ---------------------------------------------------------------------------------------------
 // The evaluator.  A grid function takes two parallel arrays of GRD_MATH_SLOTS entries: records

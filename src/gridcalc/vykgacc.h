@@ -8,6 +8,9 @@
 #ifndef VYKGACC_H
 #define VYKGACC_H
 
+// GRD_is_plot_func, which the data-plotting driver asks, with the other grid-function names.
+#include "vykgfunc.h"
+
 struct GRD_report;
 
 /// The grid refinement factor (values of 0 or below are ignored).  0.
@@ -22,9 +25,6 @@ const char *GRD_get_grid_info(int ind);
 /// Converts the values to unit_out and relabels the grid.  0, or -1 without values or when
 /// the units do not convert (nothing then changes).
 int GRD_units(GRD_report *grid, const char *unit_out);
-/// 1 when the name of a grid-function text is a plotting marker ("wind", "vect", "stream",
-/// "strm": the two arguments are drawn as a vector field and nothing is computed), else 0.
-int GRD_is_plot_func(const char *str);
 /// Print the grid coordinates of a plot point and the grid's (two grids') value there.  0.
 int GRD_print_value(float x, float y, const GRD_report *grid);
 int GRD_print_value2(float x, float y, const GRD_report *grid1, const GRD_report *grid2);

@@ -3,6 +3,7 @@
 // the plot frame, and its event callback.
 //
 // The contour state is the module's one state (cont_internal.h), reached through cont_state().
+#include "cont_plot.h"
 #include "cont_internal.h"
 
 #include "vyk.h"

@@ -11,7 +11,7 @@
 // without a longitude, moves nothing and draws no point of its own.
 #include "vyk.h"
 #include "cont.h"
-#include "cty.h"
+#include "cty_plot.h"
 #include "dom.h"
 #include "vykgks.h"
 #include "map.h"

@@ -8,8 +8,8 @@
 // Every callback of the record is checked before it is called: an empty entry is skipped.
 #include "vyk.h"
 #include "gks.h"
-#include "cont.h"
-#include "cty.h"
+#include "cont_plot.h"
+#include "cty_plot.h"
 #include "data_plot.h"
 #include "plt_frame.h"
 #include "vykgacc.h"

@@ -57,11 +57,9 @@ int MAP_fill_cont(int value);
 /// interval of the cross grid and of the extra labels in whole degrees (0: none).  0.
 int MAP_latlon(float lat, float lon, int dt, int ex);
 int MAP_get_latlon(float *lat, float *lon);
-/// The window of normalization transformation 2.  0.
+/// The window of normalization transformation 2.  0.  Its width and height in plot units are
+/// MAP_get_hor and MAP_get_vert (graphics' map_win.h, through vykframe.h).
 int MAP_get_window(Glim *wind);
-/// The window's width in plot units (100 km on map projections); its height, MAP_get_vert, is
-/// declared in vykframe.h.  Both in map_win.cpp.
-float MAP_get_hor();
 /// A circle of rad km around plot point (x, y): 49 points every 7.5 degrees of direction.  0.
 int MAP_draw_circle(float x, float y, float rad);
 /// Draws the latitude-longitude lines (on diagrams the value grid) every dlat and dlon with the

@@ -7,8 +7,8 @@
 // Items are the user's text: every field read from one is bounded by its buffer.
 #include "gks.h"
 #include "vyk.h"
-#include "cont.h"
-#include "cty.h"
+#include "cont_plot.h"
+#include "cty_plot.h"
 #include "dom.h"
 #include "plt_frame.h"
 #include "vykgacc.h"

@@ -1,8 +1,10 @@
 // plt_frame.h: the plot frame (plt_frame.cpp): opening, resetting and closing a plot around the
-// graphics kernel, panels, image dumps and batch detaching; its layout settings (margins, border
-// and full-area labels, plt_layout.cpp); its event handlers
-// (plt_event.cpp): zoom, resize and refresh re-plots and the pointer read-outs; the plot pass
-// of the plot routines (plt_run.cpp); and the plot-parameter keywords (plt_param.cpp).
+// graphics kernel, panels, image dumps and batch detaching; the drawing of the labels
+// (plt_label_draw.cpp); its event handlers (plt_event.cpp): zoom, resize and refresh re-plots
+// and the pointer read-outs; the plot pass of the plot routines (plt_run.cpp); and the
+// plot-parameter keywords (plt_param.cpp).  Its layout settings (margins, border and full-area
+// labels) and the label store draw nothing and are graphics' (plt_layout.h, plt_label.h, both
+// through vykframe.h).
 //
 // Every plotting routine runs one life cycle, PLT_run: PLT_open (or PLT_reset when the kernel is
 // already open), make its domain current, draw, PLT_labels, PLT_dump(0), PLT_close (only when it
@@ -17,7 +19,7 @@
 #include "gks.h"
 #include "img.h"
 #include "vykdom.h"
-#include "vykframe.h"  // PLT_callback, PLT_get_view, PLT_get_full_lab
+#include "vykframe.h"  // PLT_callback, the label store and the layout settings
 #include "vykfile.h"
 
 #include <functional>
@@ -81,19 +83,8 @@ int PLT_set_detach(int val);
 /// Records a message of at most PLT_MESS_MAX characters in the display list (a comment of
 /// metafile and PostScript output).  0.
 int PLT_mess(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// The layout settings (plt_layout.cpp).
-/// Border around the data area: 1 drawn (the start value), 0 not.  0.
-int PLT_border(int val);
-int PLT_get_border();
-/// One margin on the top and bottom (the sides get none).  0.
-int PLT_set_view_offset(float offset);
-// PLT_get_view_offset is declared in vykdom.h.
-/// The four margins (left, right, bottom, top) as fractions of the view.  0.
-int PLT_set_view_offsets(float xn, float xx, float yn, float yx);
-int PLT_get_view_offsets(Glim *view);
+/// The workstation type the frame opened (gks.h's Gws_type).
 int PLT_get_work_type();
-/// Labels inside the data area: 1 when set (plot parameter "fullab").
-int PLT_set_full_lab(int val);
 /// Asks for an image dump of kind type to the file-name template filename (NULL or empty: the
 /// kind's default name, "vyk" and its suffix: "vyk.xwd", "vyk.gif", "vyk.img", "vyk.png"); each
 /// kind keeps its own template, so several kinds may be dumped at once (written in the order of
@@ -120,6 +111,14 @@ int PLT_panel_decode(const char *str);
 /// above 0, until PLT_set_bar(0).
 int PLT_set_bar(int val);
 int PLT_bar();
+
+// ---------------------------------------------------------------------------------------------
+// The labels (plt_label_draw.cpp)
+// ---------------------------------------------------------------------------------------------
+
+/// Draws the border and the labels of the store (with the `label` resource's own texts).  0; -1
+/// when the room under the data area is too small for labels.
+int PLT_labels();
 
 // ---------------------------------------------------------------------------------------------
 // Events and re-plots (plt_event.cpp)

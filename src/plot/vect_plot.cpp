@@ -5,7 +5,8 @@
 // Drawing works on a private copy of the caller's pair: turning the components (grid-relative
 // to true north, true north to the map's north for streamlines) never changes the grids handed
 // in, so a zoom or a second frame draws the same winds again.
-#include "vect_internal.h"
+#include "vect_plot.h"
+#include "vect_plot_internal.h"
 
 #include "vyk.h"
 #include "cont.h"

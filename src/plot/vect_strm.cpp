@@ -1,7 +1,8 @@
 // vect_strm.cpp: streamlines of a wind-component grid pair, traced in quarter-cell steps
 // through the bilinear wind field from seeds swept across the grid from each corner, with a
 // density bookkeeping that keeps them from crowding and arrow heads at regular steps.
-#include "vect_internal.h"
+#include "vect_plot.h"
+#include "vect_plot_internal.h"
 
 #include "vyk.h"
 #include "grd_tool.h"

@@ -2,7 +2,8 @@
 // a location and values, with an optional header ("DADODU", the date label, the description and
 // a field list); up to five open at once in numbered slots.  The output of plotted point data
 // and the file arguments with a column and a format (raw_out.cpp); the arithmetic of
-// point-data files (raw_math.cpp).
+// point-data files (raw_math.cpp); the point-datum plotter (raw_plot.cpp).  Whole files plotted
+// and gridded are the plot folder's (map_plot.h).
 //
 // Results: the openers the slot (0 to 4), or -1 when the file cannot be opened; closing 0, or -1
 // with a message for an output not written whole; the other calls 0, or -1 for failure; every call
@@ -19,8 +20,6 @@
 #include "vykvar.h"
 
 #include <cstdint>
-
-struct GRD_report;
 
 constexpr int RAW_SLOTS = 5;            // files open at once
 constexpr int RAW_FIELDS = 75;          // entries of a field list
@@ -207,34 +206,5 @@ int RAW_forget_last();
 int RAW_get_skip();
 /// Applies a plot format to the base set; a type it names becomes the base type.  The base type.
 int RAW_base_format(const char *format);
-
-// ---------------------------------------------------------------------------------------------
-// Point-data file plotting and gridding (raw_file_plot.cpp, a driver in the plot folder)
-// ---------------------------------------------------------------------------------------------
-
-/// Most value fields of the analysis buffers.
-constexpr int RAW_OA_FIELDS = 20;
-
-// RAW_plot_file and RAW_grid_file, which the map lists call, are declared in map_plot.h.
-/// Chooses the grid output from `out_file` (convention and kind, also in flag 17): the kind, 0
-/// none.
-int RAW_grd_out_file();
-/// The window-event callback of the stand-alone point-data plot.
-void RAW_callback(int type, const char *event, float x, float y);
-/// The stand-alone point-data plot (the files of `filename` gridded and contoured); also its own
-/// zoom and resize function.  0, or -1 when the plot's output could not be written.
-int RAW_plot(Domain *domain);
-/// The analysis buffers: reset (800 stations, no fields), a field's storage, a station's plot
-/// position (stations in order 0, 1, ...; the buffers grow by 400), a station's value of a field,
-/// release.  0; RAW_chk_oa_data: 1 when the field has storage.
-int RAW_init_oa_data();
-int RAW_add_oa_field(int field);
-int RAW_add_oa_loc(int station, float x, float y);
-int RAW_chk_oa_data(int field);
-int RAW_add_oa_data(int field, int station, float value);
-int RAW_free_oa_data();
-/// Analyses the buffers onto grids (the buffers' positions become grid coordinates).  0; -1 when
-/// nothing was analysed.
-int RAW_run_oa(GRD_report *grids);
 
 #endif

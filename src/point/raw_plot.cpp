@@ -10,7 +10,7 @@
 // printf would read; any other format is replaced by the default, with a warning once for each
 // format text refused.
 #include "dadodu.h"
-#include "raw_up.h"
+#include "map_win.h"
 #include "cont.h"
 #include "wind_glyph.h"
 

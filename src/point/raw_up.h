@@ -1,10 +1,9 @@
-// raw_up.h: the plot-frame service that the point-datum plotter (raw_plot.cpp) calls: the map
-// window's height, which scales its symbols.  It belongs to the plot folder, above the point
-// data; fields' vykframe.h declares it, and this header includes that one, as an exception to
-// the layering listed with the folder layout.
+// raw_up.h: the map window's height, which scales the symbols of the point-datum plotter
+// (raw_plot.cpp): MAP_get_vert of map_win.h, in graphics.  Kept for callers that include it by
+// name.
 #ifndef RAW_UP_H
 #define RAW_UP_H
 
-#include "vykframe.h"  // MAP_get_vert
+#include "map_win.h"
 
 #endif

@@ -5,11 +5,12 @@ declare.
 
 The folder list comes from the build (tests/layering/CMakeLists.txt writes it), one line a folder:
     folder|<name>|<folders it sees>|<its up-headers>|<its object files>
-the last three ;-separated.  The allow-list of a folder is the function names its up-headers
-declare (at file level, comments and bodies left out), with those of the up-headers of other
-folders that its up-headers include (graphics' vykdom.h includes core's vykup.h for DOM_decode);
-nothing else lists them.  A name a folder's own up-headers declare but the folder never calls
-upward fails too, so that the up-headers name exactly the calls that cross.
+the last three ;-separated.  The allow-list of a folder is the function names its own up-headers
+declare in their own text (at file level, comments and bodies left out): a name that an up-header
+has only through an include, of another folder's up-header or of any header, is not allowed, so
+that every call that crosses is written down by the folder that makes it.  A name a folder's
+up-headers declare but the folder never calls upward fails too, so that the up-headers name
+exactly the calls that cross.
 
 Usage: call_layering.py FOLDERS_FILE [--nm NM] [--cxxfilt CXXFILT] [--measure]
   --measure  also prints the upward names, the count of them, and the largest loop of calls through
@@ -90,40 +91,10 @@ def declared_names(header):
     return names
 
 
-def included_up_headers(header, up_headers):
-    """The up-headers (of any folder) that header includes by name."""
-    with open(header, encoding="utf-8") as f:
-        text = strip_comments_keep_includes(f.read())
-    included = re.findall(r'^\s*#\s*include\s+"([^"]+)"', text, flags=re.M)
-    return [up_headers[name] for name in included if name in up_headers]
-
-
-def strip_comments_keep_includes(text):
-    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
-    return re.sub(r"//[^\n]*", " ", text)
-
-
 def allowed_names(folders):
-    """Folder -> (names its own up-headers declare, names it may call upward): the second adds
-    what the up-headers of lower folders declare when its own up-headers include them."""
-    up_headers = {}
-    for folder in folders:
-        for header in folder.headers:
-            up_headers[os.path.basename(header)] = header
-    own, allowed = {}, {}
-    for folder in folders:
-        own[folder.name] = set()
-        for header in folder.headers:
-            own[folder.name] |= declared_names(header)
-        seen, todo = set(), list(folder.headers)
-        while todo:
-            header = todo.pop()
-            if header in seen:
-                continue
-            seen.add(header)
-            todo.extend(included_up_headers(header, up_headers))
-        allowed[folder.name] = set().union(*(declared_names(h) for h in seen))
-    return own, allowed
+    """Folder -> the names its own up-headers declare: the only names it may call upward."""
+    return {folder.name: set().union(*(declared_names(h) for h in folder.headers))
+            for folder in folders}
 
 
 def symbol_table(nm, obj):
@@ -253,7 +224,7 @@ def main():
         for folder in folders:
             if not folder.objects:
                 raise ValueError(f"folder {folder.name} has no object files")
-        own, allowed = allowed_names(folders)
+        allowed = allowed_names(folders)
         folder_of, calls, names = build_calls(folders, args.nm, args.cxxfilt)
     except (OSError, ValueError, RuntimeError, subprocess.CalledProcessError) as err:
         print(f"call_layering: {err}", file=sys.stderr)
@@ -274,7 +245,7 @@ def main():
     used = defaultdict(set)
     for (low, _), found in upward.items():
         used[low] |= found
-    stale = {folder.name: own[folder.name] - used[folder.name] for folder in folders}
+    stale = {folder.name: allowed[folder.name] - used[folder.name] for folder in folders}
 
     if args.measure:
         for (low, high), found in sorted(upward.items()):

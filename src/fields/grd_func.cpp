@@ -4,7 +4,7 @@
 // A grid-function text is a name, optionally a '-' and the type (the variable the result
 // carries).  Only the name counts: it is compared whole and with letter case against one table;
 // a name longer than GRD_FUNC_NAME_MAX characters names no function.
-#include "vykcalc.h"
+#include "vykgfunc.h"
 #include "grd_func_internal.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // map_win.cpp: the extents of the map window (the window of normalization transformation 2),
 // which contouring and the point plots scale their symbols by.  Nothing here draws.
-#include "map_draw.h"
+#include "map_win.h"
 #include "vykgks.h"
 
 float MAP_get_vert()

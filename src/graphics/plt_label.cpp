@@ -1,10 +1,9 @@
 // The label store: six positions around the data area with six overlay lines each, the label
 // templates with their date codes, and the `label` resource's own texts.  Every text is kept
 // within its line (PLT_LABEL_MAX characters): a longer text is cut, never written past the
-// line.  The store draws nothing (plt_label_draw.cpp draws it), so the image files can read
-// the label line from it.
+// line.  The store draws nothing (the plot folder's plt_label_draw.cpp draws it), so the image
+// files can read the label line from it.
 #include "vyk.h"
-#include "vykdom.h"
 #include "plt_label.h"
 #include "plt_internal.h"
 #include "vykresrc.h"

@@ -4,7 +4,7 @@
 
 #include "date_util.h"
 #include "test_util.h"
-#include "vykplot.h"
+#include "plt_label.h"
 #include "vykresrc.h"
 
 #include <string>

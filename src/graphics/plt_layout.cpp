@@ -1,9 +1,8 @@
 // The plot frame's layout settings: the margins around the data area (view offsets), the
-// border and the labels inside the data area; and the data area itself, which the frame lays
-// out by them.  The frame (plt_frame.cpp) lays a plot out by
-// them; they draw nothing, so the image files can read the margin from here.
-#include "vykdom.h"
-#include "plt_frame.h"
+// border and the labels inside the data area; and the data area itself, which the frame
+// (plt_frame.cpp, in the plot folder) lays out by them.  They draw nothing, so the image files
+// can read the margin from here.
+#include "plt_layout.h"
 #include "plt_internal.h"
 
 namespace {

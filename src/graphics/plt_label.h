@@ -1,17 +1,17 @@
-// plt_label.h: the label store (plt_label.cpp) and the plot labels (plt_label_draw.cpp).
+// plt_label.h: the label store (plt_label.cpp).
 //
 // Six label positions around the data area, each with overlay lines 0 to 5 of at most
-// PLT_LABEL_MAX characters: the plotting code writes them while it draws, PLT_labels draws them
-// when the plot ends and PLT_close empties the store.  The label type decides how overlays
-// share the lines and how much the label texts of the variables say.
+// PLT_LABEL_MAX characters: the plotting code writes them while it draws, the plot frame's
+// PLT_labels (plt_label_draw.cpp, in the plot folder) draws them when the plot ends and
+// PLT_close empties the store.  The label type decides how overlays share the lines and how
+// much the label texts of the variables say.  The store draws nothing, so the image files read
+// the label line of a dump from it and the sounding selection writes its label into it.
 //
 // Results: 0, or -1 for a position or line outside 0 to 5.
 #ifndef PLT_LABEL_H
 #define PLT_LABEL_H
 
 #include "vykdate.h"
-#include "vykframe.h"  // the label types, PLT_set_label_type, PLT_get_label_type
-#include "upa_label.h"  // PLT_label_up_right
 
 #include <cstddef>
 
@@ -26,6 +26,19 @@ constexpr int PLT_LABEL_MAX = 68;   // characters of one line; longer texts are 
 /// The buffer PLT_label_format writes by default.
 constexpr size_t PLT_FORMAT_LEN = 80;
 
+// Label types.  Each overlay moves a positive type one up and a negative one one down, so other
+// values arise while overlays are labelled.
+enum {
+    PLT_LABEL_MIN = -2,    // abbreviations, no time or level
+    PLT_LABEL_SIMPLE = -1, // abbreviations with time and level; later overlays on one line
+    PLT_LABEL_NORMAL = 0,  // descriptions with time and level
+    PLT_LABEL_COMPLETE = 1 // descriptions, time, level and the variable's format
+};
+
+/// Sets the label type; returns 0.
+int PLT_set_label_type(int val);
+/// The label type (PLT_LABEL_NORMAL until set).
+int PLT_get_label_type();
 /// Empties every line and the append offsets, and sets the overlay count to 0.  0.
 int PLT_init_labels();
 /// The overlay line that label writes go to (at most 5; negative: writes are off); the overlay
@@ -45,11 +58,15 @@ int PLT_label_strcpy(int lab, const char *str);
 /// Writes " str" into line 0 of position lab from the offset where the current overlay began
 /// (cut to the line's size).  0; -1 for a position outside 0 to 5.
 int PLT_label_strcat(int lab, const char *str);
-// PLT_get_label is declared in vykdom.h.
+/// The label text of position pos (0 to 5: upper left, centre, right, lower left, centre,
+/// right) on overlay line line (0 to 5); at most PLT_LABEL_MAX characters.  NULL for a
+/// position or line outside 0 to 5.
+const char *PLT_get_label(int pos, int line);
 /// Write str to one position: appended to line 0 on later overlays of a negative label type,
 /// else stored on the current overlay line.  0.
 int PLT_label_up_left(const char *str);
 int PLT_label_up_center(const char *str);
+int PLT_label_up_right(const char *str);
 int PLT_label_low_left(const char *str);
 int PLT_label_low_center(const char *str);
 int PLT_label_low_right(const char *str);
@@ -63,8 +80,5 @@ int PLT_label_format(const char *form, char *str, size_t size = PLT_FORMAT_LEN);
 /// uc, ur, ll, lc, lr), then ':' and its text, or a line digit, a separator and the text of
 /// that line; else 0 (the item is passed over).
 int PLT_label_item_known(const char *item);
-/// Draws the border and the labels (with the `label` resource's own texts).  0; -1 when the
-/// room under the data area is too small for labels.
-int PLT_labels();
 
 #endif

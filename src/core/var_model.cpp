@@ -7,8 +7,11 @@
 // Lines are read up to MAX_LINE characters (the rest of a longer line is dropped with a
 // warning).  The last name found is remembered with its numbers and given again without
 // reading the file.
-#include "vykvar.h"
+#include "var_model.h"
+#include "vykfile.h"
+#include "vykmess.h"
 #include "vykresrc.h"
+#include "vykstr.h"
 
 #include <algorithm>
 #include <cctype>
