@@ -50,16 +50,21 @@ struct Table {
     std::string path;
     std::unordered_map<uint32_t, GribParam> rows;  // by owner, table and parameter
 };
-Table table;
+Table &param_table()
+{
+    static Table s;
+    return s;
+}
 
 bool octet(int v) { return v >= 0 && v < 256; }
 
 void load(const char *path)
 {
+    Table &table = param_table();
     if (table.path == path) return;
     table.path = path;
     table.rows.clear();
-    grib_param_file(path, "GRIB1 parameter table", 3, [](const int *n, const GribParam &r) {
+    grib_param_file(path, "GRIB1 parameter table", 3, [&table](const int *n, const GribParam &r) {
         if (octet(n[0]) && octet(n[1]) && octet(n[2]))
             table.rows.emplace(row_key(n[0], n[1], n[2]), r);
     });
@@ -71,6 +76,7 @@ const GribParam *row_of(int owner, int table_version, int param)
     char path[FILE_NAME_MAX + 1];
     FILE_add_path(RES_lookup_dir(GRIB1_VAR_FILE), GRIB1_VAR_FILE, path);
     load(path);
+    const Table &table = param_table();
     const auto at = table.rows.find(row_key(owner, table_version, param));
     return at == table.rows.end() ? nullptr : &at->second;
 }

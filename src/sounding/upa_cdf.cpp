@@ -265,6 +265,7 @@ float get_number(int k, int r)
 /// Text variable k of record r: at most 10 characters.
 void get_text(int k, int r, char *out, size_t size)
 {
+    State &st = state();
     out[0] = '\0';
     if (st.var[k] < 0) return;
     char text[STRING_LEN + 1];
@@ -401,6 +402,7 @@ template <class Level, class Key> void bottom_up(Level *lev, int n, Key key)
 
 void read_station_fields(UPA_report *rep, int r, int mode, float elev)
 {
+    State &st = state();
     get_text(V_ID, r, rep->id, sizeof rep->id);
     const float wmo = get_number(V_IDN, r);
     rep->wmo = has(wmo) && wmo >= -99999 && wmo <= 99999 ? static_cast<int>(wmo) : VYK_MISS;
@@ -515,6 +517,7 @@ bool level_shape(int var, const char *name, int rec, CDF_axes *axes)
 /// -1 (with a warning naming the file) for a variable of another shape.
 int station_axes(int k, int rec)
 {
+    State &st = state();
     const int var = st.var[k];
     if (var < 0) return var;
     const int along[2] = {rec, CDF_OTHER_DIM};
