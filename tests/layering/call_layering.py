@@ -97,20 +97,26 @@ def allowed_names(folders):
             for folder in folders}
 
 
-def symbol_table(nm, obj):
-    """(defined strong symbols, undefined symbols) of one object file, by mangled name."""
-    out = subprocess.run([nm, "-P", obj], check=True, capture_output=True, text=True).stdout
-    defined, undefined = set(), set()
+def symbol_tables(nm, objects):
+    """(defined strong symbols, undefined symbols) of each object file, by mangled name.  One run
+    of nm reads them all (a run for each file costs its start-up a hundred times over)."""
+    tables = {obj: (set(), set()) for obj in objects}
+    if not objects:
+        return tables
+    out = subprocess.run([nm, "-P", "-A", *objects], check=True, capture_output=True,
+                         text=True).stdout
     for line in out.splitlines():
-        fields = line.split()
-        if len(fields) < 2:
+        obj, sep, symbol = line.rpartition(": ")
+        fields = symbol.split()
+        if not sep or obj not in tables or len(fields) < 2:
             continue
         name, kind = fields[0], fields[1]
+        defined, undefined = tables[obj]
         if kind == "U":
             undefined.add(name)
         elif kind in STRONG_KINDS:
             defined.add(name)
-    return defined, undefined
+    return tables
 
 
 def demangle_all(cxxfilt, symbols):
@@ -140,10 +146,11 @@ def display_file(obj):
 def build_calls(folders, nm, cxxfilt):
     """Every call between two object files: (caller object, callee object, mangled symbol)."""
     folder_of, owner, needs = {}, {}, {}
+    tables = symbol_tables(nm, [obj for folder in folders for obj in folder.objects])
     for folder in folders:
         for obj in folder.objects:
             folder_of[obj] = folder.name
-            defined, undefined = symbol_table(nm, obj)
+            defined, undefined = tables[obj]
             needs[obj] = undefined
             for sym in defined:
                 owner.setdefault(sym, obj)
