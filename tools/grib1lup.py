@@ -98,13 +98,22 @@ def units_word(text):
     return word[:UNITS_MAX]
 
 
+# Words the tables shorten that a long name spells out.
+LONG_NAME_WORDS = {"spec.": "specific"}
+
+
+def spelled_out(lname):
+    """A long name with the tables' shortened words written in full."""
+    return " ".join(LONG_NAME_WORDS.get(w, w) for w in lname.split())
+
+
 def name_and_units(text):
     """The long name and the units of a line's text: the units are the last bracket (which may
     hold a bracket itself)."""
     m = re.fullmatch(r"(.*?)\s*\(((?:[^()]|\([^()]*\))*)\)\s*", text)
     if not m or not m.group(1):
-        return text.strip(), "-"
-    return m.group(1).strip(), units_word(m.group(2))
+        return spelled_out(text), "-"
+    return spelled_out(m.group(1)), units_word(m.group(2))
 
 
 def rows(defs, abbrs):
