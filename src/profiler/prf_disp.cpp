@@ -241,15 +241,17 @@ int PRF_main(int argc, char **argv)
     // Every end of the program comes back here as its status, so that the caller's process and
     // its handler are its own again when the run is over; the outputs the run leaves unfinished
     // are removed at the process's exit, as at any end.
-    const VYK_exit_fn caller = VYK_set_exit_fn(take_end);
-    int status;
+    // The caller's handler is put back however the run ends, an exception of another kind
+    // included.
+    struct CallersEnd {
+        VYK_exit_fn fn;
+        ~CallersEnd() { VYK_set_exit_fn(fn); }
+    } const callers{VYK_set_exit_fn(take_end)};
     try {
-        status = run(argc, argv);
+        return run(argc, argv);
     } catch (const PrfEnd &end) {
-        status = end.status;
+        return end.status;
     }
-    VYK_set_exit_fn(caller);
-    return status;
 }
 
 int PRF_prompt_variable()

@@ -1190,3 +1190,23 @@ TEST_F(DownloadedFolder, SpecialFilesAreRefusedWithoutWaiting)
 }
 
 }  // namespace
+
+namespace {
+
+[[noreturn]] void callers_end(int status) { std::_Exit(100 + status); }
+
+}  // namespace
+
+// prfdisp run inside a caller's process gives an end of the program back as its status and
+// leaves the caller's own end handler in place, as it found it.
+TEST(PrfDispInProcess, AnEndComesBackAsTheStatusAndTheCallersHandlerStays)
+{
+    VYK_set_exit_fn(callers_end);
+    char program[] = "prfdisp", option[] = "-zz";
+    char *argv[] = {program, option, nullptr};
+    vyktest::CaptureStdio cap;
+    const int status = PRF_main(2, argv);
+    cap.finish();
+    EXPECT_EQ(status, 44) << cap.err();
+    EXPECT_EQ(VYK_set_exit_fn(nullptr), callers_end);
+}
