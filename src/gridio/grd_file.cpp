@@ -12,6 +12,8 @@
 // way.  A header or product refused before anything was written leaves the output as it was.
 #include "grd_file_internal.h"
 
+#include "first_use_internal.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -40,8 +42,7 @@ struct State {
 
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// Bytes read by kind detection.
