@@ -17,7 +17,7 @@
 #include "vykscan.h"
 #include "vykrec.h"
 #include "vykresrc.h"
-#include "vykup.h"
+#include "vykup.h"  // DOM_decode
 
 #include <cctype>
 #include <cerrno>
@@ -297,12 +297,31 @@ void store_value(const char *data, void *out, DEF_convert cvt, size_t size)
     }
 }
 
+/// The letters of the device resource and the workstation types they choose (the graphics
+/// kernel's Gws_type, gks.h, whose device rows carry the same letters); any other letter chooses
+/// the program's own window.
+struct DeviceLetter {
+    char letter;
+    int type;
+};
+constexpr DeviceLetter DEVICE_LETTERS[] = {
+    {'P', 4},  // PostScript or EPS
+    {'H', 5},  // HP-GL/2
+    {'Q', 5},
+    {'M', 3},  // the metafile
+    {'W', 6},  // a window of the loop window program
+};
+constexpr int DEVICE_OWN_WINDOW = 1;
+
 }  // namespace
 
 int RES_set_device(const char *str)
 {
-    // The letters are the device table's: each device's row holds those that name it.
-    return gtype_of_letter(str ? str[0] : '\0');
+    const unsigned char first = str ? static_cast<unsigned char>(str[0]) : 0;
+    const char up = static_cast<char>(std::toupper(first));
+    for (const DeviceLetter &d : DEVICE_LETTERS)
+        if (d.letter == up) return d.type;
+    return DEVICE_OWN_WINDOW;
 }
 
 int RES_hour_date(const char *text, Date *date)

@@ -148,8 +148,9 @@ int RES_conv_data(const char *data, void *out, DEF_convert cvt, size_t size = 0)
 /// message setting that the user did not type writes only where such a name may).  0 for none.
 int RES_conv_resource(const resource *r, void *out, DEF_convert cvt, size_t size = 0);
 int RES_getval(const char *name, void *data, DEF_convert cvt, size_t size = 0);
-/// The workstation type that a device word names by its first letter, as the device table's
-/// rows give the letters (gtype_of_letter); the own window (1) for any other word and for none.
+/// The workstation type that a device word names by its first letter, any case: 'P' PostScript
+/// (4), 'H' or 'Q' HP-GL/2 (5), 'M' the metafile (3), 'W' the loop window (6); the own window (1)
+/// for any other word and for none.  The graphics kernel's device rows carry the same letters.
 int RES_set_device(const char *str);
 /// Whether text is a draw list: every comma-separated item a word of the `draw` resource,
 /// with or without a sign.

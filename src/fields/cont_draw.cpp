@@ -14,7 +14,7 @@
 
 #include "vyk.h"
 #include "grd_record.h"  // GRD_maxmin
-#include "vykgext.h"     // GRD_proj_XY
+#include "grd_proj.h"    // GRD_proj_XY
 #include "map.h"
 #include "vykframe.h"
 #include "vykresrc.h"

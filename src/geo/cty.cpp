@@ -21,7 +21,6 @@ namespace {
 constexpr int LINE_MAX = 512;     // longest station line read; the rest of a longer one is passed over
 constexpr int BYTES_PER_STATION = 59;
 constexpr int MAX_BUCKETS = 4000;
-constexpr int DEFAULT_PRIOR = 10;
 constexpr const char *DEFAULT_FILE = "sao.cty";
 
 struct State {
@@ -293,11 +292,4 @@ int CTY_get_loc(const char *city_file, const char *id, float *lat, float *lon)
     if (lat) *lat = city.lat;
     if (lon) *lon = city.lon;
     return 1;
-}
-
-int CTY_get_prior()
-{
-    int prior = DEFAULT_PRIOR;
-    if (RES_get("stat_prior") && RES_getval("stat_prior", &prior, CV_int) != 0) return prior;
-    return prior;
 }

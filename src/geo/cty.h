@@ -1,6 +1,6 @@
 // cty.h: the station database (cty.cpp: the station file and lookups in it; cty_pattern.cpp:
-// the identifier patterns; cty_store.cpp: the keyed station table of the current plot) and the
-// WMO numbers' coded identifiers (wmo_id.cpp).  The station plot, which draws, is the plot
+// the identifier patterns; cty_store.cpp: the keyed station table of the current plot and the
+// priority it keeps) and the WMO numbers' coded identifiers (wmo_id.cpp).  The station plot, which draws, is the plot
 // folder's (cty_plot.h).
 //
 // A station file ("sao.cty", "upa.cty") is text, one station per line, ten fields separated by

@@ -29,6 +29,7 @@ constexpr int KEY_LOC = 3;
 constexpr int RINGS = 50;   // the nearest-station search reaches 4.9 degrees
 constexpr int KEY_LEN = 64; // a location key of any float fits
 constexpr double CELL_MAX = 1e15;  // tenths of degrees beyond this have no cell in the index
+constexpr int DEFAULT_PRIOR = 10;  // the priority without the stat_prior resource
 
 // A location cell: whole tenths of degrees of latitude and longitude.
 using Cell = std::pair<int64_t, int64_t>;
@@ -327,6 +328,13 @@ void *find(const char *id)
 }
 
 }  // namespace
+
+int CTY_get_prior()
+{
+    int prior = DEFAULT_PRIOR;
+    if (RES_get("stat_prior") && RES_getval("stat_prior", &prior, CV_int) != 0) return prior;
+    return prior;
+}
 
 int CTY_set_id_type(int type)
 {

@@ -13,8 +13,6 @@
 #ifndef GKS_H
 #define GKS_H
 
-#include "vykup.h"
-
 #include <cstddef>
 #include <cstdio>
 #include <span>
@@ -201,8 +199,9 @@ std::span<const Gws_type> gtype_list();
 /// The letters that name the type in the device resource, its own first ("P"; "HQ" for
 /// HP-GL/2); "" for a type the kernel does not have.
 const char *gtype_letters(Gws_type type);
-// gtype_of_letter (the type a letter of the device resource names) is declared in core's vykup.h,
-// where the resource layer below this folder needs it.
+/// The type whose row names it by the letter, any case ('P' PostScript, 'H' or 'Q' HP-GL/2, 'M'
+/// the metafile, 'W' the loop window); the own window for any other letter and for '\0'.
+Gws_type gtype_of_letter(char letter);
 /// The items the type takes, in the order in which a connection's items are tested.
 std::span<const Gdevice_item> gtype_items(Gws_type type);
 /// How many items of a connection come before the type's own items: the output of a page

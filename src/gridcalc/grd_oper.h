@@ -1,6 +1,6 @@
 // grd_oper.h: operations on one grid (or a u and v pair): the largest wind, statistics,
-// grid-point positions, interpolated values and their interactive printing and editing (grd_value.cpp);
-// mosaics, remapping, cut-offs, scaling, offsets, units and calculator labels (grd_oper.cpp).
+// interpolated values and their interactive printing and editing (grd_value.cpp); mosaics,
+// remapping, cut-offs, scaling, offsets, units and calculator labels (grd_oper.cpp).
 //
 // Grid coordinates: gx along a row from the left column (0), gy down from the top row (0),
 // fractional between points.  Plot coordinates are those of the current map (src/geo).
@@ -29,11 +29,8 @@ int GRD_stats(const char *oper, const GRD_report *grid, float *values);
 // Positions and point values
 // ---------------------------------------------------------------------------------------------
 
-/// Plot x and y in the map of domain of every grid point, in storage order, into two arrays
-/// that the caller owns afterwards (arrays already there are released first; points the map
-/// cannot show are -9999).  The current map stays.  0, or -1 when the grid has no size or
-/// memory runs out ("GRD_proj_XY: Unable to allocate grid arrays").
-int GRD_proj_XY(const GRD_report *grid, const Domain *domain, float **grdx, float **grdy);
+// GRD_proj_XY (the plot positions of the grid points on a map) is the maps' (grd_proj.h, in
+// src/geo), included through grd_tool.h.
 // GRD_get_value (the bilinear value at a grid coordinate) is declared in grd_tool.h.
 /// The value at plot position (x, y) of domain (the current map when NULL or without a
 /// projection); x and y are overwritten with the grid coordinates.

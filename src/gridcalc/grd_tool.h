@@ -18,8 +18,8 @@
 // The grid factor, the grid table's slots and the value read-outs, declared where the plot
 // frame needs them.
 #include "vykgacc.h"
-// The grid-point positions, declared where contouring needs them.
-#include "vykgext.h"
+// The grid-point positions on a map (GRD_proj_XY), the maps' own.
+#include "grd_proj.h"
 // The slots, reuse and saving that the gridding of point-data files calls, declared there.
 #include "raw_grid.h"
 

@@ -229,4 +229,11 @@ TEST_F(CtyStore, UserBuffers)
     EXPECT_EQ(CTY_get_table(), nullptr);
 }
 
+TEST(CtyPrior, FromTheResource)
+{
+    EXPECT_EQ(CTY_get_prior(), 10);
+    RES_put("stat_prior", "4");
+    EXPECT_EQ(CTY_get_prior(), 4);
+}
+
 }  // namespace

@@ -147,11 +147,4 @@ TEST_F(Cty, TableSizeFromTheFileSize)
     CTY_close(0);
 }
 
-TEST(CtyPrior, FromTheResource)
-{
-    EXPECT_EQ(CTY_get_prior(), 10);
-    RES_put("stat_prior", "4");
-    EXPECT_EQ(CTY_get_prior(), 4);
-}
-
 }  // namespace

@@ -191,6 +191,27 @@ TEST(Gks, DeviceRowsHoldTheirLettersAndItems)
     EXPECT_TRUE(std::string(gpaper_names()).rfind("letter, legal, 11x17, a4", 0) == 0);
 }
 
+TEST(Gks, DeviceResourceNamesTheDevicesOfTheRows)
+{
+    // The resource layer keeps the device letters of its own (it lies below the kernel); every
+    // letter of a device row chooses that device there, and every first character chooses
+    // what the rows choose.
+    for (const Gws_type type : gtype_list()) {
+        for (const char *l = gtype_letters(type); *l; l++) {
+            SCOPED_TRACE(std::string(1, *l));
+            EXPECT_EQ(RES_set_device(std::string(1, *l).c_str()), type);
+            const std::string lower(1, static_cast<char>(std::tolower(*l)));
+            EXPECT_EQ(RES_set_device((lower + ",out").c_str()), type);
+        }
+    }
+    for (int c = 1; c < 256; c++) {
+        const char word[] = {static_cast<char>(c), 'x', '\0'};
+        EXPECT_EQ(RES_set_device(word), gtype_of_letter(word[0])) << c;
+    }
+    EXPECT_EQ(RES_set_device(""), gtype_of_letter('\0'));
+    EXPECT_EQ(RES_set_device(nullptr), GWS_X11);
+}
+
 TEST(Gks, FailedOpensReportAndLeaveTheKernelClosed)
 {
     // Every output name lies under /dev/null, which is no directory: nothing is created.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Layering of calls: reads the symbol tables of the folders' object files and fails on any call
 from a folder to one it may not see (a higher folder) that the calling folder's up-headers do not
-declare.
+declare, and on any loop of calls through files of different folders.
 
 The folder list comes from the build (tests/layering/CMakeLists.txt writes it), one line a folder:
     folder|<name>|<folders it sees>|<its up-headers>|<its object files>
@@ -10,14 +10,16 @@ declare in their own text (at file level, comments and bodies left out): a name 
 has only through an include, of another folder's up-header or of any header, is not allowed, so
 that every call that crosses is written down by the folder that makes it.  A name a folder's
 up-headers declare but the folder never calls upward fails too, so that the up-headers name
-exactly the calls that cross.
+exactly the calls that cross.  A loop of calls through files of more than one folder (a strongly
+connected component of the file call graph) fails as well: a declared upward call may cross the
+layers, but nothing the higher folder reaches may call back into the file that makes it.
 
 Usage: call_layering.py FOLDERS_FILE [--nm NM] [--cxxfilt CXXFILT] [--measure]
   --measure  also prints the upward names, the count of them, and the largest loop of calls through
              files of different folders (a strongly connected component of the file call graph
              that holds files of more than one folder): its size in files and its folders.
-Exit status: 0 when the upward calls are exactly those declared, 1 when not, 2 when the input is
-wrong.
+Exit status: 0 when the upward calls are exactly those declared and no loop crosses folders, 1
+when not, 2 when the input is wrong.
 """
 
 import argparse
@@ -207,15 +209,21 @@ def strongly_connected(nodes, edges):
     return comps
 
 
-def largest_loop(folder_of, calls):
+def cross_folder_loops(folder_of, calls):
+    """The loops of calls through files of more than one folder, largest first."""
     edges = defaultdict(set)
     for caller, callee, _ in calls:
         edges[caller].add(callee)
     comps = [c for c in strongly_connected(sorted(folder_of), edges)
              if len({folder_of[f] for f in c}) > 1]
-    if not comps:
-        return []
-    return max(comps, key=len)
+    return sorted(comps, key=len, reverse=True)
+
+
+def loop_text(folder_of, loop):
+    """A loop's size, its folders and its files."""
+    folders = sorted({folder_of[f] for f in loop})
+    return (f"{len(loop)} files in {len(folders)} folders ({' '.join(folders)}): "
+            f"{' '.join(sorted(display_file(f) for f in loop))}")
 
 
 def main():
@@ -253,6 +261,7 @@ def main():
     for (low, _), found in upward.items():
         used[low] |= found
     stale = {folder.name: allowed[folder.name] - used[folder.name] for folder in folders}
+    loops = cross_folder_loops(folder_of, calls)
 
     if args.measure:
         for (low, high), found in sorted(upward.items()):
@@ -260,7 +269,7 @@ def main():
         pairs = sum(len(found) for found in upward.values())
         distinct = len(set().union(*upward.values())) if upward else 0
         print(f"upward names: {pairs} ({distinct} different functions)")
-        loop = largest_loop(folder_of, calls)
+        loop = loops[0] if loops else []
         loop_folders = sorted({folder_of[f] for f in loop})
         print(f"largest cross-folder call loop: {len(loop)} files in {len(loop_folders)} "
               f"folders ({' '.join(loop_folders)})")
@@ -274,7 +283,10 @@ def main():
         for name in sorted(stale[folder.name]):
             print(f"up-header of {folder.name} declares {name}, which {folder.name} does not call "
                   f"upward: drop it from the up-header", file=sys.stderr)
-    return 1 if wrong or any(stale.values()) else 0
+    for loop in loops:
+        print(f"call loop across folders: {loop_text(folder_of, loop)}; what an upward call "
+              f"reaches must not call back into the file that makes it", file=sys.stderr)
+    return 1 if wrong or any(stale.values()) or loops else 0
 
 
 if __name__ == "__main__":
