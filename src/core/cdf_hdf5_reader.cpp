@@ -10,7 +10,7 @@
 // opened, unread and unwritten, and the reader is replaced.
 #include "vykfile.h"
 #include "cdf_hdf5_internal.h"
-#include "own_fd.h"
+#include "own_fd_internal.h"
 #include "proc_internal.h"
 
 #include <netcdf.h>

@@ -11,7 +11,7 @@
 #ifndef CDF_INTERNAL_H
 #define CDF_INTERNAL_H
 
-#include "own_fd.h"
+#include "own_fd_internal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,9 +71,10 @@ struct CdfLeftOut {
     std::string var, att, group, why;
 };
 
-/// A descriptor the layer made, held across the caller's calls (own_fd.h): it closes with its
-/// holder (moved, never copied), and only while its number still leads to the file it was made
-/// for (a caller that closed it and opened a file of its own under that number keeps its file).
+/// A descriptor the layer made, held across the caller's calls (own_fd_internal.h): it closes
+/// with its holder (moved, never copied), and only while its number still leads to the file it
+/// was made for (a caller that closed it and opened a file of its own under that number keeps
+/// its file).
 class CdfHeldFd {
 public:
     CdfHeldFd() = default;

@@ -13,7 +13,7 @@
 #include "vykproc.h"
 #include "vykmq.h"
 #include "vykresrc.h"
-#include "own_fd.h"
+#include "own_fd_internal.h"
 #include "proc_internal.h"
 
 #include <algorithm>

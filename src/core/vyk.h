@@ -1,7 +1,9 @@
 // vyk.h: the core services, one header per component (or small group of components).
 //
 // Every component keeps its state private to its own source file and is reached through the
-// functions its header declares.
+// functions its header declares.  The library is single-threaded: it starts no threads, and
+// its calls are made from one thread at a time (none is re-entrant, and the state of every
+// component is one per process).
 //
 // Results across the core: 0 for success and -1 for failure, predicates 1 or 0, lookups a pointer
 // or NULL (vykbase.h); each header names its exceptions.  A failing call prints its own name and

@@ -3,7 +3,7 @@
 // the file and its date, the plot mode with its domain (a time-height section of one station, or
 // a map of every station at one level: prf_section.cpp), the station and the plot variable;
 // then the plot (prf_plot.cpp).  The program state lives here and is shared with the plot
-// through prf_disp.h; the open profiler file and the station listing are prf_wrap.cpp's.
+// through prf_disp_internal.h; the open profiler file and the station listing are prf_wrap.cpp's.
 #include "prf_disp_internal.h"
 #include "vykplot.h"
 #include "vykresrc.h"

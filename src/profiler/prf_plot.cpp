@@ -8,7 +8,7 @@
 // (with the naming convention that made their names), files that are not profiler files, and
 // the files that lack the station.  When it finds nothing to draw it ends the program with the
 // status that says why (no file, no station, no value), instead of leaving an empty plot.
-#include "prf_disp.h"
+#include "prf_disp_internal.h"
 #include "cont.h"
 #include "data_plot.h"
 #include "vykplot.h"

@@ -25,6 +25,9 @@ for f in lib/libvyk.a include/vyk/vyk.h include/vyk/vykgrd.h bin/prfdisp \
 done
 diff -r "$source/etc" "$prefix/share/vyk/etc" >/dev/null || fail "share/vyk/etc differs from etc"
 ls "$prefix/include/vyk" | grep -q '_internal\.h$' && fail "an internal header is installed"
+# The headers installed are the public ones, those the build tree shows a parent project.
+[ "$(ls "$prefix/include/vyk")" = "$(ls "$build/include/vyk")" ] || \
+  fail "the headers installed are not the public headers of the build tree"
 grep -lE '#include *[<"](X11/|.*_internal\.h)' "$prefix"/include/vyk/*.h && \
   fail "a public header includes Xlib or an internal header"
 # Every public header compiles on its own with the install's include folder alone.

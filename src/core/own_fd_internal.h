@@ -1,11 +1,11 @@
-// own_fd.h: a descriptor the library made and holds across a caller's calls (a socket to a
+// own_fd_internal.h: a descriptor the library made and holds across a caller's calls (a socket to a
 // child or a server, a file kept open for reading), known by its number and by the identity
 // of what it led to when it was made.  A caller owns its process: one that closed every
 // descriptor (as daemons do) may have opened its own under the same number, so the library
 // checks the number still leads to what it made before it reads, writes or closes it, and
 // never touches a descriptor it did not make.
-#ifndef OWN_FD_H
-#define OWN_FD_H
+#ifndef OWN_FD_INTERNAL_H
+#define OWN_FD_INTERNAL_H
 
 #include <sys/stat.h>
 #include <unistd.h>
