@@ -100,9 +100,6 @@ int MAP_domain_tran(const Domain *domain1, const Domain *domain2, float x1, floa
 // Directions, distances and the decluttering grid (map_dir.cpp)
 // ---------------------------------------------------------------------------------------------
 
-/// Kilometres per degree of latitude on the sphere of distances.
-constexpr double MAP_KM_PER_DEG = VYK_KM_PER_DEG;
-
 /// The plot direction (clockwise from plot-up) of the true direction dir at plot point (x, y).
 float MAP_dir_adj(float dir, float x, float y);
 /// The true direction of the plot direction dir at plot point (x, y).

@@ -60,7 +60,7 @@ namespace vykmap {
 
 void map_flat_step(double lat, double lon, double dir, double km, double &lat2, double &lon2)
 {
-    const double deg = km / MAP_KM_PER_DEG;
+    const double deg = km / VYK_KM_PER_DEG;
     const double c = std::cos(lat * VYK_DEG2RAD);
     if (c > POLE_COS) {
         lon2 = lon + deg * std::sin(dir * VYK_DEG2RAD) / c;

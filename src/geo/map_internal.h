@@ -16,7 +16,6 @@ namespace vykmap {
 constexpr double MISS = -9999.0;
 
 // The earth in plot units (100 km).
-constexpr double EARTH_RAD = MAP_EARTH_RADIUS;  // sphere
 constexpr double EARTH_MAJ = 63.78137; // ellipsoid, equatorial
 constexpr double EARTH_MIN = 63.56752; // ellipsoid, polar
 constexpr double SAT_RAD = 421.61;     // geostationary orbit radius

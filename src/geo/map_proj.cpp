@@ -16,7 +16,7 @@ namespace vykmap {
 
 namespace {
 
-constexpr double R = EARTH_RAD;
+constexpr double R = VYK_EARTH_RADIUS;  // the sphere of the formulas
 
 double sind(double a) { return std::sin(a * VYK_DEG2RAD); }
 double cosd(double a) { return std::cos(a * VYK_DEG2RAD); }

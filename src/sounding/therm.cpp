@@ -21,10 +21,8 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
-
 /// A special level before any load: every field missing but a calm speed.
-constexpr UPA_level SPECIAL_START = {MISS, MISS, MISS, MISS, MISS, 0};
+constexpr UPA_level SPECIAL_START = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, 0};
 
 constexpr float PAR_THICK_START = 100;  // mb
 constexpr float STORM_TURN = 30;        // degrees to the right of the mean wind
@@ -93,7 +91,7 @@ void parcel_word(const char *word)
     // The parcel's own temperature and dew point come from the word alone: the analysis uses
     // the sounding's values where these are missing.
     st.par = st.sfc;
-    st.par.t = st.par.td = MISS;
+    st.par.t = st.par.td = VYK_MISS;
     // After "par" and a separator: the level field, then ':' and the temperature, then ':' and
     // the dew point.
     const std::string rest = std::strlen(word) > 4 ? word + 4 : "";
@@ -118,7 +116,7 @@ void parcel_word(const char *word)
         // The number after the level field is the depth of the mixed layer.
         st.par_type = THERM_PAR_LAYER;
         st.par_thick = st.par.t > 0 ? st.par.t : PAR_THICK_START;
-        st.par.t = MISS;
+        st.par.t = VYK_MISS;
     } else if (read_number(field, value)) {
         st.par.p = value;
     } else {
@@ -132,10 +130,10 @@ void parcel_word(const char *word)
 /// The storm motion of a mean wind: turned 30 degrees to the right at 75 % of its speed.
 WIND storm_of(WIND mean)
 {
-    if (VYK_is_miss(mean.dir)) return {MISS, MISS};
+    if (VYK_is_miss(mean.dir)) return {VYK_MISS, VYK_MISS};
     float dir = mean.dir + STORM_TURN;
     if (dir > 360) dir -= 360;
-    const float spd = VYK_is_miss(mean.spd) ? MISS : STORM_FRACTION * mean.spd;
+    const float spd = VYK_is_miss(mean.spd) ? VYK_MISS : STORM_FRACTION * mean.spd;
     return {dir, spd};
 }
 
@@ -154,7 +152,7 @@ std::string id_key(const char *id)
 UPA_level *own_array(std::vector<UPA_level> &array)
 {
     if (array.empty())
-        array.assign(UPA_MAX_LEVELS + 1, UPA_level{MISS, MISS, MISS, MISS, MISS, MISS});
+        array.assign(UPA_MAX_LEVELS + 1, UPA_level{VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS});
     return array.data();
 }
 
@@ -197,7 +195,7 @@ int THERM_init_values(THERM_values *values)
     for (float *f : {&values->lat, &values->lon, &values->elev, &values->plcl, &values->precip,
                      &values->thick, &values->li, &values->si, &values->tt, &values->k,
                      &values->sweat})
-        *f = MISS;
+        *f = VYK_MISS;
     return 0;
 }
 
@@ -277,7 +275,7 @@ int THERM_empty_SM()
 int THERM_calc_storm()
 {
     State &st = state();
-    const float top = VYK_is_miss(st.sfc.h) ? MISS : st.sfc.h + MEAN_DEPTH;
+    const float top = VYK_is_miss(st.sfc.h) ? VYK_MISS : st.sfc.h + MEAN_DEPTH;
     layer_wind_mean(st.wm, st.wm_num, UPA_LT_HGHT, st.sfc.h, top, &st.mean6);
     st.storm = storm_of(st.mean6);
     return 0;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr float P_1000 = 1000, P_850 = 850, P_700 = 700, P_500 = 500;  // mb
 constexpr float MAXT_DEPTH = 150;   // mb of air brought down for the maximum temperature
 constexpr float MIXED_DEPTH = 100;  // mb of the mixed layer of the CCL, lifted and cap indices
@@ -22,7 +21,7 @@ constexpr float PER_KM = 1000;
 bool present(float v) { return !VYK_is_miss(v); }
 
 /// A value less an offset (a unit change), missing when it is missing.
-float shifted(float v, float by) { return present(v) ? v + by : MISS; }
+float shifted(float v, float by) { return present(v) ? v + by : VYK_MISS; }
 
 /// The surface air's lifting condensation level and its temperature (K).
 void surface_lcl(float p_s, THERM_values &v)
@@ -30,7 +29,7 @@ void surface_lcl(float p_s, THERM_values &v)
     const UPA_level sfc = UPA_sm_at(p_s);
     const float t = UPA_kelvin(sfc.t);
     v.plcl = lcl_pres(t, UPA_kelvin(sfc.td), sfc.p);
-    v.tlcl = present(v.plcl) && present(t) ? lcl_temp(t, sfc.p, v.plcl) : MISS;
+    v.tlcl = present(v.plcl) && present(t) ? lcl_temp(t, sfc.p, v.plcl) : VYK_MISS;
 }
 
 /// The temperature and moisture values of the sounding, in the record's order up to ei.
@@ -43,13 +42,13 @@ void thermo_values(float p_s, THERM_values &v)
     v.wb0 = wet_bulb_zero(sm, n);
     v.precip = precip_water(sm, n);
     v.mean_rh = mean_value("rhum", sm, n, UPA_LT_PRES, p_s, P_500);
-    v.max_t = shifted(max_temperature(sm, n, UPA_LT_PRES, p_s, MAXT_DEPTH), -UPA_KELVIN);
+    v.max_t = shifted(max_temperature(sm, n, UPA_LT_PRES, p_s, MAXT_DEPTH), -VYK_KELVIN_F);
     surface_lcl(p_s, v);
     const float lapse = lapse_rate(sm, n, UPA_LT_PRES, P_700, P_500);
-    v.lapse57 = present(lapse) ? lapse * PER_KM : MISS;
+    v.lapse57 = present(lapse) ? lapse * PER_KM : VYK_MISS;
     thetae_index(sm, n, &v.thetae);
     v.ccl = pr_ccl(sm, n, UPA_LT_PRES, p_s, MIXED_DEPTH, &v.wbar);
-    v.ct = v.ccl > 0 && present(v.wbar) && present(p_s) ? conv_temp(v.wbar, v.ccl, p_s) : MISS;
+    v.ct = v.ccl > 0 && present(v.wbar) && present(p_s) ? conv_temp(v.wbar, v.ccl, p_s) : VYK_MISS;
     v.li = lifted_index(sm, n, UPA_LT_PRES, p_s, MIXED_DEPTH, P_500);
     v.cap = cap_strength(sm, n, UPA_LT_PRES, p_s, MIXED_DEPTH);
     v.si = lifted_index(sm, n, UPA_LT_PRES, P_850, 0, P_500);

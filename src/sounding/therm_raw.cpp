@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr const char *FIELD_LINE = " Lev   P     H     T     Td    Dir Spd $\n";
 constexpr size_t LABEL_DATE_LEN = 30;  // the date label: 29 characters
 constexpr size_t ID_LEN = 20;          // the identifier: 19 characters
@@ -95,7 +94,7 @@ struct Reading {
     UPA_level trop{}, mwnd{};
     bool has_trop = false, has_mwnd = false;
     UPA_level *cur = nullptr;  // the level of the row being read
-    float sfc_p = MISS;
+    float sfc_p = VYK_MISS;
 };
 
 /// A new level for a row of the given label; NULL when its section is full.

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr const char *HOLD_TEXT = "Press return to continue\n";
 
 // Masks of the report lines.
@@ -29,8 +28,8 @@ constexpr M_type M_WTAB_BASIC = M_OUT3_A, M_WTAB_REL = M_OUT3_B;     // wind tab
 constexpr M_type M_WTAB_HOLD = M_OUT3_C, M_STORM = M_OUT3_C;          // holds, storm table
 
 bool present(float v) { return !VYK_is_miss(v); }
-float feet(float h) { return present(h) ? h * VYK_FEET_PER_M_F : MISS; }
-float milli(float v) { return present(v) ? 1000 * v : MISS; }
+float feet(float h) { return present(h) ? h * VYK_FEET_PER_M_F : VYK_MISS; }
+float milli(float v) { return present(v) ? 1000 * v : VYK_MISS; }
 
 /// Holds after row i of a table of pages of n lines (the heading's lines counted in).
 void page_hold(M_type mask, int i, int n)
@@ -108,7 +107,7 @@ void print_freezing(float p_s)
         if ((a.t >= 0) != (b.t >= 0)) {
             const float pfrz = linear_interp(0, a.t, b.t, a.p, b.p);
             const float hfrz = present(a.h) && present(b.h)
-                                   ? linear_interp(pfrz, a.p, b.p, a.h, b.h) : MISS;
+                                   ? linear_interp(pfrz, a.p, b.p, a.h, b.h) : VYK_MISS;
             MESS_print(M_MORE, "Freezing level:         %7.2f mb = %8.2f m = %8.2f ft\n", pfrz,
                        hfrz, feet(hfrz));
         }
@@ -149,9 +148,9 @@ void print_moisture(const THERM_values &v)
         MESS_print(M_MORE, "Conv cond level (CCL):  %7.2f mb = %8.2f m = %8.2f ft\n", v.ccl, h,
                    feet(h));
         MESS_print(M_MORE, "  Mean mixing ratio:    %7.2f g/kg\n", v.wbar);
-        const float ct = present(v.ct) ? v.ct - UPA_KELVIN : MISS;
+        const float ct = present(v.ct) ? v.ct - VYK_KELVIN_F : VYK_MISS;
         MESS_print(M_MORE, "  Conv temperature:     %7.2f C = %7.2f F\n", ct,
-                   present(ct) ? 9 * ct / 5 + 32 : MISS);
+                   present(ct) ? 9 * ct / 5 + 32 : VYK_MISS);
     } else if (v.ccl == -1) {
         MESS_print(M_MORE, "Conv cond level (CCL): None\n");
     }
@@ -253,10 +252,10 @@ void print_storm_mean(UPA_level *wm, int n, float bottom, float top, float su, f
         return;
     }
     MESS_print(M_STORM, "%3.0f %3.0f ", mean.dir, mean.spd);
-    float in_dir = MISS, in_spd = MISS;
+    float in_dir = VYK_MISS, in_spd = VYK_MISS;
     if (present(su) && present(sv)) {
         float mu, mv;
-        wind2vect(mean.dir, mean.spd * UPA_KNOT_MS, &mu, &mv);
+        wind2vect(mean.dir, mean.spd * VYK_MS_PER_KNOT_F, &mu, &mv);
         vect2wind(mu - su, mv - sv, &in_dir, &in_spd);
         if (present(in_spd)) in_spd *= VYK_KNOTS_PER_MS_F;
     }
@@ -268,14 +267,14 @@ void print_storm_row(float d, float h_s, const WIND &storm, float su, float sv)
 {
     UPA_level *wm = THERM_get_WM();
     const int n = THERM_get_WM_num();
-    const float top = present(h_s) ? h_s + d : MISS;
+    const float top = present(h_s) ? h_s + d : VYK_MISS;
     MESS_print(M_STORM, "%4.0f  ", d);
     print_storm_mean(wm, n, h_s, top, su, sv);
 
     SHEAR_params shr;
     if (shear_layer(wm, n, UPA_LT_HGHT, h_s, top, nullptr, &shr) == 1 && present(shr.pos_shr))
         MESS_print(M_STORM, "%4.1f %4.1f %4.1f|", milli(shr.pos_shr), milli(shr.neg_shr),
-                   present(shr.neg_shr) ? milli(shr.pos_shr + shr.neg_shr) : MISS);
+                   present(shr.neg_shr) ? milli(shr.pos_shr + shr.neg_shr) : VYK_MISS);
     else
         MESS_print(M_STORM, "              |");
 
@@ -344,7 +343,7 @@ int THERM_wind()
         MESS_print(M_WIND_MORE,
                    "Shear (0-3000m)              pos: %6.1f neg: %6.1f tot: %6.1f 10-3/s\n",
                    milli(shr.pos_shr), milli(shr.neg_shr),
-                   present(shr.neg_shr) ? milli(shr.pos_shr + shr.neg_shr) : MISS);
+                   present(shr.neg_shr) ? milli(shr.pos_shr + shr.neg_shr) : VYK_MISS);
     if (present(hel.dir_shr))
         MESS_print(M_WIND_MORE, "Storm rel Dir Shear (0-3000m):    %6.1f deg\n", hel.dir_shr);
     if (present(hel.pos_hel))
@@ -386,8 +385,8 @@ int THERM_wind_table()
 int THERM_storm_table()
 {
     const WIND storm = THERM_get_storm();
-    float su = MISS, sv = MISS;
-    wind2vect(storm.dir, present(storm.spd) ? storm.spd * UPA_KNOT_MS : MISS, &su, &sv);
+    float su = VYK_MISS, sv = VYK_MISS;
+    wind2vect(storm.dir, present(storm.spd) ? storm.spd * VYK_MS_PER_KNOT_F : VYK_MISS, &su, &sv);
     const char *dashes =
         "-------------------------------------------------------------------------------\n";
     MESS_print(M_STORM, "\nStorm Parameters\n");

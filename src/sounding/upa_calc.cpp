@@ -7,17 +7,15 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
-
 struct Layer {
     int coord = 0;
-    float bottom = MISS, top = MISS;
+    float bottom = VYK_MISS, top = VYK_MISS;
 };
 
 Layer layer_of(const VAR_data *var)
 {
     Layer l;
-    float thick = MISS;
+    float thick = VYK_MISS;
     UPA_level_decode(var, &l.coord, &l.bottom, &l.top, &thick);
     return l;
 }
@@ -38,6 +36,6 @@ int UPA_calc_wind_layer(const VAR_data *var, WIND *wind)
     if (!var || !wind) return 0;
     const Layer l = layer_of(var);
     if (layer_wind_mean(THERM_get_WM(), THERM_get_WM_num(), l.coord, l.bottom, l.top, wind) != 1)
-        *wind = {MISS, MISS};
+        *wind = {VYK_MISS, VYK_MISS};
     return 0;
 }

@@ -37,10 +37,7 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr int STRING_LEN = 11;
-constexpr float KNOT_TO_MS = VYK_MS_PER_KNOT_F, MS_TO_KNOT = VYK_KNOTS_PER_MS_F;
-constexpr float FEET_TO_M = VYK_FOOT_F, M_TO_FEET = VYK_FEET_PER_M_F;
 constexpr const char *DEFAULT_HISTORY = "Upper air converted file from VYK decoders";
 
 // Level variables, by field.
@@ -212,9 +209,9 @@ int cdf_write(UPA_report *rep, int *statnum)
     noted(CDF_put_long(st.var[V_NUM_SIGT], numsig));
     noted(CDF_put_long(st.var[V_NUM_SIGW], numwnd));
 
-    const float spd = metric() ? KNOT_TO_MS : 1, hght = metric() ? FEET_TO_M : 1;
+    const float spd = metric() ? VYK_MS_PER_KNOT_F : 1, hght = metric() ? VYK_FOOT_F : 1;
     float stage[NUM_LEVEL_VARS][UPA_NUM_SIG];
-    for (auto &row : stage) std::fill(std::begin(row), std::end(row), MISS);
+    for (auto &row : stage) std::fill(std::begin(row), std::end(row), VYK_MISS);
     for (int s = 0; s < UPA_NUM_MAN; s++) {
         const UPA_level &l = rep->man[s];
         stage[P_MAN][s] = l.p, stage[Z_MAN][s] = l.h, stage[T_MAN][s] = l.t;
@@ -239,7 +236,7 @@ void get_levels(int k, int r, float *values)
 {
     State &st = state();
     const int want = LEVEL_DIMS[LEVEL_VARS[k].dim];
-    std::fill(values, values + want, MISS);
+    std::fill(values, values + want, VYK_MISS);
     if (st.level[k] < 0) return;
     // By the record and the level, in whatever order the file stores them.
     const CDF_axes &a = st.level_axes[k];
@@ -256,7 +253,7 @@ float get_number(int k, int r)
 {
     State &st = state();
     const long at = r, one = 1;
-    double v = MISS;
+    double v = VYK_MISS;
     if (st.var[k] >= 0)
         CDF_get_values_along(st.var[k], st.var_axes[k], st.var_pack[k], &at, &one, &v);
     return static_cast<float>(v);
@@ -312,7 +309,7 @@ bool layout_order(const float (*man)[UPA_NUM_MAN], int n, bool reversed, bool *n
 {
     *no_925 = n > 2 && mandatory_entry(man, n, 2, reversed).p == 850;
     const auto slot = [&](int e) { return *no_925 && e >= 2 ? e + 1 : e; };
-    float previous = MISS;  // the last pressure met of slots 1 to 16
+    float previous = VYK_MISS;  // the last pressure met of slots 1 to 16
     for (int e = 1; e < n && slot(e) <= UPA_MAN_10MB; e++) {
         const float p = mandatory_entry(man, n, e, reversed).p;
         if (!has(p)) continue;
@@ -385,7 +382,7 @@ void place_mandatory(const float (*man)[UPA_NUM_MAN], int n, UPA_level *slots, i
 /// (height) after the others.
 template <class Level, class Key> void bottom_up(Level *lev, int n, Key key)
 {
-    float first = MISS, last = MISS;
+    float first = VYK_MISS, last = VYK_MISS;
     for (int i = 0; i < n; i++) {
         const float k = key(lev[i]);
         if (!has(k)) continue;
@@ -436,7 +433,7 @@ int cdf_read(UPA_report *rep, int mode, int r)
     read_station_fields(rep, r, mode, slots[UPA_MAN_SFC].h);
     if (mode == UPA_READ_ID || mode == UPA_READ_STATION) return 0;
 
-    const float spd = metric() ? MS_TO_KNOT : 1;
+    const float spd = metric() ? VYK_KNOTS_PER_MS_F : 1;
     auto knots = [&](UPA_level l) { l.spd = scaled(l.spd, spd); return l; };
     if (one) {
         rep->man[UPA_MAN_SFC] = knots(slots[mode]);
@@ -454,11 +451,11 @@ int cdf_read(UPA_report *rep, int mode, int r)
     for (int k = P_SIGT; k <= TD_SIGT; k++) get_levels(k, r, sig[k - P_SIGT]);
     rep->numsig = get_count(V_NUM_SIGT, r, UPA_NUM_SIG, &sig[0][0], P_SIGT, TD_SIGT, UPA_NUM_SIG);
     for (int i = 0; i < rep->numsig; i++) rep->sig[i] = {sig[0][i], sig[1][i], sig[2][i]};
-    bottom_up(rep->sig, rep->numsig, [](const UPA_sig_level &l) { return has(l.p) ? -l.p : MISS; });
+    bottom_up(rep->sig, rep->numsig, [](const UPA_sig_level &l) { return has(l.p) ? -l.p : VYK_MISS; });
     float wnd[3][UPA_NUM_SIG];
     for (int k = Z_SIGW; k <= SPD_SIGW; k++) get_levels(k, r, wnd[k - Z_SIGW]);
     rep->numwnd = get_count(V_NUM_SIGW, r, UPA_NUM_WND, &wnd[0][0], Z_SIGW, SPD_SIGW, UPA_NUM_SIG);
-    const float feet = metric() ? M_TO_FEET : 1;
+    const float feet = metric() ? VYK_FEET_PER_M_F : 1;
     for (int i = 0; i < rep->numwnd; i++)
         rep->wnd[i] = {scaled(wnd[0][i], feet), wnd[1][i], scaled(wnd[2][i], spd)};
     bottom_up(rep->wnd, rep->numwnd, [](const UPA_wnd_level &l) { return l.h; });

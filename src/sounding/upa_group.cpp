@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr int GROUP_LEN = 24;  // a group is at most 5 characters
 constexpr float MAX_CODED = 1e8f;  // larger magnitudes have no group
 constexpr float MAX_SPEED_READ = 250;  // knots: a decoded speed above is missing
@@ -107,15 +106,15 @@ const char *encd_get_group() { return st.group; }
 int decd_ph(const char *str, float *pres, float *hght)
 {
     if (!pres || !hght) return -1;
-    if (starts_missing(str)) return set_pair(pres, hght, MISS, MISS, -1);
+    if (starts_missing(str)) return set_pair(pres, hght, VYK_MISS, VYK_MISS, -1);
     int pp = 0, hhh = 0;
     const int n = read_two(str, "%2d%3d", pp, hhh);
-    if (n < 1 || pp == 99) return set_pair(pres, hght, MISS, MISS, -1);
+    if (n < 1 || pp == 99) return set_pair(pres, hght, VYK_MISS, VYK_MISS, -1);
     int p = pp >= 1 ? pp * 10 : -pp;
     if (n < 2) {  // the pressure alone, as in 85/
         if (p == PP_1000) p = 1000;
         else if (p == PP_925) p = 925;
-        return set_pair(pres, hght, static_cast<float>(p), MISS, -1);
+        return set_pair(pres, hght, static_cast<float>(p), VYK_MISS, -1);
     }
     const float h = complete_height(p, hhh);
     return set_pair(pres, hght, static_cast<float>(p), h, 0);
@@ -149,13 +148,13 @@ int encd_ph(float pres, float hght)
 int decd_td(const char *str, float *temp, float *dewpt)
 {
     if (!temp || !dewpt) return -1;
-    if (starts_missing(str)) return set_pair(temp, dewpt, MISS, MISS, -1);
+    if (starts_missing(str)) return set_pair(temp, dewpt, VYK_MISS, VYK_MISS, -1);
     int ttt = 0, dd = 99;
     const int n = read_two(str, "%3d%2d", ttt, dd);
-    if (n < 1 || ttt == 999 || ttt < 0) return set_pair(temp, dewpt, MISS, MISS, -1);
+    if (n < 1 || ttt == 999 || ttt < 0) return set_pair(temp, dewpt, VYK_MISS, VYK_MISS, -1);
     const float t = static_cast<float>(ttt % 2 == 0 ? ttt : -ttt) / 10;
     // An unreadable depression counts as a missing dew point.
-    if (n < 2 || dd == 99 || dd < 0) return set_pair(temp, dewpt, t, MISS, 0);
+    if (n < 2 || dd == 99 || dd < 0) return set_pair(temp, dewpt, t, VYK_MISS, 0);
     const float td = dd <= 50 ? t - static_cast<float>(dd) / 10 : t - static_cast<float>(dd - 50);
     return set_pair(temp, dewpt, t, td, 0);
 }
@@ -189,14 +188,14 @@ int encd_td(float temp, float dewpt)
 int decd_wd(const char *str, float *dir, float *spd)
 {
     if (!dir || !spd) return -1;
-    if (starts_missing(str)) return set_pair(dir, spd, MISS, MISS, -1);
+    if (starts_missing(str)) return set_pair(dir, spd, VYK_MISS, VYK_MISS, -1);
     int ddd = 0, ff = 0;
     const int n = read_two(str, "%3d%2d", ddd, ff);
-    if (n < 2 || ddd < 0 || ff < 0) return set_pair(dir, spd, MISS, MISS, -1);
-    if (ddd == 999) return set_pair(dir, spd, MISS, MISS, 0);
+    if (n < 2 || ddd < 0 || ff < 0) return set_pair(dir, spd, VYK_MISS, VYK_MISS, -1);
+    if (ddd == 999) return set_pair(dir, spd, VYK_MISS, VYK_MISS, 0);
     const float s = static_cast<float>(ddd % 5 * 100 + ff);
     const float d = static_cast<float>(ddd - ddd % 5);
-    if (s > MAX_SPEED_READ || d > MAX_DIR) return set_pair(dir, spd, MISS, MISS, 0);
+    if (s > MAX_SPEED_READ || d > MAX_DIR) return set_pair(dir, spd, VYK_MISS, VYK_MISS, 0);
     return set_pair(dir, spd, d, s, 0);
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr double FALLBACK_T = VYK_KELVIN;  // K: the layer temperature when nothing better is known
 
 bool present(float v) { return !VYK_is_miss(v); }
@@ -46,7 +45,7 @@ double layer_temp(const UPA_level &a, const UPA_level &b)
     if (present(a.t) && present(b.t)) return (a.t + b.t) / 2.0 + VYK_KELVIN;
     if (present(a.t)) return a.t + VYK_KELVIN;
     if (present(b.t)) return b.t + VYK_KELVIN;
-    return MISS;
+    return VYK_MISS;
 }
 
 /// Height of upper level u above level l (which has its height) in the layer temperature tm.
@@ -67,7 +66,7 @@ int next_with(const UPA_level *level, int num, int from, float UPA_level::*field
 /// (when e is a level) is spread linearly in pressure.
 void fill_heights(UPA_level *level, int num, int s, int e)
 {
-    const float H = e < num ? level[e].h : MISS;
+    const float H = e < num ? level[e].h : VYK_MISS;
     const int last = e < num ? e : num - 1;
     for (int k = s + 1; k <= last; k++) {
         const UPA_level &lo = level[k - 1];
@@ -97,7 +96,7 @@ int UPA_calc_height(UPA_level *level, int num)
     for (int s = 0; s < num;) {
         const int e = next_with(level, num, s, &UPA_level::h);
         if (e == num) {
-            level[num].p = level[num].h = level[num].t = MISS;
+            level[num].p = level[num].h = level[num].t = VYK_MISS;
             if (s == 0) return -1;
         }
         UPA_level &S = level[s];
@@ -119,7 +118,7 @@ int UPA_calc_press(UPA_level *level, int num)
     if (!column_fits("UPA_calc_press", level, num)) return 0;
     for (int s = 0; s < num;) {
         const int e = next_with(level, num, s, &UPA_level::p);
-        if (e == num) level[num].p = level[num].h = MISS;
+        if (e == num) level[num].p = level[num].h = VYK_MISS;
         UPA_level &S = level[s];
         const UPA_level *E = e < num ? &level[e] : nullptr;
         if (!present(S.h)) {

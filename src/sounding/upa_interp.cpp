@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr float SFC_PRES_DEFAULT = 1000;  // mb, a merged sounding without a surface level
 constexpr float PRES_GAP = 300;           // mb: no pressure is interpolated across a wider gap
 
@@ -52,12 +51,12 @@ float log_coord(float p) { return static_cast<float>(-std::log(static_cast<doubl
 float coord_value(UPA_kind kind, const UPA_level &lev)
 {
     switch (kind) {
-    case UPA_KIND_PRES: return lev.p > 0 ? log_coord(lev.p) : MISS;
+    case UPA_KIND_PRES: return lev.p > 0 ? log_coord(lev.p) : VYK_MISS;
     case UPA_KIND_HGHT: return lev.h;
     case UPA_KIND_THETA:
         return pot_temp(UPA_kelvin(lev.t), lev.p);
     }
-    return MISS;
+    return VYK_MISS;
 }
 
 /// The coordinate values of a sounding, ground first.
@@ -137,14 +136,14 @@ float settle(const UPA_level *levels, const Column &col, int i, float x, float r
     // other side has one.
     if (hi < n && c[hi] == x) return levels[hi].*F;
     if (lo >= 0 && c[lo] == x) return levels[lo].*F;
-    if (lo < 0 || hi == n) return MISS;
-    if (VYK_is_miss(c[lo]) || VYK_is_miss(c[hi])) return MISS;
+    if (lo < 0 || hi == n) return VYK_MISS;
+    if (VYK_is_miss(c[lo]) || VYK_is_miss(c[hi])) return VYK_MISS;
     if (c[hi] == c[lo]) return levels[lo].*F;
     if (F == &UPA_level::p && levels[lo].p - levels[hi].p > PRES_GAP) {
         if (x < c[lo] + col.tolerance) return levels[lo].p;
         if (x > c[hi] - col.tolerance) return levels[hi].p;
         gap = true;
-        return MISS;
+        return VYK_MISS;
     }
     if (F == &UPA_level::dir) return direction(levels[lo].dir, levels[hi].dir, x, c[lo], c[hi]);
     return linear(levels[lo].*F, levels[hi].*F, x, c[lo], c[hi]);
@@ -202,10 +201,10 @@ float UPA_sfc_pres(const UPA_level *lev, const int *ind)
 
 float UPA_thick_top(int coord, float bottom, float thick)
 {
-    if (VYK_is_miss(bottom)) return MISS;
+    if (VYK_is_miss(bottom)) return VYK_MISS;
     const UPA_kind kind = UPA_coord_kind(coord);
     if (VYK_is_miss(thick)) {
-        if (kind == UPA_KIND_PRES && !named_pressure_code(coord)) return MISS;  // no default
+        if (kind == UPA_KIND_PRES && !named_pressure_code(coord)) return VYK_MISS;  // no default
         thick = RULES[kind].thick_top;
     }
     return kind == UPA_KIND_PRES && named_pressure_code(coord) ? bottom - thick : bottom + thick;
@@ -213,10 +212,10 @@ float UPA_thick_top(int coord, float bottom, float thick)
 
 float UPA_thick_bottom(int coord, float top, float thick)
 {
-    if (VYK_is_miss(top)) return MISS;
+    if (VYK_is_miss(top)) return VYK_MISS;
     const UPA_kind kind = UPA_coord_kind(coord);
     if (VYK_is_miss(thick)) {
-        if (kind == UPA_KIND_PRES && !named_pressure_code(coord)) return MISS;
+        if (kind == UPA_KIND_PRES && !named_pressure_code(coord)) return VYK_MISS;
         thick = RULES[kind].thick_bottom;
     }
     return kind == UPA_KIND_PRES && named_pressure_code(coord) ? top + thick : top - thick;
@@ -224,9 +223,9 @@ float UPA_thick_bottom(int coord, float top, float thick)
 
 float UPA_get_level(int coord, const UPA_level *level)
 {
-    if (!level) return MISS;
+    if (!level) return VYK_MISS;
     const UPA_kind kind = UPA_coord_kind(coord);
-    if (kind == UPA_KIND_PRES && !named_pressure_code(coord)) return MISS;
+    if (kind == UPA_KIND_PRES && !named_pressure_code(coord)) return VYK_MISS;
     return coord_value(kind, *level);
 }
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr float LOW_FLOOR = 500;         // mb: a column starting higher has no low layers
 constexpr float THETAE_FLOOR = 700;      // mb: theta-E runs start at or below this level
 constexpr int THETAE_RUNS = 5;
@@ -116,7 +115,7 @@ struct LogMean {
         run_v = v;
     }
 
-    float mean() const { return weight == 0 ? MISS : static_cast<float>(sum / (2 * weight)); }
+    float mean() const { return weight == 0 ? VYK_MISS : static_cast<float>(sum / (2 * weight)); }
 };
 
 void trace_segment(int lo, int up, float t1, float t2, float p1, float p2, float v1, float v2)
@@ -157,7 +156,7 @@ void trace_ends(const char *format, int lb, int lt, const UPA_level &B, const UP
 /// Equivalent potential temperature of a level with temperature and dew point, else -9999.
 float level_thetae(const UPA_level &lev)
 {
-    if (!present(lev.t) || !present(lev.td)) return MISS;
+    if (!present(lev.t) || !present(lev.td)) return VYK_MISS;
     return eq_pot_temp(UPA_kelvin(lev.t), UPA_kelvin(lev.td), lev.p);
 }
 
@@ -170,8 +169,8 @@ int next_thetae(const UPA_level *lev, int num, int k)
 
 struct ThetaeRuns {
     double drop[THETAE_RUNS] = {};
-    float base[THETAE_RUNS] = {MISS, MISS, MISS, MISS, MISS};
-    float top[THETAE_RUNS] = {MISS, MISS, MISS, MISS, MISS};
+    float base[THETAE_RUNS] = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
+    float top[THETAE_RUNS] = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
     bool opened[THETAE_RUNS] = {};
     int run = 0;  // the latest run
     bool open = false;
@@ -209,14 +208,14 @@ UPA_level parcel_point(float p, float t)
 
 float dryad_c(float theta, float p)
 {
-    if (theta <= 0 || p <= 0) return MISS;
-    return temp_on_dryad(theta, p) - UPA_KELVIN;
+    if (theta <= 0 || p <= 0) return VYK_MISS;
+    return temp_on_dryad(theta, p) - VYK_KELVIN_F;
 }
 
 float satad_c(float thetae, float p)
 {
     const float t = temp_on_satad(thetae, p);
-    return present(t) && thetae > 0 ? t - UPA_KELVIN : MISS;
+    return present(t) && thetae > 0 ? t - VYK_KELVIN_F : VYK_MISS;
 }
 
 /// Sums of an ascent: energies, cap and the levels found on the way.
@@ -278,7 +277,7 @@ struct Ascent {
             above -= e;
             if (positive && !el_found) {
                 out->el = mid;
-                out->mpl = MISS;
+                out->mpl = VYK_MISS;
                 out->Bel = out->Bplus - above;
                 el_found = true;
             }
@@ -293,7 +292,7 @@ struct Ascent {
 
 void reset_parcel(PARCEL_params *p)
 {
-    p->plcl = p->el = p->mpl = p->Bel = p->Bmpl = MISS;
+    p->plcl = p->el = p->mpl = p->Bel = p->Bmpl = VYK_MISS;
     p->lfc = -1;
     p->Bplus = p->Bminus = p->wmax = p->cap = 0;
 }
@@ -301,7 +300,7 @@ void reset_parcel(PARCEL_params *p)
 /// No ascent: the energies, cap and LFC missing as well.
 int no_ascent(PARCEL_params *p)
 {
-    p->Bplus = p->Bminus = p->wmax = p->cap = p->lfc = MISS;
+    p->Bplus = p->Bminus = p->wmax = p->cap = p->lfc = VYK_MISS;
     return 0;
 }
 
@@ -316,10 +315,10 @@ int start_parcel(UPA_level *lev, int num, UPA_level *blev, int coord, float bott
     const int l1 = UPA_interp(lev, num, coord, bottom, &E);
     P = E;
     if (thick > 0) {
-        float w = MISS, o = MISS;
+        float w = VYK_MISS, o = VYK_MISS;
         layer_parcel_mean(lev, num, coord, bottom, UPA_thick_top(coord, bottom, thick), &w, &o);
-        P.t = present(o) ? dryad_c(o, P.p) : MISS;
-        P.td = present(w) && w > 0 && P.p > 0 ? temp_on_mixrat(w, P.p) - UPA_KELVIN : MISS;
+        P.t = present(o) ? dryad_c(o, P.p) : VYK_MISS;
+        P.td = present(w) && w > 0 && P.p > 0 ? temp_on_mixrat(w, P.p) - VYK_KELVIN_F : VYK_MISS;
     }
     if (blev) *blev = P;
     return l1;
@@ -341,17 +340,17 @@ int UPA_quantity_code(const char *name)
 
 float variable_calc(int type, const UPA_level *lev)
 {
-    if (!lev) return MISS;
+    if (!lev) return VYK_MISS;
     const float T = UPA_kelvin(lev->t), Td = UPA_kelvin(lev->td), p = lev->p;
     switch (type) {
     case UPA_Q_TEMP: return lev->t;
     case UPA_Q_DEWP: return lev->td;
-    case UPA_Q_RHUM: return present(T) && present(Td) ? rel_hum(T, Td) : MISS;
+    case UPA_Q_RHUM: return present(T) && present(Td) ? rel_hum(T, Td) : VYK_MISS;
     case UPA_Q_THETA: case UPA_Q_POT: return pot_temp(T, p);
-    case UPA_Q_DEWD: return present(lev->t) && present(lev->td) ? lev->t - lev->td : MISS;
+    case UPA_Q_DEWD: return present(lev->t) && present(lev->td) ? lev->t - lev->td : VYK_MISS;
     case UPA_Q_MRAT: return mix_ratio(Td, p);
     case UPA_Q_SHUM: return spec_hum(Td, p);
-    case UPA_Q_VPRES: return present(Td) ? vapor_pr(Td) : MISS;
+    case UPA_Q_VPRES: return present(Td) ? vapor_pr(Td) : VYK_MISS;
     case UPA_Q_WETBLB: return wet_bulb(T, Td, p);
     case UPA_Q_THETAW: return wet_bulb_pot_temp(T, Td, p);
     case UPA_Q_THETAE: return eq_pot_temp(T, Td, p);
@@ -359,7 +358,7 @@ float variable_calc(int type, const UPA_level *lev)
     case UPA_Q_VTEMP: return virt_temp(T, Td, p);
     case UPA_Q_HGHT: return lev->h;
     case UPA_Q_PRES: return lev->p;
-    default: return MISS;
+    default: return VYK_MISS;
     }
 }
 
@@ -367,9 +366,9 @@ float mean_value(const char *val, UPA_level *lev, int num, int coord, float bott
 {
     const int code = UPA_quantity_code(val);
     num = working_count(lev, num);
-    if (code == 0 || num == 0 || lev[0].p < LOW_FLOOR || !present(bottom)) return MISS;
+    if (code == 0 || num == 0 || lev[0].p < LOW_FLOOR || !present(bottom)) return VYK_MISS;
     UPA_level B;
-    if (num == 1 && present(top)) return MISS;
+    if (num == 1 && present(top)) return VYK_MISS;
     const int lb = UPA_interp(lev, num, coord, bottom, &B);
     if (num == 1 || !present(top) || top == bottom) return variable_calc(code, &B);
     UPA_level T;
@@ -381,7 +380,7 @@ float mean_value(const char *val, UPA_level *lev, int num, int coord, float bott
 int layer_parcel_mean(UPA_level *lev, int num, int coord, float bottom, float top, float *Wbar,
                       float *Obar)
 {
-    float w = MISS, o = MISS;
+    float w = VYK_MISS, o = VYK_MISS;
     num = working_count(lev, num);
     if (num == 1) {
         w = mix_ratio(UPA_kelvin(lev[0].td), lev[0].p);
@@ -410,22 +409,22 @@ float pr_ccl(UPA_level *lev, int num, int coord, float bottom, float thick, floa
 {
     float unused;
     if (!Wbar) Wbar = &unused;
-    *Wbar = MISS;
+    *Wbar = VYK_MISS;
     num = working_count(lev, num);
-    if (num == 0) return MISS;
+    if (num == 0) return VYK_MISS;
     UPA_level B;
     const int lb = UPA_interp(lev, num, coord, bottom, &B);
-    if (B.p < LOW_FLOOR) return MISS;  // a missing pressure included
+    if (B.p < LOW_FLOOR) return VYK_MISS;  // a missing pressure included
     if (num == 1) {
         *Wbar = mix_ratio(UPA_kelvin(B.td), B.p);
         return 0;
     }
-    float W = MISS;
+    float W = VYK_MISS;
     if (thick > 0) layer_parcel_mean(lev, num, coord, bottom, UPA_thick_top(coord, bottom, thick),
                                      &W, nullptr);
     else W = mix_ratio(UPA_kelvin(B.td), B.p);
     *Wbar = W;
-    if (!present(W)) return MISS;
+    if (!present(W)) return VYK_MISS;
 
     // The first level whose temperature the saturation temperature of W exceeds.
     int j = -1, s = lb;
@@ -459,7 +458,7 @@ float pr_ccl(UPA_level *lev, int num, int coord, float bottom, float thick, floa
 int thetae_index(const UPA_level *lev, int num, THETAE_params *params)
 {
     if (!params) return -1;
-    *params = {MISS, MISS, MISS, MISS, MISS, MISS, MISS};
+    *params = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
     num = working_count(lev, num);
     int k = next_thetae(lev, num, 0);
     if (k >= num) return -1;
@@ -508,13 +507,13 @@ int thetae_index(const UPA_level *lev, int num, THETAE_params *params)
 float energy_calc(const UPA_level *par1, const UPA_level *par2, const UPA_level *env1,
                   const UPA_level *env2)
 {
-    if (!par1 || !par2 || !env1 || !env2) return MISS;
+    if (!par1 || !par2 || !env1 || !env2) return VYK_MISS;
     for (float v : {par1->t, par2->t, env1->t, env2->t, env1->h, env2->h})
-        if (!present(v)) return MISS;
+        if (!present(v)) return VYK_MISS;
     const float tp = (par1->t + par2->t) / 2;
     const float te = (env1->t + env2->t) / 2;
-    if (te + UPA_KELVIN <= 0) return MISS;
-    return (env2->h - env1->h) * VYK_GRAVITY_F * (tp - te) / (te + UPA_KELVIN);
+    if (te + VYK_KELVIN_F <= 0) return VYK_MISS;
+    return (env2->h - env1->h) * VYK_GRAVITY_F * (tp - te) / (te + VYK_KELVIN_F);
 }
 
 int parcel_calc(UPA_level *lev, int num, UPA_level *blev, int coord, float bottom, float thick,
@@ -535,7 +534,7 @@ int parcel_calc(UPA_level *lev, int num, UPA_level *blev, int coord, float botto
     const float T0 = UPA_kelvin(P.t);
     params->plcl = lcl_pres(T0, UPA_kelvin(P.td), P.p);
     if (!present(params->plcl)) {
-        params->tlcl = params->Satad = MISS;
+        params->tlcl = params->Satad = VYK_MISS;
         return no_ascent(params);
     }
     params->tlcl = lcl_temp(T0, P.p, params->plcl);
@@ -555,7 +554,7 @@ int parcel_calc(UPA_level *lev, int num, UPA_level *blev, int coord, float botto
     // Moist ascent in 10 mb steps from the LCL to the top of the sounding.
     params->Satad = thetae_on_satad(params->tlcl, params->plcl);
     a.env = L;
-    a.par = parcel_point(params->plcl, params->tlcl - UPA_KELVIN);
+    a.par = parcel_point(params->plcl, params->tlcl - VYK_KELVIN_F);
     const float top_p = std::max(lev[num - 1].p, 0.0f);
     for (int k = 1;; k++) {
         const float p = params->plcl - MOIST_STEP * static_cast<float>(k);

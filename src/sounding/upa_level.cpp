@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
-
 /// The sixteen mandatory pressures, in the order of the mandatory slots 1 to 16.
 constexpr float MANDATORY[] = {1000, 925, 850, 700, 500, 400, 300, 250,
                                200,  150, 100, 70,  50,  30,  20,  10};
@@ -114,13 +112,13 @@ int coordinate_level(const VAR_data *var, float *lev1, float *lev2, float *thick
 
 int UPA_level_init(UPA_level *lev)
 {
-    *lev = {MISS, MISS, MISS, MISS, MISS, MISS};
+    *lev = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
     return 0;
 }
 
 int UPA_level_decode(const VAR_data *var, int *coord, float *lev1, float *lev2, float *thick)
 {
-    *lev1 = *lev2 = *thick = MISS;
+    *lev1 = *lev2 = *thick = VYK_MISS;
     *coord = UPA_LT_PRES;
     if (!var || var->ltype == VYK_MISS) return 0;
     const UPA_level *sfc = THERM_get_sfc();
@@ -178,17 +176,17 @@ int UPA_mandatory(float p)
 
 float freezing_level(const UPA_level *lev, int num)
 {
-    if (!lev || num < 1 || lev[0].p < FREEZE_FLOOR) return MISS;
+    if (!lev || num < 1 || lev[0].p < FREEZE_FLOOR) return VYK_MISS;
     // A level counts when it has a temperature and a pressure to place the crossing at.
     auto usable = [&](int k) { return !VYK_is_miss(lev[k].t) && !VYK_is_miss(lev[k].p); };
     int i = 0;
     while (i < num - 1 && !usable(i)) i++;
-    if (i >= num - 1) return MISS;
+    if (i >= num - 1) return VYK_MISS;
     if (lev[i].p > FREEZE_FLOOR && lev[i].t < 0) return -1;
     for (;;) {
         int j = i + 1;
         while (j < num && !usable(j)) j++;
-        if (j >= num) return MISS;
+        if (j >= num) return VYK_MISS;
         if ((lev[i].t >= 0) != (lev[j].t >= 0))
             return linear_interp(0, lev[i].t, lev[j].t, lev[i].p, lev[j].p);
         i = j;

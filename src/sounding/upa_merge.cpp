@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr float HIGH_SIG = 500;     // mb: a first significant level above this starts high
 constexpr float ELEV_SIG = 700;     // mb: a first significant level below this is the ground
 constexpr float ELEV_SIG_LATE = 600;
@@ -32,13 +31,13 @@ bool present(float v) { return !VYK_is_miss(v); }
 int sig_count(const UPA_report *r) { return std::clamp(r->numsig, 0, UPA_NUM_SIG); }
 int wnd_count(const UPA_report *r) { return std::clamp(r->numwnd, 0, UPA_NUM_WND); }
 
-float feet_to_m(float h) { return present(h) ? h * UPA_FEET_M : MISS; }
+float feet_to_m(float h) { return present(h) ? h * VYK_FOOT_F : VYK_MISS; }
 
-UPA_level sig_level(const UPA_sig_level &s) { return {s.p, MISS, s.t, s.td, MISS, MISS}; }
+UPA_level sig_level(const UPA_sig_level &s) { return {s.p, VYK_MISS, s.t, s.td, VYK_MISS, VYK_MISS}; }
 
 UPA_level wnd_level(const UPA_wnd_level &w)
 {
-    return {MISS, feet_to_m(w.h), MISS, MISS, w.dir, w.spd};
+    return {VYK_MISS, feet_to_m(w.h), VYK_MISS, VYK_MISS, w.dir, w.spd};
 }
 
 float elevation(const UPA_report *r) { return r->man[UPA_MAN_SFC].h; }
@@ -104,7 +103,7 @@ void place_by_pressure(const UPA_report *r, int k, UPA_level *lev, int &count, i
             return;
         }
         if (lev[j].p < s.p) {
-            UPA_level m = {s.p, MISS, s.t, s.td, s.dir, s.spd};
+            UPA_level m = {s.p, VYK_MISS, s.t, s.td, s.dir, s.spd};
             if (mwnd) between(lev, count, j - 1, j, m);
             if (!open_at(lev, count, index, j)) return;
             lev[j] = m;
@@ -234,7 +233,7 @@ struct WindRules {
 
 float wind_floor(const UPA_report *r, bool old)
 {
-    const float first = sig_count(r) > 0 ? r->sig[0].p : MISS;
+    const float first = sig_count(r) > 0 ? r->sig[0].p : VYK_MISS;
     if (old ? !(first >= HIGH_SIG) : present(first) && first < HIGH_SIG)
         return first_warm_slot(r);
     const float psfc = r->man[UPA_MAN_SFC].p;
@@ -335,7 +334,7 @@ int merge_arrays(const UPA_level *in1, int in1_num, const UPA_level *in2, int in
 
 float UPA_std_height(float p)
 {
-    if (!(p > 0)) return MISS;
+    if (!(p > 0)) return VYK_MISS;
     return static_cast<float>(
         (VYK_STD_T0 - VYK_STD_T0 * std::pow(p / VYK_STD_P0, VYK_STD_EXP_INV)) / VYK_STD_LAPSE);
 }

@@ -16,7 +16,6 @@
 #include "upa_report.h"
 #include "vykconst.h"
 
-constexpr float UPA_FEET_M = VYK_FOOT_F;  // m per foot
 constexpr int UPA_NUM_INDEX = 24;      // entries of an index list that a merge writes
 
 /// The temperature sounding of a report into merge; returns its count.

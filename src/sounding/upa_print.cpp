@@ -167,7 +167,7 @@ void wind_row(M_type mess1, M_type mess2, int ind, const UPA_level &l, const WIN
     float u, v, us, vs;
     wind2vect(l.dir, l.spd, &u, &v);
     wind2vect(storm.dir, storm.spd, &us, &vs);
-    const auto ms = [](float x) { return VYK_is_miss(x) ? x : x * UPA_KNOT_MS; };
+    const auto ms = [](float x) { return VYK_is_miss(x) ? x : x * VYK_MS_PER_KNOT_F; };
     std::string s;
     inum(s, "%3ld", ind, 3);
     s += "  ";
@@ -198,9 +198,9 @@ void wind_row(M_type mess1, M_type mess2, int ind, const UPA_level &l, const WIN
     if (VYK_is_miss(rdir)) {
         r += "            ";
     } else {
-        num(r, "%5.1f", ru * UPA_KNOT_MS, 5);
+        num(r, "%5.1f", ru * VYK_MS_PER_KNOT_F, 5);
         r += " ";
-        num(r, "%5.1f", rv * UPA_KNOT_MS, 5);
+        num(r, "%5.1f", rv * VYK_MS_PER_KNOT_F, 5);
         r += " ";
     }
     print(mess2, r + "\n");

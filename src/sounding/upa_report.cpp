@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
-
 /// The header of the open upper-air file; the date label is empty until set.
 struct State {
     UPA_info info = {};
@@ -27,10 +25,10 @@ int UPA_initialize(UPA_report *report)
     if (!report) return 0;
     report->id[0] = report->area[0] = '\0';
     report->wmo = report->time = VYK_MISS;
-    report->lat = report->lon = report->elev = MISS;
+    report->lat = report->lon = report->elev = VYK_MISS;
     for (UPA_level &l : report->man) UPA_level_init(&l);
-    for (UPA_sig_level &s : report->sig) s = {MISS, MISS, MISS};
-    for (UPA_wnd_level &w : report->wnd) w = {MISS, MISS, MISS};
+    for (UPA_sig_level &s : report->sig) s = {VYK_MISS, VYK_MISS, VYK_MISS};
+    for (UPA_wnd_level &w : report->wnd) w = {VYK_MISS, VYK_MISS, VYK_MISS};
     report->numman = report->numsig = report->numwnd = 0;
     return 0;
 }

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
-
 struct State {
     bool miss_dash = false;  // missing values as '-' instead of blanks
 };
@@ -118,9 +116,9 @@ int UPA_print_level(M_type mess1, M_type mess2, int ind, const UPA_level *level)
     const bool extended = MESS_check(mess2);
     std::string moist;
     if (extended) {
-        column(moist, VYK_is_miss(lev.t) || VYK_is_miss(lev.td) ? MISS : lev.t - lev.td, 4, 1);
+        column(moist, VYK_is_miss(lev.t) || VYK_is_miss(lev.td) ? VYK_MISS : lev.t - lev.td, 4, 1);
         const float wb = wet_bulb(T, Td, lev.p);
-        column(moist, VYK_is_miss(wb) ? MISS : wb - UPA_KELVIN, 5, 1);
+        column(moist, VYK_is_miss(wb) ? VYK_MISS : wb - VYK_KELVIN_F, 5, 1);
         MESS_print(mess2, "%s", moist.c_str());
     }
 

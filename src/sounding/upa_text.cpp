@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr int TOKEN_MAX = 39;     // a station token
 constexpr int GROUP_MAX = 9;      // a group token (groups are 5 characters)
 constexpr int PRES_MAX = 3;       // a significant-level pressure token
@@ -162,7 +161,7 @@ float number(const char *tok)
     char *end = nullptr;
     errno = 0;
     const float v = std::strtof(tok, &end);
-    if (end == tok || *end || errno == ERANGE || !std::isfinite(v)) return MISS;
+    if (end == tok || *end || errno == ERANGE || !std::isfinite(v)) return VYK_MISS;
     return v;
 }
 
@@ -184,9 +183,9 @@ struct Parsed {
     UPA_report r;
     int count = 0;            // older forms: the significant-level count
     char first_sig[PRES_MAX + 1] = "";  // the first significant-level pressure token
-    float sig_t = MISS, sig_td = MISS;  // the group after it
+    float sig_t = VYK_MISS, sig_td = VYK_MISS;  // the group after it
     char first_hght[HGHT_MAX + 1] = ""; // newer forms: the first wind height token
-    float wnd_dir = MISS, wnd_spd = MISS;  // the group after it (older forms: the first wind)
+    float wnd_dir = VYK_MISS, wnd_spd = VYK_MISS;  // the group after it (older forms: the first wind)
     bool no_850_pres = false; // kind 3: the group in the 925 mb place had no pressure
 };
 
@@ -254,11 +253,11 @@ void parse_x_token(const char *tok, UPA_report &r)
     const char *p = colon + 1;
     const float lat = std::strtof(p, &end);
     if (end == p) return;
-    r.lat = std::isfinite(lat) ? lat : MISS;
+    r.lat = std::isfinite(lat) ? lat : VYK_MISS;
     if (*end != ':') return;
     p = end + 1;
     const float lon = std::strtof(p, &end);
-    if (end != p) r.lon = std::isfinite(lon) ? lon : MISS;
+    if (end != p) r.lon = std::isfinite(lon) ? lon : VYK_MISS;
 }
 
 /// The station token into the report; false when there is none.
@@ -322,12 +321,12 @@ void read_special(UPA_report &r)
     float h;
     UPA_level &trop = r.man[UPA_MAN_TROP];
     decd_ph(tok, &h, &trop.p);
-    trop.h = MISS;
+    trop.h = VYK_MISS;
     read_td(trop.t, trop.td);
     read_wd(trop.dir, trop.spd);
     UPA_level &mwnd = r.man[UPA_MAN_MWND];
     decd_ph(group(tok), &h, &mwnd.p);
-    mwnd.h = MISS;
+    mwnd.h = VYK_MISS;
     read_wd(mwnd.dir, mwnd.spd);
 }
 
@@ -358,7 +357,7 @@ void read_sig(Parsed &ps)
         if (i == 0) {
             ps.sig_t = s.t;
             ps.sig_td = s.td;
-            if (!VYK_is_miss(s.p) && s.p > 500) r.man[UPA_MAN_SFC] = {s.p, MISS, s.t, s.td, MISS, MISS};
+            if (!VYK_is_miss(s.p) && s.p > 500) r.man[UPA_MAN_SFC] = {s.p, VYK_MISS, s.t, s.td, VYK_MISS, VYK_MISS};
         }
     }
     r.numsig = i;
@@ -391,7 +390,7 @@ void read_winds(Parsed &ps)
                 break;
             }
             const float h = number(tok);
-            w.h = VYK_is_miss(h) ? MISS : h * FEET_PER_TOKEN;
+            w.h = VYK_is_miss(h) ? VYK_MISS : h * FEET_PER_TOKEN;
         }
         char g[GROUP_MAX + 1];
         if (!word(g, GROUP_MAX)) break;
@@ -406,7 +405,7 @@ void read_winds(Parsed &ps)
         }
     }
     r.numwnd = i;
-    for (int k = i; k < limit; k++) r.wnd[k] = {MISS, MISS, MISS};
+    for (int k = i; k < limit; k++) r.wnd[k] = {VYK_MISS, VYK_MISS, VYK_MISS};
     if (st.kind == UPA_FILE_TEXT) skip_words(TEXT_WND - i - (ended ? 1 : 0));
 }
 

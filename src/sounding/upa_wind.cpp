@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 constexpr float HIGH_FOOT = 5000;      // m: a sounding starting higher has no low layers
 constexpr float SHEAR_STEP = 500;      // m between the samples of the shear
 constexpr float HEL_STEP = 100;        // m between the samples of the helicity
@@ -29,11 +28,11 @@ constexpr float BRN_CALM = 0.01f;                 // m/s: less shear counts as n
 constexpr float EHI_DEPTH = 2000;                 // m: the helicity layer of the index
 constexpr float EHI_SCALE = 160000;
 
-float knots_to_ms(float spd) { return VYK_is_miss(spd) ? MISS : spd * UPA_KNOT_MS; }
+float knots_to_ms(float spd) { return VYK_is_miss(spd) ? VYK_MISS : spd * VYK_MS_PER_KNOT_F; }
 
 /// A wind as a vector in m/s (both components -9999 when the wind is missing).
 struct Vec {
-    float u = MISS, v = MISS;
+    float u = VYK_MISS, v = VYK_MISS;
     bool ok() const { return !VYK_is_miss(u); }
 };
 
@@ -66,8 +65,8 @@ bool sample_height(float from, float ceiling, float step, int k, float &z)
 
 /// One end of a segment of the mean: its pressure, its wind in the sounding's unit.
 struct End {
-    float p = MISS;
-    float u = MISS, v = MISS, spd = MISS;
+    float p = VYK_MISS;
+    float u = VYK_MISS, v = VYK_MISS, spd = VYK_MISS;
     bool wind = false;
 };
 
@@ -183,13 +182,13 @@ bool veers(float d0, float d1)
 
 void set_missing(HELICITY_params *h)
 {
-    *h = {MISS, MISS, MISS, MISS, MISS, MISS, MISS, MISS};
+    *h = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
 }
 
 /// Storm-relative helicity sums over the samples of a layer.
 struct HelicitySums {
     Vec run;           // running storm-relative vector
-    float run_dir = MISS, run_spd = MISS;
+    float run_dir = VYK_MISS, run_spd = VYK_MISS;
     int n = 0;         // samples taken
     float depth = 0;   // m of steps that counted
     float turning = 0; // sum of the streamwise (turning) terms
@@ -242,7 +241,7 @@ int layer_wind_mean(UPA_level *lev, int num, int coord, float bottom, float top,
 {
     if (!wind) return -1;
     if (reversed(coord, bottom, top) || !lev || num <= 0 || VYK_is_miss(bottom))
-        return set_wind(wind, MISS, MISS, -1);
+        return set_wind(wind, VYK_MISS, VYK_MISS, -1);
     if (num == 1) return set_wind(wind, lev[0].dir, lev[0].spd, 0);
     UPA_level B, T;
     const int lb = UPA_interp(lev, num, coord, bottom, &B);
@@ -258,7 +257,7 @@ int layer_wind_mean(UPA_level *lev, int num, int coord, float bottom, float top,
     MeanSums s;
     s.run = end_of(B);
     mean_walk(s, lev, B, lb, T, std::min(lt, num));
-    if (s.w == 0) return set_wind(wind, MISS, MISS, 0);
+    if (s.w == 0) return set_wind(wind, VYK_MISS, VYK_MISS, 0);
     float dir, spd;
     vect2wind(s.su / (2 * s.w), s.sv / (2 * s.w), &dir, &spd);
     spd = s.ss / (2 * s.w);
@@ -274,7 +273,7 @@ int shear_layer(UPA_level *lev, int num, int coord, float bottom, float top, con
                 SHEAR_params *windp)
 {
     if (!windp) return 0;
-    *windp = {MISS, MISS};
+    *windp = {VYK_MISS, VYK_MISS};
     if (!lev || num <= 0 || lev[0].h > HIGH_FOOT) return 0;
     if (MESS_check(M_DEBUG_C)) {  // the storm motion is only traced
         const Vec s = storm ? vector_ms(storm->dir, storm->spd) : Vec{0, 0};
@@ -285,7 +284,7 @@ int shear_layer(UPA_level *lev, int num, int coord, float bottom, float top, con
     UPA_interp(lev, num, coord, top, &T);
     if (VYK_is_miss(B.h)) return -1;
     int result = 1;
-    float ceiling = MISS;
+    float ceiling = VYK_MISS;
     if (sample_ceiling(coord, bottom, top, B, T, ceiling, result) < 0) return -1;
 
     float px = 0, py = 0, nx = 0, ny = 0, depth = 0;
@@ -348,7 +347,7 @@ int helicity(UPA_level *lev, int num, int coord, float bottom, float top, const 
         windp->dir_shr = turn(top_dir - sums.run_dir);
 
     if (VYK_is_miss(B.h)) return -1;
-    float ceiling = MISS;
+    float ceiling = VYK_MISS;
     if (sample_ceiling(coord, bottom, top, B, T, ceiling, result) < 0) return -1;
 
     windp->pos_hel = windp->neg_hel = windp->tot_hel = windp->ave_hel = 0;
@@ -387,12 +386,12 @@ int helicity(UPA_level *lev, int num, int coord, float bottom, float top, const 
 int bulk_richardson(UPA_level *lev, int num, int coord, float bottom, float cape, float *brn,
                     float *shear)
 {
-    *brn = *shear = MISS;
+    *brn = *shear = VYK_MISS;
     if (!lev || num <= 0) return -1;
     UPA_level B;
     UPA_interp(lev, num, coord, bottom, &B);
-    const float top_low = VYK_is_miss(B.h) ? MISS : B.h + BRN_LOW;
-    const float top_high = VYK_is_miss(B.h) ? MISS : B.h + BRN_HIGH;
+    const float top_low = VYK_is_miss(B.h) ? VYK_MISS : B.h + BRN_LOW;
+    const float top_high = VYK_is_miss(B.h) ? VYK_MISS : B.h + BRN_HIGH;
     WIND m1, m2;
     const int r1 = layer_wind_mean(lev, num, UPA_LT_HGHT, B.h, top_low, &m1);
     const int r2 = layer_wind_mean(lev, num, UPA_LT_HGHT, B.h, top_high, &m2);
@@ -410,12 +409,12 @@ int bulk_richardson(UPA_level *lev, int num, int coord, float bottom, float cape
 float energy_helicity(UPA_level *lev, int num, int coord, float bottom, const WIND *storm,
                       float cape)
 {
-    if (!lev || num <= 0 || VYK_is_miss(bottom)) return MISS;
+    if (!lev || num <= 0 || VYK_is_miss(bottom)) return VYK_MISS;
     UPA_level B;
     UPA_interp(lev, num, coord, bottom, &B);
     HELICITY_params hp;
-    const float top = VYK_is_miss(B.h) ? MISS : B.h + EHI_DEPTH;
+    const float top = VYK_is_miss(B.h) ? VYK_MISS : B.h + EHI_DEPTH;
     helicity(lev, num, UPA_LT_HGHT, B.h, top, storm, &hp);
-    if (VYK_is_miss(hp.pos_hel) || VYK_is_miss(cape)) return MISS;
+    if (VYK_is_miss(hp.pos_hel) || VYK_is_miss(cape)) return VYK_MISS;
     return hp.pos_hel * cape / EHI_SCALE;
 }

@@ -13,8 +13,6 @@
 #include "upa_level.h"
 #include "vykconst.h"
 
-constexpr float UPA_KNOT_MS = VYK_MS_PER_KNOT_F;  // m/s per knot
-
 /// Shear between the 0-500 m and 0-6000 m mean winds above bottom (m/s) and the bulk
 /// Richardson number cape / (0.5 shear^2); 0, or -1 with both -9999.
 int bulk_richardson(UPA_level *lev, int num, int coord, float bottom, float cape, float *brn,

@@ -20,7 +20,7 @@ constexpr float KNOTS_PER_MS = 1.944f;
 /// sounding holds it.
 UPA_level wind_level(float p, float h, double u, double v)
 {
-    const double kt = std::hypot(u, v) / UPA_KNOT_MS;
+    const double kt = std::hypot(u, v) / VYK_MS_PER_KNOT_F;
     double dir = std::atan2(-u, -v) * 180 / PI;
     if (dir < 0) dir += 360;
     return L(p, h, M, M, static_cast<float>(dir), static_cast<float>(kt));
@@ -41,7 +41,7 @@ std::vector<UPA_level> circle(double r, double turn, double cu, double cv)
 WIND storm_of(double cu, double cv)
 {
     WIND s;
-    vect2wind(static_cast<float>(cu / UPA_KNOT_MS), static_cast<float>(cv / UPA_KNOT_MS), &s.dir,
+    vect2wind(static_cast<float>(cu / VYK_MS_PER_KNOT_F), static_cast<float>(cv / VYK_MS_PER_KNOT_F), &s.dir,
               &s.spd);
     return s;
 }
@@ -88,7 +88,7 @@ TEST(UpaWind, HelicityOfTheProfilerColumnForm)
     for (int k = 0; k < 20; k++) {
         const double turn = std::min(k * 15.0, 90.0);
         lev.push_back(L(M, 500.0f * k, M, M, static_cast<float>(180 + turn),
-                        static_cast<float>(10 / UPA_KNOT_MS)));
+                        static_cast<float>(10 / VYK_MS_PER_KNOT_F)));
     }
     const HELICITY_params h = hel(lev, 0, 3000, WIND{0, 0});
     EXPECT_NEAR(h.tot_hel, 30 * 100 * std::sin(3 * PI / 180), 0.01);
@@ -281,7 +281,7 @@ TEST(UpaWind, ShearEdges)
     SHEAR_params s = shear_of(veer, 103, 0, 3000, 1);
     EXPECT_EQ(s.neg_shr, 0);
     // Six 10-degree chords of a 20 knot circle, all adding up along an arc of 60 degrees.
-    const double r = 20 * UPA_KNOT_MS;
+    const double r = 20 * VYK_MS_PER_KNOT_F;
     EXPECT_NEAR(s.pos_shr, 2 * r * std::sin(30 * PI / 180) / 3000, 1e-7);
 
     // No turn with a speed change, and a turn of exactly 180 degrees: backing.
@@ -289,7 +289,7 @@ TEST(UpaWind, ShearEdges)
                                           L(M, 1000, M, M, 90, 20)};
     s = shear_of(turns, 103, 0, 1000, 1);
     EXPECT_EQ(s.pos_shr, 0);
-    EXPECT_NEAR(s.neg_shr, (10 * UPA_KNOT_MS - 40 * UPA_KNOT_MS) / -1000.0, 1e-6);
+    EXPECT_NEAR(s.neg_shr, (10 * VYK_MS_PER_KNOT_F - 40 * VYK_MS_PER_KNOT_F) / -1000.0, 1e-6);
     const WIND storm = {250, 30};  // a storm motion changes nothing
     SHEAR_params with_storm = shear_of(turns, 103, 0, 1000, 1, &storm);
     EXPECT_EQ(with_storm.neg_shr, s.neg_shr);
@@ -389,7 +389,7 @@ TEST(UpaWind, ProfilerColumnPiecesFollowTheirFormulas)
         // The pressure is that of the standard atmosphere at the elevation plus the height.
         EXPECT_NEAR(pres_alt(col[k].p), elev + col[k].h, 0.5);
         // Knots back to m/s through the sounding's own factor.
-        EXPECT_NEAR(col[k].spd * UPA_KNOT_MS, std::hypot(uv[k].u, uv[k].v), 1e-3);
+        EXPECT_NEAR(col[k].spd * VYK_MS_PER_KNOT_F, std::hypot(uv[k].u, uv[k].v), 1e-3);
     }
 }
 
