@@ -370,7 +370,10 @@ int RES_enter(RES_defobj *obj, res_type key)
 {
     const Row *row = find_row(key);
     if (!row) {
-        // A kind without a row takes no part in decoding.
+        // A kind without a row takes no part in decoding.  Its number goes straight to the
+        // standard output: a program whose list names a kind the catalogue has no row for shows
+        // its mistake on every run, before the message settings are decoded (this runs inside
+        // RES_init) and whatever they turn off later.
         RES_fill_obj(obj, "", nullptr, nullptr, CV_none, nullptr, nullptr);
         fprintf(stdout, "%d\n", static_cast<int>(key));
         return 1;
@@ -384,6 +387,7 @@ int RES_help_item(res_type res)
 {
     const Row *row = find_row(res);
     if (!row) {
+        // As in RES_enter: the number of a kind without a row, past the message settings.
         fprintf(stdout, "%d\n", static_cast<int>(res));
         return 1;
     }

@@ -966,8 +966,10 @@ TEST_F(Cdf, DamagedFilesDoNotCrash)
         const int temp = CDF_get_var("temp"), name = CDF_get_var("name");
         float f[RECS * LEVELS];
         char s[SLEN + 1] = "old", t[16];
+        // The record count is the file's (no more than the good file holds), or -1 for a count
+        // the layer refuses: never the header's damaged claim.
         const int nrec = CDF_get_dim_size(-1);
-        EXPECT_GE(nrec, -1);
+        EXPECT_TRUE(nrec == -1 || (nrec >= 0 && nrec <= RECS)) << nrec;
         ASSERT_EQ(CDF_set_range(2, RECS - 1, 1, 0, LEVELS), 0);
         const int r = CDF_get_float_array(temp, f);
         EXPECT_TRUE(r == 0 || (r == -1 && f[0] == -9999.0f));
