@@ -204,8 +204,7 @@ bool list_mode()
 std::vector<std::string> filename_items()
 {
     std::vector<std::string> items;
-    word_list list;
-    RES_getvals("filename", &list.count, &list.list);
+    const word_list list = RES_word_list("filename");
     for (int i = 0; i < list.count; i++) items.emplace_back(list[i] ? list[i] : "");
     return items;
 }

@@ -687,8 +687,7 @@ int MQ_settype(int ind)
 
 int MQ_params()
 {
-    word_list items;
-    RES_getvals("parameter", &items.count, &items.list);
+    const word_list items = RES_word_list("parameter");
     for (int i = 0; i < items.count; i++) {
         const char *item = items[i];
         if (!item) continue;

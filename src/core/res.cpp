@@ -286,6 +286,13 @@ int RES_getvals(const char *name, int *paramc, char ***paramv)
     return *paramc;
 }
 
+word_list RES_word_list(const char *name)
+{
+    word_list words;
+    RES_getvals(name, &words.count, &words.list);
+    return words;
+}
+
 int RES_get_origin(const char *name)
 {
     const resource *r = find_res(name);

@@ -10,6 +10,7 @@
 #include "vykbase.h"
 #include "vykdate.h"
 #include "vykfile.h"
+#include "vykstr.h"
 
 #include <cstddef>
 #include <string>
@@ -93,6 +94,9 @@ int RES_get_from(const char *name, FILE_from *from);
 /// name came from travels with it from the resource it was taken from (RES_get_from).
 int RES_untyped_holder(const char *text, FILE_from *from);
 int RES_getvals(const char *name, int *paramc, char ***paramv);
+/// The words of a resource, split as RES_getvals splits them, in a list that releases them:
+/// none when the resource is not set or has no value.
+word_list RES_word_list(const char *name);
 /// The first resource of the list, in order of creation (NULL when empty).
 const resource *RES_first();
 int RES_setCL(int argc, char **argv);

@@ -453,16 +453,14 @@ int CONT_param_known(const char *word) { return word && param_word_of(PARAM_WORD
 
 int CONT_param_decode()
 {
-    word_list words;
-    RES_getvals("plot_param", &words.count, &words.list);
+    const word_list words = RES_word_list("plot_param");
     for (int i = 0; i < words.count; i++) param_word(words[i]);
     return 0;
 }
 
 void CONT_base_items(const std::function<void(char kind, float value)> &item)
 {
-    word_list items;
-    RES_getvals("con_base", &items.count, &items.list);
+    const word_list items = RES_word_list("con_base");
     for (int i = 0; i < items.count; i++) {
         const char *it = items[i];
         while (*it == ' ') it++;

@@ -347,8 +347,7 @@ int VAR_param_known(const char *word) { return word && label_word(word) ? 1 : 0;
 
 int VAR_param_decode()
 {
-    word_list words;
-    RES_getvals("plot_param", &words.count, &words.list);
+    const word_list words = RES_word_list("plot_param");
     for (int i = 0; i < words.count; i++)
         if (const LabelWord *t = label_word(words[i])) PLT_set_label_type(t->type);
     return 0;

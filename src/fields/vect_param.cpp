@@ -167,8 +167,7 @@ int VECT_param_known(const char *word) { return word && param_word_of(PARAM_WORD
 
 int VECT_param_decode()
 {
-    word_list words;
-    RES_getvals("plot_param", &words.count, &words.list);
+    const word_list words = RES_word_list("plot_param");
     for (int i = 0; i < words.count; i++) param_word(words[i]);
     return 0;
 }

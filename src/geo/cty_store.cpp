@@ -275,8 +275,7 @@ bool enter(const CTY_data &city, const char *id_key, const char *wmo)
 // The `identifier` entries; "all" alone means every station (none).
 word_list read_entries()
 {
-    word_list ids;
-    RES_getvals("identifier", &ids.count, &ids.list);
+    word_list ids = RES_word_list("identifier");
     if (ids.count == 1 && ids[0] && stricmp(ids[0], "all") == 0) ids.clear();
     return ids;
 }

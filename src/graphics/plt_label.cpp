@@ -152,8 +152,7 @@ int PLT_label_item_known(const char *item) { return item && label_form(item) ? 1
 
 void plt_label_resource(bool (&done)[PLT_LABEL_POS])
 {
-    word_list list;
-    RES_getvals("label", &list.count, &list.list);
+    const word_list list = RES_word_list("label");
     for (int i = 0; i < list.count; i++)
         if (list[i]) apply_label_item(list[i], done);
 }

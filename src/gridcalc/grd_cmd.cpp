@@ -502,8 +502,7 @@ int file_form(Command &c)
 /// The "grdfmt" words of the `parameter` resource set the value format of text output.
 void parameter_words()
 {
-    word_list words;
-    RES_getvals("parameter", &words.count, &words.list);
+    const word_list words = RES_word_list("parameter");
     for (int i = 0; i < words.count; i++) {
         const char *w = words[i];
         if (w && strnicmp(w, "grdfmt", 6) == 0 && std::strlen(w) > 7) GRD_set_format(w + 7);

@@ -211,8 +211,7 @@ bool input_word(const char *w, bool prefix, int &kind)
 
 void read_in_file_words()
 {
-    word_list words;
-    RES_getvals("in_file", &words.count, &words.list);
+    word_list words = RES_word_list("in_file");
     FILE_from from;  // a convention keeps where the in_file value came from
     RES_get_from("in_file", &from);
     for (int k = 0; k < words.count; k++) {
@@ -227,8 +226,7 @@ void read_in_file_words()
                            GRD_PIECE_NAME_MAX, words[k]);
         }
     }
-    words.clear();
-    RES_getvals("input", &words.count, &words.list);
+    words = RES_word_list("input");
     for (int k = 0; k < words.count; k++) {
         int kind;
         if (input_word(words[k], false, kind)) st.input = kind;

@@ -168,8 +168,7 @@ int GRD_out_file(int type)
     FILE_set_name(DEFAULT_CONV);
     int format = type;
     bool taken = false, named = false;
-    word_list words;
-    RES_getvals("out_file", &words.count, &words.list);
+    const word_list words = RES_word_list("out_file");
     FILE_from from;  // a convention keeps where the out_file value came from
     RES_get_from("out_file", &from);
     for (int k = 0; k < words.count; k++) {

@@ -196,8 +196,7 @@ void finish(UPA_level &l)
 
 int GRD_snd_param()
 {
-    word_list words;
-    RES_getvals("plot_param", &words.count, &words.list);
+    const word_list words = RES_word_list("plot_param");
     for (int i = 0; i < words.count; i++) {
         const char *w = words[i];
         if (!w || strnicmp(w, "dpres", 5) != 0 || std::strlen(w) < 7) continue;

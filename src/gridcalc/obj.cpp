@@ -89,8 +89,8 @@ bool object_value(const word_list &words, int k, double &v)
 
 void object_params()
 {
-    word_list words;
-    if (RES_getvals("object_param", &words.count, &words.list) <= 0) return;
+    const word_list words = RES_word_list("object_param");
+    if (words.count <= 0) return;
     double v;
     if (object_value(words, 0, v)) st.filter = static_cast<float>(v);
     if (!(st.filter > 0)) st.filter = 1.0f;
@@ -411,8 +411,7 @@ int OBJ_get_params(OBJ_params *params)
 
 int OBJ_decode_params()
 {
-    word_list words;
-    RES_getvals("plot_param", &words.count, &words.list);
+    const word_list words = RES_word_list("plot_param");
     for (int i = 0; i < words.count; i++) {
         if (!words[i]) continue;
         miss_word(words[i]);

@@ -163,8 +163,7 @@ LabelPart read_part(const std::string &text)
 
 std::vector<Entry> read_entries()
 {
-    word_list ids;
-    RES_getvals("identifier", &ids.count, &ids.list);
+    const word_list ids = RES_word_list("identifier");
     std::vector<Entry> entries;
     for (int k = 0; k < ids.count; k++) {
         const std::string text = ids[k] ? ids[k] : "";
@@ -300,8 +299,7 @@ int CTY_param_known(const char *word) { return word && param_word_of(word) ? 1 :
 
 int CTY_plot_param()
 {
-    word_list words;
-    RES_getvals("plot_param", &words.count, &words.list);
+    const word_list words = RES_word_list("plot_param");
     for (int k = 0; k < words.count; k++)
         if (words[k]) apply_word(words[k]);
     return 0;

@@ -249,8 +249,7 @@ int MAP_plot(Domain *domain)
         report_corners();
         MAP_draw(MAP_PASS_MINUS | MAP_PASS_PLAIN);
 
-        word_list items;
-        RES_getvals("filename", &items.count, &items.list);
+        const word_list items = RES_word_list("filename");
         bool data = false;
         for (int k = 0; k < items.count; k++) data = data || !label_form(items[k]);
         if (!data && (RES_get("stat_prior") || RES_get("identifier"))) CTY_plot();

@@ -348,8 +348,7 @@ void apply_keyword(const char *item)
 // The image entries of out_file replace the dumps that plot_param asked for.
 void apply_out_file()
 {
-    word_list list;
-    RES_getvals("out_file", &list.count, &list.list);
+    const word_list list = RES_word_list("out_file");
     RES_get_from("out_file", &st.words_from);
     bool replaced = false;
     for (int i = 0; i < list.count; i++) {
@@ -389,8 +388,7 @@ const char *PLT_image_types()
 
 int PLT_param_decode()
 {
-    word_list list;
-    RES_getvals("plot_param", &list.count, &list.list);
+    const word_list list = RES_word_list("plot_param");
     RES_get_from("plot_param", &st.words_from);
     for (int i = 0; i < list.count; i++)
         if (list[i] && list[i][0]) apply_keyword(list[i]);

@@ -80,7 +80,7 @@ bool is_each(const char *designator)
 /// The identifier list of the `identifier` resource.
 struct IdList {
     word_list ids;
-    IdList() { RES_getvals("identifier", &ids.count, &ids.list); }
+    IdList() : ids(RES_word_list("identifier")) {}
     bool passes(const char *id) const { return CTY_ids_cmp(ids.count, ids.list, id) != 0; }
 };
 
@@ -364,8 +364,7 @@ int RAW_grd_out_file()
 {
     FILE_set_name(CONV_DEFAULT);
     int kind = 0;
-    word_list words;
-    RES_getvals("out_file", &words.count, &words.list);
+    const word_list words = RES_word_list("out_file");
     FILE_from from;
     RES_get_from("out_file", &from);
     for (int k = 0; k < words.count; k++) {
@@ -456,8 +455,7 @@ int RAW_plot(Domain *domain)
     if (!domain) return 0;
     const auto draw = [domain](bool) {
         MAP_setup(domain);
-        word_list files;
-        RES_getvals("filename", &files.count, &files.list);
+        const word_list files = RES_word_list("filename");
         char current[FILE_NAME_MAX + 1] = "";
         if (files.count == 0) FILE_get_filename(current);
         const auto fills = [](int t) { return t == VAR_T_FCONT || t == VAR_T_BCONT || t == 52; };

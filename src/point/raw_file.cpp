@@ -436,8 +436,7 @@ bool write_settings(char (&fmt)[VALUE_FORMAT_MAX + 1], int &type)
     std::strcpy(fmt, "%f");
     type = 0;
     bool has_fmt = false;
-    word_list list;
-    RES_getvals("plot_format", &list.count, &list.list);
+    const word_list list = RES_word_list("plot_format");
     for (int i = 0; i < list.count; i++) {
         if (!list[i]) continue;
         if (list[i][0] == '%') {

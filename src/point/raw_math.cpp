@@ -51,8 +51,7 @@ bool miss_set() { return state().miss_val != VYK_MISS; }
 void read_identifiers()
 {
     State &st = state();
-    st.ids.clear();
-    RES_getvals("identifier", &st.ids.count, &st.ids.list);
+    st.ids = RES_word_list("identifier");
 }
 
 bool station_wanted(const char *id)
@@ -309,8 +308,7 @@ int invalid()
 int RAW_parameter()
 {
     State &st = state();
-    word_list list;
-    RES_getvals("parameter", &list.count, &list.list);
+    const word_list list = RES_word_list("parameter");
     for (int i = 0; i < list.count; i++) {
         const char *w = list[i];
         if (!w) continue;

@@ -532,8 +532,7 @@ void draw_datum(RAW_data *datum, float px, float py, float V)
 void apply_contour_resources()
 {
     State &st = state();
-    word_list items;
-    RES_getvals("con_base", &items.count, &items.list);
+    const word_list items = RES_word_list("con_base");
     if (items.count > 0) {
         for (int k = 0; k < items.count; k++) {
             float v;
@@ -615,8 +614,7 @@ int RAW_param_known(const char *word)
 int RAW_plot_param()
 {
     State &st = state();
-    word_list words;
-    RES_getvals("plot_param", &words.count, &words.list);
+    const word_list words = RES_word_list("plot_param");
     for (int k = 0; k < words.count; k++) apply_param_word(st.base, words[k]);
     return 0;
 }

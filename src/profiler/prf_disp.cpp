@@ -215,8 +215,7 @@ std::vector<std::string> prf_words_of(const char *text)
 
 std::vector<std::string> prf_resource_words(const char *name)
 {
-    word_list list;
-    RES_getvals(name, &list.count, &list.list);
+    const word_list list = RES_word_list(name);
     return {list.begin(), list.end()};
 }
 

@@ -283,8 +283,7 @@ int THERM_calc_storm()
 
 int THERM_param()
 {
-    word_list words;
-    RES_getvals("plot_param", &words.count, &words.list);
+    const word_list words = RES_word_list("plot_param");
     for (int i = 0; i < words.count; i++) {
         const char *word = words[i];
         if (!word) continue;

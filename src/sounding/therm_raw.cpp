@@ -50,8 +50,7 @@ void put_row(FILE *fp, const char *label, const UPA_level &l)
 void select_convention()
 {
     FILE_set_name("upa_snd");
-    word_list words;
-    RES_getvals("out_file", &words.count, &words.list);
+    const word_list words = RES_word_list("out_file");
     FILE_from from;  // a convention keeps where the out_file value came from
     RES_get_from("out_file", &from);
     for (int i = 0; i < words.count; i++) {

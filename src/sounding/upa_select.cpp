@@ -129,8 +129,8 @@ int UPA_in_file()
 {
     FILE_set_name("upa_cvt");
     FLAG_set(FLAG_UPA_INPUT, UPA_INPUT_KIND);
-    word_list vals;
-    if (RES_getvals("in_file", &vals.count, &vals.list) > 0 || vals.count > 0) {
+    const word_list vals = RES_word_list("in_file");
+    if (vals.count > 0) {
         FILE_from from;  // a convention keeps where the in_file value came from
         RES_get_from("in_file", &from);
         for (int i = 0; i < vals.count; i++) {

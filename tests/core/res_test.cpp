@@ -30,6 +30,9 @@ std::vector<std::string> words_of(const char *name)
     std::vector<std::string> words(list, list + count);
     if (count > 0) free_parsed_array(count, list);
     else EXPECT_EQ(list, nullptr);
+    // The owning list holds the same words, split the same way.
+    const word_list owned = RES_word_list(name);
+    EXPECT_EQ(std::vector<std::string>(owned.begin(), owned.end()), words);
     return words;
 }
 

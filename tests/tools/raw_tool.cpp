@@ -101,8 +101,7 @@ void print_station(const CTY_data &c)
 
 int find()
 {
-    word_list ids;
-    RES_getvals("identifier", &ids.count, &ids.list);
+    const word_list ids = RES_word_list("identifier");
     int buckets;
     if (CTY_open_file(nullptr, &buckets) < 0) return 1;
     CTY_data c;
