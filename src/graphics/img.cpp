@@ -1,6 +1,7 @@
 // The image record that every image reader and writer fills or consumes: its start values, its
 // printout, its copy and its release, and the check of a size read from a file.
 #include "img.h"
+#include "img_internal.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,14 @@ int IMG_print(M_type level, const IMG_report *image)
     MESS_print(level, "Tranparent colors: %d\n", image->trans_color);
     DOM_print(level, &image->domain);
     return 0;
+}
+
+void IMG_trace_layout(const IMG_report *image)
+{
+    MESS_print(M_DEBUG, "width: %d\n", image->width);
+    MESS_print(M_DEBUG, "height: %d\n", image->height);
+    MESS_print(M_DEBUG, "depth: %d\n", image->depth);
+    MESS_print(M_DEBUG, "bytes_per_line: %d\n", image->bytes_line);
 }
 
 int IMG_copy(IMG_report *dest, const IMG_report *src)

@@ -324,10 +324,7 @@ bool read_screen(FILE *fp, IMG_report *image, int &num_global)
     image->color_type = IMG_TABLE;
     strfcpy(image->info, "GIF");
     MESS_print(M_DEBUG, "type: %s\n", image->info);
-    MESS_print(M_DEBUG, "width: %d\n", image->width);
-    MESS_print(M_DEBUG, "height: %d\n", image->height);
-    MESS_print(M_DEBUG, "depth: %d\n", image->depth);
-    MESS_print(M_DEBUG, "bytes_per_line: %d\n", image->bytes_line);
+    IMG_trace_layout(image);
     return IMG_check_size("GIF_read", width, height, width, 8);
 }
 
@@ -603,10 +600,7 @@ int GIF_read(const char *filename, IMG_report *image, int type)
 int GIF_write(const char *filename, IMG_report *image)
 {
     if (image == nullptr) return 0;
-    MESS_print(M_DEBUG, "width: %d\n", image->width);
-    MESS_print(M_DEBUG, "height: %d\n", image->height);
-    MESS_print(M_DEBUG, "depth: %d\n", image->depth);
-    MESS_print(M_DEBUG, "bytes_per_line: %d\n", image->bytes_line);
+    IMG_trace_layout(image);
     if (image->width > 65535 || image->height > 65535) {
         MESS_print(M_WARN, "GIF_write: Image too large for GIF: %dx%d\n", image->width,
                    image->height);

@@ -1,6 +1,6 @@
 // img_internal.h: what the image files of this folder share: the one way an image file is
-// opened for reading (the kinds' stream readers are in the table of img.h), and the pixel slots
-// of a record that the writers read.
+// opened for reading (the kinds' stream readers are in the table of img.h), the debug trace of a
+// record, and the pixel slots of a record that the writers read.
 #ifndef IMG_INTERNAL_H
 #define IMG_INTERNAL_H
 
@@ -27,6 +27,14 @@ FILE *IMG_open_input(const char *who, const char *filename);
 /// cannot be opened.
 int IMG_read_named(const char *who, const char *filename, IMG_report *image, int type,
                    IMG_stream_reader read);
+
+// ---------------------------------------------------------------------------------------------
+// The debug trace of a record (img.cpp)
+// ---------------------------------------------------------------------------------------------
+
+/// Prints the width, height, depth and bytes per line of a record that a reader has filled or a
+/// writer is about to write, one line each at the debug mask.
+void IMG_trace_layout(const IMG_report *image);
 
 // ---------------------------------------------------------------------------------------------
 // Pixel slots (img_pixel.cpp)

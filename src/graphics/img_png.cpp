@@ -176,10 +176,7 @@ bool read_header(png_structp png, png_infop info, IMG_report *image, Header &h)
         image->bits_pixel = static_cast<int>(8 * (h.row_bytes / h.width));
     }
     MESS_print(M_DEBUG, "type: %s\n", image->info);
-    MESS_print(M_DEBUG, "width: %d\n", image->width);
-    MESS_print(M_DEBUG, "height: %d\n", image->height);
-    MESS_print(M_DEBUG, "depth: %d\n", image->depth);
-    MESS_print(M_DEBUG, "bytes_per_line: %d\n", image->bytes_line);
+    IMG_trace_layout(image);
     return true;
 }
 
@@ -288,10 +285,7 @@ int read_png(FILE *fp, IMG_report *image, int type)
 int PNG_write(const char *filename, IMG_report *image)
 {
     if (image == nullptr) return 0;
-    MESS_print(M_DEBUG, "width: %d\n", image->width);
-    MESS_print(M_DEBUG, "height: %d\n", image->height);
-    MESS_print(M_DEBUG, "depth: %d\n", image->depth);
-    MESS_print(M_DEBUG, "bytes_per_line: %d\n", image->bytes_line);
+    IMG_trace_layout(image);
 
     IMG_palette pal;
     unsigned char *index = nullptr;
