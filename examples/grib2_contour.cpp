@@ -1,6 +1,8 @@
 // A GRIB2 field on a map: reads the first field of a GRIB edition 2 file, contours it over the
 // map of its own domain (PostScript with -de P,FILE.ps) and prints the extremes of its
-// northward gradient.  Without -fp the library reads the lookup files installed with it.
+// northward gradient.  RES_init comes before any other call of the library: it reads the
+// options, defaults files and environment, and finds the lookup files (without -fp, those of
+// the working folder, else those installed with the library).
 //   grib2_contour [-fp DIR] -de P,field.ps FILE.grib2
 #include <vyk/vyk.h>
 #include <vyk/cont_plot.h>
@@ -38,8 +40,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "grib2_contour: no field read from %s\n", file);
         return 1;
     }
-    // A plot that fails (no colour table, no workstation) is named by the call, which returns:
-    // the gradient is printed all the same, and the status says that no picture was made.
+    // A plot without its lookup files (no colour table) is named by the call, which returns: the
+    // gradient is printed all the same, and the status says that no picture was made.  A
+    // workstation that does not open (an output file that cannot be written) ends the program
+    // in the call, with status 4 (VYK_exit); a program that wants that end back sets a handler
+    // with VYK_set_exit_fn that throws, and catches it here.
     const bool drawn = CONT_plot_grid(field, nullptr, nullptr) == 0;
     if (!drawn) std::fprintf(stderr, "grib2_contour: the field was not drawn\n");
 
