@@ -29,7 +29,7 @@ const GRIB_edition *edition_row(int edition_octet)
 /// Why a message is stepped over, or NULL when it is decoded.
 const char *passed_over(const GRIB_edition *row)
 {
-    if (GRIB_size_refused()) return "its stated length";
+    if (GRIB_size_refused()) return "its length or its sections";
     switch (GRIB_get_type()) {
     case 'D': return "a GRID message";
     case 'R': return "a BUFR message";

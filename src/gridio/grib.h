@@ -56,12 +56,13 @@ int GRIB_header_old_vyk(int grd_fd);
 int GRIB_search(int grd_fd);
 /// The stream position just after the current message and its framing trailer; with where
 /// non-zero the stream is moved there.  Call right after GRIB_header.  -1 at the end of the
-/// stream or without a framing.  A stated length beyond GRIB_MAX_SIZE, or too short to hold
-/// the sections, is refused with a warning: the end is then past the stated length (too long)
-/// or just after the indicator section (too short), and GRIB_size_refused() tells so.  A
-/// stated length at whose end the end section "7777" does not lie is not the message's: the
-/// end is where the message's sections end at an end section (a warning), or, when they lead
-/// to none, the length is refused as too short is.
+/// stream or without a framing.  A stated length too short to hold the sections is refused
+/// with a warning: the end is then just after the indicator section, and GRIB_size_refused()
+/// tells so.  A stated length beyond GRIB_MAX_SIZE, or at whose end the end section "7777" does
+/// not lie, is not the message's: the end is where the message's sections end at an end
+/// section (a warning), or, when they lead to none, the length is refused as too short is.  A
+/// "GRIB" of an edition that states no length (edition 0) whose sections lead to no end
+/// section is no message: it is refused, the end just after its magic.
 long GRIB_next(int grd_fd, int where);
 /// 1 when the last GRIB_next refused the current message's stated length, else 0.
 int GRIB_size_refused();

@@ -192,6 +192,24 @@ void isobaric_in_pa(GRD_report *grd, int pa)
     grd->ltype = grd->level = VYK_MISS;
 }
 
+/// The reference time: a product whose year is missing has no date (a warning), never a day
+/// made of the missing octets.
+void reference_date(GRD_report *grd)
+{
+    const int century = grd->version == 1 ? oct(25) : 0;
+    if (grd->version == 1 && grib1_year_missing(oct(13), century)) {
+        grib_warn("GRIB_PDB: the reference time has no year (octets 13 and 25 missing): the "
+                  "product has no date");
+        DATE_init(&grd->date);
+        return;
+    }
+    grd->date.year = grib_year(oct(13), century);
+    grd->date.month = oct(14);
+    grd->date.day = oct(15);
+    grd->date.hour = oct(16);
+    grd->date.min = oct(17);
+}
+
 /// The ensemble state: the local part of the section (grib1_local.cpp), and the probability of
 /// NCEP's extension for the probability parameters.
 void decode_ensemble(GRD_report *grd, long held)
@@ -605,8 +623,7 @@ int GRIB_PDB(int grd_fd, GRD_report *grd, int /*rep_type*/)
     trace_octets(st.pds + 1, 32);
     GRIB_decode_PDB(st.pds, grd);
     GRIB_set_var(grd);
-    DATE_make_label_for_time(grd->time, grd->source * 1000 + grd->model, &grd->date, grd->datim,
-                             sizeof grd->datim);
+    grib_date_label(grd);
     return 1;
 }
 
@@ -626,11 +643,7 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
     grib_time_clear();
     grib_name_clear();
     grd->time = grib1_time_code(oct(18), oct(19), oct(20), oct(21), oct(22) * 256 + oct(23));
-    grd->date.year = grib_year(oct(13), grd->version == 1 ? oct(25) : 0);
-    grd->date.month = oct(14);
-    grd->date.day = oct(15);
-    grd->date.hour = oct(16);
-    grd->date.min = oct(17);
+    reference_date(grd);
     grd->ltype = oct(10);
     grd->level = level_code(grd->ltype, oct(11), oct(12));
     if (grd->ltype == LTYPE_SOIL_LAYER && oct(12) == LAYER_BOTTOM_MISSING) {

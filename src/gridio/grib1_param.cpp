@@ -1,15 +1,16 @@
 // GRIB edition 1 parameters read by all that decides them: the parameter's number, the version
 // of the code table 2 it is numbered in and the centre that owns that table.
 //
-// Versions below 128 are WMO's table 2: parameters 1 to 127 are the international ones; 128 to
-// 254 are each centre's own, NCEP's as its Office Note 388 numbers them and ECMWF's as its local
-// table renumbers them (grib_table.cpp).  Versions from 128 on are the centres' own tables, as
-// the lookup file "grib1_var.lup" holds them: ECMWF's, which other centres write too (as
-// eccodes reads them: a centre's parameter that no line declares its own is ECMWF's of the same
-// table and number), and the parameters other centres number in tables of their own, which the
-// file declares without holding them.  A parameter the file names gets its name and units, and
-// the variable the variable table names by the row's abbreviation, or else a number of the
-// parameter's own (1000000000 + centre*1000000 + table*1000 + parameter, which no other
+// Versions below 128 are WMO's table 2, read alike for every centre: parameters 1 to 127 are
+// the international ones, and 128 to 254, left to the centres, are the variables of those
+// numbers as the system's variable numbers follow them (NCEP's Office Note 388), ECMWF's
+// renumbered as its local table says (grib_table.cpp).  Versions from 128 on are the centres'
+// own tables, as the lookup file "grib1_var.lup" holds them: ECMWF's, which other centres write
+// too (as eccodes reads them: a centre's parameter that no line declares its own is ECMWF's of
+// the same table and number), and the parameters other centres number in tables of their own,
+// which the file declares without holding them.  A parameter the file names gets its name and
+// units, and the variable the variable table names by the row's abbreviation, or else a number
+// of the parameter's own (1000000000 + centre*1000000 + table*1000 + parameter, which no other
 // numbering gives); any other parameter keeps such a number, named "v" and the number, with no
 // units: never another parameter's name or units.  ECMWF owns the tables of the products it
 // made and of those that name it their sub-centre, as ECMWF encodes the products of others.
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int ECMWF = 98, NCEP = 7;
 constexpr int LOCAL_TABLE_FIRST = 128;  // table versions of the centres' own
-constexpr int LOCAL_PARAM_FIRST = 128;  // parameters of WMO's table 2 left to the centres
 constexpr int ECMWF_TABLE = 128;        // the table ECMWF's renumbered parameters come from
 // Two renumberings of NCEP's numbers: a radar reflectivity of its table 129, and parameter 177.
 constexpr int RADAR_TABLE = 129, RADAR_PARAM = 212, RADAR_VAR = 491;
@@ -118,14 +118,11 @@ void grib1_parameter(GRD_report *grd, int table_version, int param, int subcentr
 {
     const int owner = grib1_local_owner(grd->source, subcentre);
     if (table_version < LOCAL_TABLE_FIRST) {
-        // WMO's table 2: its international parameters, NCEP's and ECMWF's own numbers as the
-        // units table knows them; another centre's own numbers are its own.
-        if (param < LOCAL_PARAM_FIRST || owner == NCEP || owner == ECMWF) {
-            grd->var = param == PARAM_177 ? VAR_177 : param;
-            GRIB_units(grd);
-            return;
-        }
-        centre_parameter(grd, owner, table_version, param, row_of(owner, table_version, param));
+        // WMO's table 2, for every centre: the parameter is the variable of that number (the
+        // centres' own numbers 128 to 254 included, which the system's variables follow), and
+        // ECMWF's numbers are renumbered as the units table knows them.
+        grd->var = param == PARAM_177 ? VAR_177 : param;
+        GRIB_units(grd);
         return;
     }
     const GribParam *own = row_of(owner, table_version, param);

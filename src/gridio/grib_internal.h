@@ -77,6 +77,13 @@ inline int grib_year(int year_of_century, int century)
     return year;
 }
 
+/// true when an edition-1 reference time has no year: the year of the century and the century
+/// are both missing (all bits set).
+inline bool grib1_year_missing(int year_of_century, int century)
+{
+    return year_of_century == 0xFF && century == 0xFF;
+}
+
 /// The indicator section of the current message as read: 16 octets, the magic first (octets
 /// not read are 0).
 const unsigned char *grib_indicator();
