@@ -22,10 +22,17 @@
 #include "vykresrc.h"
 #include "vykvar.h"
 
+#include "first_use_internal.h"
+
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -46,37 +53,111 @@ uint32_t row_key(int owner, int version, int param)
     return table_key(owner, version) << 8 | uint32_t(param);
 }
 
+/// The lookup file as read: its text, the lines of each owner's table found by their first two
+/// numbers alone, and the rows of the tables asked for so far, parsed when first asked for, so
+/// that a product costs the rows of its own table and never the whole file's.
 struct Table {
     std::string path;
+    std::string text;  // the file; the lines below point into it
+    std::unordered_map<uint32_t, std::vector<std::string_view>> lines;  // by owner and table
     std::unordered_map<uint32_t, GribParam> rows;  // by owner, table and parameter
+    std::unordered_set<uint32_t> parsed;           // tables whose lines are in rows
 };
-Table &param_table()
-{
-    static Table s;
-    return s;
-}
+Table &param_table() { return vyk::first_use<Table>(); }
+
+constexpr const char *WHO = "GRIB1 parameter table";
+constexpr size_t FILE_MAX = size_t(1) << 24;  // octets of the lookup file read at most
 
 bool octet(int v) { return v >= 0 && v < 256; }
 
+/// The leading whole number of a line at p (blanks before it skipped), p moved past it; -1 when
+/// there is none or it is no octet.
+int leading_octet(const char *&p, const char *end)
+{
+    while (p < end && (*p == ' ' || *p == '\t')) p++;
+    if (p < end && *p == '+') p++;
+    int v = -1;
+    const auto r = std::from_chars(p, end, v);
+    if (r.ec != std::errc() || !octet(v)) return -1;
+    p = r.ptr;
+    return v;
+}
+
+/// The file's text, at most FILE_MAX octets of it (a warning beyond); empty when it cannot be
+/// opened.
+std::string file_text(const char *path)
+{
+    std::string text;
+    FILE *fp = FILE_open_lookup(path, WHO);
+    if (!fp) return text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) {
+        if (text.size() + n > FILE_MAX) {
+            MESS_print(M_WARN, "%s: %s is longer than %zu octets; the rest is not read\n", WHO,
+                       path, FILE_MAX);
+            break;
+        }
+        text.append(buf, n);
+    }
+    FILE_close(fp);
+    return text;
+}
+
+/// Indexes the lines of the file by their owner and table (comments, blank lines and lines that
+/// begin with no two octets aside; a line too long to be a row left out with a warning).
 void load(const char *path)
 {
     Table &table = param_table();
     if (table.path == path) return;
+    table = Table{};
     table.path = path;
-    table.rows.clear();
-    grib_param_file(path, "GRIB1 parameter table", 3, [&table](const int *n, const GribParam &r) {
-        if (octet(n[0]) && octet(n[1]) && octet(n[2]))
-            table.rows.emplace(row_key(n[0], n[1], n[2]), r);
-    });
+    table.text = file_text(path);
+    const char *p = table.text.data(), *const end = p + table.text.size();
+    while (p < end) {
+        const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!eol) eol = end;
+        const std::string_view line(p, size_t(eol - p));
+        p = eol + 1;
+        if (line.empty() || line[0] == '#') continue;
+        if (line.size() > size_t(GRIB_TABLE_LINE_MAX)) {
+            MESS_print(M_WARN, "%s: a line longer than %d characters in %s is left out\n", WHO,
+                       GRIB_TABLE_LINE_MAX, path);
+            continue;
+        }
+        const char *q = line.data(), *const qend = q + line.size();
+        const int owner = leading_octet(q, qend), version = leading_octet(q, qend);
+        if (owner >= 0 && version >= 0) table.lines[table_key(owner, version)].push_back(line);
+    }
+}
+
+/// The rows of an owner's table, parsed the first time they are asked for.
+void parse_table(Table &table, int owner, int version)
+{
+    const uint32_t key = table_key(owner, version);
+    if (!table.parsed.insert(key).second) return;
+    const auto at = table.lines.find(key);
+    if (at == table.lines.end()) return;
+    char line[GRIB_TABLE_LINE_MAX + 1];
+    for (const std::string_view l : at->second) {
+        l.copy(line, l.size());
+        line[l.size()] = '\0';
+        int n[3];
+        GribParam r;
+        if (grib_param_row(line, 3, n, r) && n[0] == owner && n[1] == version && octet(n[2]))
+            table.rows.emplace(row_key(owner, version, n[2]), r);
+    }
 }
 
 /// The line of a parameter, or NULL.
 const GribParam *row_of(int owner, int table_version, int param)
 {
+    if (!octet(owner) || !octet(table_version)) return nullptr;
     char path[FILE_NAME_MAX + 1];
     FILE_add_path(RES_lookup_dir(GRIB1_VAR_FILE), GRIB1_VAR_FILE, path);
     load(path);
-    const Table &table = param_table();
+    Table &table = param_table();
+    parse_table(table, owner, table_version);
     const auto at = table.rows.find(row_key(owner, table_version, param));
     return at == table.rows.end() ? nullptr : &at->second;
 }

@@ -133,6 +133,11 @@ void grib_mercator_grid(Domain &d, const GRIB_mercator &m);
 
 /// Numbers a line of a parameter table begins with, at most.
 constexpr int GRIB_TABLE_NUMBERS_MAX = 4;
+/// Longest line of a parameter table (a longer one is left out with a warning).
+constexpr int GRIB_TABLE_LINE_MAX = 200;
+/// One row of a parameter table from a line (no comment): k whole numbers into numbers, then
+/// the name, the units and the long name (optional) into r.  false for a line that is no row.
+bool grib_param_row(const char *line, int k, int *numbers, GribParam &r);
 /// Reads a parameter table of text lines "N1 ... Nk name units long-name" (k whole numbers, the
 /// long name optional; '#' comments and lines that are no rows skipped, a line longer than 200
 /// characters left out with a warning of `who` naming the file): each row's numbers and texts
