@@ -254,6 +254,122 @@ TEST(GrdGrib, FilesReadByTurnsKeepTheirOwnMessages)
     }
 }
 
+namespace {
+
+/// Values of n points with a bit map missing every seventh from `from` when masked.
+std::vector<double> values1(int n, double base, bool masked, int from = 2)
+{
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        v[size_t(i)] = masked && i % 7 == from ? gribtest::MISSING : base + 3 * std::sin(i * 0.5);
+    return v;
+}
+
+/// A GRIB1 file of the messages made from each (sample, keys, values, bits per value, bit map).
+struct Made1 {
+    const char *sample;
+    std::string keys;
+    int n;
+    double base;
+    bool masked;
+    int bits;
+};
+std::string grib1_file(const vyktest::TempDir &dir, const std::string &name,
+                       const std::vector<Made1> &made)
+{
+    std::string all;
+    for (size_t k = 0; k < made.size(); k++) {
+        const Made1 &m = made[k];
+        const std::string one = dir.file(name + std::to_string(k));
+        gribtest::make(one, gribtest::sample(m.sample), m.keys,
+                       "set bitsPerValue = " + std::to_string(m.bits) + ";",
+                       values1(m.n, m.base, m.masked, int(k)), "", m.masked);
+        all += gribtest::octets(one);
+    }
+    const std::string file = dir.file(name);
+    gribtest::put_octets(file, all);
+    return file;
+}
+
+/// What a product reads as: its header, name, date label and values.
+using Read = std::tuple<std::string, std::string, std::string, std::vector<float>>;
+Read read_product(int slot, int n, int rep_type)
+{
+    gribtest::Rec rec;
+    int num = n;
+    EXPECT_EQ(GRD_read(slot, &rec.r, rep_type, &num), 0) << "product " << n;
+    return {header(rec.r), rec.r.info, rec.r.datim,
+            rep_type == GRD_READ_VALUES ? grid_values(rec.r) : std::vector<float>{}};
+}
+
+}  // namespace
+
+/// Two GRIB1 files of other grids and bit maps read by turns through the grid-file layer,
+/// product by product (with values, and headers of the other between them), give exactly what
+/// each gives alone: no message's product definition, grid, bit map or packing reaches
+/// another's.
+TEST(GrdGrib, Grib1FilesReadByTurnsGiveWhatEachGivesAlone)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string ncep = "centre=7,table2Version=2,indicatorOfParameter=11,"
+                             "indicatorOfTypeOfLevel=100,level=850,dataDate=20261211,"
+                             "dataTime=600,";
+    const std::string ll = ncep + "Ni=16,Nj=11,iDirectionIncrementInDegrees=2.5,"
+                                  "jDirectionIncrementInDegrees=2,"
+                                  "latitudeOfFirstGridPointInDegrees=60,"
+                                  "latitudeOfLastGridPointInDegrees=40,"
+                                  "longitudeOfFirstGridPointInDegrees=-20,"
+                                  "longitudeOfLastGridPointInDegrees=17.5";
+    const std::string a = grib1_file(dir, "a.grib1", {
+        {"GRIB1", ll, 16 * 11, 280, true, 12},
+        {"GRIB1", ncep + "indicatorOfParameter=7,Ni=9,Nj=5,iDirectionIncrementInDegrees=1,"
+                  "jDirectionIncrementInDegrees=1,iScansNegatively=1,"
+                  "latitudeOfFirstGridPointInDegrees=50,latitudeOfLastGridPointInDegrees=46,"
+                  "longitudeOfFirstGridPointInDegrees=8,longitudeOfLastGridPointInDegrees=0",
+         9 * 5, 1500, false, 24},
+        {"GRIB1", ll + ",level=500", 16 * 11, 250, true, 8},
+    });
+    const std::string b = grib1_file(dir, "b.grib1", {
+        {"polar_stereographic_sfc_grib1", ncep + "Nx=15,Ny=11,DxInMetres=100000,"
+         "DyInMetres=100000,orientationOfTheGridInDegrees=-105,"
+         "latitudeOfFirstGridPointInDegrees=35,longitudeOfFirstGridPointInDegrees=-115,"
+         "jScansPositively=1", 15 * 11, 290, true, 16},
+        {"GRIB1", ncep + "gridType=lambert,Nx=21,Ny=15,latitudeOfFirstGridPointInDegrees=30,"
+         "longitudeOfFirstGridPointInDegrees=-110,LoVInDegrees=-95,DxInMetres=50000,"
+         "DyInMetres=50000,Latin1InDegrees=35,Latin2InDegrees=45,jScansPositively=1",
+         21 * 15, 5, false, 14},
+        {"GRIB1", ll + ",jScansPositively=1,latitudeOfFirstGridPointInDegrees=40,"
+         "latitudeOfLastGridPointInDegrees=60", 16 * 11, -40, true, 20},
+    });
+    if (HasFatalFailure()) return;
+    constexpr int N = 3;
+    std::vector<Read> alone_a, alone_b;
+    {
+        gribtest::Open fa(a), fb(b);
+        for (int k = 0; k < N; k++) alone_a.push_back(read_product(fa.slot, k, GRD_READ_VALUES));
+        for (int k = 0; k < N; k++) alone_b.push_back(read_product(fb.slot, k, GRD_READ_VALUES));
+    }
+    // Every product decoded with values, each with its own grid.
+    for (const std::vector<Read> *f : {&alone_a, &alone_b})
+        for (const Read &r : *f) EXPECT_FALSE(std::get<3>(r).empty()) << std::get<0>(r);
+    EXPECT_NE(std::get<0>(alone_a[0]), std::get<0>(alone_b[0]));
+
+    gribtest::Open fa(a), fb(b);
+    ASSERT_EQ(fa.info_result, 0);
+    ASSERT_EQ(fb.info_result, 0);
+    for (int k = 0; k < N; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(read_product(fa.slot, k, GRD_READ_VALUES) == alone_a[size_t(k)]);
+        EXPECT_TRUE(read_product(fb.slot, N - 1 - k, GRD_READ_HEADER) ==
+                    Read(std::get<0>(alone_b[size_t(N - 1 - k)]),
+                         std::get<1>(alone_b[size_t(N - 1 - k)]),
+                         std::get<2>(alone_b[size_t(N - 1 - k)]), {}));
+        EXPECT_TRUE(read_product(fb.slot, k, GRD_READ_VALUES) == alone_b[size_t(k)]);
+        EXPECT_TRUE(read_product(fa.slot, k, GRD_READ_VALUES) == alone_a[size_t(k)]);
+    }
+}
+
 /// A later field of a message read directly (the fields before it skipped, into a fresh
 /// record) has the header it has when every field is read in turn: its grid number, domain,
 /// centre and date come from the message's sections.
