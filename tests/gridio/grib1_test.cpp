@@ -566,6 +566,7 @@ TEST(Grib1, HostileMessagesAreSkippedWithAWarning)
         const ReadAll r = read_all(file);
         EXPECT_EQ(r.headers, h.headers) << r.err;
         EXPECT_NE(r.err.find(h.warning), std::string::npos) << r.err;
+        ASSERT_FALSE(r.values.empty()) << r.err;
         EXPECT_EQ(r.values[0], h.first_values) << r.err;
         // The good message after it reads with its values.
         EXPECT_EQ(r.values.back(), 0) << r.err;
