@@ -262,10 +262,14 @@ TEST_F(Cdf4Reader, DescriptorsTheCallerOpenedAreNeverTheReaders)
 }
 
 // Two threads of a caller reading netCDF-4 files at once take turns at the one reader: every
-// read gives its file's image.
+// read gives its file's image, from the reader that runs.  The reader is started before the
+// threads: the sanitizer's allocator is not made safe to fork, and a reader forked while the
+// other thread allocates could find it locked for good.
 TEST_F(Cdf4Reader, ThreadsTakeTurnsAtTheReader)
 {
     const std::string files[2] = {small_nc4(dir, "t1", 1), small_nc4(dir, "t2", 2)};
+    ASSERT_EQ(read_i(files[0]), 1);
+    const pid_t reader = cdf_hdf5_reader();
     int read_whole[2] = {0, 0};
     auto reads = [&](int k) {
         for (int n = 0; n < 10; n++) {
@@ -284,6 +288,7 @@ TEST_F(Cdf4Reader, ThreadsTakeTurnsAtTheReader)
     two.join();
     EXPECT_EQ(read_whole[0], 10);
     EXPECT_EQ(read_whole[1], 10);
+    EXPECT_EQ(cdf_hdf5_reader(), reader);
 }
 
 // Without /proc (a mount namespace of its own with an empty file system over it, as in a
