@@ -201,7 +201,8 @@ CdfReading cdf_reader_read(int fd, const CdfRequest &request, long long wall_ms,
     r.started = true;
     r.image_max = st.image_max;
     const int sock = st.socket.fd;
-    r.reply = cdf_wire_take_answer(sock, proc_deadline_in(wall_ms), st.image_max, pad, image, notes);
+    r.reply = cdf_wire_take_answer(sock, proc_deadline_from(proc_now(), wall_ms), st.image_max,
+                                   pad, image, notes);
     // Bytes after a whole answer make it no answer.
     const bool more = r.reply.whole && !cdf_wire_answer_ended(sock);
     if (more)

@@ -63,10 +63,12 @@ void proc_limit_cpu_beyond(rlim_t seconds);
 // The parent of a limited child takes its answer before a deadline: a child that stalls (or is
 // stopped) costs the wait and no more.
 
-/// The moment ms milliseconds from now on the monotonic clock.
-timespec proc_deadline_in(long long ms);
+/// Now, and the moment ms milliseconds from start, on the monotonic clock.
+timespec proc_now();
+timespec proc_deadline_from(const timespec &start, long long ms);
 /// Reads exactly n bytes from fd, waiting as long as it takes: false at the end or on an error.
 bool proc_read_all(int fd, void *buf, size_t n);
 /// Reads exactly n bytes from fd before the deadline: false at the end, on an error, or when
-/// the deadline passed (*late then set).
+/// the deadline passed (*late then set).  Bytes that have come by then are taken even when the
+/// deadline passed while this process could not look (it was stopped).
 bool proc_read_all_by(int fd, void *buf, size_t n, const timespec &deadline, bool *late);

@@ -63,9 +63,10 @@ int remaining_ms(const timespec &deadline)
 ssize_t read_by(int fd, void *buf, size_t n, const timespec &deadline, bool *late)
 {
     for (;;) {
-        const int ms = remaining_ms(deadline);
+        // Once the deadline has passed, what has come already is still taken: a program that
+        // was itself stopped past it finds its reader's answer there.
         pollfd p = {fd, POLLIN, 0};
-        const int ready = ms > 0 ? poll(&p, 1, ms) : 0;
+        const int ready = poll(&p, 1, remaining_ms(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0) {
@@ -224,10 +225,16 @@ void proc_limit_cpu_beyond(rlim_t seconds)
     setrlimit(RLIMIT_CPU, &r);
 }
 
-timespec proc_deadline_in(long long ms)
+timespec proc_now()
 {
-    timespec at;
-    clock_gettime(CLOCK_MONOTONIC, &at);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+timespec proc_deadline_from(const timespec &start, long long ms)
+{
+    timespec at = start;
     at.tv_sec += static_cast<time_t>(ms / 1000);
     at.tv_nsec += static_cast<long>(ms % 1000) * 1000000;
     if (at.tv_nsec >= 1000000000) {
