@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // A sanitizer's report of a fault in the child is the child's own end, not the report of the
@@ -212,17 +213,40 @@ void proc_settle_limited(int keep_a, int keep_b, uint64_t memory_more)
     }
 }
 
-void proc_limit_cpu_beyond(rlim_t seconds)
+rlim_t proc_cpu_seconds()
 {
     struct rusage u;
+    if (getrusage(RUSAGE_SELF, &u) != 0)
+        return 0;
+    return static_cast<rlim_t>(u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1);
+}
+
+void proc_limit_cpu_from(rlim_t from, rlim_t seconds)
+{
     struct rlimit r;
-    if (getrusage(RUSAGE_SELF, &u) != 0 || getrlimit(RLIMIT_CPU, &r) != 0)
+    if (getrlimit(RLIMIT_CPU, &r) != 0)
         return;
-    const auto used = static_cast<rlim_t>(u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1);
-    r.rlim_cur = used + seconds;
+    r.rlim_cur = from + seconds;
     if (r.rlim_max != RLIM_INFINITY)
         r.rlim_cur = std::min(r.rlim_cur, r.rlim_max);
     setrlimit(RLIMIT_CPU, &r);
+}
+
+void proc_forget_continued(pid_t child)
+{
+    siginfo_t info;
+    while (waitid(P_PID, static_cast<id_t>(child), &info, WCONTINUED | WNOHANG) == 0 &&
+           info.si_pid != 0) {
+    }
+}
+
+bool proc_child_was_stopped(pid_t child)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info,
+                  WSTOPPED | WCONTINUED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child && (info.si_code == CLD_STOPPED || info.si_code == CLD_TRAPPED ||
+                                    info.si_code == CLD_CONTINUED);
 }
 
 timespec proc_now()
