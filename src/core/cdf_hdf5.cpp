@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
@@ -129,6 +130,21 @@ std::string mib_text(uint64_t bytes)
            " MiB";
 }
 
+/// Bytes as text in the largest binary unit they fill, to a tenth: "4.0 KiB", "953.7 MiB".
+std::string bytes_text(uint64_t bytes)
+{
+    static constexpr const char *UNITS[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    if (bytes < 1024)
+        return std::to_string(bytes) + " bytes";
+    double value = static_cast<double>(bytes) / 1024;
+    size_t unit = 0;
+    for (; value >= 1024 && unit + 1 < std::size(UNITS); unit++)
+        value /= 1024;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, UNITS[unit]);
+    return text;
+}
+
 /// The memory limit an image met, as text.
 std::string limit_text(int resource, uint64_t bytes)
 {
@@ -183,12 +199,10 @@ std::string limit_why(long long base_ms, long long limit_ms, const CdfReply &rep
                "limits for " + seconds_text(state().lost_ms);
     if (limit_ms <= base_ms || !reply.stated)
         return "";
-    char values[48];
-    std::snprintf(values, sizeof values, "%.1f MiB of values",
-                  static_cast<double>(reply.values) / (uint64_t{1} << 20));
+    const std::string values = bytes_text(reply.values) + " of values";
     if (limit_ms >= request.most_ms)
-        return ", the most any file is given (it states " + std::string(values) + ")";
-    return ", the time its " + std::string(values) + " take at " + mib_text(request.rate) + "/s";
+        return ", the most any file is given (it states " + values + ")";
+    return ", the time its " + values + " take at " + bytes_text(request.rate) + "/s";
 }
 
 /// Whether a reader's end by signal sig may be the doing of the file it read (a fault, an abort,

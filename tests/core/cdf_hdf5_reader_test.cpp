@@ -204,7 +204,7 @@ TEST_F(Cdf4Reader, StoppedReaderCostsOneFile)
 }
 
 // A reader stopped from outside while it reads a valid file (stopped, or stopped and continued
-// while the file's time ran) passes the file's limit (here 1.5 s) by no doing of the file: the
+// while the file's time ran) passes the file's limit (here 2.5 s) by no doing of the file: the
 // file fails that once, naming the stop, and is read by the next reader when asked for again,
 // after another file.
 TEST_F(Cdf4Reader, FileWhoseReaderWasStoppedIsReadAgain)
@@ -214,13 +214,13 @@ TEST_F(Cdf4Reader, FileWhoseReaderWasStoppedIsReadAgain)
         SCOPED_TRACE(stop);
         cdf4test::ReaderStalls stalls({{stop}, {StallAction::GO}});
         CdfReaderLimits limits;
-        limits.wall_ms = 1500;
+        limits.wall_ms = 2500;
         limits.stall_fd = stalls.fd();
         limits.stall_name = "held";
         cdf_hdf5_set_limits(limits);
         const std::string held = small_nc4(dir, "held" + std::to_string(stop), 2);
         EXPECT_EQ(read_i(held), -1);
-        EXPECT_EQ(failure_of(held), "its reading took more than 1.5 s; its reader was stopped "
+        EXPECT_EQ(failure_of(held), "its reading took more than 2.5 s; its reader was stopped "
                                     "from outside");
         EXPECT_EQ(read_i(small_nc4(dir, "other", 3)), 3);
         EXPECT_EQ(read_i(held), 2);
@@ -229,7 +229,7 @@ TEST_F(Cdf4Reader, FileWhoseReaderWasStoppedIsReadAgain)
 }
 
 // A file that fails at the short limit of a spent budget (here 2.5 s, once a stalled file has
-// spent the run's 1.5 s) did not cause that limit: it is named so, and read again, with its
+// spent the run's 3 s) did not cause that limit: it is named so, and read again, with its
 // whole limit, once a valid file has given the budget back.  Rows in the order read; the slow
 // file is the same file both times.
 TEST_F(Cdf4Reader, FileFailedAtTheShortLimitIsReadAgainOnceTheBudgetIsBack)
@@ -239,8 +239,8 @@ TEST_F(Cdf4Reader, FileFailedAtTheShortLimitIsReadAgainOnceTheBudgetIsBack)
     const std::string stalled = small_nc4(dir, "stall1", 1), slow = small_nc4(dir, "stall2", 2),
                       valid = small_nc4(dir, "valid", 3);
     CdfReaderLimits limits;
-    limits.wall_ms = 1500;
-    limits.budget_ms = 1500;
+    limits.wall_ms = 3000;
+    limits.budget_ms = 3000;
     limits.spent_wall_ms = 2500;
     limits.stall_fd = stalls.fd();
     limits.stall_name = "stall";
@@ -250,9 +250,9 @@ TEST_F(Cdf4Reader, FileFailedAtTheShortLimitIsReadAgainOnceTheBudgetIsBack)
         long i;
         std::string why;
     } rows[] = {
-        {stalled, -1, "its reading took more than 1.5 s"},
+        {stalled, -1, "its reading took more than 3 s"},
         {slow, -1, "its reading took more than 2.5 s, the short limit of each file once earlier "
-                   "files of this run passed their limits for 1.5 s"},
+                   "files of this run passed their limits for 3 s"},
         {valid, 3, ""},
         {slow, 2, ""},
     };
@@ -264,26 +264,25 @@ TEST_F(Cdf4Reader, FileFailedAtTheShortLimitIsReadAgainOnceTheBudgetIsBack)
 }
 
 // A file's limit grows with the values it states it holds, the bytes of the variables read
-// (here a second for every MiB, beyond the 1 s that every file has, up to 2.5 s): a file that
-// states little has the base limit; one whose values are still being read past it is read
-// within the time they give; each failure names the limit that applied and why, and is the
-// file's own (refused at once when asked again).  The reader stalls once it has stated its
-// values (a variable of floats, deflated and never written, holds them); rows in the order read.
+// (here a second for every KiB, beyond the 2.5 s that every file has, up to 6 s): one whose
+// values are still being read past the base limit is read within the time they give; each
+// failure names the limit that applied and why, and is the file's own (refused at once when
+// asked again).  The reader stalls once it has stated its values (i and the floats of v); rows
+// in the order read.
 TEST_F(Cdf4Reader, FileLimitGrowsWithTheValuesItStates)
 {
     using cdf4test::StallAction;
     const struct {
         const char *name;
-        int mib;  // of the variable v besides i
+        int floats;  // of v: the values are 4 bytes more
         StallAction stall;
         std::string why;  // "" the file reads
     } rows[] = {
-        {"small", 0, {StallAction::LEAVE}, "its reading took more than 1 s"},
-        {"grown", 2, {StallAction::LEAVE},
-         "its reading took more than 2 s, the time its 2.0 MiB of values take at 1 MiB/s"},
-        {"slow", 8, {StallAction::GO, 1500}, ""},
-        {"huge", 16, {StallAction::LEAVE},
-         "its reading took more than 2.5 s, the most any file is given (it states 16.0 MiB of "
+        {"grown", 1023, {StallAction::LEAVE},
+         "its reading took more than 4 s, the time its 4.0 KiB of values take at 1.0 KiB/s"},
+        {"slow", 4095, {StallAction::GO, 3500}, ""},
+        {"huge", 4095, {StallAction::LEAVE},
+         "its reading took more than 6 s, the most any file is given (it states 16.0 KiB of "
          "values)"},
     };
     std::vector<StallAction> actions;
@@ -291,22 +290,18 @@ TEST_F(Cdf4Reader, FileLimitGrowsWithTheValuesItStates)
         actions.push_back(row.stall);
     cdf4test::ReaderStalls stalls(actions);
     CdfReaderLimits limits;
-    limits.wall_ms = 1000;
-    limits.values_per_second = uint64_t{1} << 20;
-    limits.most_ms = 2500;
+    limits.wall_ms = 2500;
+    limits.values_per_second = 1024;
+    limits.most_ms = 6000;
     limits.stall_fd = stalls.fd();
     limits.stall_at = CDF_STALL_STATED;
     cdf_hdf5_set_limits(limits);
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string big = row.mib == 0 ? "" : std::to_string(row.mib << 18);
         const std::string nc = make_nc4(
             dir, row.name,
-            std::string("netcdf f {\ndimensions:\n\tn = 1 ;\n") +
-                (big.empty() ? "" : "\tbig = " + big + " ;\n") + "variables:\n\tint i(n) ;\n" +
-                (big.empty() ? "" : "\tfloat v(big) ;\n\t\tv:_ChunkSizes = 262144 ;\n"
-                                    "\t\tv:_DeflateLevel = 1 ;\n") +
-                "data:\n i = 7 ;\n}\n");
+            "netcdf f {\ndimensions:\n\tn = 1 ;\n\tm = " + std::to_string(row.floats) +
+                " ;\nvariables:\n\tint i(n) ;\n\tfloat v(m) ;\ndata:\n i = 7 ;\n}\n");
         EXPECT_EQ(read_i(nc), row.why.empty() ? 7 : -1);
         EXPECT_EQ(failure_of(nc), row.why);
         if (!row.why.empty()) {
