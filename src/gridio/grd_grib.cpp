@@ -51,16 +51,16 @@ void count_refused(GRD_pos &p, long offset)
 
 /// After an edition-2 field: the next product is the message's next field, or what follows the
 /// message (end: where the message ends, when known).
-void follow_field(GRD_pos &p, long end)
+void follow_field(int slot, GRD_pos &p, long end)
 {
-    const long next = grib2_next_field();
+    const long next = grib2_next_field(slot);
     if (next > p.cur_pos) {
         p.new_pos = next;
         p.cont = 1;
         return;
     }
     p.cont = 0;
-    const long after = grib2_message_end();
+    const long after = grib2_message_end(slot);
     p.new_pos = end > p.cur_pos ? end : after;
 }
 
@@ -83,14 +83,14 @@ int continuation(GRD_file *f, int slot, GRD_report *grd, int rep_type)
         // A field refused before its end leaves the message's end unknown to the decoder: the
         // message's own length tells where the next message begins.
         count_refused(p, p.cur_pos);
-        long after = grib2_message_end();
+        long after = grib2_message_end(slot);
         if (after <= p.cur_pos) after = p.msg_end;
         if (after <= p.cur_pos) return -1;
         p.cur_pos = after;
         return NEXT_MESSAGE;
     }
     p.pcont = 1;
-    follow_field(p, p.msg_end);
+    follow_field(slot, p, p.msg_end);
     grib_seek(f->file, p.cur_pos);
     return r == GRIB_DECODED ? 0 : 1;
 }
@@ -139,7 +139,7 @@ int locate(int slot, GRD_file *f, GRD_report *grd, int rep_type)
         p.msg_pos = p.cur_pos;
         p.msg_end = end;
         p.field = 0;
-        if (GRIB_get_edition() == 2) follow_field(p, end);
+        if (GRIB_get_edition() == 2) follow_field(slot, p, end);
         grib_seek(f->file, p.cur_pos);
         return r == GRIB_DECODED ? 0 : 1;
     }

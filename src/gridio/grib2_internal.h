@@ -136,6 +136,15 @@ struct G2_carried : G2_origin {
     G2_grid grid;  // the last grid definition section
 };
 
+/// Where the reading of a message's sections stands (grib2.cpp): the section header read last
+/// and, after a field, where the next field or message begins.
+struct G2_cursor {
+    int sect = 0;           // number of the section whose header was read last; -1 after "7777"
+    long slen = 0;          // its length
+    long next_field = -1;   // after a field: offset of the next field of the message, or -1
+    long message_end = -1;  // after a field that ended its message: offset after "7777", or -1
+};
+
 /// The parameters of section 5 (grib2_unpack.cpp).
 struct G2_drs {
     int temp = -1;          // template number
@@ -174,6 +183,7 @@ struct G2_unpack {
 struct GRIB_state : GRD_kind_state {
     GRIB_index index;    // the index file in use (grib_index.cpp)
     G2_carried carried;  // edition 2: what the message's later fields inherit (grib2.cpp)
+    G2_cursor cursor;    // edition 2: the sections of the message being read (grib2.cpp)
     G2_unpack unpack;    // edition 2: the packing and bit map in force (grib2_unpack.cpp)
 };
 /// The GRIB state of a file, or of a slot's file; NULL for an empty slot or another kind.
