@@ -112,14 +112,13 @@ int read_field(int grd_fd, GRD_report *grd, int rep_type)
         case 5: r = GRIB_DRS(grd_fd, grd); break;
         case 6: r = GRIB_BMS(grd_fd) < 0 ? -1 : 1; break;
         case 7:
+            // A field whose values cannot be unpacked is refused by a header read too.
             if (rep_type == GRD_READ_VALUES && product_ok) {
                 r = GRIB_DS(grd_fd, grd);
                 if (r == 0) values_ok = false;
             } else {
-                if (rep_type == GRD_READ_VALUES) {
-                    grd_drop_values(grd);
-                    values_ok = false;
-                }
+                if (rep_type == GRD_READ_VALUES) grd_drop_values(grd);
+                values_ok = product_ok && !g2_values_refused(grd_fd);
                 r = GRIB_skip_section(grd_fd) ? 1 : -1;
             }
             complete = true;
@@ -249,6 +248,7 @@ int GRIB_GDS(int grd_fd, GRD_report *grd)
     grid = G2_grid{};
     DOM_init(&grid.dv);
     const int r = g2_grid_template(s, grid);
+    grid.read = true;
     if (r < 1) return r;
     grd->type = grid.type;
     grd->domain = grid.dv;

@@ -42,6 +42,7 @@ struct G2_section {
 struct G2_grid {
     Domain dv{};
     int type = 0;          // the grid number the definition is known by (0: none)
+    bool read = false;     // a grid definition section was read (and named what it lacks)
     bool known = false;    // a supported grid template was decoded
     int ydir = 1;          // 1 rows south to north, -1 north to south
     int xalt = 0;          // 1 when adjacent rows (or columns) run in opposite directions
@@ -122,6 +123,10 @@ long g2_jpeg_values(const unsigned char *p, size_t len, const G2_image_out &out)
 /// The values of a PNG file, likewise.
 long g2_png_values(const unsigned char *p, size_t len, const G2_image_out &out);
 
+/// 1 when the values of the field whose sections up to its data section were read cannot be
+/// unpacked (a grid, bit map or packing this decoder does not read), after a warning naming
+/// why; else 0.
+int g2_values_refused(int grd_fd);
 /// Forgets the slot's bit map and packing (a new message: a bit map is borrowed only from an
 /// earlier field of the same message).
 void g2_unpack_reset(int grd_fd);

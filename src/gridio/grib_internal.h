@@ -271,6 +271,9 @@ int grib_own_number(int code, const std::string &what, const std::string &name);
 /// The product decoded next has a parameter the variable table does not name by its number:
 /// its name gives it as `name` (a parameter of a centre's own table, named by the lookup file).
 void grib_name_param(const std::string &name);
+/// The level type a product's name is made with: ltype, or -9999 (a warning naming the file
+/// and message) for a type the labels have no words for, whose level the name then leaves out.
+int grib_label_ltype(int ltype);
 /// Forgets the name given to the last product without a variable number (a new product).
 void grib_name_clear();
 /// The product decoded next is of a kind the variable codes have no number for (a percentile,

@@ -232,6 +232,13 @@ TEST(Grib2Corpus, EveryFileDecodes)
             EXPECT_EQ(vyktest::count(warnings, "the level 0.07 mb "), vyktest::count(warnings, "\n"))
                 << warnings;
             EXPECT_GT(vyktest::count(warnings, "\n"), 0);
+        } else if (name == "gdas.t12z.pgrb2.0p25.f000.12.xz") {
+            // The planetary boundary layer (surface type 220) has no words in the labels: the
+            // decoder names it with the file, once each read (the scan, the read of values).
+            EXPECT_EQ(vyktest::count(warnings, "level type 220 has no words in the labels"), 2)
+                << warnings;
+            EXPECT_EQ(vyktest::count(warnings, "\n"), 2) << warnings;
+            EXPECT_FALSE(vyktest::has(cap.err(), "VAR_make_datatype")) << cap.err();
         } else {
             EXPECT_EQ(warnings, "");
         }
