@@ -10,6 +10,7 @@
 // 32 bits, images larger than the grid are refused with a warning, never unpacked as garbage.
 // A packing without an unpacker leaves every point missing, with a warning.
 #include "grib2_internal.h"
+#include "first_use_internal.h"
 #include "vykbase.h"
 #include "vykmess.h"
 
@@ -90,11 +91,7 @@ constexpr int BITMAP_HERE = 0, BITMAP_EARLIER = 254, BITMAP_NONE = 255;
 struct State {
     G2_unpack loose;  // for a slot without a GRIB file (never carried)
 };
-State &state()
-{
-    static State s;
-    return s;
-}
+State &state() { return vyk::first_use<State>(); }
 
 /// What the packing of the slot's file carries from field to field (its GRIB state).
 G2_unpack &unpack(int grd_fd)
