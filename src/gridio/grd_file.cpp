@@ -187,6 +187,7 @@ int grd_stream_rewind(GRD_file *f, bool skip_first)
     p.cont = p.pcont = 0;
     p.msg_pos = p.cur_pos;
     p.field = 0;
+    p.located = false;
     return 0;
 }
 

@@ -28,8 +28,11 @@ struct GRD_pos {
     int field = 0;      // GRIB edition 2: the current product's field in its message (0 first)
     int frame_prev = 0; // GRIB: the stream's framing, to try first again after a message that
                         // came in another (0 none)
-    int refused = 0;    // GRIB: messages refused as products (each counted once)
+    bool located = false;  // GRIB: the current product was decoded: new_pos and cont say
+                           // where the next one begins
+    int refused = 0;    // GRIB: products refused (each counted once)
     long refused_upto = -1; // GRIB: offset of the last of them
+    bool last_refused = false;  // GRIB: the values of the product read last were refused
 };
 
 /// The positions of an open file (the table's own, kept in the file's slot; they start afresh

@@ -90,11 +90,17 @@ long GRIB_get_raw(int grd_fd, unsigned char **data, long *size);
 /// The slot is left rewound.  0, or -1 (a warning) when the file cannot be written; commands
 /// and standard streams are refused.
 int GRIB_write_index(int grd_fd, const char *filename);
-/// GRIB products of the file open in the slot that were refused (a message whose header, grid
-/// or stated length cannot be decoded, or of an edition without a decoder; GRID and BUFR
-/// messages are none), each counted once however often the file is read: they are passed over
-/// with a warning naming the file and the message.  0 for a slot that holds no GRIB file.
+/// GRIB products of the file open in the slot that were refused, each counted once however
+/// often the file is read: a message whose header, grid or stated length cannot be decoded, or
+/// of an edition without a decoder (GRID and BUFR messages are none), is passed over and gets
+/// no product number; a product whose values cannot be decoded (a grid, packing, bit map or
+/// product template this decoder does not read) keeps its number and header, and a read of its
+/// values fails.  Each is met with a warning naming why, the file and the message.  0 for a
+/// slot that holds no GRIB file.
 int GRIB_refused(int grd_fd);
+/// 1 when the values of the product read last from the slot's GRIB file were refused (the
+/// read's warning named why), else 0.
+int GRIB_values_refused(int grd_fd);
 /// The corrupt-data threshold; 0 or below: the check is off (-1 until set).
 int GRIB_get_max_bad();
 /// Value of a 4-octet IBM single-precision number.

@@ -370,6 +370,52 @@ TEST(GrdGrib, Grib1FilesReadByTurnsGiveWhatEachGivesAlone)
     }
 }
 
+/// Two files read alternately, product by product, in every kind of read and back to earlier
+/// products: JMA's message of 16 fields and a file of two messages of two fields (the second
+/// borrowing the first one's bit map) on another grid.  Each product reads exactly as it does
+/// when its file is read alone.
+TEST(GrdGrib, FilesReadAlternatelyReadAsEachAlone)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string a = gribtest::corpus(dir, gribtest::JMA_16_FIELDS), b = dir.file("b.grib2");
+    const std::string two = two_field_message(dir);
+    gribtest::put_octets(b, two + two);
+    struct Step {
+        int num, rep_type;
+    };
+    std::vector<Step> steps;
+    for (int n = 0; n < 4; n++)
+        for (int t : {GRD_READ_HEADER, GRD_READ_HEADER_DATA, GRD_READ_VALUES}) steps.push_back({n, t});
+    for (int n : {2, 0, 3, 1, 1, 0}) steps.push_back({n, GRD_READ_VALUES});
+    /// What a read gives: its result, header, name and values.
+    const auto read = [](int slot, Step s) {
+        gribtest::Rec rec;
+        int num = s.num;
+        const int r = GRD_read(slot, &rec.r, s.rep_type, &num);
+        std::string got = std::to_string(r) + " #" + std::to_string(num) + " " + header(rec.r) +
+                          " | " + rec.r.info + " | " + rec.r.datim;
+        if (s.rep_type == GRD_READ_VALUES) {
+            for (float v : grid_values(rec.r)) got += " " + std::to_string(v);
+        }
+        return got;
+    };
+    std::vector<std::string> alone_a, alone_b;
+    {
+        gribtest::Open fa(a), fb(b);
+        for (const Step &s : steps) alone_a.push_back(read(fa.slot, s));
+        for (const Step &s : steps) alone_b.push_back(read(fb.slot, s));
+    }
+    gribtest::Open fa(a), fb(b);
+    for (size_t k = 0; k < steps.size(); k++) {
+        SCOPED_TRACE("product " + std::to_string(steps[k].num) + " read " +
+                     std::to_string(steps[k].rep_type));
+        EXPECT_EQ(read(fa.slot, steps[k]), alone_a[k]);
+        EXPECT_EQ(read(fb.slot, steps[k]), alone_b[k]);
+    }
+    EXPECT_NE(alone_a[0], alone_b[0]);
+}
+
 /// A later field of a message read directly (the fields before it skipped, into a fresh
 /// record) has the header it has when every field is read in turn: its grid number, domain,
 /// centre and date come from the message's sections.

@@ -189,6 +189,120 @@ TEST(GridTool, ListsDumpsIndexesAndCopiesGrib2Products)
     EXPECT_NE(back.err.find("computed grids are not written as GRIB"), std::string::npos) << back.err;
 }
 
+namespace {
+
+/// The message of a GRIB2 file with octet `at` (counted from 1) of its section `sect` and the
+/// one after it set to the two-octet number v.
+std::string with_number(const std::string &file, int sect, size_t at, int v)
+{
+    std::vector<std::string> s = gribtest::sections(gribtest::octets(file));
+    s[size_t(sect)][at - 1] = char(v >> 8);
+    s[size_t(sect)][at] = char(v & 0xFF);
+    return gribtest::message(s[0], {s[1], s[3], s[4], s[5], s[6], s[7]});
+}
+
+}  // namespace
+
+// A GRIB product refused by name (a grid template, a packing this decoder does not read, a
+// Gaussian grid of edition 1) makes list and dump fail alike, each after one warning naming
+// why and the file.  A refused edition-2 product keeps its number and header in the list (its
+// header is read); a refused edition-1 message is passed over unnumbered.  The good product
+// behind it lists and dumps as before.
+TEST(GridTool, RefusedProductsFailListAndDumpAlike)
+{
+    vyktest::TempDir dir;
+    const std::string g2 = gribtest::sample("GRIB2"), g1 = gribtest::sample("GRIB1");
+    struct Row {
+        const char *name;
+        std::string refused;  // the octets of the refused message
+        std::string good;     // the sample after it
+        const char *why;      // what the warning says
+        int refused_num;      // its product number, -1 none
+    };
+    const auto set = [&](const std::string &keys, const std::string &from) {
+        const std::string out = dir.file("set.grib");
+        gribtest::variant(from, keys, out);
+        return gribtest::octets(out);
+    };
+    const std::vector<Row> rows = {
+        {"grid template 3.40", set("gridDefinitionTemplateNumber=40", g2), g2,
+         "grid template 3.40 is not supported", 0},
+        {"grid template 3.101", set("gridDefinitionTemplateNumber=101", g2), g2,
+         "grid template 3.101 is not supported", 0},
+        {"grid template 3.150", with_number(g2, 3, 13, 150), g2,
+         "grid template 3.150 is not supported", 0},
+        {"CCSDS packing", with_number(g2, 5, 10, 42), g2, "packing template 5.42 (CCSDS", 0},
+        {"Gaussian grid of edition 1", gribtest::octets(gribtest::sample("regular_gg_sfc_grib1")),
+         g1, "grids of type 4 (Gaussian", -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.refused.empty());
+        const std::string file = dir.file("refused.grib");
+        vyktest::write_file(file, row.refused + gribtest::octets(row.good));
+        const std::string q = vyktest::quote(file);
+        const vyktest::RunResult list = tool("list " + q);
+        EXPECT_EQ(list.status, 1) << list.out << list.err;
+        EXPECT_EQ(vyktest::count(list.err, row.why), 1) << list.err;
+        EXPECT_TRUE(vyktest::has(list.err, "(" + file + ", message at offset 0)")) << list.err;
+        EXPECT_TRUE(vyktest::has(list.err, "1 product of " + file + " refused")) << list.err;
+        const int good_num = row.refused_num + 1;
+        EXPECT_EQ(vyktest::count(list.out, "\nproduct "), good_num + 1) << list.out;
+        if (row.refused_num >= 0) {
+            const vyktest::RunResult dump = tool("dump " + q + " " + std::to_string(row.refused_num));
+            EXPECT_EQ(dump.status, 1) << dump.out;
+            EXPECT_EQ(vyktest::count(dump.err, row.why), 1) << dump.err;
+            EXPECT_TRUE(vyktest::has(dump.err, "product " + std::to_string(row.refused_num) +
+                                                   " of " + file + " is refused"))
+                << dump.err;
+        }
+        const vyktest::RunResult good = tool("dump " + q + " " + std::to_string(good_num));
+        EXPECT_EQ(good.status, 0) << good.err;
+        const std::string line = "product " + std::to_string(good_num) + " |";
+        ASSERT_TRUE(vyktest::has(good.out, line)) << good.out;
+        const std::string listed = list.out.substr(list.out.find(line));
+        EXPECT_EQ(listed.substr(0, listed.find('\n')),
+                  products(good.out).substr(0, products(good.out).find('\n')));
+    }
+}
+
+// Every warning of a listing names its file and message, once: level types the labels have no
+// words for (ICON's generalized height 150, depth below sea level 160) are named by the
+// decoder, not by the label builder without a file, and each product is decoded once.
+TEST(GridTool, EveryWarningOfAListingNamesItsFileOnce)
+{
+    vyktest::TempDir dir;
+    std::string octets;
+    for (int type : {150, 160, 150}) {
+        const std::string one = dir.file("l.grib2");
+        gribtest::variant(gribtest::sample("GRIB2"),
+                          "typeOfFirstFixedSurface=" + std::to_string(type) +
+                              ",scaleFactorOfFirstFixedSurface=0,scaledValueOfFirstFixedSurface=30",
+                          one);
+        octets += gribtest::octets(one);
+    }
+    const std::string file = dir.file("levels.grib2");
+    vyktest::write_file(file, octets);
+    // Run beside the lookup files, so that every other line would be a warning.
+    const vyktest::RunResult list = vyktest::run("cd " VYK_SOURCE_DIR "/etc && " +
+                                                 vyktest::tool("grid_tool") + " list " +
+                                                 vyktest::quote(file));
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(vyktest::count(list.out, "\nproduct "), 3) << list.out;
+    const size_t len = octets.size() / 3;
+    const std::string warnings = "GRIB: level type 150 has no words in the labels: the product's "
+                                 "name gives no level (" + file + ", message at offset 0)\n"
+                                 "GRIB: level type 160 has no words in the labels: the product's "
+                                 "name gives no level (" + file + ", message at offset " +
+                                 std::to_string(len) + ")\n"
+                                 "GRIB: level type 150 has no words in the labels: the product's "
+                                 "name gives no level (" + file + ", message at offset " +
+                                 std::to_string(2 * len) + ")\n";
+    EXPECT_EQ(list.err, warnings);
+    EXPECT_TRUE(vyktest::has(list.out, "| Temperature (K) | 98 2 128 6000120 150 30 0 11 |"))
+        << list.out;
+}
+
 // Every writer of the tool on a full file system, on one with a little room left (the output
 // begins and is cut), on one that takes the first pages (the netCDF library's own last writes
 // at its close fail) and on a full device: the run fails, a message names the output, no cut
