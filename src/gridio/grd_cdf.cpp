@@ -597,8 +597,9 @@ int cdf_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num)
 }
 
 // Signatures: a classic file begins "CDF"; a netCDF-4 file is an HDF5 file, whose signature
-// lies at the start or after a user block.
-bool cdf_signature(const GRD_head &h) { return h.starts("CDF"); }
+// lies at the start or after a user block.  A signature at the start is the file's first bytes
+// and decides before any other kind's signature further in ("GRIB" in an attribute's text).
+bool cdf_signature(const GRD_head &h) { return h.starts("CDF") || CDF_hdf5_at_start(h.b, h.n); }
 bool cdf_signature_within(const GRD_head &h)
 {
     return CDF_file_form(fileno(h.fp)) == CDF_FORM_HDF5;

@@ -31,6 +31,9 @@ TEST(GrdFile, KindsFromTheFirstBytes)
         {"netCDF", std::string("CDF\x01", 4), GRD_NETCDF},
         {"netCDF-4", std::string("\x89HDF\r\n\x1a\n", 8), GRD_NETCDF},
         {"netCDF-4 after a user block", std::string(512, '\0') + "\x89HDF\r\n\x1a\n", GRD_NETCDF},
+        // The file's own first bytes decide before "GRIB" further in (an attribute's text).
+        {"netCDF-4 holding GRIB in its first bytes",
+         std::string("\x89HDF\r\n\x1a\n", 8) + "source GRIB file converted", GRD_NETCDF},
         {"GRIB at the start", "GRIB....", GRD_GRIB},
         {"GRIB framing star", "****0001", GRD_GRIB},
         {"GRIB framing SOH", std::string("\x01\r\r\n", 4), GRD_GRIB},
