@@ -552,6 +552,7 @@ int cdf_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num)
     const long index[1] = {rec};
     get_text(f, f->datim_id, rec, grd->datim, sizeof grd->datim);
     get_text(f, f->info_id, rec, grd->info, sizeof grd->info);
+    grd->units[0] = '\0';  // the layout holds none: no other product's units are handed on
     if (f->grid != 1) {
         short proj;
         if (f->proj_id >= 0 && ncvarget1(fd, f->proj_id, index, &proj) >= 0) grd->domain.proj = proj;

@@ -299,6 +299,7 @@ void fill_header(const Message &m, int component, GRD_report *grd)
     grd->time = m.time;
     grd->type = VYK_is_miss(m.octant) ? VYK_MISS : 70 + m.octant;
     grd->version = 1;
+    grd->units[0] = '\0';  // a GRID message names none
     DATE_init(&grd->date);
     if (!VYK_is_miss(m.year) && m.month >= 1 && m.month <= 12 && m.day >= 1 && m.day <= 31 &&
         m.hour >= 0 && m.hour <= 23) {

@@ -6,6 +6,7 @@
 #include "test_util.h"
 #include "grd_file.h"
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -60,6 +61,46 @@ TEST(GrdFile, KindsFromTheFirstBytes)
         }
     }
     EXPECT_EQ(GRD_chktype(dir.file("missing").c_str()), -1);
+}
+
+// A product read gives the units its file holds for it, or none: never those of the product
+// read before into the same record, nor the bytes a record of the caller's stack held.  The
+// netCDF layout holds no units.
+TEST(GrdFile, ProductsReadGiveTheirFilesUnitsOrNone)
+{
+    struct Case {
+        const char *name;
+        int kind;
+        const char *units[2];  // of the two products as read
+    };
+    const Case cases[] = {
+        {"text without a first line", GRD_TEXT_PLAIN, {"K", ""}},
+        {"text", GRD_TEXT, {"K", ""}},
+        {"binary", GRD_BINARY, {"K", ""}},
+        {"netCDF", GRD_NETCDF, {"", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vyktest::TempDir dir;
+        const std::string path = dir.file(c.kind == GRD_NETCDF ? "g.nc" : "g.grd");
+        gfiletest::Prod with, without;
+        without.units = "";
+        ASSERT_TRUE(gfiletest::write(path, c.kind, {with, without}));
+        const int fd = gfiletest::open_read(path);
+        ASSERT_GE(fd, 0);
+        Rec rec;
+        std::memset(rec.r.units, 'x', sizeof rec.r.units);  // a record never emptied
+        for (int n = 0; n < 2; n++) {
+            SCOPED_TRACE(n);
+            for (int rep_type : {GRD_READ_HEADER, GRD_READ_VALUES}) {
+                int num = n;
+                ASSERT_EQ(GRD_read(fd, &rec.r, rep_type, &num), 0);
+                EXPECT_EQ(std::string(rec.r.units, strnlen(rec.r.units, sizeof rec.r.units)),
+                          c.units[n]);
+            }
+        }
+        GRD_close(fd);
+    }
 }
 
 TEST(GrdFile, FifteenSlotsTheLowestEmptyFirst)
