@@ -525,7 +525,7 @@ int cdf_getinfo(int slot, GRD_file *f, GRD_info *info)
     info->date.month = month;
     info->date.day = day;
     info->date.hour = hour;
-    DATE_make_label(&info->date, info->datim, sizeof info->datim);
+    grd_date_label(info);
     f->date = info->date;
     f->num = 0;
     return 0;

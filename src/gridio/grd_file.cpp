@@ -205,6 +205,12 @@ void grd_drop_values(GRD_report *grd)
     grd->source = source;
 }
 
+void grd_date_label(GRD_info *info)
+{
+    if (VYK_is_miss(info->date.year)) info->datim[0] = '\0';
+    else DATE_make_label(&info->date, info->datim, sizeof info->datim);
+}
+
 bool grd_values(GRD_report *grd, size_t n)
 {
     if (grd->grid && GRD_capacity(grd) >= n) return true;

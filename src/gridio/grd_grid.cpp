@@ -349,11 +349,12 @@ int grid_getinfo(int /*slot*/, GRD_file *f, GRD_info *info)
     Message m;
     int digits = 0;
     read_header(f->file, m, digits);
+    DATE_init(&info->date);  // only what the message gives: nothing of the caller's record
     if (!VYK_is_miss(m.year)) info->date.year = full_year(m.year);
     if (!VYK_is_miss(m.month)) info->date.month = m.month;
     if (!VYK_is_miss(m.day)) info->date.day = m.day;
     if (!VYK_is_miss(m.hour)) info->date.hour = m.hour;
-    DATE_make_label(&info->date, info->datim, sizeof info->datim);
+    grd_date_label(info);
     f->date = info->date;
     std::fseek(f->file, 0, SEEK_SET);
     return 0;

@@ -103,6 +103,33 @@ TEST(GrdFile, ProductsReadGiveTheirFilesUnitsOrNone)
     }
 }
 
+// A file that names no date has a header of no date and an empty label: nothing of the
+// caller's header, and no label made of missing fields (a netCDF file of the layout without
+// its date attributes or records, a GRID message without its date group).
+TEST(GrdFile, HeadersOfFilesThatNameNoDate)
+{
+    vyktest::TempDir dir;
+    const std::string cdl = dir.file("g.cdl"), nc = dir.file("g.nc"), grid = dir.file("g.txt");
+    vyktest::write_file(cdl, "netcdf g {\ndimensions:\n grid = UNLIMITED ;\n x = 3 ;\n y = 2 ;\n"
+                             "variables:\n float values(grid, x, y) ;\n}\n");
+    const vyktest::RunResult made =
+        vyktest::run("ncgen -o " + vyktest::quote(nc) + " " + vyktest::quote(cdl));
+    ASSERT_EQ(made.status, 0) << "ncgen (netcdf-bin) must be installed: " << made.err;
+    vyktest::write_file(grid, "GRID 12345\n");
+    for (const std::string &path : {nc, grid}) {
+        SCOPED_TRACE(path);
+        int kind = GRD_DETECT;
+        const int fd = GRD_open(path.c_str(), GRD_ACCESS_READ, &kind);
+        ASSERT_GE(fd, 0);
+        GRD_info info{};  // a caller's header of zeros
+        EXPECT_EQ(GRD_getinfo(fd, &info), 0);
+        EXPECT_EQ(info.date.year, VYK_MISS);
+        EXPECT_EQ(info.date.month, VYK_MISS);
+        EXPECT_STREQ(info.datim, "");
+        GRD_close(fd);
+    }
+}
+
 TEST(GrdFile, FifteenSlotsTheLowestEmptyFirst)
 {
     vyktest::TempDir dir;
