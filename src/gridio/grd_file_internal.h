@@ -116,6 +116,9 @@ int grd_stream_rewind_first(GRD_file *f);
 bool grd_values(GRD_report *grd, size_t n);
 /// Releases the record's values by GRD_free's rule, keeping its domain and source.
 void grd_drop_values(GRD_report *grd);
+/// The label of a file header's date (info->datim): empty when the file names no year, so that
+/// no label is made of fields the file does not hold.
+void grd_date_label(GRD_info *info);
 
 // ---------------------------------------------------------------------------------------------
 // Kinds whose back ends live in files of their own (grd_cdf_model.cpp)

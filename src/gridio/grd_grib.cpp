@@ -245,6 +245,30 @@ int grib_open(GRD_file *f, const char *name, int access)
 
 void grib_free_state(GRD_file *f) { grd_free_state<GRIB_state>(f); }
 
+/// Finds the file's first GRIB message from the start of the stream, which is left after the
+/// message's indicator section (where GRIB_get_info reads).  A BUFR or GRID message before it is
+/// passed over: its octets date nothing.  The letters "GRIB" that begin no message with an end
+/// (the text of a heading or of another kind of file) are none.  A message of edition 1 or 2 is
+/// taken as it is found (its stated length is looked at when it is read, and named there).
+/// false when the stream holds no GRIB message.
+bool first_message(int slot, GRD_file *f)
+{
+    for (;;) {
+        if (GRIB_header(slot) != 1) return false;
+        const bool grib = GRIB_get_type() == 'B';
+        const int edition = GRIB_get_edition();
+        if (grib && (edition == 1 || edition == 2)) return true;
+        const long after = std::ftell(f->file);
+        const long end = GRIB_next(slot, 0);
+        if (end < 0) return false;
+        if (grib) return grib_seek(f->file, after);
+        if (!grib_seek(f->file, end > after ? end : after)) return false;
+    }
+}
+
+/// The file's header: the date and label of its first GRIB message.  A file that holds none (a
+/// text or another kind of file that holds the letters "GRIB") has no header, and no date is
+/// made up for it.
 int grib_getinfo(int slot, GRD_file *f, GRD_info *info)
 {
     if (f->std_stream) {
@@ -255,7 +279,10 @@ int grib_getinfo(int slot, GRD_file *f, GRD_info *info)
     info->grid_type = 0;
     std::rewind(f->file);
     const GRIB_context named(f->name, -1);
-    if (GRIB_header(slot) != 1) return -1;
+    if (!first_message(slot, f)) {
+        MESS_print(M_WARN, "GRD_getinfo: no GRIB message in %s\n", f->name);
+        return -1;
+    }
     if (GRIB_get_info(slot, info) != 0) return -1;
     f->date = info->date;
     grib_index_load(f);  // the index attached to this open, if any

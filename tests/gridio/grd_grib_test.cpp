@@ -156,6 +156,51 @@ TEST(GrdGrib, ARefusedLaterFieldLeavesTheNextMessagesReadable)
     EXPECT_EQ(gribtest::count_products(g.slot), 2);
 }
 
+// A GRIB file's header is its first GRIB message's: a BUFR message before it lends the file no
+// date made of its octets, and is named once when the file is listed.  A file that holds the
+// letters "GRIB" in its first bytes and no message has no header: the grid tool names it and
+// fails instead of listing a dated file of no product.
+TEST(GrdGrib, TheHeaderIsTheFirstGribMessagesOrNone)
+{
+    vyktest::TempDir dir;
+    const std::string grib = dir.file("a.grib"), both = dir.file("both.grib"),
+                      text = dir.file("text.grib");
+    const vyktest::RunResult made =
+        vyktest::run("grib_set -s dataDate=20240305,dataTime=1200 " +
+                     vyktest::quote(gribtest::sample("GRIB1")) + " " + vyktest::quote(grib));
+    ASSERT_EQ(made.status, 0) << "grib_set (libeccodes-tools) must be installed: " << made.err;
+    vyktest::write_file(both, vyktest::read_file(gribtest::sample("BUFR3")) +
+                                  vyktest::read_file(grib));
+    vyktest::write_file(text, "Heading line\nsource: GRIB file converted\n" + std::string(300, 'x'));
+
+    const auto tool = [](const std::string &path) {
+        return vyktest::run(vyktest::tool("grid_tool") + " -k grib list " + vyktest::quote(path));
+    };
+    const vyktest::RunResult alone = tool(grib), after = tool(both), none = tool(text);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string first_line = alone.out.substr(0, alone.out.find('\n'));
+    EXPECT_TRUE(vyktest::has(first_line, "| kind 21 (GRIB) | 1200Z  5 MAR 24")) << first_line;
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out.substr(0, after.out.find('\n')),
+              "file " + both + first_line.substr(first_line.find(" | ")));
+    const auto products = [](const std::string &out) { return out.substr(out.find('\n')); };
+    EXPECT_EQ(products(after.out), products(alone.out));
+    EXPECT_EQ(vyktest::count(after.err, "is passed over (a BUFR message)"), 1) << after.err;
+
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_TRUE(vyktest::has(none.err, "GRD_getinfo: no GRIB message in " + text + "\n"))
+        << none.err;
+    int kind = GRD_DETECT;
+    const int fd = GRD_open(text.c_str(), GRD_ACCESS_READ, &kind);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(kind, GRD_GRIB);
+    GRD_info info{};
+    const std::string err = vyktest::stderr_of([&] { EXPECT_EQ(GRD_getinfo(fd, &info), -1); });
+    EXPECT_EQ(err, "GRD_getinfo: no GRIB message in " + text + "\n");
+    GRD_close(fd);
+}
+
 namespace {
 
 /// Values of eccodes' 16 by 31 sample with every 7th missing (offset: where the others start).

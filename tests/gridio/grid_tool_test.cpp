@@ -104,6 +104,48 @@ TEST(GridTool, RecordCountBeyondTheFileListsTheRecordsHeld)
     EXPECT_TRUE(vyktest::has(past.err, "no product 1")) << past.err;
 }
 
+// A netCDF-4 model-output file (python3-netCDF4) whose first global attribute says it was
+// converted from GRIB, "GRIB" lying within its first 200 bytes, lists as netCDF with its four
+// products.
+TEST(GridTool, NetCdf4FileNamingGribInItsFirstBytesListsAsNetcdf)
+{
+    const std::string script =
+        "import sys, numpy as np, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4')\n"
+        "ds.source = 'GRIB file converted'\n"
+        "for name, size in (('time', None), ('plev', 2), ('lat', 4), ('lon', 3)):\n"
+        "    ds.createDimension(name, size)\n"
+        "t = ds.createVariable('time', 'f8', ('time',))\n"
+        "t.units = 'hours since 2024-03-05 00:00:00'\n"
+        "t[:] = [6, 12]\n"
+        "p = ds.createVariable('plev', 'f8', ('plev',))\n"
+        "p.units = 'Pa'\n"
+        "p[:] = [100000, 50000]\n"
+        "ds.createVariable('lat', 'f8', ('lat',))[:] = [-5, -2.5, 0, 2.5]\n"
+        "ds.createVariable('lon', 'f8', ('lon',))[:] = [10, 12, 14]\n"
+        "v = ds.createVariable('T', 'f4', ('time', 'plev', 'lat', 'lon'))\n"
+        "v.units = 'K'\n"
+        "v[:] = 200 + np.arange(48).reshape(2, 2, 4, 3)\n"
+        "for name, v in (('year', 2024), ('month', 3), ('day', 5), ('hour', 0)):\n"
+        "    ds.createVariable(name, 'i4', ())[...] = v\n"
+        "ds.close()\n";
+    vyktest::TempDir dir;
+    const std::string nc = dir.file("converted.nc");
+    const vyktest::RunResult made = vyktest::run("/usr/bin/python3 -c " + vyktest::quote(script) +
+                                                 " " + vyktest::quote(nc));
+    ASSERT_EQ(made.status, 0) << "python3-netcdf4 must be installed: " << made.err;
+    const std::string head = vyktest::read_file(nc).substr(0, 200);
+    ASSERT_NE(head.find("GRIB"), std::string::npos);
+
+    EXPECT_EQ(GRD_chktype(nc.c_str()), GRD_NETCDF);
+    const vyktest::RunResult r = tool("list " + vyktest::quote(nc));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(vyktest::has(r.out, "| kind 11 (netCDF) | ")) << r.out;
+    EXPECT_EQ(vyktest::count(r.out, "\nproduct "), 4) << r.out;
+    EXPECT_EQ(vyktest::count(r.out, " 11 | K | "), 4) << r.out;  // temperature in K
+}
+
 TEST(GridTool, BadArgumentsAndFiles)
 {
     vyktest::TempDir dir;
