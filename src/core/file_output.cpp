@@ -30,6 +30,7 @@
 #include "vykfile.h"
 #include "vykmess.h"
 #include "file_internal.h"
+#include "own_fd.h"
 #include "proc_internal.h"
 
 #include <fcntl.h>
@@ -78,8 +79,7 @@ struct Output {
     // file is then emptied and written.  An output given up while held leaves it as it was.
     bool kept = false;
     std::string held;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    FileIdent id;
     off_t start = 0;
     // An append that writes over its file's trailer (FILE_append_over): the bytes cut off at
     // start, put back when the append is undone.
@@ -121,8 +121,7 @@ struct PlaceEntry {
     const char *tail = nullptr;  // the output's own copy of the trailer, tail_size bytes
     size_t tail_size = 0;
     bool created = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    FileIdent id;
     char path[FILE_NAME_MAX + 1] = "";
 };
 
@@ -180,13 +179,11 @@ void remove_temporaries(int sig)
         if (t.used && t.owner == me) unlinkat(t.dir, t.name, 0);
     for (const PlaceEntry &p : st.places) {
         if (!p.used || p.owner != me || p.kept) continue;
-        struct stat sb;
         if (!p.created) {
             // A file that cannot be cut stays as it is.
             if (ftruncate(p.fd, p.start) == 0 && p.tail_size > 0)
                 FILE_write_all(p.fd, p.tail, p.tail_size);  // appends: at the end
-        } else if (p.path[0] != '\0' && stat(p.path, &sb) == 0 && sb.st_dev == p.dev &&
-                   sb.st_ino == p.ino) {
+        } else if (name_leads_to(p.path, p.id)) {
             unlink(p.path);
         }
     }
@@ -275,8 +272,7 @@ int list_place(const Output &o)
         p.tail_size = 0;
         p.created = o.created;
         p.kept = o.kept ? 1 : 0;
-        p.dev = o.dev;
-        p.ino = o.ino;
+        p.id = o.id;
         p.path[0] = '\0';
         if (o.path.size() <= static_cast<size_t>(FILE_NAME_MAX))
             std::memcpy(p.path, o.path.c_str(), o.path.size() + 1);
@@ -305,12 +301,7 @@ mode_t creation_mask()
 }
 
 /// Whether o's name still leads to the file it writes.
-bool still_named(const Output &o)
-{
-    struct stat sb;
-    return !o.path.empty() && stat(o.path.c_str(), &sb) == 0 && sb.st_dev == o.dev &&
-           sb.st_ino == o.ino;
-}
+bool still_named(const Output &o) { return name_leads_to(o.path.c_str(), o.id); }
 
 /// A descriptor that reads the file of o (which it writes through a descriptor that may only
 /// write): through this process's link to it, or, where /proc is not mounted, its name opened
@@ -320,8 +311,7 @@ int reading_descriptor(const Output &o)
     if (proc_mounted())
         return ::open(("/proc/self/fd/" + std::to_string(o.fd)).c_str(), O_RDONLY | O_CLOEXEC);
     const int fd = o.path.empty() ? -1 : ::open(o.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat sb;
-    if (fd >= 0 && (fstat(fd, &sb) != 0 || sb.st_dev != o.dev || sb.st_ino != o.ino)) {
+    if (fd >= 0 && !fd_leads_to(fd, o.id)) {
         close(fd);
         return -1;
     }
@@ -729,8 +719,7 @@ FILE *in_place_stream(Way way, int fd, const std::string &full, bool created, co
     o->path = full;
     o->created = created;
     o->kept = kept && !created;
-    o->dev = sb.st_dev;
-    o->ino = sb.st_ino;
+    o->id = file_ident(sb);
     o->start = way == Way::append ? sb.st_size : 0;
     watch_signals();
     o->place = list_place(*o);
