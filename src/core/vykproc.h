@@ -31,7 +31,8 @@ struct proc_item {
 
 const char *VYK_version();
 /// Ends the program with one of the statuses above: the system's ends pass here (only those
-/// inside Xlib's error callbacks and a signal handler end the process at once).  With a handler
+/// inside Xlib's error callbacks end the process at once, and the loop window messaging's
+/// default time-out handler where a program installed it for an alarm of its own).  With a handler
 /// set (VYK_set_exit_fn) the handler is called first; when it returns, the process ends all the
 /// same, so that the call that failed is never returned into.
 [[noreturn]] void VYK_exit(int status);

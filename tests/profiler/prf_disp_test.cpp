@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -1209,4 +1210,35 @@ TEST(PrfDispInProcess, AnEndComesBackAsTheStatusAndTheCallersHandlerStays)
     cap.finish();
     EXPECT_EQ(status, 44) << cap.err();
     EXPECT_EQ(VYK_set_exit_fn(nullptr), callers_end);
+}
+
+// The loop window program that stops answering ends prfdisp run inside a caller's process
+// through the program's end: PRF_main gives status 7 back, and the caller's end handler, its
+// SIGALRM action and its timer are as they were.  (A server that reads nothing: the connection
+// is never answered; the socket transport, whose server leaves nothing behind when it is
+// killed.)
+TEST(PrfDispInProcess, ALoopWindowThatDoesNotAnswerComesBackAsStatus7)
+{
+    vyktest::ToolProcess stub(vyktest::tool("loopwin_stub"), {"-sock", "-mode", "silent"});
+    const std::string ready = stub.wait_for("ready ");
+    int number = -1, id = -1;
+    ASSERT_EQ(std::sscanf(ready.c_str(), "ready %d %d", &number, &id), 2) << stub.output();
+    TempDir dir;
+    setenv("HOME", dir.path().c_str(), 1);
+    setenv("vykdefault", ("#" + std::to_string(number)).c_str(), 1);
+    MQ_settype(1);
+    MQ_timeout(1);
+    VYK_set_exit_fn(callers_end);
+    char program[] = "prfdisp", option[] = "-ba";
+    char *argv[] = {program, option, nullptr};
+    CaptureStdio cap;
+    const int status = PRF_main(2, argv);
+    cap.finish();
+    EXPECT_EQ(status, 7) << cap.err();
+    EXPECT_TRUE(vyktest::has(cap.err(), "Queue not responding!!\n")) << cap.err();
+    EXPECT_EQ(VYK_set_exit_fn(nullptr), callers_end);
+    struct sigaction now {};
+    sigaction(SIGALRM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    EXPECT_EQ(alarm(0), 0u);
 }
