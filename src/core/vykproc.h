@@ -58,6 +58,10 @@ int VYK_set_outfile(const char *name);
 int VYK_set_infile(const char *name);
 int VYK_run(const char *filename, char *const *argv, char *const *env, int flag);
 int VYK_run_func(int (*func)(int), int arg);
+/// Detaches into the background: the foreground side ends there through VYK_exit(0), the
+/// outputs it began handed to the background; the background side returns 1 with its standard
+/// streams on /dev/null, 0 when /dev/null cannot be opened.  When no process can be made, a
+/// warning and 1: the program goes on in the foreground.
 int VYK_back_proc();
 
 char *VYK_prompts(const char *prompt, char *str, int length);

@@ -14,8 +14,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using vyktest::CaptureStdio;
@@ -1241,4 +1243,51 @@ TEST(PrfDispInProcess, ALoopWindowThatDoesNotAnswerComesBackAsStatus7)
     sigaction(SIGALRM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
     EXPECT_EQ(alarm(0), 0u);
+}
+
+// A batch run on a window leaves it to a process of its own in the background; the foreground
+// of prfdisp run inside a caller's process ends through the program's end: PRF_main gives 0
+// back to the caller, whose end handler is in place again.  (The background holds the window
+// until the test's X server goes.)
+TEST_F(PrfDisp, DetachedRunComesBackToTheCallerInProcess)
+{
+    vyktest::PrivateX x;
+    ASSERT_FALSE(x.name().empty());
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string text = "no folder";
+        if (chdir(dir.path().c_str()) == 0) {
+            setenv("HOME", dir.path().c_str(), 1);
+            setenv("vykfile", (std::string(VYK_SOURCE_DIR) + "/etc").c_str(), 1);
+            VYK_set_exit_fn(callers_end);
+            char program[] = "prfdisp", batch[] = "-ba", de[] = "-de", window[] = "d",
+                 id[] = "-id", station[] = "PLTC2", file[] = "data/station/2024051412.prf";
+            char *argv[] = {program, batch, de, window, id, station, file, nullptr};
+            const int status = PRF_main(7, argv);
+            text = "status " + std::to_string(status) + ", handler " +
+                   (VYK_set_exit_fn(nullptr) == callers_end ? "kept" : "lost");
+        }
+        text += "\n";
+        const bool sent = write(fds[1], text.data(), text.size()) ==
+                          static_cast<ssize_t>(text.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    // One line: the background has the pipe too, so its end is not awaited.
+    std::string line;
+    char c;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 120000) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n') break;
+        line += c;
+    }
+    close(fds[0]);
+    if (line.empty()) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(line, "status 0, handler kept");
 }
