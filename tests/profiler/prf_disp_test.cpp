@@ -1214,6 +1214,42 @@ TEST(PrfDispInProcess, AnEndComesBackAsTheStatusAndTheCallersHandlerStays)
     EXPECT_EQ(VYK_set_exit_fn(nullptr), callers_end);
 }
 
+// A file whose wind variable has the level dimension twice, or a dimension besides those read,
+// is read without that variable, and a batch run says why, not only that nothing was drawn.
+TEST_F(PrfDisp, BatchRunNamesWhyAWindVariableIsNotRead)
+{
+    const std::string fixture = read_file(vyktest::data("profiler/station.cdl"));
+    const struct Case {
+        const char *name;
+        const char *dims;
+        const char *dimension;  // declared besides the fixture's
+        int values;
+    } cases[] = {
+        {"twice", "(station, low_level, low_level)", "", 64},
+        {"extra", "(station, low_level, extra)", "\textra = 2 ;\n", 32},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cdl = fixture;
+        const std::string decl = "float low_u_wind(station, low_level)";
+        cdl.replace(cdl.find(decl), decl.size(), std::string("float low_u_wind") + c.dims);
+        const std::string dims = "\tstring_len = 6 ;\n";
+        cdl.insert(cdl.find(dims) + dims.size(), c.dimension);
+        const size_t at = cdl.find(" low_u_wind = ");
+        std::string values;
+        for (int k = 0; k < c.values; k++) values += k ? ", 1" : "1";
+        cdl.replace(at, cdl.find(';', at) - at, " low_u_wind = " + values + " ");
+        make_nc(std::string(c.name) + ".nc", cdl);
+        for (const std::string &mode : {std::string("-le 1000m_ag"), std::string("-id ST1")}) {
+            const RunResult r = prfdisp("-ba " + mode + " " + c.name + ".nc");
+            EXPECT_TRUE(vyktest::has(r.err, std::string("PRF_getinfo: ./") + c.name +
+                                                 ".nc: variable low_u_wind is not usable (type "
+                                                 "5, 3 dimensions)\n"))
+                << mode << "\n" << r.err;
+        }
+    }
+}
+
 // The loop window program that stops answering ends prfdisp run inside a caller's process
 // through the program's end: PRF_main gives status 7 back, and the caller's end handler, its
 // SIGALRM action and its timer are as they were.  (A server that reads nothing: the connection
