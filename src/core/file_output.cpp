@@ -1117,17 +1117,19 @@ int FILE_set_lock_wait(int seconds)
 
 int FILE_close_locked(int fd) { return close_locked(fd); }
 
-void FILE_take_outputs()
+void FILE_give_outputs(int pid)
 {
     State &st = state();
     const SignalsHeld held;
-    const pid_t me = getpid();
-    for (auto &[fp, o] : st.outputs) o->owner = me;
+    const pid_t to = static_cast<pid_t>(pid);
+    for (auto &[fp, o] : st.outputs) o->owner = to;
     for (TempEntry &t : st.temps)
-        if (t.used) t.owner = me;
+        if (t.used) t.owner = to;
     for (PlaceEntry &p : st.places)
-        if (p.used) p.owner = me;
+        if (p.used) p.owner = to;
 }
+
+void FILE_take_outputs() { FILE_give_outputs(static_cast<int>(getpid())); }
 
 bool FILE_write_all(int fd, const void *buf, size_t size)
 {

@@ -124,6 +124,9 @@ int FILE_close_locked(int fd);
 /// After a detach into the background: the outputs that the parent began are this process's
 /// to end (and to remove when it exits or is stopped by a signal before they end).
 void FILE_take_outputs();
+/// Before the foreground of a detach ends: the outputs this process began are the background
+/// process pid's to end, and this one leaves them alone at its exit and on a signal.
+void FILE_give_outputs(int pid);
 int FILE_type(const char *name);
 int VYK_share(int mode);
 
