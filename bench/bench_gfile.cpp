@@ -1,16 +1,19 @@
-// Grid files: writing and reading one product of the own text, binary and netCDF kinds, and a
-// header scan over a file of many products (what every grid search does first).
+// Grid files: writing and reading one product of the own text, binary and netCDF kinds, a
+// header scan over a file of many products (what every grid search does first), and every
+// product of a model-output netCDF file read with its values.
 #include "bench_field.h"
 #include "grd_file.h"
 #include "grd_tool.h"
 #include "vykplot.h"
 
 #include <benchmark/benchmark.h>
+#include <netcdf.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -137,6 +140,68 @@ BENCHMARK(BM_GrdScan)
     ->Arg(GRD_BINARY)
     ->Arg(GRD_NETCDF)
     ->Unit(benchmark::kMillisecond);
+
+/// A model-output netCDF file of temperatures on levels x n x n points (lat rows from the
+/// south, lon columns from the west; every 97th point missing), written through the netCDF
+/// library as a producer would write it.  true when it was written.
+bool write_model_file(const std::string &path, int n, int levels)
+{
+    int nc = -1, lat_dim, lon_dim, lev_dim, lat, lon, lev, t, year;
+    bool ok = nc_create(path.c_str(), NC_CLOBBER | NC_64BIT_OFFSET, &nc) == NC_NOERR;
+    ok = ok && nc_def_dim(nc, "level", static_cast<size_t>(levels), &lev_dim) == NC_NOERR &&
+         nc_def_dim(nc, "lat", static_cast<size_t>(n), &lat_dim) == NC_NOERR &&
+         nc_def_dim(nc, "lon", static_cast<size_t>(n), &lon_dim) == NC_NOERR;
+    const int dims[3] = {lev_dim, lat_dim, lon_dim};
+    ok = ok && nc_def_var(nc, "lat", NC_FLOAT, 1, &lat_dim, &lat) == NC_NOERR &&
+         nc_def_var(nc, "lon", NC_FLOAT, 1, &lon_dim, &lon) == NC_NOERR &&
+         nc_def_var(nc, "level", NC_INT, 1, &lev_dim, &lev) == NC_NOERR &&
+         nc_def_var(nc, "T", NC_FLOAT, 3, dims, &t) == NC_NOERR &&
+         nc_put_att_text(nc, t, "units", 1, "K") == NC_NOERR &&
+         nc_def_var(nc, "year", NC_INT, 0, nullptr, &year) == NC_NOERR && nc_enddef(nc) == NC_NOERR;
+    std::vector<float> axis(static_cast<size_t>(n));
+    for (int k = 0; k < n; k++) axis[static_cast<size_t>(k)] = -45 + 0.05f * static_cast<float>(k);
+    ok = ok && nc_put_var_float(nc, lat, axis.data()) == NC_NOERR &&
+         nc_put_var_float(nc, lon, axis.data()) == NC_NOERR;
+    const int y = 2024;
+    ok = ok && nc_put_var_int(nc, year, &y) == NC_NOERR;
+    std::vector<float> plane(static_cast<size_t>(n) * static_cast<size_t>(n));
+    for (int l = 0; l < levels && ok; l++) {
+        const int p = 1000 - 40 * l;
+        const size_t start[3] = {static_cast<size_t>(l), 0, 0},
+                     count[3] = {1, static_cast<size_t>(n), static_cast<size_t>(n)};
+        for (size_t k = 0; k < plane.size(); k++)
+            plane[k] = k % 97 == 0 ? 9.96921e36f : 200 + static_cast<float>(l + k % 1000) * 0.01f;
+        ok = nc_put_var1_int(nc, lev, &start[0], &p) == NC_NOERR &&
+             nc_put_vara_float(nc, t, start, count, plane.data()) == NC_NOERR;
+    }
+    return nc_close(nc) == NC_NOERR && ok;
+}
+
+/// Every product of a model-output file read with its values (the size of the whole-model
+/// read: 1000 x 1000 points on 20 levels).
+void BM_GrdReadModel(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0)), levels = static_cast<int>(state.range(1));
+    const std::string path = scratch(".nc");
+    if (!write_model_file(path, n, levels)) {
+        state.SkipWithError("the model file was not written");
+        return;
+    }
+    GRD_report g{};
+    GRD_init(&g);
+    for (auto _ : state) {
+        const int fd = open_read(path);
+        for (int k = 0; k < levels; k++) {
+            int num = k;
+            benchmark::DoNotOptimize(GRD_read(fd, &g, GRD_READ_VALUES, &num));
+        }
+        GRD_close(fd);
+    }
+    GRD_free(&g);
+    std::remove(path.c_str());
+    state.SetItemsProcessed(state.iterations() * levels * state.range(0) * state.range(0));
+}
+BENCHMARK(BM_GrdReadModel)->ArgNames({"n", "levels"})->Args({1000, 20})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,7 +13,7 @@ test_pkgs=(libgtest-dev libbenchmark-dev clang xvfb xauth x11-apps x11-utils x11
            xdotool ghostscript imagemagick pngcheck giflib-tools gifsicle netpbm hp2xx
            netcdf-bin nco hdf5-tools libeccodes-tools proj-bin units udunits-bin locales python3
            python3-numpy python3-contourpy python3-netcdf4 python3-xarray cdo gdal-bin
-           hershey-fonts-data weather-util-data)
+           hershey-fonts-data weather-util-data e2fsprogs)
 bench_pkgs=(time python3-matplotlib python3-scipy python3-cairo)
 
 pkgs=("${build_pkgs[@]}")

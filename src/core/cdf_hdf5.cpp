@@ -7,14 +7,17 @@
 // copies the file into a classic image (cdf_hdf5_copy.cpp) and hands the bytes back through a
 // socket.  The program reads the image as it reads a classic file.
 //
-// One bad file costs only itself.  Each file has its own limits; a file whose reading passes
-// one is charged that limit on the run's account, and a file read whole gives the account
-// back.  While the account holds the run's budget, each file has a short limit instead (a valid
-// file reads in milliseconds): files that stall one after the other cost the run a bounded
-// time, and a valid file after them is still read.  A reader ended by a signal that no file can
-// cause (a kill from outside) has the file read once more by a new reader.  A file that failed
-// is remembered while it stays as it was and fails again at once, unless its failure was no
-// doing of its own.
+// One bad file costs only itself.  Each file has its own limits, which grow with the values it
+// states it holds (the bytes of the variables read, at a modest rate of reading, up to a
+// ceiling), so that a valid large file is read; a file whose reading passes one is charged that
+// limit on the run's account, and a file read whole gives the account back.  While the account
+// holds the run's budget, each file has a short limit instead (a valid file of common size
+// reads in milliseconds): files that stall one after the other cost the run a bounded time, and
+// a valid file after them is still read.  A reader ended by a signal that no file can cause (a
+// kill from outside) has the file read once more by a new reader.  A file that failed by its
+// own doing is remembered while it stays as it was and fails again at once; a failure it did
+// not cause (the short limit of a spent account, a reader stopped or killed from outside, no
+// reader to be had) is only named, and the file is read again when it is asked for again.
 #include "vykmess.h"
 #include "vykstr.h"
 #include "vykcdf.h"
@@ -30,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
@@ -70,9 +74,8 @@ FileId file_id(const struct stat &sb)
 struct State {
     /// The last netCDF-4 file that could not be read, and why: it fails again at once while
     /// it stays as it was (a program that looks at a file, opens it and then names what is
-    /// wrong with it starts one child) if its reader ran with it (lasting); a failure to start
-    /// one (no pipe, no process) or a reader ended from outside says nothing about the file and
-    /// is only kept to be named.
+    /// wrong with it starts one child) if it failed by its own doing (lasting); a failure it
+    /// did not cause says nothing about the file and is only kept to be named.
     FileId failed;
     std::string why;
     bool lasting = false;
@@ -127,6 +130,21 @@ std::string mib_text(uint64_t bytes)
            " MiB";
 }
 
+/// Bytes as text in the largest binary unit they fill, to a tenth: "4.0 KiB", "953.7 MiB".
+std::string bytes_text(uint64_t bytes)
+{
+    static constexpr const char *UNITS[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    if (bytes < 1024)
+        return std::to_string(bytes) + " bytes";
+    double value = static_cast<double>(bytes) / 1024;
+    size_t unit = 0;
+    for (; value >= 1024 && unit + 1 < std::size(UNITS); unit++)
+        value /= 1024;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, UNITS[unit]);
+    return text;
+}
+
 /// The memory limit an image met, as text.
 std::string limit_text(int resource, uint64_t bytes)
 {
@@ -163,6 +181,30 @@ std::string result_text(const CdfReply &reply, uint64_t image_max)
     }
 }
 
+/// A file that could not be read: why, and whether by its own doing (it is then refused at
+/// once while unchanged).
+struct Failure {
+    std::string why;
+    bool own = false;
+};
+
+/// Why a file had the time limit of limit_ms rather than base_ms, the values it stated in
+/// reply and the rate and ceiling of the request: "" for the base limit, else the values that
+/// gave it more, or (spent) the short limit that earlier files left it.
+std::string limit_why(long long base_ms, long long limit_ms, const CdfReply &reply,
+                      const CdfRequest &request, bool spent)
+{
+    if (spent)
+        return ", the short limit of each file once earlier files of this run passed their "
+               "limits for " + seconds_text(state().lost_ms);
+    if (limit_ms <= base_ms || !reply.stated)
+        return "";
+    const std::string values = bytes_text(reply.values) + " of values";
+    if (limit_ms >= request.most_ms)
+        return ", the most any file is given (it states " + values + ")";
+    return ", the time its " + values + " take at " + bytes_text(request.rate) + "/s";
+}
+
 /// Whether a reader's end by signal sig may be the doing of the file it read (a fault, an abort,
 /// a limit passed); any other signal came from outside.
 bool file_signal(int sig)
@@ -173,86 +215,118 @@ bool file_signal(int sig)
     return false;
 }
 
-/// Whether the reader ended with the file by a signal from outside: it answered nothing, passed
-/// no time limit, and a signal that no file causes ended it.
+/// Whether the reader ended with the file by a signal from outside: its end of the socket
+/// closed before its answer was whole (also in the middle of it), and a signal that no file
+/// causes ended it.
 bool ended_from_outside(const CdfReading &r)
 {
-    return !r.reply.spoke && !r.reply.late && r.status != -1 && WIFSIGNALED(r.status) &&
+    return r.reply.closed && r.status != -1 && WIFSIGNALED(r.status) &&
            !file_signal(WTERMSIG(r.status));
 }
 
-/// Why a file that a reader took was not read ("" when it was), each limit it passed charged
-/// on the run's account (wall_ms and cpu_seconds: the limits it had; spent: the budget was).
-std::string why_not_read(const CdfReading &r, long long wall_ms, uint32_t cpu_seconds, bool spent)
+/// A file whose reading passed its wall-clock limit (wall_ms before it stated its values),
+/// charged on the run's account: its own doing unless the limit was the short one of a spent
+/// account or its reader was stopped from outside.
+Failure late(const CdfReading &r, const CdfRequest &request, long long wall_ms, bool spent)
 {
-    State &st = state();
-    const int status = r.status;
-    if (r.reply.late) {
-        const std::string why =
-            "its reading took more than " + seconds_text(wall_ms) +
-            (spent ? " (the readers of this run passed their limits for " +
-                         seconds_text(st.lost_ms) + ")"
-                   : "");
-        st.lost_ms += wall_ms;
-        return why;
-    }
-    if (r.reply.whole)
-        return r.reply.result == CDF_COPY_DONE ? "" : result_text(r.reply, r.image_max);
-    if (status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
-        st.lost_ms += 1000LL * cpu_seconds;
-        return "its reading took more than " + std::to_string(cpu_seconds) +
-               " s of processor time";
-    }
-    if (r.reply.spoke)
-        return result_text(r.reply, r.image_max);
-    if (ended_from_outside(r))
-        return "its reader was ended from outside (signal " + std::to_string(WTERMSIG(status)) +
-               ")";
-    if (status != -1 && WIFSIGNALED(status))
-        return "its reader ended by signal " + std::to_string(WTERMSIG(status));
-    if (status != -1 && WEXITSTATUS(status) != 0)
-        return "its reader failed";
-    return result_text(CdfReply{}, r.image_max);
+    const long long limit = r.reply.limit_ms;
+    Failure f = {"its reading took more than " + seconds_text(limit) +
+                     limit_why(wall_ms, limit, r.reply, request, spent),
+                 !spent && !r.stopped};
+    if (r.stopped)
+        f.why += "; its reader was stopped from outside";
+    state().lost_ms += limit;
+    return f;
 }
 
-/// Runs the reader on the file open on fd: "" when it handed back an image (and its notes),
-/// else the reason why not; *ran tells whether the failure is the file's (a reader read it, and
-/// no outside signal ended it).  A reader ended from outside has the file read once more by a
-/// new one.
-std::string read_in_child(const char *filename, int fd, size_t pad,
-                          std::vector<unsigned char> *image, size_t *size, std::string *notes,
-                          bool *ran)
+/// A file whose reading passed its processor time (the request's seconds, or the time its
+/// stated values gave it), charged on the run's account: its own doing unless the limit was the
+/// short one of a spent account.
+Failure out_of_cpu(const CdfReading &r, const CdfRequest &request, bool spent)
 {
-    State &st = state();
-    *ran = false;
+    const long long base = 1000LL * request.cpu_seconds;
+    long long limit = base;
+    if (r.reply.stated)
+        limit = (cdf_file_limit_ms(base, r.reply.values, request.rate, request.most_ms) + 999) /
+                1000 * 1000;
+    state().lost_ms += limit;
+    return {"its reading took more than " + seconds_text(limit) + " of processor time" +
+                limit_why(base, limit, r.reply, request, spent),
+            !spent};
+}
+
+/// Why a file that a reader took was not read (why empty when it was) and whether by its own
+/// doing, each limit it passed charged on the run's account (request and wall_ms: the limits
+/// it had; spent: the budget was).
+Failure why_not_read(const CdfReading &r, const CdfRequest &request, long long wall_ms,
+                     bool spent)
+{
+    const int status = r.status;
+    if (r.reply.late)
+        return late(r, request, wall_ms, spent);
+    if (r.reply.whole)
+        return {r.reply.result == CDF_COPY_DONE ? "" : result_text(r.reply, r.image_max), true};
+    if (status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        return out_of_cpu(r, request, spent);
+    if (ended_from_outside(r))
+        return {"its reader was ended from outside (signal " + std::to_string(WTERMSIG(status)) +
+                    ")",
+                false};
+    if (r.reply.spoke)
+        return {result_text(r.reply, r.image_max), true};
+    if (status != -1 && WIFSIGNALED(status))
+        return {"its reader ended by signal " + std::to_string(WTERMSIG(status)), true};
+    if (status != -1 && WEXITSTATUS(status) != 0)
+        return {"its reader failed", true};
+    return {result_text(CdfReply{}, r.image_max), true};
+}
+
+/// The request for the file filename with the limits in force (spent: the run's account holds
+/// its budget, and the file has the short limits, which do not grow).
+CdfRequest request_for(const char *filename, bool spent)
+{
+    const State &st = state();
     const CdfReaderLimits &lim = st.limits;
-    const bool spent = st.lost_ms >= lim.budget_ms;
     CdfRequest request;
     request.cpu_seconds = spent ? SPENT_CPU_SECONDS : CPU_SECONDS;
+    request.rate = spent ? 0 : lim.values_per_second;
+    request.most_ms = static_cast<uint32_t>(std::max(lim.most_ms, 0));
     request.all = st.all;
     request.only = st.only;
-    request.stall = lim.stall_fd != -1 &&
-                    (lim.stall_name == nullptr || std::strstr(filename, lim.stall_name) != nullptr);
-    const long long wall_ms = spent ? lim.spent_wall_ms : lim.wall_ms;
-    std::string why;
+    if (lim.stall_fd != -1 &&
+        (lim.stall_name == nullptr || std::strstr(filename, lim.stall_name) != nullptr))
+        request.stall = lim.stall_at;
+    return request;
+}
+
+/// Runs the reader on the file open on fd: why empty when it handed back an image (and its
+/// notes), else the reason why not, and whether the file caused it.  A reader ended from
+/// outside has the file read once more by a new one.
+Failure read_in_child(const char *filename, int fd, size_t pad, std::vector<unsigned char> *image,
+                      size_t *size, std::string *notes)
+{
+    State &st = state();
+    const bool spent = st.lost_ms >= st.limits.budget_ms;
+    const CdfRequest request = request_for(filename, spent);
+    const long long wall_ms = spent ? st.limits.spent_wall_ms : st.limits.wall_ms;
+    Failure f;
     for (int tries = 0; tries < 2; tries++) {
-        why.clear();
+        f = Failure{};
         const CdfReading r =
-            cdf_reader_read(fd, request, wall_ms, lim.stall_fd, pad, image, notes, &why);
+            cdf_reader_read(fd, request, wall_ms, st.limits.stall_fd, pad, image, notes, &f.why);
         if (!r.started)
-            return why;
-        why = why_not_read(r, wall_ms, request.cpu_seconds, spent);
-        if (why.empty()) {
+            return f;
+        f = why_not_read(r, request, wall_ms, spent);
+        if (f.why.empty()) {
             *size = static_cast<size_t>(r.reply.size);
             st.lost_ms = 0;  // a file read whole gives the run's account back
-            return why;
+            return f;
         }
         image->clear();
-        *ran = !ended_from_outside(r);
-        if (*ran)
+        if (!ended_from_outside(r))
             break;
     }
-    return why;
+    return f;
 }
 
 /// Whether the file open on fd is the one that last failed, unchanged (the lock held).
@@ -326,6 +400,17 @@ int CDF_read_vars(const char *const *names, int n)
     return 0;
 }
 
+long long cdf_file_limit_ms(long long base_ms, uint64_t values, uint64_t rate, long long most_ms)
+{
+    if (rate == 0)
+        return base_ms;
+    const unsigned __int128 ms = static_cast<unsigned __int128>(values) * 1000 / rate;
+    const long long grown =
+        ms >= static_cast<unsigned __int128>(std::max(most_ms, 0LL)) ? most_ms
+                                                                      : static_cast<long long>(ms);
+    return std::max(base_ms, grown);
+}
+
 uint64_t cdf_image_cap(uint64_t phys, uint64_t room)
 {
     return std::max(CDF_IMAGE_MIN, std::min(phys / 2, room / 2));
@@ -377,25 +462,26 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
     State &st = state();
     const std::lock_guard<std::mutex> hold(reading);
     struct stat sb;
-    std::string why, notes;
-    bool known = true, ran = false;
+    std::string notes;
+    Failure f;
+    bool known = true;
     if (fstat(fd, &sb) != 0) {
-        why = std::strerror(errno);
+        f.why = std::strerror(errno);
         known = false;
     } else if (st.lasting && failed_unchanged(fd)) {
-        why = st.why;
-        ran = true;
+        f = {st.why, true};
     } else if (image == nullptr) {
         return true;
     } else {
-        why = read_in_child(filename, fd, pad, image, size, &notes, &ran);
+        f = read_in_child(filename, fd, pad, image, size, &notes);
     }
-    if (why.empty() && !cdf_read_notes(notes, left_out)) {
+    if (f.why.empty() && !cdf_read_notes(notes, left_out)) {
         image->clear();
-        why = result_text(CdfReply{}, 0);
+        f = {result_text(CdfReply{}, 0), true};
     }
+    const std::string &why = f.why;
     if (why.empty()) {
-        // A file whose reader could not be started before is no longer named as failed.
+        // A file that failed before by no doing of its own is no longer named as failed.
         if (file_id(sb) == st.failed)
             forget_failure();
         return true;
@@ -403,7 +489,7 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
     if (known) {
         st.failed = file_id(sb);
         st.why = why;
-        st.lasting = ran;
+        st.lasting = f.own;
     }
     if (ncopts & NC_VERBOSE)
         MESS_print(M_WARN, "%s: %s: the netCDF-4 file could not be read (%s)\n", who, filename,

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -121,8 +122,9 @@ wide padded(wide n)
 /// then the image.
 class Copy {
 public:
-    Copy(int in, uint64_t limit, const std::vector<std::string> *only)
-        : in_(in), limit_(limit), only_(only)
+    Copy(int in, uint64_t limit, const std::vector<std::string> *only,
+         const std::function<void(uint64_t)> &stated)
+        : in_(in), limit_(limit), only_(only), stated_(stated)
     {
     }
 
@@ -141,6 +143,12 @@ public:
     {
         if (const int r = plan(); r != CDF_COPY_DONE)
             return r;
+        if (stated_) {
+            uint64_t values = 0;
+            for (const Var &v : vars_)
+                values += v.bytes;  // each within the limit, as their sum is
+            stated_(values);
+        }
         const int mode = NC_CLOBBER | (cdf5_ ? NC_64BIT_DATA : NC_64BIT_OFFSET);
         if (const int status = nc_create_mem("image", mode, static_cast<size_t>(estimate_), &out_);
             status != NC_NOERR) {
@@ -698,6 +706,7 @@ private:
     int out_ = -1;  // the image while it is being made
     uint64_t limit_;
     const std::vector<std::string> *only_;  // the variables to copy; null: every one
+    const std::function<void(uint64_t)> &stated_;  // told the bytes of the values to be read
     wide estimate_ = 0;  // bytes of the image (sized only after the limit is checked)
     bool cdf5_ = false;
     std::vector<Dim> dims_;
@@ -749,7 +758,8 @@ int open_input(int fd, std::vector<unsigned char> *whole, int *in)
 }  // namespace
 
 int cdf_hdf5_copy(int fd, uint64_t limit, void **image, size_t *size, std::string *notes,
-                  const std::vector<std::string> *only)
+                  const std::vector<std::string> *only,
+                  const std::function<void(uint64_t)> &stated)
 {
     nc_set_chunk_cache(CHUNK_CACHE, CHUNK_CACHE_SLOTS, 0.75f);
     std::vector<unsigned char> whole;
@@ -758,7 +768,7 @@ int cdf_hdf5_copy(int fd, uint64_t limit, void **image, size_t *size, std::strin
         return r;
     int r = CDF_COPY_NO_MEMORY;
     {
-        Copy copy(in, limit, only);
+        Copy copy(in, limit, only, stated);
         try {
             r = copy.run(image, size, notes);
         } catch (const std::bad_alloc &) {

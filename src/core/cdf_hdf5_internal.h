@@ -10,9 +10,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// cdf_hdf5.cpp: what a file may cost
+// ---------------------------------------------------------------------------------------------
+
+/// The time limit of a file in milliseconds: base_ms, or, when longer, the time that the bytes
+/// of values it states take at rate bytes a second (a modest rate of reading), at most most_ms
+/// (rate 0: base_ms).  The values a file states are untrusted: the most bounds what a hostile
+/// file can cost.
+long long cdf_file_limit_ms(long long base_ms, uint64_t values, uint64_t rate, long long most_ms);
 
 // ---------------------------------------------------------------------------------------------
 // cdf_hdf5_wire.cpp: the request and the answer
@@ -21,10 +32,14 @@
 /// The most variables a reader may name (CDF_read_vars).
 constexpr uint32_t CDF_ONLY_NAMES_MAX = 1000;
 
-/// What the program asks of its reader for one file, whose descriptor travels with it.
+/// What the program asks of its reader for one file, whose descriptor travels with it.  The
+/// file's limits grow with the values it states it holds (cdf_file_limit_ms): the reader states
+/// them to the program once it knows them, before it reads them.
 struct CdfRequest {
-    uint32_t cpu_seconds = 20;      // processor time the file may take
-    bool stall = false;             // tests: the reader stalls on this file (CdfReaderLimits)
+    uint32_t cpu_seconds = 20;      // processor time the file may take, before it states more
+    uint64_t rate = 0;              // bytes of values a second its limits grow by (0: none)
+    uint32_t most_ms = 0;           // the most its limits grow to
+    CdfStall stall = CDF_STALL_NONE;  // tests: where the reader stalls on this file
     bool all = true;                // every variable is read, else those of only
     std::vector<std::string> only;
 };
@@ -38,6 +53,10 @@ struct CdfReply {
     bool spoke = false;  // the start of an answer came
     bool whole = false;  // read to its end: the reader may read the next file
     bool late = false;   // the deadline passed before it was read
+    bool closed = false;  // the reader's end closed before the answer was whole
+    bool stated = false;  // the reader stated the values it reads (values: their bytes)
+    uint64_t values = 0;
+    long long limit_ms = 0;  // the wall-clock limit the file had in the end
     uint32_t result = CDF_NO_ANSWER;  // a CdfCopyResult, or CDF_NO_ANSWER
     uint64_t size = 0;   // the image's bytes (CDF_COPY_NO_MEMORY: those it needed)
     int limit_resource = -1;  // CDF_COPY_NO_MEMORY: the limit met (ProcMemoryLimit)
@@ -51,14 +70,20 @@ int cdf_wire_take_request(int sock, CdfRequest *request);
 /// after CDF_COPY_DONE; the bytes needed and the limit met after CDF_COPY_NO_MEMORY.  False when
 /// the program is gone.
 bool cdf_wire_answer(int sock, uint32_t result, const void *image, uint64_t size,
-                     const std::string &notes, int limit_resource = -1, uint64_t limit = 0);
+                     const std::string &notes, int limit_resource = -1, uint64_t limit = 0,
+                     const std::function<void()> &after_start = {});
+/// The reader's side: states the bytes of the values it is about to read (before its answer).
+bool cdf_wire_state(int sock, uint64_t values);
 
 /// The program's side: hands the file open on fd to the reader on sock with the request: false
 /// when the reader is gone.
 bool cdf_wire_send(int sock, int fd, const CdfRequest &request);
-/// The program's side: the answer on sock before the deadline, an image of at most image_max
-/// bytes into *image (with pad zero bytes after it) and its notes into *notes.
-CdfReply cdf_wire_take_answer(int sock, const timespec &deadline, uint64_t image_max, size_t pad,
+/// The program's side: the answer on sock to request, within wall_ms of start, or the limit
+/// that the values the reader states give (cdf_file_limit_ms, the values counted up to
+/// image_max); an image of at most image_max bytes into *image (with pad zero bytes after it)
+/// and its notes into *notes.
+CdfReply cdf_wire_take_answer(int sock, const CdfRequest &request, const timespec &start,
+                              long long wall_ms, uint64_t image_max, size_t pad,
                               std::vector<unsigned char> *image, std::string *notes);
 /// Whether nothing follows an answer read whole from sock (bytes after it are no answer).
 bool cdf_wire_answer_ended(int sock);
@@ -74,14 +99,16 @@ struct CdfReading {
     bool started = false;  // a reader took the file (else why says why none could)
     CdfReply reply;
     int status = -1;       // the wait status of a reader that ended with it, -1 when none
+    bool stopped = false;  // the reader passed its time while stopped from outside
     uint64_t image_max = 0;  // the cap of the reader's images
 };
 
 /// Has this process's reader child (started when there is none, with the images capped at
 /// cdf_image_max() and stall_fd for the tests' stalls) read the file open on fd for the
-/// request, its answer taken within wall_ms: the image into *image (pad zero bytes after it)
-/// and the notes into *notes.  A reader that has ended or lost its socket before the file is
-/// replaced once; one that fails with the file or passes a limit is ended.  When no reader can
+/// request, its answer taken within wall_ms or the limit the values it states give: the image
+/// into *image (pad zero bytes after it) and the notes into *notes.  A reader that has ended or
+/// lost its socket before the file is replaced once; one that fails with the file or passes a
+/// limit is ended (whether it was stopped from outside meanwhile is told).  When no reader can
 /// be started, why says why.
 CdfReading cdf_reader_read(int fd, const CdfRequest &request, long long wall_ms, int stall_fd,
                            size_t pad, std::vector<unsigned char> *image, std::string *notes,

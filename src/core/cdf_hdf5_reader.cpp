@@ -3,6 +3,8 @@
 // dies with its parent, keeps none of its descriptors but the socket, and reads each file under
 // limits on its memory and processor time; the parent takes its answer before a deadline and
 // ends a reader that fails with a file or passes a limit, so that the next file starts another.
+// Whether a reader that passed its deadline had been stopped from outside is told: the file
+// then did not cause it.
 //
 // The socket is the library's own descriptor held across the caller's calls: its identity is
 // recorded when it is made and checked before each use, so that a caller that closed it (a
@@ -97,6 +99,39 @@ void stall_here(int fd)
     }
 }
 
+/// Reads the file open on fd for the request and answers on sock: the file has the request's
+/// processor seconds, and more once it has stated the values it reads (stall: the tests').
+/// False when the program is gone.
+bool answer_file(int sock, int fd, const CdfRequest &request, int stall, uint64_t image_max)
+{
+    const auto stall_at = [&](CdfStall at) {
+        if (request.stall == at && stall != -1)
+            stall_here(stall);
+    };
+    stall_at(CDF_STALL_BEFORE);
+    const rlim_t from = proc_cpu_seconds();
+    proc_limit_cpu_from(from, request.cpu_seconds);
+    const auto stated = [&](uint64_t values) {
+        cdf_wire_state(sock, values);  // a program gone is found by the answer
+        const long long ms = cdf_file_limit_ms(1000LL * request.cpu_seconds, values,
+                                               request.rate, request.most_ms);
+        proc_limit_cpu_from(from, static_cast<rlim_t>((ms + 999) / 1000));
+        stall_at(CDF_STALL_STATED);
+    };
+    void *image = nullptr;
+    size_t size = 0;
+    std::string notes;
+    const int result = cdf_hdf5_copy(fd, image_max, &image, &size, &notes,
+                                     request.all ? nullptr : &request.only, stated);
+    const ProcMemoryLimit met =
+        result == CDF_COPY_NO_MEMORY ? proc_memory_limit_for(size) : ProcMemoryLimit{};
+    const bool sent = cdf_wire_answer(sock, static_cast<uint32_t>(result), image, size, notes,
+                                      met.resource, met.bytes,
+                                      [&] { stall_at(CDF_STALL_ANSWER); });
+    std::free(image);
+    return sent;
+}
+
 /// The reader child, started by the process parent: it dies with its parent, keeps none of
 /// its descriptors but sock (and the tests' stall), its data size may grow by the image's cap
 /// and CHILD_MEMORY_MORE, the netCDF library prints nothing, and it reads the netCDF-4 files
@@ -116,19 +151,7 @@ void stall_here(int fd)
         const int fd = cdf_wire_take_request(sock, &request);
         if (fd == -1)
             _exit(0);
-        if (request.stall && stall != -1)
-            stall_here(stall);
-        proc_limit_cpu_beyond(request.cpu_seconds);
-        void *image = nullptr;
-        size_t size = 0;
-        std::string notes;
-        const int result = cdf_hdf5_copy(fd, image_max, &image, &size, &notes,
-                                         request.all ? nullptr : &request.only);
-        const ProcMemoryLimit met =
-            result == CDF_COPY_NO_MEMORY ? proc_memory_limit_for(size) : ProcMemoryLimit{};
-        const bool sent = cdf_wire_answer(sock, static_cast<uint32_t>(result), image, size, notes,
-                                          met.resource, met.bytes);
-        std::free(image);
+        const bool sent = answer_file(sock, fd, request, stall, image_max);
         close(fd);
         if (!sent)
             _exit(1);
@@ -189,6 +212,8 @@ CdfReading cdf_reader_read(int fd, const CdfRequest &request, long long wall_ms,
     for (int tries = 0; tries < 2 && !sent; tries++) {
         if (!have_reader(stall_fd, why))
             return r;
+        // A stop of the reader ended before this file is no part of this file's time.
+        proc_forget_continued(st.reader);
         if (!(sent = cdf_wire_send(st.socket.fd, fd, request))) {
             err = errno;
             end_reader();
@@ -201,11 +226,13 @@ CdfReading cdf_reader_read(int fd, const CdfRequest &request, long long wall_ms,
     r.started = true;
     r.image_max = st.image_max;
     const int sock = st.socket.fd;
-    r.reply = cdf_wire_take_answer(sock, proc_deadline_in(wall_ms), st.image_max, pad, image, notes);
+    r.reply =
+        cdf_wire_take_answer(sock, request, proc_now(), wall_ms, st.image_max, pad, image, notes);
     // Bytes after a whole answer make it no answer.
     const bool more = r.reply.whole && !cdf_wire_answer_ended(sock);
     if (more)
         r.reply.result = CDF_NO_ANSWER;
+    r.stopped = r.reply.late && proc_child_was_stopped(st.reader);
     if (!r.reply.whole || more || cdf_wire_reader_ended(sock))
         r.status = end_reader();
     return r;

@@ -134,12 +134,18 @@ bool hdf5_superblock_ok(int fd, uint64_t at, uint64_t size, char *why, size_t wh
 
 }  // namespace
 
+bool CDF_hdf5_at_start(const unsigned char *head, size_t n)
+{
+    return head != nullptr && n >= sizeof HDF5_SIGNATURE &&
+           std::memcmp(head, HDF5_SIGNATURE, sizeof HDF5_SIGNATURE) == 0;
+}
+
 uint64_t cdf_hdf5_offset(int fd, uint64_t size)
 {
     unsigned char b[sizeof HDF5_SIGNATURE];
     for (uint64_t at = 0; size >= sizeof b && at <= size - sizeof b;
          at = at == 0 ? HDF5_FIRST_BLOCK : 2 * at) {
-        if (cdf_read_at(fd, at, b, sizeof b) && std::memcmp(b, HDF5_SIGNATURE, sizeof b) == 0)
+        if (cdf_read_at(fd, at, b, sizeof b) && CDF_hdf5_at_start(b, sizeof b))
             return at;
         if (at > size / 2)
             break;

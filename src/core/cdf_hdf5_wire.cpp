@@ -1,6 +1,8 @@
 // What travels between the program and its netCDF-4 reader child over their socket.  A request
 // is one byte that carries the file's descriptor (SCM_RIGHTS), then the processor seconds the
-// file may take, whether the reader stalls on it (a test's), and the list of variables to read;
+// file may take, how its limits grow with the values it holds, where the reader stalls on it (a
+// test's), and the list of variables to read.  The reader may first state the bytes of the
+// values it is about to read (a mark and the count), which gives the file the time they take;
 // the answer is a fixed header (a mark, the result, the sizes, the memory limit met) followed by
 // the image and the notes of what it leaves out.  The program checks every answer as data: the
 // reader reads hostile files.
@@ -10,6 +12,7 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -24,19 +27,34 @@ namespace {
 constexpr char REQUEST = 'f';
 constexpr uint32_t ONLY_BYTES_MAX = CDF_ONLY_NAMES_MAX * (NC_MAX_NAME + 1);
 
-/// The fixed part of a request: the processor seconds, the stall, the length of the list of
-/// variables (ALL_VARIABLES: every variable).
+/// The fixed part of a request: how the file's limits grow, the processor seconds, the most
+/// the limits grow to, the stall, the length of the list of variables (ALL_VARIABLES: every
+/// variable).
 struct RequestHead {
+    uint64_t rate;
     uint32_t cpu_seconds;
+    uint32_t most_ms;
     uint32_t stall;
     uint32_t only_bytes;
 };
 constexpr uint32_t ALL_VARIABLES = UINT32_MAX;
 
+/// What the reader sends begins with a mark: its statement of the values it reads (once,
+/// before the answer), or its answer.
+using Mark = char[8];
+constexpr Mark STATED_MARK = {'v', 'y', 'k', 'c', 'd', 'f', '4', 's'};
+constexpr Mark ANSWER_MARK = {'v', 'y', 'k', 'c', 'd', 'f', '4', '\n'};
+
+/// The statement: its mark and the bytes of the values.
+struct Stated {
+    Mark mark;
+    uint64_t values;
+};
+
 /// The start of a child's answer, followed by the image (size bytes) and the notes of what
 /// it leaves out (notes bytes) when result is CDF_COPY_DONE, and by nothing else.
 struct Answer {
-    char mark[8];
+    Mark mark;
     uint32_t result;
     uint32_t notes;
     uint64_t size;
@@ -44,7 +62,6 @@ struct Answer {
     uint32_t unused;
     uint64_t limit;
 };
-constexpr char ANSWER_MARK[8] = {'v', 'y', 'k', 'c', 'd', 'f', '4', '\n'};
 
 /// The list of variables to read, of len bytes, that follows a request on sock into *request:
 /// false when it cannot be read.
@@ -99,6 +116,39 @@ int take_descriptor(int sock)
     return fd;
 }
 
+/// The start of the answer on sock into *a, after the statement of the values that may come
+/// first, which moves *deadline to the limit they give (from start, with wall_ms of *r as the
+/// base; they count up to image_max).  False, with *r saying why, when no start came.
+bool take_start(int sock, const CdfRequest &request, const timespec &start, uint64_t image_max,
+                timespec *deadline, Answer *a, CdfReply *r)
+{
+    if (!proc_read_all_by(sock, a->mark, sizeof a->mark, *deadline, &r->late)) {
+        r->closed = !r->late;
+        return false;
+    }
+    if (std::memcmp(a->mark, STATED_MARK, sizeof a->mark) == 0) {
+        uint64_t values = 0;
+        if (!proc_read_all_by(sock, &values, sizeof values, *deadline, &r->late)) {
+            r->closed = !r->late;
+            return false;
+        }
+        r->stated = true;
+        r->values = std::min(values, image_max);
+        r->limit_ms = cdf_file_limit_ms(r->limit_ms, r->values, request.rate, request.most_ms);
+        *deadline = proc_deadline_from(start, r->limit_ms);
+        if (!proc_read_all_by(sock, a->mark, sizeof a->mark, *deadline, &r->late)) {
+            r->closed = !r->late;
+            return false;
+        }
+    }
+    auto *rest = reinterpret_cast<char *>(a) + sizeof a->mark;
+    if (!proc_read_all_by(sock, rest, sizeof *a - sizeof a->mark, *deadline, &r->late)) {
+        r->closed = !r->late;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int cdf_wire_take_request(int sock, CdfRequest *request)
@@ -112,12 +162,16 @@ int cdf_wire_take_request(int sock, CdfRequest *request)
         return -1;
     }
     request->cpu_seconds = head.cpu_seconds;
-    request->stall = head.stall != 0;
+    request->rate = head.rate;
+    request->most_ms = head.most_ms;
+    request->stall = head.stall <= CDF_STALL_ANSWER ? static_cast<CdfStall>(head.stall)
+                                                    : CDF_STALL_NONE;
     return fd;
 }
 
 bool cdf_wire_answer(int sock, uint32_t result, const void *image, uint64_t size,
-                     const std::string &notes, int limit_resource, uint64_t limit)
+                     const std::string &notes, int limit_resource, uint64_t limit,
+                     const std::function<void()> &after_start)
 {
     Answer a = {};
     std::memcpy(a.mark, ANSWER_MARK, sizeof a.mark);
@@ -127,8 +181,20 @@ bool cdf_wire_answer(int sock, uint32_t result, const void *image, uint64_t size
     a.notes = done ? static_cast<uint32_t>(notes.size()) : 0;
     a.limit_resource = limit_resource;
     a.limit = limit;
-    return FILE_write_all(sock, &a, sizeof a) && (!done || FILE_write_all(sock, image, a.size)) &&
+    if (!FILE_write_all(sock, &a, sizeof a))
+        return false;
+    if (after_start)
+        after_start();
+    return (!done || FILE_write_all(sock, image, a.size)) &&
            FILE_write_all(sock, notes.data(), a.notes);
+}
+
+bool cdf_wire_state(int sock, uint64_t values)
+{
+    Stated s = {};
+    std::memcpy(s.mark, STATED_MARK, sizeof s.mark);
+    s.values = values;
+    return FILE_write_all(sock, &s, sizeof s);
 }
 
 bool cdf_wire_send(int sock, int fd, const CdfRequest &request)
@@ -136,7 +202,8 @@ bool cdf_wire_send(int sock, int fd, const CdfRequest &request)
     std::string text;
     for (const std::string &name : request.only)
         text += name + '\n';
-    const RequestHead head = {request.cpu_seconds, request.stall ? 1U : 0U,
+    const RequestHead head = {request.rate, request.cpu_seconds, request.most_ms,
+                              static_cast<uint32_t>(request.stall),
                               request.all ? ALL_VARIABLES : static_cast<uint32_t>(text.size())};
     std::string message(1, REQUEST);
     message.append(reinterpret_cast<const char *>(&head), sizeof head);
@@ -169,12 +236,15 @@ bool cdf_wire_send(int sock, int fd, const CdfRequest &request)
     return sent > 0;
 }
 
-CdfReply cdf_wire_take_answer(int sock, const timespec &deadline, uint64_t image_max, size_t pad,
+CdfReply cdf_wire_take_answer(int sock, const CdfRequest &request, const timespec &start,
+                              long long wall_ms, uint64_t image_max, size_t pad,
                               std::vector<unsigned char> *image, std::string *notes)
 {
     CdfReply r;
+    r.limit_ms = wall_ms;
+    timespec deadline = proc_deadline_from(start, wall_ms);
     Answer a;
-    if (!proc_read_all_by(sock, &a, sizeof a, deadline, &r.late))
+    if (!take_start(sock, request, start, image_max, &deadline, &a, &r))
         return r;
     r.spoke = true;
     if (std::memcmp(a.mark, ANSWER_MARK, sizeof a.mark) != 0)
@@ -212,6 +282,7 @@ CdfReply cdf_wire_take_answer(int sock, const timespec &deadline, uint64_t image
         !proc_read_all_by(sock, notes->data(), notes->size(), deadline, &r.late)) {
         image->clear();
         r.result = CDF_NO_ANSWER;
+        r.closed = !r.late;
         return r;
     }
     r.whole = true;

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,10 +169,13 @@ bool cdf_within_file(int id, const char *func, int var, const long *start, const
 // allowed to grow by the image's cap and half a gigabyte (the cap: half the machine's memory,
 // or half of what this process's data and address-space limits still allow, never below 1 GiB;
 // the parent takes no answer larger), 20 s of processor time for each file (then SIGXCPU) and
-// 20 s of wall-clock time for each file (then the parent kills it).  One child serves the
-// process: started at its first netCDF-4 file, it is handed each file's descriptor in turn over
-// a socket (SCM_RIGHTS), dies with its parent (PR_SET_PDEATHSIG, then a check that the parent
-// that started it is still its parent) and keeps none of the parent's descriptors.  The socket
+// 20 s of wall-clock time for each file (then the parent kills it); a file whose variables read
+// hold more values than 4 MiB a second reads in that time has the time that rate gives them,
+// up to 10 minutes (the child states them once it knows them, before it reads them).  One
+// child serves the process: started at its first netCDF-4 file, it is handed each file's
+// descriptor in turn over a socket (SCM_RIGHTS), dies with its parent (PR_SET_PDEATHSIG, then a
+// check that the parent that started it is still its parent) and keeps none of the parent's
+// descriptors.  The socket
 // is checked to be the one made before each use: a caller that closed it (and perhaps opened a
 // descriptor of its own under its number) keeps what it opened, and a new child is started.
 // For each file the child copies the root group into a classic image (CDF-5 where unsigned or
@@ -180,11 +184,15 @@ bool cdf_within_file(int id, const char *func, int var, const long *start, const
 // only what is read.  The parent checks the answer (a mark, the result, a size within the
 // limit, nothing after it) and reads the image as a classic file.  A child that dies or passes a
 // limit is a file that could not be read, named with the reason, and the next file starts
-// another child; a child ended by a signal that no file can cause (a kill from outside) has the
-// file read once more by a new one.  A file that passes a time limit is charged its limit on the
-// run's account, and a file read whole gives the account back; while the account holds 60 s,
-// each file has a short limit (2 s of wall-clock and processor time), so that files that stall
-// one after the other cost the run a bounded time and a valid file after them still reads.
+// another child; a child ended by a signal that no file can cause (a kill from outside, also in
+// the middle of its answer) has the file read once more by a new one.  A file that passes a
+// time limit is charged its limit on the run's account, and a file read whole gives the account
+// back; while the account holds 60 s, each file has a short limit (2 s of wall-clock and
+// processor time), so that files that stall one after the other cost the run a bounded time and
+// a valid file after them still reads.  A file that failed by its own doing is remembered and
+// refused at once while unchanged; one that failed at a limit it did not cause (the short limit
+// of a spent account, a child stopped or killed from outside) is only named, and read again,
+// with the limits the run then gives, when it is asked for again.
 // Without /proc (a chroot, a container) the child reads a file through its descriptor into
 // memory, up to 256 MiB; a larger one is refused naming /proc.  The reader is serialised for
 // the process: two threads that read netCDF-4 files at once take turns.  netCDF-4 files are
@@ -202,23 +210,27 @@ int cdf_hdf5_header(const char *filename, int fd, uint64_t at, uint64_t size, co
 /// classic image: true with the image in *image (its size in *size, followed by pad zero
 /// bytes) and what the image leaves out of the file in *left_out; false when the child could
 /// not, died, or passed its limits of memory, time or answer (with "WHO: NAME: the netCDF-4
-/// file could not be read (WHY)" while errors are printed).  A file that failed so is
-/// remembered while it stays unchanged and fails again at once.  With no image asked for
-/// (image null) only that memory is looked at: false for the file that failed, else true with
-/// nothing read.
+/// file could not be read (WHY)" while errors are printed).  A file that failed so by its own
+/// doing is remembered while it stays unchanged and fails again at once.  With no image asked
+/// for (image null) only that memory is looked at: false for the file that failed, else true
+/// with nothing read.
 bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
                     std::vector<unsigned char> *image, size_t *size,
                     std::vector<CdfLeftOut> *left_out);
+/// Where the tests' stalled reader stalls on a file (CdfReaderLimits): before it reads it,
+/// once it has stated the values it reads, or after the start of its answer.
+enum CdfStall { CDF_STALL_NONE, CDF_STALL_BEFORE, CDF_STALL_STATED, CDF_STALL_ANSWER };
 /// The limits of the netCDF-4 reader: the wall-clock milliseconds of one file; the
 /// milliseconds a run may lose to files whose reading passed a time limit (each charged its
 /// limit, a file read whole giving them back) before each file has the short limits; the
-/// wall-clock milliseconds of one file then.  stall_fd is for tests: while it is set, a reader
-/// handed a file whose name holds stall_name (every file when it is null) stalls: it writes its
-/// process id (4 bytes) there before it reads the file, reads the file once a byte comes back,
-/// and ends without reading when the other end closes.  image_max is
-/// the largest classic image in bytes (the values copied and their header), 0 for the cap that
-/// the memory the machine and this process can give allows (cdf_image_cap); the reader's memory
-/// limit follows it.
+/// wall-clock milliseconds of one file then.  A file's limits (but the short ones) grow with
+/// the values it states it holds, by a second for each values_per_second bytes of the
+/// variables read, up to most_ms.  stall_fd is for tests: while it is set, a reader handed a
+/// file whose name holds stall_name (every file when it is null) stalls at stall_at: it writes
+/// its process id (4 bytes) there, goes on once a byte comes back, and ends when the other end
+/// closes.  image_max is the largest classic image in bytes (the values copied and their
+/// header), 0 for the cap that the memory the machine and this process can give allows
+/// (cdf_image_cap); the reader's memory limit follows it.
 struct CdfReaderLimits {
     int wall_ms = 20000;
     long long budget_ms = 60000;
@@ -226,6 +238,9 @@ struct CdfReaderLimits {
     uint64_t image_max = 0;
     int spent_wall_ms = 2000;
     const char *stall_name = nullptr;
+    CdfStall stall_at = CDF_STALL_BEFORE;
+    uint64_t values_per_second = uint64_t{4} << 20;
+    int most_ms = 600000;
 };
 /// The smallest cap of a classic image, whatever the memory.
 constexpr uint64_t CDF_IMAGE_MIN = uint64_t{1} << 30;
@@ -276,13 +291,15 @@ constexpr size_t CDF_NOTES_ENTRIES = 10000;
 /// malloc) goes to *image, of at most limit bytes, and what it leaves out to *notes (see
 /// cdf_read_notes); CDF_COPY_NO_MEMORY gives the bytes the image needed in *size.  With only
 /// given, the variables of those names (in any case) and the coordinate variables of their
-/// dimensions alone are copied (the others are not read, and the limit is theirs).  A file of
-/// up to 16 MiB is read into memory through fd and handed to the library from there; a larger
-/// one the library opens through the descriptor's link in /proc (without /proc, one of up to
-/// CDF_WHOLE_MAX_NO_PROC bytes is read into memory too, and a larger one gives
-/// CDF_COPY_NO_PROC).  Runs in the child process of cdf_hdf5_image.
+/// dimensions alone are copied (the others are not read, and the limit is theirs).  stated,
+/// when given, is told the bytes of the values to be read once they are known, before they are
+/// read.  A file of up to 16 MiB is read into memory through fd and handed to the library from
+/// there; a larger one the library opens through the descriptor's link in /proc (without
+/// /proc, one of up to CDF_WHOLE_MAX_NO_PROC bytes is read into memory too, and a larger one
+/// gives CDF_COPY_NO_PROC).  Runs in the child process of cdf_hdf5_image.
 int cdf_hdf5_copy(int fd, uint64_t limit, void **image, size_t *size, std::string *notes,
-                  const std::vector<std::string> *only = nullptr);
+                  const std::vector<std::string> *only = nullptr,
+                  const std::function<void(uint64_t)> &stated = {});
 
 // ---------------------------------------------------------------------------------------------
 // cdf_file.cpp: files opened for reading and outputs built in memory

@@ -33,6 +33,7 @@
 #include "vykfname.h"
 #include "vykresrc.h"
 #include "file_internal.h"
+#include "own_fd_internal.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -602,7 +603,7 @@ int FILE_is_home_dir(const char *dir)
     const char *home = own_home();
     struct stat a, b;
     return dir != nullptr && home != nullptr && stat_name(dir, a) && stat(home, &b) == 0 &&
-                   S_ISDIR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino
+                   S_ISDIR(a.st_mode) && file_ident_is(a, file_ident(b))
                ? 1
                : 0;
 }

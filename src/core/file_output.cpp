@@ -17,10 +17,17 @@
 // a file in a directory where no file can be made.  Such an output keeps the file's bytes while
 // it is held in memory (up to HELD_MAX bytes, until the stream reads or seeks); given up by
 // then, it leaves the file as it was, and so does a disk that has no room for what it held (the
-// room is taken before the file is changed).  One that fails after it began writing, or that
-// the program leaves unfinished at its exit or on a watched signal, is removed when it made the
-// file, and emptied otherwise (its old content is gone, and what is left must not be taken for
-// a whole output).
+// room is taken before the file is changed, where the file system can reserve it).  Before it
+// writes over the file it keeps the bytes it writes over: the first ones in memory (no more
+// than it holds), the rest, where it cuts the file shorter before its close, in a file of its
+// own (unnamed, beside the file or among the temporary files).  One that fails after it began
+// writing, or that the program leaves unfinished at its exit or on a watched signal, is removed
+// when it made the file, and otherwise the file is put back as it was, whatever the file
+// system (one that cannot reserve room fills its disk in the middle of the write).  Where the
+// old bytes cannot be kept (a file the user may write but not read) the output goes on only
+// where the room for what it holds is reserved or free, and a failure then empties the file
+// (what is left must not be taken for a whole output); so does a failure reported only by the
+// close of an output that cut its file shorter.
 //
 // An append writes in place at the end of the file under the file's write lock, so that two
 // programs appending to one file take turns (the second waits, and says so); an append that
@@ -30,12 +37,14 @@
 #include "vykfile.h"
 #include "vykmess.h"
 #include "file_internal.h"
+#include "own_fd_internal.h"
 #include "proc_internal.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -78,17 +87,38 @@ struct Output {
     // file is then emptied and written.  An output given up while held leaves it as it was.
     bool kept = false;
     std::string held;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    FileIdent id;
     off_t start = 0;
     // An append that writes over its file's trailer (FILE_append_over): the bytes cut off at
     // start, put back when the append is undone.
     std::string tail;
+    // In place, once the output writes over the file it kept: the file as it was, put back when
+    // the output is undone: its size (-1: not kept, the file is emptied), its first bytes, and
+    // the bytes after them in a file of their own (rest), or -1 where they are still in the
+    // file.
+    off_t old_size = -1;
+    std::string head;
+    int rest = -1;
     int place = -1;  // its entry in the list of outputs in place, or -1
+};
+
+/// What undoes an output in place or an append on the file it found, as plain data that the
+/// signal handler can use (pointers into the output's own strings).
+struct Undo {
+    bool append = false;
+    off_t start = 0;             // an append: where it began
+    const char *tail = nullptr;  // an append: the trailer written over, tail_size bytes
+    size_t tail_size = 0;
+    off_t old_size = -1;         // in place: the file as it was (Output's members of that name)
+    const char *head = nullptr;
+    size_t head_size = 0;
+    int rest = -1;
 };
 
 /// Most bytes an output in place holds in memory before it writes over the file it found.
 constexpr size_t HELD_MAX = size_t{64} << 20;
+/// Bytes copied at a time between a file and the file that keeps its old bytes.
+constexpr size_t COPY_CHUNK = size_t{64} << 10;
 
 /// Longest part of the target's name kept in the temporary name, so that the temporary name
 /// stays within the file system's limit.
@@ -110,19 +140,16 @@ struct TempEntry {
 };
 
 /// An output in place or an append as the signal handler sees it: the handler undoes it as the
-/// exit does (a file it made goes while path still leads to it, a file it found is cut back to
-/// start unless it is still kept as it was, and the trailer an append wrote over is put back).
+/// exit does (a file it made goes while path still leads to it, a file it found is put back as
+/// it was unless it is still kept as it was).
 struct PlaceEntry {
     volatile sig_atomic_t used = 0;
     volatile sig_atomic_t kept = 0;
     int fd = -1;
     pid_t owner = 0;
-    off_t start = 0;
-    const char *tail = nullptr;  // the output's own copy of the trailer, tail_size bytes
-    size_t tail_size = 0;
+    Undo undo;
     bool created = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
+    FileIdent id;
     char path[FILE_NAME_MAX + 1] = "";
 };
 
@@ -142,6 +169,8 @@ struct State {
     uint64_t name_count = 0;
     /// Seconds an output waits for another program's lock on its file.
     int lock_wait = 60;
+    /// The signal handler's buffer for putting back a file's old bytes.
+    char handler_copy[COPY_CHUNK] = {};
 };
 // Never destroyed: the streams are flushed, and may be closed, after the static destructors
 // have run at the exit.
@@ -149,6 +178,86 @@ State &state()
 {
     static State &s = *new State();
     return s;
+}
+
+/// What undoes o on the file it found.
+Undo undo_of(const Output &o)
+{
+    Undo u;
+    u.append = o.way == Way::append;
+    u.start = o.start;
+    u.tail = o.tail.data();
+    u.tail_size = o.tail.size();
+    u.old_size = o.old_size;
+    u.head = o.head.data();
+    u.head_size = o.head.size();
+    u.rest = o.rest;
+    return u;
+}
+
+/// Writes size bytes at buf to fd at offset at (at its end where fd appends): false when they
+/// could not all be written.  Async-signal-safe.
+bool pwrite_all(int fd, const char *buf, size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = pwrite(fd, buf, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        buf += n;
+        size -= static_cast<size_t>(n);
+        at += n;
+    }
+    return true;
+}
+
+/// Reads size bytes of fd from offset at into buf: false when they could not all be read.
+/// Async-signal-safe.
+bool pread_all(int fd, char *buf, size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = pread(fd, buf, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        buf += n;
+        size -= static_cast<size_t>(n);
+        at += n;
+    }
+    return true;
+}
+
+/// Copies size bytes of from (from offset from_at) to to (at to_at) through buf: false when
+/// they could not all be copied.  Async-signal-safe.
+bool copy_bytes(int from, off_t from_at, int to, off_t to_at, off_t size, char *buf,
+                size_t buf_size)
+{
+    while (size > 0) {
+        const size_t n = size < static_cast<off_t>(buf_size) ? static_cast<size_t>(size) : buf_size;
+        if (!pread_all(from, buf, n, from_at) || !pwrite_all(to, buf, n, to_at)) return false;
+        from_at += static_cast<off_t>(n);
+        to_at += static_cast<off_t>(n);
+        size -= static_cast<off_t>(n);
+    }
+    return true;
+}
+
+/// Puts back the file that an output found, open on fd (u): an append is cut back to where it
+/// began and the trailer it wrote over is put back; an output in place that kept the file's
+/// bytes gives them back, in its old size, and one that could not (or whose putting back
+/// fails) empties it, so that nobody takes what is left for a whole file.  A file that cannot
+/// be cut stays as it is.  buf is for the copying.  Async-signal-safe.
+void put_back(int fd, const Undo &u, char *buf, size_t buf_size)
+{
+    if (u.append) {
+        if (ftruncate(fd, u.start) == 0 && u.tail_size > 0)
+            pwrite_all(fd, u.tail, u.tail_size, u.start);  // at the end
+        return;
+    }
+    const bool whole =
+        u.old_size >= 0 && ftruncate(fd, u.old_size) == 0 &&
+        pwrite_all(fd, u.head, u.head_size, 0) &&
+        (u.rest < 0 || copy_bytes(u.rest, 0, fd, static_cast<off_t>(u.head_size),
+                                  u.old_size - static_cast<off_t>(u.head_size), buf, buf_size));
+    if (!whole && ftruncate(fd, 0) != 0) {}
 }
 
 /// The watched signals blocked for the life of the object (the list of temporary files changes).
@@ -180,15 +289,10 @@ void remove_temporaries(int sig)
         if (t.used && t.owner == me) unlinkat(t.dir, t.name, 0);
     for (const PlaceEntry &p : st.places) {
         if (!p.used || p.owner != me || p.kept) continue;
-        struct stat sb;
-        if (!p.created) {
-            // A file that cannot be cut stays as it is.
-            if (ftruncate(p.fd, p.start) == 0 && p.tail_size > 0)
-                FILE_write_all(p.fd, p.tail, p.tail_size);  // appends: at the end
-        } else if (p.path[0] != '\0' && stat(p.path, &sb) == 0 && sb.st_dev == p.dev &&
-                   sb.st_ino == p.ino) {
+        if (!p.created)
+            put_back(p.fd, p.undo, st.handler_copy, sizeof st.handler_copy);
+        else if (name_leads_to(p.path, p.id))
             unlink(p.path);
-        }
     }
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -270,13 +374,10 @@ int list_place(const Output &o)
         if (p.used) continue;
         p.fd = o.fd;
         p.owner = getpid();
-        p.start = o.start;
-        p.tail = nullptr;
-        p.tail_size = 0;
+        p.undo = undo_of(o);
         p.created = o.created;
         p.kept = o.kept ? 1 : 0;
-        p.dev = o.dev;
-        p.ino = o.ino;
+        p.id = o.id;
         p.path[0] = '\0';
         if (o.path.size() <= static_cast<size_t>(FILE_NAME_MAX))
             std::memcpy(p.path, o.path.c_str(), o.path.size() + 1);
@@ -284,6 +385,16 @@ int list_place(const Output &o)
         return k;
     }
     return -1;
+}
+
+/// Gives the signals' list what now undoes o (the watched signals held).
+void sync_place(const Output &o)
+{
+    State &st = state();
+    if (o.place < 0) return;
+    PlaceEntry &p = st.places[o.place];
+    p.undo = undo_of(o);
+    p.kept = o.kept ? 1 : 0;
 }
 
 /// Takes an output out of the signals' list, before its descriptor closes.
@@ -305,12 +416,7 @@ mode_t creation_mask()
 }
 
 /// Whether o's name still leads to the file it writes.
-bool still_named(const Output &o)
-{
-    struct stat sb;
-    return !o.path.empty() && stat(o.path.c_str(), &sb) == 0 && sb.st_dev == o.dev &&
-           sb.st_ino == o.ino;
-}
+bool still_named(const Output &o) { return name_leads_to(o.path.c_str(), o.id); }
 
 /// A descriptor that reads the file of o (which it writes through a descriptor that may only
 /// write): through this process's link to it, or, where /proc is not mounted, its name opened
@@ -320,16 +426,16 @@ int reading_descriptor(const Output &o)
     if (proc_mounted())
         return ::open(("/proc/self/fd/" + std::to_string(o.fd)).c_str(), O_RDONLY | O_CLOEXEC);
     const int fd = o.path.empty() ? -1 : ::open(o.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat sb;
-    if (fd >= 0 && (fstat(fd, &sb) != 0 || sb.st_dev != o.dev || sb.st_ino != o.ino)) {
+    if (fd >= 0 && !fd_leads_to(fd, o.id)) {
         close(fd);
         return -1;
     }
     return fd;
 }
 
-/// Undoes an output in place or an append: a file it made goes, a file it found is cut back to
-/// where the output began.  The file's descriptor is used while it is open (fd), else its name.
+/// Undoes an output in place or an append: a file it made goes, a file it found is put back as
+/// it was.  The file's descriptor is used while it is open (fd), else its name, opened again
+/// when it still leads to the very file.
 void undo_in_place(const Output &o, bool open)
 {
     if (o.created) {
@@ -337,20 +443,15 @@ void undo_in_place(const Output &o, bool open)
         return;
     }
     if (o.kept) return;  // nothing of it was written
-    // A file that cannot be cut back stays as it is.
+    std::vector<char> buf(COPY_CHUNK);
     if (open) {
-        if (ftruncate(o.fd, o.start) != 0) {}
-        else if (!o.tail.empty() && !FILE_write_all(o.fd, o.tail.data(), o.tail.size())) {}
-    } else if (still_named(o)) {
-        if (truncate(o.path.c_str(), o.start) != 0) {}
-        else if (!o.tail.empty()) {
-            const int fd = ::open(o.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-            if (fd >= 0) {
-                if (!FILE_write_all(fd, o.tail.data(), o.tail.size())) {}
-                close(fd);
-            }
-        }
+        put_back(o.fd, undo_of(o), buf.data(), buf.size());
+        return;
     }
+    const int fd = o.path.empty() ? -1 : ::open(o.path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    if (fd_leads_to(fd, o.id)) put_back(fd, undo_of(o), buf.data(), buf.size());
+    close(fd);
 }
 
 /// Releases the lock of the file open on fd (held through FILE_lock_output) and closes fd.
@@ -391,53 +492,160 @@ int wait_for_lock(int fd, struct flock &lock)
 // The stream: its reads, writes, seeks and close
 // ---------------------------------------------------------------------------------------------
 
+/// What a file system gives of the room an output in place asks for.
+enum class Room { reserved, not_reservable, none };
+
 /// Takes the room that an output in place needs for the size bytes it held in the file that it
-/// kept, before anything of the file is changed: false, with the file as it was, when the disk
-/// cannot give it (its end is put back where the reservation may have moved it).  A file system
-/// that cannot reserve room (ext2, NFS before 4.2) is written as before there was a reservation:
-/// the C library's stand-in would read the file through a descriptor that only writes.
-bool reserve_room(const Output &o, size_t size)
+/// kept (of before bytes), before anything of the file is changed: none, with the file as it
+/// was, when the disk cannot give it (its end is put back where the reservation may have moved
+/// it).  A file system that cannot reserve room (ext2, vfat, NFS before 4.2) is not asked
+/// again through the C library's stand-in, which would read the file through a descriptor that
+/// only writes.
+Room reserve_room(int fd, off_t before, size_t size)
 {
-    struct stat sb;
-    if (fstat(o.fd, &sb) != 0) return false;
-    if (size == 0) return true;
+    if (size == 0) return Room::reserved;
     int r;
-    do r = fallocate(o.fd, 0, 0, static_cast<off_t>(size));
+    do r = fallocate(fd, 0, 0, static_cast<off_t>(size));
     while (r != 0 && errno == EINTR);
-    if (r == 0) return true;
+    if (r == 0) return Room::reserved;
     const int err = errno;
-    if (err == EOPNOTSUPP || err == ENOSYS) return true;
-    if (ftruncate(o.fd, sb.st_size) != 0) {}
+    if (err == EOPNOTSUPP || err == ENOSYS) return Room::not_reservable;
+    if (ftruncate(fd, before) != 0) {}
     errno = err;
+    return Room::none;
+}
+
+/// Whether the file system of fd has free room for what size bytes written over the file (sb)
+/// add to the room it takes.
+bool room_free(int fd, const struct stat &sb, size_t size)
+{
+    struct statvfs vfs;
+    if (fstatvfs(fd, &vfs) != 0) return false;
+    const auto taken = static_cast<unsigned long long>(sb.st_blocks) * 512;
+    const unsigned long long need = size > taken ? size - taken : 0;
+    return need <= static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+/// Splits full into its directory ("." when it names none) and its last component.
+void split_name(const std::string &full, std::string &dir, std::string &base)
+{
+    const size_t slash = full.rfind('/');
+    if (slash == std::string::npos) {
+        dir = ".";
+        base = full;
+        return;
+    }
+    dir = slash == 0 ? "/" : full.substr(0, slash);
+    base = full.substr(slash + 1);
+}
+
+/// Copies the bytes of from (from offset at to its size) into an unnamed file of their own: in
+/// the directory of the file at path where it has room for them, else among the temporary
+/// files.  The file's descriptor, or -1 when they cannot be kept anywhere.
+int keep_rest(int from, off_t at, off_t size, const std::string &path)
+{
+    std::string dir, base;
+    split_name(path, dir, base);
+    const char *tmp = std::getenv("TMPDIR");
+    const std::string dirs[] = {dir, tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp"};
+    std::vector<char> buf(COPY_CHUNK);
+    for (const std::string &d : dirs) {
+        const int fd = open(d.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) continue;
+        if (copy_bytes(from, at, fd, 0, size - at, buf.data(), buf.size())) return fd;
+        close(fd);
+    }
+    return -1;
+}
+
+/// Keeps the bytes of the file that o (sb: the file as it is) writes over when it begins
+/// writing size bytes, so that its undoing puts them back: the first ones (no more than it
+/// holds) in memory, and where it cuts the file shorter before its close (not last) the rest
+/// in a file of its own.  The last cut, at the close, is the output's last change: those bytes
+/// stay in the file until then.  False when they cannot be read or kept.
+bool keep_old(Output *o, const struct stat &sb, size_t size, bool last)
+{
+    const off_t before = sb.st_size;
+    const size_t first = before < static_cast<off_t>(size) ? static_cast<size_t>(before) : size;
+    const int fd = reading_descriptor(*o);
+    if (fd < 0) return false;
+    std::string head(first, '\0');
+    bool kept = pread_all(fd, head.data(), first, 0);
+    int rest = -1;
+    if (kept && !last && before > static_cast<off_t>(first)) {
+        rest = keep_rest(fd, static_cast<off_t>(first), before, o->path);
+        kept = rest >= 0;
+    }
+    close(fd);
+    if (!kept) return false;
+    o->old_size = before;
+    o->head = std::move(head);
+    o->rest = rest;
+    return true;
+}
+
+/// Forgets the old bytes that o kept.
+void drop_old(Output *o)
+{
+    if (o->rest >= 0) close(o->rest);
+    o->rest = -1;
+    o->old_size = -1;
+    std::string().swap(o->head);
+}
+
+/// Whether an output in place that kept the file it found (sb) may write the size bytes it
+/// holds over it (the watched signals held): the room is taken first, so that a full disk
+/// leaves the file as it was, and the output goes on where the file's old bytes are kept
+/// (kept_old) or, where they could not be, only where the room is reserved or free.  False,
+/// with the file as it was, when it may not.
+bool may_write_over(Output *o, const struct stat &sb, size_t size, bool kept_old)
+{
+    const Room room = reserve_room(o->fd, sb.st_size, size);
+    if (room == Room::none) return false;
+    if (kept_old || room == Room::reserved || room_free(o->fd, sb, size)) return true;
+    if (ftruncate(o->fd, sb.st_size) != 0) {}
+    errno = ENOSPC;
     return false;
 }
 
 /// An output in place that kept the file it found writes what it held over it and cuts it to
-/// that, as if emptied at its opening as the opening asked.  The room is taken first, so that a
-/// full disk leaves the file as it was (the output failed) instead of emptied.
-void begin_output(Output *o)
+/// that, as if emptied at its opening as the opening asked (last: at its close).  The room is
+/// taken and the bytes it writes over are kept first, so that a full disk, and a failure
+/// later, leaves the file as it was (the output failed) instead of emptied.
+void begin_output(Output *o, bool last)
 {
-    State &st = state();
     if (!o->kept || o->failed) return;
+    const size_t size = o->held.size();
+    struct stat sb;
+    if (fstat(o->fd, &sb) != 0) {
+        o->failed = true;
+        return;
+    }
+    const bool kept_old = keep_old(o, sb, size, last);
     {
         const SignalsHeld held;  // the signals' undoing follows the file's state
-        if (!reserve_room(*o, o->held.size())) {
+        if (!may_write_over(o, sb, size, kept_old)) {
+            drop_old(o);
             o->failed = true;  // still kept: nothing of the file was changed
             return;
         }
         o->kept = false;
-        if (o->place >= 0) st.places[o->place].kept = 0;
+        sync_place(*o);
     }
-    if (lseek(o->fd, 0, SEEK_SET) != 0 || !FILE_write_all(o->fd, o->held.data(), o->held.size()) ||
-        ftruncate(o->fd, static_cast<off_t>(o->held.size())) != 0)
+    if (lseek(o->fd, 0, SEEK_SET) != 0 || !FILE_write_all(o->fd, o->held.data(), size))
         o->failed = true;
     std::string().swap(o->held);
+    if (o->failed || sb.st_size <= static_cast<off_t>(size)) return;
+    const SignalsHeld held;
+    if (ftruncate(o->fd, static_cast<off_t>(size)) != 0) o->failed = true;
+    if (o->rest < 0) drop_old(o);  // the bytes cut off were kept in the file alone
+    sync_place(*o);
 }
 
 ssize_t output_read(void *cookie, char *buf, size_t size)
 {
     Output *o = static_cast<Output *>(cookie);
-    begin_output(o);
+    begin_output(o, false);
     ssize_t n;
     do {
         n = read(o->fd, buf, size);
@@ -454,7 +662,7 @@ ssize_t output_write(void *cookie, const char *buf, size_t size)
         o->held.append(buf, size);
         return static_cast<ssize_t>(size);
     }
-    begin_output(o);
+    begin_output(o, false);
     if (!o->failed && !FILE_write_all(o->fd, buf, size)) o->failed = true;
     return o->failed ? 0 : static_cast<ssize_t>(size);  // stdio takes 0 for a failed write
 }
@@ -466,7 +674,7 @@ int output_seek(void *cookie, off64_t *offset, int whence)
         *offset = static_cast<off64_t>(o->held.size());
         return 0;
     }
-    begin_output(o);
+    begin_output(o, false);
     const off_t at = lseek(o->fd, static_cast<off_t>(*offset), whence);
     if (at < 0) return -1;
     *offset = at;
@@ -477,7 +685,8 @@ int output_seek(void *cookie, off64_t *offset, int whence)
 /// place, anything else that is not whole is undone.  0, or -1 when the output is not whole.
 int end_output(Output *o)
 {
-    if (!o->failed && !o->abandoned) begin_output(o);  // an output of nothing is an empty file
+    // An output of nothing is an empty file.
+    if (!o->failed && !o->abandoned) begin_output(o, true);
     bool whole = !o->failed && !o->abandoned;
     if (!whole && o->way != Way::replace) undo_in_place(*o, true);
     unlist_place(*o);
@@ -486,6 +695,7 @@ int end_output(Output *o)
         whole = false;
         if (o->way != Way::replace) undo_in_place(*o, false);
     }
+    drop_old(o);
     if (o->way == Way::replace) {
         if (whole && renameat(o->dir, o->temp.c_str(), o->dir, o->base.c_str()) != 0)
             whole = false;
@@ -555,19 +765,6 @@ FILE *stream_of(std::unique_ptr<Output> o, const char *mode)
 // ---------------------------------------------------------------------------------------------
 // The rule
 // ---------------------------------------------------------------------------------------------
-
-/// Splits full into its directory ("." when it names none) and its last component.
-void split_name(const std::string &full, std::string &dir, std::string &base)
-{
-    const size_t slash = full.rfind('/');
-    if (slash == std::string::npos) {
-        dir = ".";
-        base = full;
-        return;
-    }
-    dir = slash == 0 ? "/" : full.substr(0, slash);
-    base = full.substr(slash + 1);
-}
 
 /// Whether base in dir (sb; the directory's dsb) is the root of a mount (a bind-mounted file),
 /// which no rename can replace.
@@ -729,8 +926,7 @@ FILE *in_place_stream(Way way, int fd, const std::string &full, bool created, co
     o->path = full;
     o->created = created;
     o->kept = kept && !created;
-    o->dev = sb.st_dev;
-    o->ino = sb.st_ino;
+    o->id = file_ident(sb);
     o->start = way == Way::append ? sb.st_size : 0;
     watch_signals();
     o->place = list_place(*o);
@@ -853,12 +1049,7 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size)
     if (ftruncate(o.fd, o.start - static_cast<off_t>(size)) != 0) return -1;
     o.start -= static_cast<off_t>(size);
     o.tail = std::move(end);
-    if (o.place >= 0) {
-        PlaceEntry &p = st.places[o.place];
-        p.start = o.start;
-        p.tail = o.tail.data();
-        p.tail_size = o.tail.size();
-    }
+    sync_place(o);
     return 1;
 }
 
@@ -926,17 +1117,19 @@ int FILE_set_lock_wait(int seconds)
 
 int FILE_close_locked(int fd) { return close_locked(fd); }
 
-void FILE_take_outputs()
+void FILE_give_outputs(int pid)
 {
     State &st = state();
     const SignalsHeld held;
-    const pid_t me = getpid();
-    for (auto &[fp, o] : st.outputs) o->owner = me;
+    const pid_t to = static_cast<pid_t>(pid);
+    for (auto &[fp, o] : st.outputs) o->owner = to;
     for (TempEntry &t : st.temps)
-        if (t.used) t.owner = me;
+        if (t.used) t.owner = to;
     for (PlaceEntry &p : st.places)
-        if (p.used) p.owner = me;
+        if (p.used) p.owner = to;
 }
+
+void FILE_take_outputs() { FILE_give_outputs(static_cast<int>(getpid())); }
 
 bool FILE_write_all(int fd, const void *buf, size_t size)
 {

@@ -79,8 +79,11 @@ int GRD_init(GRD_report *grid)
 {
     if (!grid) return 0;
     grid->grid = nullptr;
+    // Every text: a record of the caller's stack holds whatever bytes were there, and a reader
+    // that finds no units for a product must not hand on another's (or garbage).
     grid->datim[0] = '\0';
     grid->info[0] = '\0';
+    grid->units[0] = '\0';
     grid->source = 0;
     grid->model = 0;
     grid->type = 0;

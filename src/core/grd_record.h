@@ -17,8 +17,9 @@
 
 #include <cstddef>
 
-/// Empties a record: no values (nothing released), labels empty, source, model and type 0,
-/// time, ltype, level and var -9999; version, date, units and domain kept.  0.
+/// Empties a record: no values (nothing released), every text (labels and units) empty,
+/// source, model and type 0, time, ltype, level and var -9999; version, date and domain kept.
+/// 0.
 int GRD_init(GRD_report *grid);
 /// Allocates domain.nx x domain.ny values (uninitialised) owned by this record; a previous
 /// array is not released.  1, or 0 with a warning for a size that is not positive or larger

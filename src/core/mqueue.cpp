@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <exception>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -46,8 +48,14 @@ constexpr int FRAME_WAIT_MS = 5000;         // server: longest wait for the rest
 constexpr long CLIENT_TYPE = 1;             // mtype of every message to the server
 constexpr int ANSWER_ID = 2;                // connection id of the answers to connection requests
 
-// The component's state; the member initialisers are the start values.  (The handler's flag
-// below stays apart: a signal handler may only touch a volatile sig_atomic_t.)
+constexpr int WAIT_DEPTH = 8;              // nested waits whose times are kept
+constexpr int SOCKET_MARGIN_MS = 50;        // a socket wait outlasts its alarm by this much
+using Nanos = long long;                    // nanoseconds on the monotonic clock
+constexpr Nanos NO_DUE = -1;                // a wait without a time-out
+constexpr Nanos NANOS = 1'000'000'000;
+
+// The component's state; the member initialisers are the start values.  (The handler's flags
+// below stay apart: a signal handler may only touch a volatile sig_atomic_t.)
 struct State {
     int type = 0;                  // 0 message queue, 1 TCP socket
     int offset = 0;                // added to a server number: queue key or TCP port
@@ -59,17 +67,25 @@ struct State {
     int conn[NUM_CONN] = {};       // server: connection slots in use
     bool held[NUM_CONN] = {};      // server: the slots handed out on the accepted client
     mqueuebuf msgb{};              // the last message received
-    // The waits under the time-out alarm (nested ones count), and what the caller had before
-    // the outermost: SIGALRM's action and the seconds its own alarm had left, and when it began.
+    // The waits under the time-out alarm (nested ones count) and when the time of each is up:
+    // the earlier of its own time-out and the enclosing wait's (NO_DUE: none).  overdue: the
+    // innermost wait's time was up before it began or went on.  What the caller had before the
+    // outermost: SIGALRM's action, its timer, and when the outermost began.
     int waits = 0;
+    Nanos due[WAIT_DEPTH] = {};
+    bool overdue = false;
     struct sigaction caller_action {};
-    unsigned caller_alarm = 0;
-    timespec waited_from{};
+    itimerval caller_timer{};
+    Nanos waited_from = 0;
 };
 State st;
 
 // Whether the default handler prints its message (the warning level when it was installed).
 volatile sig_atomic_t intrp_loud = 1;
+// Whether a wait under the time-out alarm is in progress.
+volatile sig_atomic_t waiting = 0;
+// Set by the default handler: the time of a wait ran out, and the wait ends the program.
+volatile sig_atomic_t timed_out = 0;
 
 inline bool use_socket() { return st.type == 1; }
 
@@ -187,19 +203,106 @@ bool peer_is_own(int fd)
     return own;
 }
 
-// Whether a blocking call interrupted by a signal may go on waiting: the time-out alarm has
-// not yet run out (another signal came), or no time-out is in force.
-bool may_wait_on()
+Nanos now_ns()
 {
-    if (st.timeout <= 0) return true;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<Nanos>(t.tv_sec) * NANOS + t.tv_nsec;
+}
+
+timeval to_timeval(Nanos ns)
+{
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(ns / NANOS);
+    tv.tv_usec = static_cast<suseconds_t>(ns % NANOS / 1000);
+    if (tv.tv_sec == 0 && tv.tv_usec == 0) tv.tv_usec = 1;  // a timer of 0 would be none
+    return tv;
+}
+
+Nanos to_ns(const timeval &tv) { return static_cast<Nanos>(tv.tv_sec) * NANOS + tv.tv_usec * 1000LL; }
+
+bool timer_ran_out()
+{
     itimerval left{};
     getitimer(ITIMER_REAL, &left);
-    return left.it_value.tv_sec > 0 || left.it_value.tv_usec > 0;
+    return left.it_value.tv_sec == 0 && left.it_value.tv_usec == 0;
+}
+
+// When the time of the innermost wait is up (NO_DUE: no time-out, or no wait).
+Nanos innermost_due() { return st.waits > 0 ? st.due[std::min(st.waits, WAIT_DEPTH) - 1] : NO_DUE; }
+
+// Sets the alarm of the innermost wait, which comes when its time is up; none for a wait whose
+// time was up already (its alarm came then, to it or to the wait around it).
+void arm_innermost()
+{
+    const Nanos due = innermost_due();
+    const Nanos now = now_ns();
+    st.overdue = due != NO_DUE && due <= now;
+    itimerval timer{};
+    if (due != NO_DUE && !st.overdue) timer.it_value = to_timeval(due - now);
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// Whether the time of the innermost wait is up: its alarm has come (the timer has run out; the
+// handler has run by the time this is asked), or it was up when the wait began or went on.
+bool wait_expired()
+{
+    if (st.waits == 0) return false;
+    if (st.overdue) return true;
+    return innermost_due() != NO_DUE && timer_ran_out();
+}
+
+// After a blocking call was interrupted by a signal: whether the wait ends.  Within the
+// messaging's waits, once their time is up; otherwise (a socket read that the caller bounds
+// with an alarm of its own) once the caller's alarm has run out, unless no time-out is in force.
+bool interrupted_wait_ends()
+{
+    if (st.waits > 0) return wait_expired();
+    return st.timeout > 0 && timer_ran_out();
+}
+
+// Milliseconds a blocking step of the innermost wait may last: a little beyond the time it has
+// left, so that its alarm ends it first; -1 without a time-out.
+int wait_step_ms()
+{
+    const Nanos due = innermost_due();
+    if (due == NO_DUE) return -1;
+    const Nanos left = std::max<Nanos>(due - now_ns(), 0);
+    return static_cast<int>(std::min<Nanos>(left / 1'000'000 + 1 + SOCKET_MARGIN_MS, INT_MAX));
+}
+
+// Gives back what the caller had before the outermost wait: SIGALRM's action, and its timer,
+// less the time waited (a timer that came due meanwhile comes at once).  Every wait is over.
+void give_back()
+{
+    st.waits = 0;
+    st.overdue = false;
+    waiting = 0;
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &st.caller_action, nullptr);
+    itimerval timer = st.caller_timer;
+    if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) return;
+    const Nanos left = to_ns(timer.it_value) - (now_ns() - st.waited_from);
+    timer.it_value = to_timeval(std::max<Nanos>(left, 0));
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// The end of the program when the default handler noted a time-out: every wait is over and
+// what the caller had is back (a caller's end handler that leaves by throwing finds its own
+// process), then "Queue not responding!!" and the end, status 7.
+[[noreturn]] void end_for_timeout()
+{
+    if (st.waits > 0) give_back();
+    timed_out = 0;
+    MESS_print(M_WARN, "Queue not responding!!\n");
+    VYK_exit(VYK_EXIT_LOOP_WINDOW);
 }
 
 // Begins a wait under an alarm of seconds (0: none) with the time-out handler (to_func, else
 // MQ_intrp).  The handler and the alarm are the messaging's for the wait alone: the caller's
-// action and its alarm are kept at the outermost wait and given back as it ends (end_wait).
+// action and its timer are kept at the outermost wait and given back as it ends (end_wait).  A
+// wait inside another ends when either's time is up: the earlier alarm holds.
 void begin_wait(unsigned seconds)
 {
     intrp_loud = MESS_check(M_WARN) ? 1 : 0;
@@ -207,31 +310,38 @@ void begin_wait(unsigned seconds)
     sa.sa_handler = st.to_func ? st.to_func : MQ_intrp;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // a handler that returns interrupts the blocking call
-    if (st.waits++ > 0) {  // a wait inside another: its alarm replaces the longer one
+    const Nanos now = now_ns();
+    const Nanos enclosing = innermost_due();
+    if (st.waits == 0) {
+        timed_out = 0;
+        sigaction(SIGALRM, &sa, &st.caller_action);
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, &st.caller_timer);
+        st.waited_from = now;
+    } else {
         sigaction(SIGALRM, &sa, nullptr);
-        alarm(seconds);
-        return;
     }
-    sigaction(SIGALRM, &sa, &st.caller_action);
-    st.caller_alarm = alarm(seconds);
-    clock_gettime(CLOCK_MONOTONIC, &st.waited_from);
+    Nanos due = seconds > 0 ? now + static_cast<Nanos>(seconds) * NANOS : NO_DUE;
+    if (enclosing != NO_DUE && (due == NO_DUE || enclosing < due)) due = enclosing;
+    if (st.waits < WAIT_DEPTH) st.due[st.waits] = due;
+    st.waits++;
+    waiting = 1;
+    arm_innermost();
 }
 
-// Ends a wait: its alarm is cancelled; the outermost gives back the caller's action and the
-// alarm it had, less the time waited (at least a second, so that it still comes).
-void end_wait()
+// Ends a wait: the wait around it goes on with the time it has left; the outermost gives back
+// what the caller had.  When the default handler noted a time-out, the program ends here
+// (may_end: not while an exception passes, which a wait's object sees as it goes).
+void end_wait(bool may_end)
 {
-    alarm(0);
-    if (st.waits == 0 || --st.waits > 0) return;
-    sigaction(SIGALRM, &st.caller_action, nullptr);
-    if (st.caller_alarm > 0) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const long long waited = now.tv_sec - st.waited_from.tv_sec;
-        alarm(waited < static_cast<long long>(st.caller_alarm)
-                  ? st.caller_alarm - static_cast<unsigned>(waited)
-                  : 1u);
+    if (st.waits == 0) return;
+    if (st.waits > 1) {
+        st.waits--;
+        arm_innermost();
+    } else {
+        give_back();
     }
+    if (may_end && timed_out) end_for_timeout();
 }
 
 // Formats the code character of n and the text (at most MQ_TEXT_MAX characters) into out,
@@ -247,7 +357,8 @@ int build_text(char *out, int n, const char *format, va_list ap)
     return 1 + static_cast<int>(strnlen(out + 1, MQ_TEXT_MAX));
 }
 
-// Sends one queue message of XFER bytes of mtext, waiting for room; the result of msgsnd.
+// Sends one queue message of XFER bytes of mtext, waiting for room; the result of msgsnd.  A
+// client's send (alarmed) waits under the time-out alarm and no longer than its time.
 int queue_send(int id, long mtype, const char *text, int len, bool alarmed)
 {
     mqueuebuf buf{};
@@ -255,8 +366,11 @@ int queue_send(int id, long mtype, const char *text, int len, bool alarmed)
     memcpy(buf.mtext, text, static_cast<size_t>(len));
     if (alarmed) MQ_enable_alarm();
     int r;
-    while ((r = msgsnd(id, &buf, XFER, 0)) != 0 && errno == EINTR && (!alarmed || may_wait_on())) {
-    }
+    bool late;
+    do {
+        late = alarmed && wait_expired();  // one more try without waiting
+        r = msgsnd(id, &buf, XFER, late ? IPC_NOWAIT : 0);
+    } while (r != 0 && errno == EINTR && !late);
     if (alarmed) MQ_disable_alarm();
     return r;
 }
@@ -270,35 +384,56 @@ ssize_t queue_receive(int id, long mtype, mqueuebuf &buf)
     return msgrcv(id, &buf, XFER, mtype, IPC_NOWAIT | MSG_NOERROR);
 }
 
-// Sends one socket frame: the length byte, the code character and the text, in one send.
+// Sends one socket frame: the length byte, the code character and the text, in one send; a
+// send that has to wait for room ends with the wait it is part of.
 ssize_t frame_send(int fd, const char *text, int len)
 {
     unsigned char frame[1 + FRAME_MAX];
     frame[0] = static_cast<unsigned char>(len);
     memcpy(frame + 1, text, static_cast<size_t>(len));
     ssize_t r;
-    while ((r = send(fd, frame, static_cast<size_t>(len) + 1, MSG_NOSIGNAL)) < 0 &&
-           errno == EINTR && may_wait_on()) {
-    }
+    bool late;
+    do {
+        late = wait_expired();
+        r = send(fd, frame, static_cast<size_t>(len) + 1, MSG_NOSIGNAL | (late ? MSG_DONTWAIT : 0));
+    } while (r < 0 && errno == EINTR && !late && !interrupted_wait_ends());
     return r;
 }
 
+// wait_ms of a client's read: as long as the wait it is part of lasts (none: without end).
+constexpr int CLIENT_WAIT = -1;
+
+// Waits until fd has bytes to read (or the peer closed it): true then, false when the wait
+// ended first or failed.  The server waits at most wait_ms for each piece; a client
+// (CLIENT_WAIT) as long as its wait lasts, or until the caller's own alarm interrupts it.
+bool readable(int fd, int wait_ms)
+{
+    const bool client = wait_ms == CLIENT_WAIT;
+    for (;;) {
+        const bool late = client && wait_expired();  // one more look without waiting
+        pollfd p{fd, POLLIN, 0};
+        const int pr = poll(&p, 1, late ? 0 : client ? wait_step_ms() : wait_ms);
+        if (pr > 0) return true;
+        if (pr < 0 && errno != EINTR) return false;
+        if (!client) {
+            if (pr == 0) return false;
+        } else if (late || (pr < 0 && st.waits == 0 && interrupted_wait_ends())) {
+            return false;
+        }
+    }
+}
+
 // Reads exactly n bytes; n on success, 0 when the peer closed the connection first, -1 on a
-// failure.  wait_ms bounds the wait for each piece (-1: no bound).
+// failure or when the wait ended (readable).
 ssize_t read_full(int fd, unsigned char *buf, size_t n, int wait_ms)
 {
     size_t got = 0;
     while (got < n) {
-        if (wait_ms >= 0) {
-            pollfd p{fd, POLLIN, 0};
-            const int pr = poll(&p, 1, wait_ms);
-            if (pr < 0 && errno == EINTR) continue;
-            if (pr <= 0) return -1;
-        }
-        const ssize_t r = recv(fd, buf + got, n - got, 0);
+        if (!readable(fd, wait_ms)) return -1;
+        const ssize_t r = recv(fd, buf + got, n - got, MSG_DONTWAIT);
         if (r == 0) return 0;
         if (r < 0) {
-            if (errno == EINTR && may_wait_on()) continue;
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             return -1;
         }
         got += static_cast<size_t>(r);
@@ -324,20 +459,33 @@ int client_get_socket(char *item)
     if (fd < 0) return -1;
     for (;;) {
         unsigned char len = 0;
-        const ssize_t r = read_full(fd, &len, 1, -1);
+        const ssize_t r = read_full(fd, &len, 1, CLIENT_WAIT);
         if (r <= 0) return -1;
         if (!frame_length_ok(len)) {
-            if (drop_frame(fd, len, -1, "MQ_get") <= 0) return -1;
+            if (drop_frame(fd, len, CLIENT_WAIT, "MQ_get") <= 0) return -1;
             continue;
         }
         unsigned char frame[FRAME_MAX];
-        const ssize_t got = read_full(fd, frame, len, -1);
+        const ssize_t got = read_full(fd, frame, len, CLIENT_WAIT);
         if (got <= 0) return -1;
         strfcpy(item, MQ_TEXT_MAX + 1, reinterpret_cast<const char *>(frame) + 1, len - 1u);
         MESS_print(M_DEBUG_D, "Received: %d %d %d => %s\n", static_cast<int>(got), len,
                    frame[0], item);
         return code_value(static_cast<char>(frame[0]));
     }
+}
+
+// The pause after attempt k of a queue receive: 1 second after 200 attempts, else 0.1 second
+// after 2, never beyond the time the wait has left (its alarm comes then).
+void back_off(int k)
+{
+    float secs = k > 200 ? 1.0f : k > 2 ? 0.1f : 0.0f;
+    const Nanos due = innermost_due();
+    if (secs > 0 && due != NO_DUE) {
+        const double left = static_cast<double>(due - now_ns()) / NANOS;
+        secs = static_cast<float>(std::clamp(left, 0.001, static_cast<double>(secs)));
+    }
+    if (secs > 0) VYK_sleep(secs);
 }
 
 int client_get_queue(int id, int conn_id, char *item)
@@ -349,9 +497,10 @@ int client_get_queue(int id, int conn_id, char *item)
         r = queue_receive(id, conn_id, st.msgb);
         err = r < 0 ? errno : 0;
         MESS_print(M_DEBUG_D, "GET-MSG:%d %d %d %d\n", id, static_cast<int>(r), err, k);
-        if (k > 200) VYK_sleep(1.0f);
-        else if (k > 2) VYK_sleep(0.1f);
-        if (r >= 0 || err != ENOMSG) break;
+        // Nothing came in the time of the wait: it ends without a message.
+        const bool late = r < 0 && err == ENOMSG && wait_expired();
+        if (!late) back_off(k);
+        if (r >= 0 || err != ENOMSG || late) break;
     }
     MQ_disable_alarm();
     MESS_print(M_DEBUG_D, "GET:%s\n", st.msgb.mtext);
@@ -515,6 +664,7 @@ int MQ_put(int id, int conn_id, const char *format, ...)
         const ssize_t r = fd >= 0 ? frame_send(fd, text, len) : -1;
         MESS_print(M_DEBUG_D, "Send: %d %d %d => %s\n", static_cast<int>(r), len,
                    static_cast<unsigned char>(text[0]), text + 1);
+        if (timed_out) end_for_timeout();  // the send ended with the wait of the caller's
         return static_cast<int>(r);
     }
     MESS_print(M_DEBUG_D, "PUT:%d:%s\n", id, text);
@@ -525,8 +675,10 @@ int MQ_get(int id, int conn_id, char *item)
 {
     if (!item) return -1;
     item[0] = '\0';
-    if (use_socket()) return client_get_socket(item);
-    return client_get_queue(id, conn_id, item);
+    if (!use_socket()) return client_get_queue(id, conn_id, item);
+    const int flag = client_get_socket(item);
+    if (timed_out) end_for_timeout();  // the read ended with the wait of the caller's
+    return flag;
 }
 
 int MQ_clear(int id, int index)
@@ -713,17 +865,24 @@ int MQ_enable_alarm()
 
 int MQ_disable_alarm()
 {
-    end_wait();
+    end_wait(true);
     return 0;
 }
 
 MQ_wait::MQ_wait(int seconds) { begin_wait(seconds > 0 ? static_cast<unsigned>(seconds) : 0u); }
 
-MQ_wait::~MQ_wait() { end_wait(); }
+MQ_wait::~MQ_wait() noexcept(false) { end_wait(std::uncaught_exceptions() == 0); }
 
-void MQ_intrp(int)
+void MQ_intrp(int sig)
 {
-    // Runs as a signal handler: only async-signal-safe calls.
+    if (sig != SIGALRM) end_for_timeout();  // called by the program: the end at once
+    // Runs as a signal handler: only async-signal-safe calls.  Within a wait it only notes the
+    // time-out: the wait ends, and with it the program, once the handler has returned.
+    if (waiting) {
+        timed_out = 1;
+        return;
+    }
+    // The program's own handler outside every wait: nothing else would end the program.
     static const char text[] = "Queue not responding!!\n";
     if (intrp_loud) {
         const ssize_t w = write(STDERR_FILENO, text, sizeof text - 1);

@@ -56,17 +56,29 @@ bool proc_bind_to_parent(pid_t parent);
 /// holds (under AddressSanitizer its shadow of terabytes as well), may grow by memory_more.
 void proc_settle_limited(int keep_a, int keep_b, uint64_t memory_more);
 
-/// Gives the job about to start seconds of processor time beyond what this process has used
-/// before it (then SIGXCPU ends it).
-void proc_limit_cpu_beyond(rlim_t seconds);
+/// The processor seconds this process has used, rounded up.
+rlim_t proc_cpu_seconds();
+/// Gives a job seconds of processor time beyond the from seconds this process had used as it
+/// started (proc_cpu_seconds then; SIGXCPU ends it after), and more later as the job learns
+/// what it holds.
+void proc_limit_cpu_from(rlim_t from, rlim_t seconds);
+
+/// A limited child stopped from outside (SIGSTOP, a terminal's stop) passes its time limit by
+/// no doing of its own.  proc_forget_continued takes back what the kernel still holds of an
+/// earlier stop of the child ended by SIGCONT, before a job; proc_child_was_stopped then tells
+/// whether the child is stopped, or has been stopped and continued since.
+void proc_forget_continued(pid_t child);
+bool proc_child_was_stopped(pid_t child);
 
 // The parent of a limited child takes its answer before a deadline: a child that stalls (or is
 // stopped) costs the wait and no more.
 
-/// The moment ms milliseconds from now on the monotonic clock.
-timespec proc_deadline_in(long long ms);
+/// Now, and the moment ms milliseconds from start, on the monotonic clock.
+timespec proc_now();
+timespec proc_deadline_from(const timespec &start, long long ms);
 /// Reads exactly n bytes from fd, waiting as long as it takes: false at the end or on an error.
 bool proc_read_all(int fd, void *buf, size_t n);
 /// Reads exactly n bytes from fd before the deadline: false at the end, on an error, or when
-/// the deadline passed (*late then set).
+/// the deadline passed (*late then set).  Bytes that have come by then are taken even when the
+/// deadline passed while this process could not look (it was stopped).
 bool proc_read_all_by(int fd, void *buf, size_t n, const timespec &deadline, bool *late);

@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // A sanitizer's report of a fault in the child is the child's own end, not the report of the
@@ -63,9 +64,10 @@ int remaining_ms(const timespec &deadline)
 ssize_t read_by(int fd, void *buf, size_t n, const timespec &deadline, bool *late)
 {
     for (;;) {
-        const int ms = remaining_ms(deadline);
+        // Once the deadline has passed, what has come already is still taken: a program that
+        // was itself stopped past it finds its reader's answer there.
         pollfd p = {fd, POLLIN, 0};
-        const int ready = ms > 0 ? poll(&p, 1, ms) : 0;
+        const int ready = poll(&p, 1, remaining_ms(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0) {
@@ -211,23 +213,52 @@ void proc_settle_limited(int keep_a, int keep_b, uint64_t memory_more)
     }
 }
 
-void proc_limit_cpu_beyond(rlim_t seconds)
+rlim_t proc_cpu_seconds()
 {
     struct rusage u;
+    if (getrusage(RUSAGE_SELF, &u) != 0)
+        return 0;
+    return static_cast<rlim_t>(u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1);
+}
+
+void proc_limit_cpu_from(rlim_t from, rlim_t seconds)
+{
     struct rlimit r;
-    if (getrusage(RUSAGE_SELF, &u) != 0 || getrlimit(RLIMIT_CPU, &r) != 0)
+    if (getrlimit(RLIMIT_CPU, &r) != 0)
         return;
-    const auto used = static_cast<rlim_t>(u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1);
-    r.rlim_cur = used + seconds;
+    r.rlim_cur = from + seconds;
     if (r.rlim_max != RLIM_INFINITY)
         r.rlim_cur = std::min(r.rlim_cur, r.rlim_max);
     setrlimit(RLIMIT_CPU, &r);
 }
 
-timespec proc_deadline_in(long long ms)
+void proc_forget_continued(pid_t child)
 {
-    timespec at;
-    clock_gettime(CLOCK_MONOTONIC, &at);
+    siginfo_t info;
+    while (waitid(P_PID, static_cast<id_t>(child), &info, WCONTINUED | WNOHANG) == 0 &&
+           info.si_pid != 0) {
+    }
+}
+
+bool proc_child_was_stopped(pid_t child)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info,
+                  WSTOPPED | WCONTINUED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child && (info.si_code == CLD_STOPPED || info.si_code == CLD_TRAPPED ||
+                                    info.si_code == CLD_CONTINUED);
+}
+
+timespec proc_now()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+timespec proc_deadline_from(const timespec &start, long long ms)
+{
+    timespec at = start;
     at.tv_sec += static_cast<time_t>(ms / 1000);
     at.tv_nsec += static_cast<long>(ms % 1000) * 1000000;
     if (at.tv_nsec >= 1000000000) {

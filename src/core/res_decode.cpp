@@ -108,6 +108,26 @@ bool is_default_option(const char *name, bool ignore_case)
     return strncmp(name, "default", 7) == 0 || strncmp(name, "df", 2) == 0;
 }
 
+// SIGALRM ignored for the life of the object; the program's own action is back however the
+// block is left (an end of the program that a caller's handler turns into an exception
+// included).
+class AlarmIgnored {
+public:
+    AlarmIgnored()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGALRM, &ignore, &before_);
+    }
+    ~AlarmIgnored() { sigaction(SIGALRM, &before_, nullptr); }
+    AlarmIgnored(const AlarmIgnored &) = delete;
+    AlarmIgnored &operator=(const AlarmIgnored &) = delete;
+
+private:
+    struct sigaction before_ {};
+};
+
 // Sends one text to the loop window program unchanged (a '%' in it is not a format).
 void send_text(const Connection &c, const char *text) { MQ_put(c.msgqid, c.conn_id, "%s", text); }
 
@@ -196,12 +216,10 @@ void read_loop_window(const char *item, RES_defobj *table, int rows)
 
     // A stray alarm is ignored while the replies to the values sent back are read (each read
     // has its own); the program's own action is back afterwards.
-    struct sigaction ignore {}, before {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGALRM, &ignore, &before);
-    for (int k = 0; k < sets; k++) drain_replies(c);
-    sigaction(SIGALRM, &before, nullptr);
+    {
+        const AlarmIgnored ignored;
+        for (int k = 0; k < sets; k++) drain_replies(c);
+    }
     loop_win = c;
 }
 

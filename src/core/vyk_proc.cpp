@@ -251,8 +251,13 @@ int VYK_back_proc()
         MESS_print(M_WARN, "VYK_back_proc: cannot fork, continuing in the foreground\n");
         return 1;
     }
-    // The foreground side ends at once: its exit handlers and buffers belong to the background.
-    if (pid > 0) _exit(VYK_EXIT_OK);
+    // The foreground side ends through the program's end (a caller's end handler and the exit
+    // handlers run there; every stream was flushed before the fork); the outputs it began are
+    // the background's to end, so its exit leaves them alone.
+    if (pid > 0) {
+        FILE_give_outputs(static_cast<int>(pid));
+        VYK_exit(VYK_EXIT_OK);
+    }
 
     FILE_take_outputs();
     signal(SIGINT, SIG_DFL);

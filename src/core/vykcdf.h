@@ -137,6 +137,9 @@ enum { CDF_FORM_NONE = 0, CDF_FORM_CLASSIC = 1, CDF_FORM_HDF5 = 2 };
 /// The form of the regular file open on fd, by its magic number or signature alone (nothing
 /// else is checked; the file offset stays); CDF_FORM_NONE for any other file.
 int CDF_file_form(int fd);
+/// Whether the first n bytes of a file begin with the HDF5 signature: a netCDF-4 file stored
+/// without a user block, whatever its first bytes hold further on (the text of an attribute, say).
+bool CDF_hdf5_at_start(const unsigned char *head, size_t n);
 
 /// Defines a dimension (size 0: the unlimited record dimension); returns its id.
 int CDF_def_dim(const char *name, int size);

@@ -66,7 +66,12 @@ int FILE_overwrite(const char *name, int kind);
 /// is opened in place by the kernel's own open (which follows a symbolic link under its own
 /// protection); the file found keeps its bytes while the output is held in memory (up to 64 MiB,
 /// until the stream reads or seeks), so that an output given up by then leaves it as it was;
-/// one that fails after it began writing is removed when it made the file, else emptied.
+/// one that fails after it began writing (a disk that fills, whatever its file system) is
+/// removed when it made the file, else the file is put back as it was from the bytes the
+/// output kept of it before writing over them.  Where it cannot read them (a file it may
+/// write but not read) it writes only where the disk has room for what it held, and a failure
+/// after empties the file; so does a failure that only the close reports after the output
+/// cut the file shorter.
 /// "a" appends in place under the file's lock (FILE_lock_output): an append that fails, or is
 /// left unfinished, is cut back to where it began.  Devices and FIFOs are written as they are.
 /// fileno() of an output stream gives its file's descriptor, which stays the stream's.
@@ -95,10 +100,10 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size);
 /// byte reached its file and the writer did not report a failure of its own in failed (an
 /// output then takes its file's place).  Otherwise -1, and a regular file is not left cut, so
 /// that nobody takes it for a whole one: a replacement is removed (the replaced file stays as
-/// it was), a file made for this output is removed, a file written in place is left as it was
-/// while the output was still held (see FILE_open), else emptied, a file
-/// appended to is cut back to its start.  Pipes, devices and the standard streams are only
-/// closed; the status of a pipe's command is not a write failure.
+/// it was), a file made for this output is removed, a file written in place is left or put
+/// back as it was (emptied only where FILE_open says), a file appended to is cut back to its
+/// start (with the trailer it wrote over put back).  Pipes, devices and the standard streams
+/// are only closed; the status of a pipe's command is not a write failure.
 int FILE_close_output(FILE *fp, long start, int failed);
 /// Takes the write lock of the regular file open on fd (named name in messages) for as long as
 /// fd stays open, so that programs changing one file take turns: while another program holds
@@ -119,6 +124,9 @@ int FILE_close_locked(int fd);
 /// After a detach into the background: the outputs that the parent began are this process's
 /// to end (and to remove when it exits or is stopped by a signal before they end).
 void FILE_take_outputs();
+/// Before the foreground of a detach ends: the outputs this process began are the background
+/// process pid's to end, and this one leaves them alone at its exit and on a signal.
+void FILE_give_outputs(int pid);
 int FILE_type(const char *name);
 int VYK_share(int mode);
 

@@ -47,20 +47,30 @@ int MQ_params();
 /// The time-out alarm around a blocking wait: MQ_enable_alarm installs the time-out handler
 /// (MQ_timeout_func's, else MQ_intrp) and starts an alarm of the time-out; MQ_disable_alarm
 /// cancels it.  The handler is the messaging's for the wait alone: the outermost
-/// MQ_disable_alarm gives back the program's own SIGALRM action and the alarm it had started
-/// (less the time waited); a wait inside another replaces the longer alarm.
+/// MQ_disable_alarm gives back the program's own SIGALRM action and the timer it had started
+/// (less the time waited).  A wait inside another ends when either's time is up (the earlier
+/// alarm holds), and the wait around it goes on with the time it has left.  A wait whose time
+/// is up ends there: MQ_get, MQ_put and MQ_connect then fail (-1) once a handler of the
+/// program's has returned; with the default handler the program ends, status 7, through
+/// VYK_exit (at MQ_disable_alarm for a wait of the program's own).
 int MQ_enable_alarm();
 int MQ_disable_alarm();
 /// A wait of the program's own under an alarm of seconds with the time-out handler, for the
-/// life of the object (as MQ_enable_alarm and MQ_disable_alarm).
+/// life of the object (as MQ_enable_alarm and MQ_disable_alarm: the end of the program that a
+/// time-out of the default handler brings comes as the object goes, unless an exception is
+/// passing).
 class MQ_wait {
 public:
     explicit MQ_wait(int seconds);
-    ~MQ_wait();
+    ~MQ_wait() noexcept(false);
     MQ_wait(const MQ_wait &) = delete;
     MQ_wait &operator=(const MQ_wait &) = delete;
 };
-/// The default time-out handler: "Queue not responding!!" and the end of the program, status 7.
-[[noreturn]] void MQ_intrp(int sig = 0);
+/// The default time-out handler.  As the handler of a wait it notes the time-out, and the wait
+/// ends the program once the handler has returned: "Queue not responding!!" and VYK_exit with
+/// status 7, every wait given back first.  Called by the program (sig 0) it ends the program
+/// so at once; installed by the program for an alarm outside the messaging's waits it ends
+/// the process from the handler (status 7).
+void MQ_intrp(int sig = 0);
 
 #endif

@@ -31,7 +31,8 @@ struct proc_item {
 
 const char *VYK_version();
 /// Ends the program with one of the statuses above: the system's ends pass here (only those
-/// inside Xlib's error callbacks and a signal handler end the process at once).  With a handler
+/// inside Xlib's error callbacks end the process at once, and the loop window messaging's
+/// default time-out handler where a program installed it for an alarm of its own).  With a handler
 /// set (VYK_set_exit_fn) the handler is called first; when it returns, the process ends all the
 /// same, so that the call that failed is never returned into.
 [[noreturn]] void VYK_exit(int status);
@@ -57,6 +58,10 @@ int VYK_set_outfile(const char *name);
 int VYK_set_infile(const char *name);
 int VYK_run(const char *filename, char *const *argv, char *const *env, int flag);
 int VYK_run_func(int (*func)(int), int arg);
+/// Detaches into the background: the foreground side ends there through VYK_exit(0), the
+/// outputs it began handed to the background; the background side returns 1 with its standard
+/// streams on /dev/null, 0 when /dev/null cannot be opened.  When no process can be made, a
+/// warning and 1: the program goes on in the foreground.
 int VYK_back_proc();
 
 char *VYK_prompts(const char *prompt, char *str, int length);

@@ -269,6 +269,8 @@ char *VAR_level(char *str, size_t size, int ltype, int level)
     return text ? put(str, size, *text) : str;
 }
 
+int VAR_level_named(int ltype) { return ltype <= 0 || level_words(ltype) ? 1 : 0; }
+
 int VAR_make_datalevel(int time, int ltype, int level, char *str, size_t size)
 {
     put(str, size, data_level(time, ltype, level));

@@ -214,6 +214,9 @@ char *VAR_str(char *str, size_t size, int variable, const char *units);
 char *VAR_abbr(char *str, size_t size, int variable);
 char *VAR_time(char *str, size_t size, int time);
 char *VAR_level(char *str, size_t size, int ltype, int level);
+/// 1 when the labels have words for level type ltype (or it is none, 0 or below), else 0: the
+/// label texts of a level of another type leave the level out with a warning.
+int VAR_level_named(int ltype);
 int VAR_make_datalevel(int time, int ltype, int level, char *str, size_t size);
 int VAR_make_datatype(int time, int ltype, int level, int variable, const char *units, char *str,
                       size_t size);

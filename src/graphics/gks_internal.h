@@ -185,8 +185,11 @@ void gset_page_geometry(const char *env1, const char *env2, const Gpage_geometry
 int gclear_Xerror();
 int gget_Xerror();
 int gset_Xerror_print(int val);
-/// Installs the kernel's protocol-error and connection-loss handlers.
+/// Installs the kernel's protocol-error and connection-loss handlers, keeping the caller's.
 int ginstall_x_handlers();
+/// Puts back the caller's handlers that ginstall_x_handlers found (an X11 workstation's close:
+/// the display stays connected, and what happens on it is the caller's to hear).
+int grelease_x_handlers();
 
 /// Opens the display named (NULL or "" the default), reusing the open connection when it is the
 /// same display; records screen, depth and visual.  0, or -1 when it cannot be opened.

@@ -15,6 +15,7 @@
 // scan is skipped to its line end with a warning.
 #include "gks.h"
 #include "gks_internal.h"
+#include "own_fd_internal.h"
 #include "vyk.h"
 
 #include <sys/stat.h>
@@ -476,7 +477,7 @@ bool is_own_output(FILE *in)
     if (!out_file) return false;
     struct stat a, b;
     if (fstat(fileno(in), &a) != 0 || fstat(fileno(out_file), &b) != 0) return false;
-    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return S_ISREG(a.st_mode) && file_ident_is(a, file_ident(b));
 }
 
 }  // namespace

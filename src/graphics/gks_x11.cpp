@@ -23,6 +23,11 @@ struct Errors {
     int flag = 0;   // set by the protocol-error handler
     int print = 1;  // print and count protocol errors
     int count = 0;  // protocol errors printed so far
+    // The kernel's handlers are installed while an X11 workstation is open; the caller's found
+    // then are put back when it closes.
+    bool installed = false;
+    XErrorHandler callers_error = nullptr;
+    XIOErrorHandler callers_io = nullptr;
 } xerror;
 
 // The contexts of the primitives and what goes with them.  A context is created when an X11
@@ -210,6 +215,15 @@ void report_no_display(const char *named)
                        "one)\n");
 }
 
+// A workstation that did not open: what the server still has to say is heard by the kernel's
+// handlers, then the caller's are back.  -1.
+int open_failed()
+{
+    if (Display *display = gget_display()) XSync(display, False);
+    grelease_x_handlers();
+    return -1;
+}
+
 // The display, then the own window or the loop window.
 int open_display(int count, char **items)
 {
@@ -217,6 +231,7 @@ int open_display(int count, char **items)
     const char *named = count > 0 ? items[0] : nullptr;
     if (gx_open_display(named) != 0) {
         report_no_display(named);
+        grelease_x_handlers();
         return -1;
     }
     gset_def_cmap(DefaultColormap(gget_display(), gget_screen()));
@@ -233,7 +248,8 @@ int opened()
 
 int x11_open(int count, char **items)
 {
-    if (open_display(count, items) != 0 || gx_open_window() != 0) return -1;
+    if (open_display(count, items) != 0) return -1;
+    if (gx_open_window() != 0) return open_failed();
     return opened();
 }
 
@@ -242,7 +258,7 @@ int pix_open(int count, char **items)
     if (open_display(count, items) != 0) return -1;
     if (gx_attach_window(count, items, gget_pix_mode()) != 0) {
         gset_user_cmap(0);  // a colormap of the loop window program is never ours
-        return -1;
+        return open_failed();
     }
     gset_rw_colors(0);  // the loop window's colours are shared
     return opened();
@@ -273,6 +289,7 @@ int x11_close()
         XSync(display, False);
     }
     gclear_objs();
+    grelease_x_handlers();
     return 0;
 }
 
@@ -285,6 +302,7 @@ int pix_close()
     gset_user_cmap(0);
     gx_close_window(GWS_PIX);
     if (Display *display = gget_display()) XSync(display, False);
+    grelease_x_handlers();
     return 0;
 }
 
@@ -843,7 +861,21 @@ int gset_Xerror_print(int val)
 
 int ginstall_x_handlers()
 {
-    XSetErrorHandler(Xerror_handler);
-    XSetIOErrorHandler(XerrorIO_handler);
+    const XErrorHandler error = XSetErrorHandler(Xerror_handler);
+    const XIOErrorHandler io = XSetIOErrorHandler(XerrorIO_handler);
+    if (!xerror.installed) {
+        xerror.callers_error = error;
+        xerror.callers_io = io;
+        xerror.installed = true;
+    }
+    return 0;
+}
+
+int grelease_x_handlers()
+{
+    if (!xerror.installed) return 0;
+    XSetErrorHandler(xerror.callers_error);
+    XSetIOErrorHandler(xerror.callers_io);
+    xerror.installed = false;
     return 0;
 }

@@ -525,7 +525,7 @@ int cdf_getinfo(int slot, GRD_file *f, GRD_info *info)
     info->date.month = month;
     info->date.day = day;
     info->date.hour = hour;
-    DATE_make_label(&info->date, info->datim, sizeof info->datim);
+    grd_date_label(info);
     f->date = info->date;
     f->num = 0;
     return 0;
@@ -552,6 +552,7 @@ int cdf_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num)
     const long index[1] = {rec};
     get_text(f, f->datim_id, rec, grd->datim, sizeof grd->datim);
     get_text(f, f->info_id, rec, grd->info, sizeof grd->info);
+    grd->units[0] = '\0';  // the layout holds none: no other product's units are handed on
     if (f->grid != 1) {
         short proj;
         if (f->proj_id >= 0 && ncvarget1(fd, f->proj_id, index, &proj) >= 0) grd->domain.proj = proj;
@@ -597,8 +598,9 @@ int cdf_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num)
 }
 
 // Signatures: a classic file begins "CDF"; a netCDF-4 file is an HDF5 file, whose signature
-// lies at the start or after a user block.
-bool cdf_signature(const GRD_head &h) { return h.starts("CDF"); }
+// lies at the start or after a user block.  A signature at the start is the file's first bytes
+// and decides before any other kind's signature further in ("GRIB" in an attribute's text).
+bool cdf_signature(const GRD_head &h) { return h.starts("CDF") || CDF_hdf5_at_start(h.b, h.n); }
 bool cdf_signature_within(const GRD_head &h)
 {
     return CDF_file_form(fileno(h.fp)) == CDF_FORM_HDF5;

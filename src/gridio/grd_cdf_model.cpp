@@ -407,9 +407,9 @@ void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_fi
     grd->version = 1;
 }
 
-/// The block of the current product (time h, level l) along cur.axes: rows and cols values of
-/// its latitudes and longitudes from the first.
-void product_block(long h, long l, long rows, long cols, long *start, long *count)
+/// The block of the current product (time h, level l) along cur.axes: rows of its latitudes
+/// from row first and cols values of its longitudes from the first.
+void product_block(long h, long l, long first, long rows, long cols, long *start, long *count)
 {
     int n = 0;
     const auto put = [&](long s, long c) {
@@ -420,7 +420,7 @@ void product_block(long h, long l, long rows, long cols, long *start, long *coun
     if (cur.rec >= 0) put(0, 1);
     if (cur.t.pos >= 0) put(h, 1);
     if (cur.z.pos >= 0) put(l, 1);
-    if (cur.y >= 0) put(0, rows);
+    if (cur.y >= 0) put(first, rows);
     if (cur.x >= 0) put(0, cols);
 }
 
@@ -432,9 +432,93 @@ void gridvar_info(const GRD_file *f, GRD_report *grd)
     strfcpy(grd->info, text.c_str());
 }
 
+/// A value of the grid from one unpacked: a value that is no finite number, or one never
+/// written (the type's fill, 1e30 or more), is missing.
+float grid_value(double v)
+{
+    return std::isfinite(v) && v < FILL_LIMIT && v > -FILL_LIMIT ? static_cast<float>(v) : MISS;
+}
+
+/// Values of a grid read in bands of rows of at most this many (a type other than float).
+constexpr long BAND_VALUES = 1 << 16;
+
+/// Where the file's rows go: ny rows of cols values from the grid's start, the top row first
+/// (the file's last when its latitudes rise).
+struct Rows {
+    float *grid;
+    long ny, cols;
+    bool north_first;
+    float *row(long s) const
+    {
+        return grid + static_cast<size_t>(north_first ? s : ny - 1 - s) * static_cast<size_t>(cols);
+    }
+};
+
+/// The file's rows of floats, read straight into the grid in the file's order, unpacked by p
+/// and put in their places in one pass (rows s and ny - 1 - s change places).
+bool read_float_rows(int id, const CDF_packing &p, long h, long l, const Rows &r)
+{
+    long start[5], count[5];
+    product_block(h, l, 0, r.ny, r.cols, start, count);
+    if (CDF_get_floats_along(id, cur.axes, start, count, r.grid) != 0) return false;
+    const auto value = [&p](float stored) { return grid_value(CDF_unpack(p, stored)); };
+    const auto row = [&r](long s) { return r.grid + static_cast<size_t>(s) * static_cast<size_t>(r.cols); };
+    const long pairs = r.north_first ? 0 : r.ny / 2;
+    for (long s = 0; s < pairs; s++) {
+        float *a = row(s), *b = row(r.ny - 1 - s);
+        for (long i = 0; i < r.cols; i++) {
+            const float top = value(b[i]);
+            b[i] = value(a[i]);
+            a[i] = top;
+        }
+    }
+    // The rows that keep their places.
+    float *const end = row(r.ny - pairs);
+    for (float *v = row(pairs); v < end; v++) *v = value(*v);
+    return true;
+}
+
+/// The file's rows of another type, a band of rows at a time through a buffer, unpacked by p
+/// and each put in its place.
+bool read_band_rows(int id, const CDF_packing &p, long h, long l, const Rows &r)
+{
+    long start[5], count[5];
+    const long band = std::min(r.ny, std::max(1L, BAND_VALUES / r.cols));
+    std::vector<double> buf(static_cast<size_t>(band) * static_cast<size_t>(r.cols));
+    for (long s = 0; s < r.ny; s += band) {
+        const long rows = std::min(band, r.ny - s);
+        product_block(h, l, s, rows, r.cols, start, count);
+        if (CDF_get_values_along(id, cur.axes, p, start, count, buf.data()) != 0) return false;
+        for (long k = 0; k < rows; k++) {
+            const double *in = buf.data() + static_cast<size_t>(k) * static_cast<size_t>(r.cols);
+            float *out = r.row(s + k);
+            for (long i = 0; i < r.cols; i++) out[i] = grid_value(in[i]);
+        }
+    }
+    return true;
+}
+
+/// The rows in their places, each from the west (reversed when the file's longitudes fall), a
+/// ring's rows of nx = cols + 1 values, the first repeated last.
+void finish_rows(const Rows &r, long nx, bool east_first, bool ring)
+{
+    const auto row = [&](long s) { return r.grid + static_cast<size_t>(s) * static_cast<size_t>(r.cols); };
+    if (east_first)
+        for (long s = 0; s < r.ny; s++) std::reverse(row(s), row(s) + r.cols);
+    if (!ring) return;
+    // From the last row: a row's place lies at or after where it stands, and after the rows
+    // still to be moved.
+    for (long s = r.ny - 1; s >= 0; s--) {
+        float *out = r.grid + static_cast<size_t>(s) * static_cast<size_t>(nx);
+        std::memmove(out, row(s), static_cast<size_t>(r.cols) * sizeof(float));
+        out[nx - 1] = out[0];
+    }
+}
+
 /// Reads the values of the current product: the file's rows from the south (or from the
 /// north when the latitudes fall), each of nx values (nx - 1 for a ring) from the west (or
-/// from the east when the longitudes fall).
+/// from the east when the longitudes fall), into the record's array with no copy of the grid
+/// beside it where the file stores floats in the reader's order of latitudes and longitudes.
 int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, bool north_first,
                 bool east_first)
 {
@@ -455,27 +539,17 @@ int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, b
         return -1;
     }
     if (!grd_values(grd, n)) return -1;
-    // The whole grid in one read, rows of latitude by columns of longitude whatever order the
-    // file stores them in.
+    // Floats come straight into the record's array; other types through a band of rows.
     const int id = f->values_id[f->cur_var];
-    std::vector<double> values(static_cast<size_t>(ny) * static_cast<size_t>(cols));
-    long start[5], count[5];
-    product_block(h, l, ny, cols, start, count);
+    const Rows rows{grd->grid, ny, cols, north_first};
     CDF_packing p;
     if (!model_unpacking(f->fd, id, {}, p) ||
-        CDF_get_values_along(id, cur.axes, p, start, count, values.data()) != 0) {
+        !(p.type == NC_FLOAT ? read_float_rows(id, p, h, l, rows)
+                             : read_band_rows(id, p, h, l, rows))) {
         MESS_print(M_WARN, "GRD_read: Unable to read netCDF grid file %s\n", f->name);
         return -1;
     }
-    for (long s = 0; s < ny; s++) {
-        const double *row = values.data() + static_cast<size_t>(s) * static_cast<size_t>(cols);
-        float *out = grd->grid + static_cast<size_t>(north_first ? s : ny - 1 - s) * nx;
-        for (long i = 0; i < cols; i++) {
-            const double v = row[east_first ? cols - 1 - i : i];
-            out[i] = std::isfinite(v) && v < FILL_LIMIT && v > -FILL_LIMIT ? static_cast<float>(v) : MISS;
-        }
-        if (ring) out[nx - 1] = out[0];
-    }
+    finish_rows(rows, nx, east_first, ring);
     return 0;
 }
 
@@ -655,7 +729,7 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
     double first = 0;
     {
         long start[5], count[5];
-        product_block(h, l, 1, 1, start, count);
+        product_block(h, l, 0, 1, 1, start, count);
         // The value as stored: one never written holds the type's fill, 1e30 or more.
         CDF_set_fd(f->fd);
         if (cur.ndims > 0 &&

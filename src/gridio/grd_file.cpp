@@ -49,7 +49,8 @@ State &state()
 constexpr size_t CHK_BYTES = 200;
 
 /// The back ends, in the order of detection: VYKGRID4 before the VYKGRID it begins with; a
-/// GRIB message after other bytes before the HDF5 signature of netCDF-4.
+/// GRIB message after other bytes before the HDF5 signature of netCDF-4 after a user block (one
+/// at the start is netCDF's first bytes, decided before any signature further in).
 const GRD_backend *const backends[] = {
     &grd_backend_text_plain, &grd_backend_text_domain, &grd_backend_text, &grd_backend_binary,
     &grd_backend_grib,       &grd_backend_wmo_grid,    &grd_backend_netcdf,
@@ -187,6 +188,7 @@ int grd_stream_rewind(GRD_file *f, bool skip_first)
     p.cont = p.pcont = 0;
     p.msg_pos = p.cur_pos;
     p.field = 0;
+    p.located = false;
     return 0;
 }
 
@@ -202,6 +204,12 @@ void grd_drop_values(GRD_report *grd)
     GRD_free(grd);
     grd->domain = dom;
     grd->source = source;
+}
+
+void grd_date_label(GRD_info *info)
+{
+    if (VYK_is_miss(info->date.year)) info->datim[0] = '\0';
+    else DATE_make_label(&info->date, info->datim, sizeof info->datim);
 }
 
 bool grd_values(GRD_report *grd, size_t n)

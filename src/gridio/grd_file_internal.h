@@ -28,8 +28,11 @@ struct GRD_pos {
     int field = 0;      // GRIB edition 2: the current product's field in its message (0 first)
     int frame_prev = 0; // GRIB: the stream's framing, to try first again after a message that
                         // came in another (0 none)
-    int refused = 0;    // GRIB: messages refused as products (each counted once)
+    bool located = false;  // GRIB: the current product was decoded: new_pos and cont say
+                           // where the next one begins
+    int refused = 0;    // GRIB: products refused (each counted once)
     long refused_upto = -1; // GRIB: offset of the last of them
+    bool last_refused = false;  // GRIB: the values of the product read last were refused
 };
 
 /// The positions of an open file (the table's own, kept in the file's slot; they start afresh
@@ -113,6 +116,9 @@ int grd_stream_rewind_first(GRD_file *f);
 bool grd_values(GRD_report *grd, size_t n);
 /// Releases the record's values by GRD_free's rule, keeping its domain and source.
 void grd_drop_values(GRD_report *grd);
+/// The label of a file header's date (info->datim): empty when the file names no year, so that
+/// no label is made of fields the file does not hold.
+void grd_date_label(GRD_info *info);
 
 // ---------------------------------------------------------------------------------------------
 // Kinds whose back ends live in files of their own (grd_cdf_model.cpp)

@@ -29,7 +29,7 @@ const GRIB_edition *edition_row(int edition_octet)
 /// Why a message is stepped over, or NULL when it is decoded.
 const char *passed_over(const GRIB_edition *row)
 {
-    if (GRIB_size_refused()) return "its stated length";
+    if (GRIB_size_refused()) return "its length or its sections";
     switch (GRIB_get_type()) {
     case 'D': return "a GRID message";
     case 'R': return "a BUFR message";
@@ -51,16 +51,16 @@ void count_refused(GRD_pos &p, long offset)
 
 /// After an edition-2 field: the next product is the message's next field, or what follows the
 /// message (end: where the message ends, when known).
-void follow_field(GRD_pos &p, long end)
+void follow_field(int slot, GRD_pos &p, long end)
 {
-    const long next = grib2_next_field();
+    const long next = grib2_next_field(slot);
     if (next > p.cur_pos) {
         p.new_pos = next;
         p.cont = 1;
         return;
     }
     p.cont = 0;
-    const long after = grib2_message_end();
+    const long after = grib2_message_end(slot);
     p.new_pos = end > p.cur_pos ? end : after;
 }
 
@@ -83,23 +83,35 @@ int continuation(GRD_file *f, int slot, GRD_report *grd, int rep_type)
         // A field refused before its end leaves the message's end unknown to the decoder: the
         // message's own length tells where the next message begins.
         count_refused(p, p.cur_pos);
-        long after = grib2_message_end();
+        long after = grib2_message_end(slot);
         if (after <= p.cur_pos) after = p.msg_end;
         if (after <= p.cur_pos) return -1;
         p.cur_pos = after;
         return NEXT_MESSAGE;
     }
     p.pcont = 1;
-    follow_field(p, p.msg_end);
+    follow_field(slot, p, p.msg_end);
     grib_seek(f->file, p.cur_pos);
     return r == GRIB_DECODED ? 0 : 1;
 }
+
+int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type);
 
 /// Finds the product at or after cur_pos and decodes it into grd (rep_type as GRD_read's);
 /// messages no decoder takes are stepped over.  cur_pos becomes the product's start, new_pos
 /// its end, and the stream is left at its start.  0; 1 when the values could not be decoded (a
 /// warning was printed); -1 at the end of the stream.
 int locate(int slot, GRD_file *f, GRD_report *grd, int rep_type)
+{
+    GRD_pos &p = grd_pos(f);
+    p.located = false;
+    const int r = find_product(slot, f, grd, rep_type);
+    p.located = r >= 0;
+    return r;
+}
+
+/// locate's search and decoding.
+int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type)
 {
     GRD_pos &p = grd_pos(f);
     if (p.pcont) {
@@ -139,7 +151,7 @@ int locate(int slot, GRD_file *f, GRD_report *grd, int rep_type)
         p.msg_pos = p.cur_pos;
         p.msg_end = end;
         p.field = 0;
-        if (GRIB_get_edition() == 2) follow_field(p, end);
+        if (GRIB_get_edition() == 2) follow_field(slot, p, end);
         grib_seek(f->file, p.cur_pos);
         return r == GRIB_DECODED ? 0 : 1;
     }
@@ -149,32 +161,47 @@ int locate(int slot, GRD_file *f, GRD_report *grd, int rep_type)
 void step(GRD_file *f)
 {
     GRD_pos &p = grd_pos(f);
+    p.located = false;
     p.cur_pos = p.new_pos;
     p.pcont = p.cont;
     p.field = p.cont ? p.field + 1 : 0;
     f->num++;
 }
 
-/// Moves from the current product to the next one.  0, or -1 at the end of the stream.
+/// locate, counting a product whose values cannot be decoded among the refused (its warning
+/// said why): 0 decoded, 1 such a product, -1 at the end of the stream.
+int locate_counted(int slot, GRD_file *f, GRD_report *grd, int rep_type)
+{
+    const int r = locate(slot, f, grd, rep_type);
+    GRD_pos &p = grd_pos(f);
+    if (r == 1) count_refused(p, p.cur_pos);
+    return r;
+}
+
+/// Moves from the current product to the next one, decoding the current one only when it was
+/// not decoded since the stream was last moved (a scan decodes each product once).  0, or -1 at
+/// the end of the stream.
 int advance(int slot, GRD_file *f)
 {
     GRD_scratch s;
-    if (locate(slot, f, &s.r, GRD_READ_HEADER) < 0) return -1;
+    if (!grd_pos(f).located && locate_counted(slot, f, &s.r, GRD_READ_HEADER) < 0) return -1;
     step(f);
     return 0;
 }
 
 /// Product c read from the stream, counting products from the current one (or from the first
-/// when c lies before it): GRD_read's results.
+/// when c lies before it): GRD_read's results.  A product whose values cannot be decoded is
+/// refused (its warning said why): its header is read, a read of its values fails.
 int read_stream(int slot, GRD_file *f, GRD_report *grd, int rep_type, int c, int *num)
 {
     if (c < f->num) grd_stream_rewind(f, false);
     while (f->num < c)
         if (advance(slot, f) < 0) return -1;
-    const int r = locate(slot, f, grd, rep_type);
+    const int r = locate_counted(slot, f, grd, rep_type);
+    grd_pos(f).last_refused = r == 1;
     if (r < 0) return -1;
     *num = f->num;
-    return r == 0 ? 0 : -1;
+    return r == 0 || rep_type != GRD_READ_VALUES ? 0 : -1;
 }
 
 /// The product of an index line decoded at the line's offset: 0, 1 when the values could not
@@ -185,12 +212,13 @@ int read_indexed(int slot, GRD_file *f, const GRIB_index_line &l, GRD_report *gr
     GRD_pos &p = grd_pos(f);
     p.cur_pos = p.msg_pos = l.offset;
     p.new_pos = -1;
+    p.located = false;
     p.cont = p.pcont = 0;
     p.field = 0;
     const int c = f->num;
     int r = 0;
     for (int k = 0; k <= l.field && r >= 0; k++)
-        r = k < l.field ? advance(slot, f) : locate(slot, f, grd, rep_type);
+        r = k < l.field ? advance(slot, f) : locate_counted(slot, f, grd, rep_type);
     f->num = c;
     if (r < 0 || p.msg_pos != l.offset || p.field != l.field || !grib_index_agrees(l, *grd))
         return -1;
@@ -217,6 +245,30 @@ int grib_open(GRD_file *f, const char *name, int access)
 
 void grib_free_state(GRD_file *f) { grd_free_state<GRIB_state>(f); }
 
+/// Finds the file's first GRIB message from the start of the stream, which is left after the
+/// message's indicator section (where GRIB_get_info reads).  A BUFR or GRID message before it is
+/// passed over: its octets date nothing.  The letters "GRIB" that begin no message with an end
+/// (the text of a heading or of another kind of file) are none.  A message of edition 1 or 2 is
+/// taken as it is found (its stated length is looked at when it is read, and named there).
+/// false when the stream holds no GRIB message.
+bool first_message(int slot, GRD_file *f)
+{
+    for (;;) {
+        if (GRIB_header(slot) != 1) return false;
+        const bool grib = GRIB_get_type() == 'B';
+        const int edition = GRIB_get_edition();
+        if (grib && (edition == 1 || edition == 2)) return true;
+        const long after = std::ftell(f->file);
+        const long end = GRIB_next(slot, 0);
+        if (end < 0) return false;
+        if (grib) return grib_seek(f->file, after);
+        if (!grib_seek(f->file, end > after ? end : after)) return false;
+    }
+}
+
+/// The file's header: the date and label of its first GRIB message.  A file that holds none (a
+/// text or another kind of file that holds the letters "GRIB") has no header, and no date is
+/// made up for it.
 int grib_getinfo(int slot, GRD_file *f, GRD_info *info)
 {
     if (f->std_stream) {
@@ -227,7 +279,10 @@ int grib_getinfo(int slot, GRD_file *f, GRD_info *info)
     info->grid_type = 0;
     std::rewind(f->file);
     const GRIB_context named(f->name, -1);
-    if (GRIB_header(slot) != 1) return -1;
+    if (!first_message(slot, f)) {
+        MESS_print(M_WARN, "GRD_getinfo: no GRIB message in %s\n", f->name);
+        return -1;
+    }
     if (GRIB_get_info(slot, info) != 0) return -1;
     f->date = info->date;
     grib_index_load(f);  // the index attached to this open, if any
@@ -244,12 +299,15 @@ int grib_read_product(int slot, GRD_file *f, GRD_report *grd, int rep_type, int 
     if (!l) return -1;
     f->num = c;
     *num = c;
+    GRD_pos &p = grd_pos(f);
+    p.located = p.last_refused = false;
     if (rep_type != GRD_READ_VALUES) {
         const GRIB_context named(f->name, l->offset, l->field);
         grib_index_header(f, *l, grd, rep_type);
         return 0;
     }
     const int r = read_indexed(slot, f, *l, grd, rep_type);
+    p.last_refused = r == 1;
     if (r >= 0) return r == 0 ? 0 : -1;
     MESS_print(M_WARN, "GRIB index: product %d is not at offset %ld as its line \"%s\" says; "
                        "the GRIB file %s is read without the index\n",
@@ -279,6 +337,12 @@ int GRIB_refused(int grd_fd)
 {
     const GRD_file *f = GRD_get_gfile(grd_fd);
     return f && f->type == GRD_GRIB ? grd_pos(f).refused : 0;
+}
+
+int GRIB_values_refused(int grd_fd)
+{
+    const GRD_file *f = GRD_get_gfile(grd_fd);
+    return f && f->type == GRD_GRIB && grd_pos(f).last_refused ? 1 : 0;
 }
 
 int GRIB_write_index(int grd_fd, const char *filename)

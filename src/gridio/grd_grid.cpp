@@ -299,6 +299,7 @@ void fill_header(const Message &m, int component, GRD_report *grd)
     grd->time = m.time;
     grd->type = VYK_is_miss(m.octant) ? VYK_MISS : 70 + m.octant;
     grd->version = 1;
+    grd->units[0] = '\0';  // a GRID message names none
     DATE_init(&grd->date);
     if (!VYK_is_miss(m.year) && m.month >= 1 && m.month <= 12 && m.day >= 1 && m.day <= 31 &&
         m.hour >= 0 && m.hour <= 23) {
@@ -348,11 +349,12 @@ int grid_getinfo(int /*slot*/, GRD_file *f, GRD_info *info)
     Message m;
     int digits = 0;
     read_header(f->file, m, digits);
+    DATE_init(&info->date);  // only what the message gives: nothing of the caller's record
     if (!VYK_is_miss(m.year)) info->date.year = full_year(m.year);
     if (!VYK_is_miss(m.month)) info->date.month = m.month;
     if (!VYK_is_miss(m.day)) info->date.day = m.day;
     if (!VYK_is_miss(m.hour)) info->date.hour = m.hour;
-    DATE_make_label(&info->date, info->datim, sizeof info->datim);
+    grd_date_label(info);
     f->date = info->date;
     std::fseek(f->file, 0, SEEK_SET);
     return 0;

@@ -386,6 +386,7 @@ int read_header(GRD_file *f, Scan &in, GRD_report *grd, Product &pr)
     grd->version = format;
     grd->model = 1;
     grd->type = grd->ltype = grd->level = grd->time = grd->var = 0;
+    grd->units[0] = '\0';  // the product's own, when it has any, follow
     grd_drop_values(grd);
     DOM_init(&grd->domain);
     pr.format = format;

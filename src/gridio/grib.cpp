@@ -4,9 +4,12 @@
 // conversions of GRIB edition 1 (IBM floating point, power-of-two scale factors).
 //
 // The magic is found with a sliding window, so a magic right after a stray 'G' or 'B' ("GGRIB")
-// is found.  The framings are tried in the order heading line, LDM, size line, bare.  Stated lengths are checked before the stream moves by them: a message too long to
-// be taken is stepped over by its length, one too short to hold its sections is left behind
-// its indicator section, both with a warning.
+// is found.  The framings are tried in the order heading line, LDM, size line, bare.  Stated
+// lengths are checked before the stream moves by them: a message whose length is too long to
+// be taken, or does not end at its end section, is read to where its sections end at one; one
+// whose sections lead to none, or too short to hold them, is left behind its indicator section
+// (the letters "GRIB" of an edition without a length behind its magic), each with a warning,
+// so that no message after it is lost.
 #include "grib_internal.h"
 
 #include <algorithm>
@@ -22,7 +25,8 @@
 
 namespace {
 
-/// Octets of the indicator section: editions 0 and 1, edition 2.
+/// Octets of the magic, and of the indicator section: editions 0 and 1, edition 2.
+constexpr long MAGIC_LEN = 4;
 constexpr int IND_LEN_1 = 8;
 constexpr int IND_LEN_2 = 16;
 /// The smallest edition-1 message: indicator, product definition, data header, end section.
@@ -254,31 +258,40 @@ long sections_length(FILE *fp, long start, long pos, int edition)
     return found;
 }
 
+/// true when the sections of a message that states no length (edition 0: its product
+/// definition begins at octet 5; pos is after octet 8) end at an end section.
+bool edition_0_sections_end(FILE *fp, long pos)
+{
+    const long start = pos - IND_LEN_1;
+    return sections_length(fp, start, start + MAGIC_LEN, 1) >= 0;
+}
+
 /// The end of a message whose length the indicator states (edition 1 in octets 5-7, edition 2
 /// in octets 13-16), from the position after the indicator section.  A length at whose end no
-/// end section lies is not the message's: the message is read to the end section its sections
-/// lead to, with a warning, or refused when they lead to none.
+/// end section lies, or longer than any message, is not the message's: the message is read to
+/// the end section its sections lead to, with a warning, or refused when they lead to none (the
+/// search then goes on behind the indicator section, so that no message after it is lost).
 long stated_end(FILE *fp, long pos, long len, long ind_len, long min_len, long trailer)
 {
-    if (len > GRIB_MAX_SIZE) {
-        grib_warn("Invalid product size: %ld", len);
-        st.refused = true;
-        return pos + len - ind_len + trailer;  // stepped over by its length
-    }
     if (len < min_len) {
         grib_warn("Invalid product size: %ld", len);
         st.refused = true;
         return pos;  // the search goes on behind the indicator section
     }
     const long start = pos - ind_len;
-    const Marker marker = marker_at(fp, start + len - 4);
+    const bool too_long = len > GRIB_MAX_SIZE;
+    const Marker marker = too_long ? MARKER_OTHER : marker_at(fp, start + len - 4);
     if (marker == MARKER_FOUND) return start + len + trailer;
     const long found = sections_length(fp, start, pos, ind_len == IND_LEN_1 ? 1 : 2);
     // A message cut short by the end of the stream keeps its length: its decoder meets the end.
     if (found < 0 && marker == MARKER_PAST_END) return start + len + trailer;
     if (found < 0) {
-        grib_warn("GRIB: the message states a length of %ld octets, and neither there nor where "
-                  "its sections end is its end section 7777: it is not read", len);
+        if (too_long)
+            grib_warn("Invalid product size: %ld, and its sections lead to no end section 7777: "
+                      "it is not read", len);
+        else
+            grib_warn("GRIB: the message states a length of %ld octets, and neither there nor "
+                      "where its sections end is its end section 7777: it is not read", len);
         st.refused = true;
         return pos;
     }
@@ -540,6 +553,13 @@ long GRIB_next(int grd_fd, int where)
                                                                 : 0;
             end = stated_end(fp, pos, long(grib_uint(st.ind + 4, 3)), IND_LEN_1, MIN_SIZE_1,
                              trailer);
+        } else if (m == MAGIC_GRIB && !edition_0_sections_end(fp, pos)) {
+            // Letters "GRIB" that begin no message (stray octets before the next one, whose
+            // magic they take for octets 5 to 8): passed over, the search going on behind them.
+            grib_warn("GRIB: the indicator section of edition %d is no message: its sections "
+                      "lead to no end section 7777, and it is not read", st.ind[7]);
+            st.refused = true;
+            end = pos - IND_LEN_1 + MAGIC_LEN;
         } else {
             end = scan_end(fp);
             st.version = 0;
@@ -603,6 +623,8 @@ int GRIB_get_info(int grd_fd, GRD_info *info)
         date.day = o(15);
         date.hour = o(16);
         date.min = o(17);
+        // A reference time without a year dates nothing (its products say so).
+        if (st.ind[7] == 1 && grib1_year_missing(o(13), o(25))) DATE_init(&date);
     }
     info->date = date;
     if (date.year == VYK_MISS) strfcpy(info->datim, sizeof info->datim, "undated");

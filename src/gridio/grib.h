@@ -56,12 +56,13 @@ int GRIB_header_old_vyk(int grd_fd);
 int GRIB_search(int grd_fd);
 /// The stream position just after the current message and its framing trailer; with where
 /// non-zero the stream is moved there.  Call right after GRIB_header.  -1 at the end of the
-/// stream or without a framing.  A stated length beyond GRIB_MAX_SIZE, or too short to hold
-/// the sections, is refused with a warning: the end is then past the stated length (too long)
-/// or just after the indicator section (too short), and GRIB_size_refused() tells so.  A
-/// stated length at whose end the end section "7777" does not lie is not the message's: the
-/// end is where the message's sections end at an end section (a warning), or, when they lead
-/// to none, the length is refused as too short is.
+/// stream or without a framing.  A stated length too short to hold the sections is refused
+/// with a warning: the end is then just after the indicator section, and GRIB_size_refused()
+/// tells so.  A stated length beyond GRIB_MAX_SIZE, or at whose end the end section "7777" does
+/// not lie, is not the message's: the end is where the message's sections end at an end
+/// section (a warning), or, when they lead to none, the length is refused as too short is.  A
+/// "GRIB" of an edition that states no length (edition 0) whose sections lead to no end
+/// section is no message: it is refused, the end just after its magic.
 long GRIB_next(int grd_fd, int where);
 /// 1 when the last GRIB_next refused the current message's stated length, else 0.
 int GRIB_size_refused();
@@ -89,11 +90,17 @@ long GRIB_get_raw(int grd_fd, unsigned char **data, long *size);
 /// The slot is left rewound.  0, or -1 (a warning) when the file cannot be written; commands
 /// and standard streams are refused.
 int GRIB_write_index(int grd_fd, const char *filename);
-/// GRIB products of the file open in the slot that were refused (a message whose header, grid
-/// or stated length cannot be decoded, or of an edition without a decoder; GRID and BUFR
-/// messages are none), each counted once however often the file is read: they are passed over
-/// with a warning naming the file and the message.  0 for a slot that holds no GRIB file.
+/// GRIB products of the file open in the slot that were refused, each counted once however
+/// often the file is read: a message whose header, grid or stated length cannot be decoded, or
+/// of an edition without a decoder (GRID and BUFR messages are none), is passed over and gets
+/// no product number; a product whose values cannot be decoded (a grid, packing, bit map or
+/// product template this decoder does not read) keeps its number and header, and a read of its
+/// values fails.  Each is met with a warning naming why, the file and the message.  0 for a
+/// slot that holds no GRIB file.
 int GRIB_refused(int grd_fd);
+/// 1 when the values of the product read last from the slot's GRIB file were refused (the
+/// read's warning named why), else 0.
+int GRIB_values_refused(int grd_fd);
 /// The corrupt-data threshold; 0 or below: the check is off (-1 until set).
 int GRIB_get_max_bad();
 /// Value of a 4-octet IBM single-precision number.

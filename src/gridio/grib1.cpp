@@ -13,6 +13,7 @@
 // by a bounded buffer; the data section is never held whole.
 #include "grib1_internal.h"
 #include "grib1.h"
+#include "first_use_internal.h"
 #include "grib_table.h"
 #include "map.h"
 #include "vykvar.h"
@@ -105,8 +106,12 @@ constexpr int LTYPE_SURFACE = 1, LTYPE_MAX_WIND = 6, LTYPE_TROPOPAUSE = 7;
 constexpr M_type M_OCTETS = M_DEBUG_D;  // octets and section headers
 constexpr M_type M_VALUES = M_DEBUG_C;  // values
 
-struct State {
-    unsigned char pds[PDS_MAX + 1] = {};  // pds[m]: octet m of the current PDS
+/// What the decoder holds of one message while it reads its sections: the product definition,
+/// the grid's layout, the bit map and the packing.  The read that decodes a message keeps its
+/// own (decode_edition_1), so that files read by turns never meet another message's sections;
+/// the section readers of the interface read into the record of the last message read.
+struct Message {
+    unsigned char pds[PDS_MAX + 1] = {};  // pds[m]: octet m of the message's PDS
     int grid_id = 0;
     double dscale = 1;   // 10 to the power -D
     int ydir = 1;        // 1 rows south to north, -1 north to south
@@ -128,15 +133,13 @@ struct State {
     int bad_test = 0;
     std::array<bool, RING> valid{};
     long prev = -1;
+
+    /// Octet m of the PDS (0 beyond the octets kept).
+    int oct(int m) const { return m >= 1 && m <= PDS_MAX ? pds[m] : 0; }
 };
 
-State &state()
-{
-    static State s;
-    return s;
-}
-
-int oct(int m) { return m >= 1 && m <= PDS_MAX ? state().pds[m] : 0; }
+/// The message last read: what the interface's section readers and value readers work on.
+Message &last_message() { return vyk::first_use<Message>(); }
 
 void trace_octets(const unsigned char *p, int n)
 {
@@ -192,21 +195,38 @@ void isobaric_in_pa(GRD_report *grd, int pa)
     grd->ltype = grd->level = VYK_MISS;
 }
 
+/// The reference time: a product whose year is missing has no date (a warning), never a day
+/// made of the missing octets.
+void reference_date(const Message &st, GRD_report *grd)
+{
+    const int century = grd->version == 1 ? st.oct(25) : 0;
+    if (grd->version == 1 && grib1_year_missing(st.oct(13), century)) {
+        grib_warn("GRIB_PDB: the reference time has no year (octets 13 and 25 missing): the "
+                  "product has no date");
+        DATE_init(&grd->date);
+        return;
+    }
+    grd->date.year = grib_year(st.oct(13), century);
+    grd->date.month = st.oct(14);
+    grd->date.day = st.oct(15);
+    grd->date.hour = st.oct(16);
+    grd->date.min = st.oct(17);
+}
+
 /// The ensemble state: the local part of the section (grib1_local.cpp), and the probability of
 /// NCEP's extension for the probability parameters.
-void decode_ensemble(GRD_report *grd, long held)
+void decode_ensemble(const Message &st, GRD_report *grd, long held)
 {
-    State &st = state();
     GRIB_ensemble &en = grib_ensemble();
     en = GRIB_ensemble{};
-    grib1_local_ensemble(st.pds, held, grd->source, oct(26));
+    grib1_local_ensemble(st.pds, held, grd->source, st.oct(26));
     if (grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB) {
-        en.ens_prob_var = oct(46);
+        en.ens_prob_var = st.oct(46);
         const int var = grd->var;
         grd->var = en.ens_prob_var;
         GRIB_units(grd);
         grd->var = var;
-        en.ens_prob_type = oct(47);
+        en.ens_prob_type = st.oct(47);
         en.ens_prob_low = GRIB_flt_conv(st.pds + 48);
         en.ens_prob_up = GRIB_flt_conv(st.pds + 52);
     }
@@ -232,17 +252,15 @@ struct Gds {
 };
 
 /// Centre of a projected grid from its first point (westward when the columns run east to west).
-void projected_centre(Domain &d, float la1, float lo1)
+void projected_centre(const Message &st, Domain &d, float la1, float lo1)
 {
-    State &st = state();
     grib_projected_centre(d, la1, lo1, st.west ? -1.0f : 1.0f, float(st.ydir));
 }
 
 /// false (a warning) when the scanning mode has the rows run one way and the first and last
 /// latitudes the other.
-bool rows_agree(float la1, float la2, int ny)
+bool rows_agree(const Message &st, float la1, float la2, int ny)
 {
-    State &st = state();
     if (ny < 2 || (la2 - la1) * float(st.ydir) >= 0) return true;
     grib_warn("GRIB_GDB: the scanning mode has the rows run %s, but the first row lies at "
               "%.3f and the last at %.3f: the grid is not decoded",
@@ -264,13 +282,12 @@ float spacing(int stated, float span, int n)
     return std::fabs(dx * float(n - 1) - span) <= LATLON_SLACK ? dx : spanned;
 }
 
-bool latlon_domain(const Gds &g, Domain &d)
+bool latlon_domain(Message &st, const Gds &g, Domain &d)
 {
-    State &st = state();
     MESS_print(M_OCTETS, "Lat-Lon Grid\n");
     d.proj = DOM_LATLON;
     const float la1 = g.deg(11), lo1 = g.deg(14), la2 = g.deg(18), lo2 = g.deg(21);
-    if (!rows_agree(la1, la2, d.ny)) return false;
+    if (!rows_agree(st, la1, la2, d.ny)) return false;
     st.lat = la1;
     MESS_print(M_OCTETS, "Res/comp flag: %X\n", g(17));
     MESS_print(M_OCTETS, "Grid locate: %3.2f N, %3.2f E\n", double(la1), double(lo1));
@@ -314,16 +331,15 @@ bool one_pole(const Gds &g)
     return false;
 }
 
-bool mercator_domain(const Gds &g, Domain &d)
+bool mercator_domain(const Message &st, const Gds &g, Domain &d)
 {
-    State &st = state();
     MESS_print(M_OCTETS, "Mercator Grid\n");
     GRIB_mercator m;
     m.la1 = g.deg(11);
     m.lo1 = g.deg(14);
     m.la2 = g.deg(18);
     m.lo2 = g.deg(21);
-    if (!rows_agree(m.la1, m.la2, d.ny) || !on_sphere(g)) return false;
+    if (!rows_agree(st, m.la1, m.la2, d.ny) || !on_sphere(g)) return false;
     m.west = st.west;
     m.ydir = st.ydir;
     m.lad = g.deg(24);
@@ -335,7 +351,7 @@ bool mercator_domain(const Gds &g, Domain &d)
     return true;
 }
 
-bool lambert_domain(const Gds &g, Domain &d)
+bool lambert_domain(const Message &st, const Gds &g, Domain &d)
 {
     MESS_print(M_OCTETS, "Lambert Conformal Grid\n");
     if (!one_pole(g) || !on_sphere(g)) return false;
@@ -349,13 +365,12 @@ bool lambert_domain(const Gds &g, Domain &d)
                double(d.param[1]));
     d.dx = float(g.u3(21)) / 100000.0f;
     d.dy = float(g.u3(24)) / 100000.0f;
-    projected_centre(d, g.deg(11), g.deg(14));
+    projected_centre(st, d, g.deg(11), g.deg(14));
     return true;
 }
 
-bool polar_domain(const Gds &g, Domain &d, int source)
+bool polar_domain(const Message &st, const Gds &g, Domain &d, int source)
 {
-    State &st = state();
     MESS_print(M_OCTETS, "Polar Stereographic Grid\n");
     if (!one_pole(g) || !on_sphere(g)) return false;
     d.proj = DOM_PSTEREO;
@@ -369,16 +384,15 @@ bool polar_domain(const Gds &g, Domain &d, int source)
     const float la1 = g.deg(11), lo1 = g.deg(14);
     MESS_print(M_DEBUG, "Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", double(la1),
                double(lo1), double(d.plon), double(d.dx), double(d.dy));
-    projected_centre(d, la1, lo1);
+    projected_centre(st, d, la1, lo1);
     MESS_print(M_DEBUG, "Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", double(d.clat),
                double(d.clon), double(d.plon), double(d.dx), double(d.dy));
     return true;
 }
 
 /// The row lengths of a thinned grid: false (a warning) when they cannot be used.
-bool thinned_rows(const Gds &g, int ny, int *nx)
+bool thinned_rows(Message &st, const Gds &g, int ny, int *nx)
 {
-    State &st = state();
     MESS_print(M_OCTETS, "Thinning grid\n");
     // The list follows the vertical coordinate parameters (4 octets each), when there are any.
     const int at = g(5) + 4 * g(4);
@@ -418,13 +432,13 @@ inline float stored(double v)
 }
 
 /// GRIB_bit_read and GRIB_BMB_read of the decoder's state, which the value loops take once.
-long bit_read(State &st);
-int bmb_read(State &st);
+long bit_read(Message &st);
+int bmb_read(Message &st);
 
 /// The next value of a grid point: missing where the bit map says so (no packed value is then
 /// consumed) and while the data section is judged corrupt.
 struct Unpack {
-    State &st;     // the decoder's state, taken once for the whole grid
+    Message &st;   // the message's state, taken once for the whole grid
     double a, b;   // value = a * X + b
     int ieee = 0;  // octets of an IEEE value (4 or 8), which is the value itself; 0 packed
     float next()
@@ -455,17 +469,16 @@ struct Unpack {
     }
 };
 
-void start_row()
+void start_row(Message &st)
 {
-    State &st = state();
     st.bad_test = 0;
     st.valid.fill(false);
 }
 
 /// Array row of data row r: the array runs north row first.
-int array_row(int r, int ny) { return state().ydir == -1 ? r : ny - 1 - r; }
+int array_row(const Message &st, int r, int ny) { return st.ydir == -1 ? r : ny - 1 - r; }
 
-void put(const State &st, float *row, int nx, int i, float v)
+void put(const Message &st, float *row, int nx, int i, float v)
 {
     row[st.west ? nx - 1 - i : i] = v;
 }
@@ -478,14 +491,14 @@ void fill(float *row, int nx, float v)
 /// Rows of nx values, one value for a pole row.
 void unpack_regular(float *grid, const Domain &d, Unpack &u)
 {
-    State &st = state();
+    Message &st = u.st;
     const int nx = d.nx, ny = d.ny;
     const bool repeat_first = st.grid_id == 25 || st.grid_id == 26;
     int r = 0;
     auto at_pole = [&st] { return std::fabs(st.lat) == 90.0f; };
     if (st.pole && at_pole()) {
-        start_row();
-        fill(grid + size_t(array_row(r, ny)) * size_t(nx), nx, u.next());
+        start_row(st);
+        fill(grid + size_t(array_row(st, r, ny)) * size_t(nx), nx, u.next());
         r++;
         st.lat += float(st.ydir) * d.dy;
     }
@@ -496,8 +509,8 @@ void unpack_regular(float *grid, const Domain &d, Unpack &u)
     const bool fast = !st.has_bmb && !st.west && GRIB_get_max_bad() <= 0 && !repeat_first &&
                       !u.ieee && std::fabs(u.b) <= most && std::fabs(top) <= most;
     for (; r < ny && (!st.pole || !at_pole()); r++) {
-        float *row = grid + size_t(array_row(r, ny)) * size_t(nx);
-        start_row();
+        float *row = grid + size_t(array_row(st, r, ny)) * size_t(nx);
+        start_row(st);
         if (fast) {
             const int got = st.bits.values(row, nx, st.bpval, u.a, u.b);
             for (int i = got; i < nx; i++) row[i] = float(VYK_MISS);
@@ -509,11 +522,12 @@ void unpack_regular(float *grid, const Domain &d, Unpack &u)
         st.lat += float(st.ydir) * d.dy;
     }
     if (st.pole && r < ny && at_pole()) {
-        start_row();
-        fill(grid + size_t(array_row(r, ny)) * size_t(nx), nx, u.next());
+        start_row(st);
+        fill(grid + size_t(array_row(st, r, ny)) * size_t(nx), nx, u.next());
         r++;
     }
-    for (; r < ny; r++) fill(grid + size_t(array_row(r, ny)) * size_t(nx), nx, float(VYK_MISS));
+    for (; r < ny; r++)
+        fill(grid + size_t(array_row(st, r, ny)) * size_t(nx), nx, float(VYK_MISS));
 }
 
 /// Grid 50: rows narrowing to the south, padded with missing points.
@@ -525,7 +539,7 @@ void unpack_grid50(float *grid, const Domain &d, Unpack &u)
         for (int k = 1; 4 * k < j; k++) m++;
         if (2 * m > nx) m = nx / 2;
         float *row = grid + size_t(j) * size_t(nx);
-        start_row();
+        start_row(u.st);
         for (int i = 0; i < nx; i++) row[i] = (i < m || i >= nx - m) ? float(VYK_MISS) : u.next();
     }
 }
@@ -533,26 +547,25 @@ void unpack_grid50(float *grid, const Domain &d, Unpack &u)
 /// Thinned rows, each widened along x to nx points.
 void unpack_thinned(float *grid, const Domain &d, Unpack &u)
 {
-    State &st = state();
+    Message &st = u.st;
     const int nx = d.nx, ny = d.ny;
     std::vector<float> vals, wide(static_cast<size_t>(nx));
     for (int r = 0; r < ny; r++) {
         const size_t n = size_t(st.rows[size_t(r)]);
         vals.resize(n);
-        start_row();
+        start_row(st);
         for (size_t k = 0; k < n; k++) {
-            if (k == 2) start_row();  // the check starts again after the row's first two values
+            if (k == 2) start_row(st);  // the check starts again after the row's first two values
             vals[k] = u.next();
         }
         grib_widen_row(vals.data(), n, wide.data(), size_t(nx), st.circle, double(d.dx));
-        float *row = grid + size_t(array_row(r, ny)) * size_t(nx);
+        float *row = grid + size_t(array_row(st, r, ny)) * size_t(nx);
         for (int i = 0; i < nx; i++) put(st, row, nx, i, wide[size_t(i)]);
     }
 }
 
-void release_maps()
+void release_maps(Message &st)
 {
-    State &st = state();
     st.bmb.clear();
     st.bmb.shrink_to_fit();
     st.has_bmb = false;
@@ -561,25 +574,74 @@ void release_maps()
 }
 
 /// The values a BDS cannot give: a warning, the section stepped over, no values.
-int refuse_data(FILE *fp, GRD_report *grd, long rest, const char *why)
+int refuse_data(Message &st, FILE *fp, GRD_report *grd, long rest, const char *why)
 {
     grib_warn("GRIB_BDB: %s\n", why);
     grib_skip(fp, rest);
     grd_drop_values(grd);
-    release_maps();
+    release_maps(st);
     return 0;
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
-// The operations
+// The sections of one message, each read into the message's record
 // ---------------------------------------------------------------------------------------------
 
-int GRIB_PDB(int grd_fd, GRD_report *grd, int /*rep_type*/)
+/// Decodes the PDS held in st.pds into grd.
+int decode_pdb(Message &st, GRD_report *grd)
 {
-    State &st = state();
-    FILE *fp = grib_stream(grd_fd);
+    grd->source = st.oct(5);
+    grd->model = st.oct(6);
+    st.grid_id = grd->type = st.oct(7);
+    grib_time_clear();
+    grib_name_clear();
+    grd->time = grib1_time_code(st.oct(18), st.oct(19), st.oct(20), st.oct(21),
+                                st.oct(22) * 256 + st.oct(23));
+    reference_date(st, grd);
+    grd->ltype = st.oct(10);
+    grd->level = level_code(grd->ltype, st.oct(11), st.oct(12));
+    if (grd->ltype == LTYPE_SOIL_LAYER && st.oct(12) == LAYER_BOTTOM_MISSING) {
+        // A soil layer whose bottom is missing (ECMWF's deepest layer, whose bottom no octet
+        // holds): the depth of its top.
+        grd->ltype = LTYPE_SOIL_DEPTH;
+        grd->level = st.oct(11);
+    }
+    if (grd->source == ECMWF && grd->ltype == LTYPE_ECMWF_PA)
+        isobaric_in_pa(grd, st.oct(11) * 256 + st.oct(12));
+    const int param = st.oct(9);
+    if (grd->version == 1) {
+        grib1_parameter(grd, st.oct(4), param, st.oct(26));
+    } else {
+        const int table = st.oct(4);
+        grd->var = table == 129 && param == 212 ? 491 : table != 129 && param == 177 ? 571 : param;
+        GRIB_units(grd);
+    }
+    st.dscale = 1;
+    decode_ensemble(st, grd, std::min<long>(grib_uint(st.pds + 1, 3), PDS_MAX));
+    if (grd->version == 1) {
+        if (grd->source == NCEP && grd->ltype == LTYPE_SURFACE && grd->model == NCEP_MODEL_44 &&
+            grd->var == 7)
+            grd->var = 161;
+        const int d = ((st.oct(27) & 0x7F) << 8) | st.oct(28);
+        st.dscale = std::pow(10.0, (st.oct(27) & 0x80) ? d : -d);
+    }
+    DOM_init(&grd->domain);
+    MESS_print(M_OCTETS, "Level: [%d %d %d] %d\n", grd->ltype, st.oct(11), st.oct(12), grd->level);
+    MESS_print(M_OCTETS, "Variable: [%d] %d %s\n", param, grd->var, grd->units);
+    st.ydir = 1;
+    st.west = false;
+    st.pole = 0;
+    GRIB_set_domain(st.grid_id, &grd->domain);
+    const int g = st.grid_id;
+    if ((g >= 21 && g <= 26) || (g >= 61 && g <= 64)) st.pole = 1;
+    if (g == 21 || g == 22 || g == 25 || g == 61 || g == 62) st.lat = 0;
+    if (g == 23 || g == 24 || g == 26 || g == 63 || g == 64) st.lat = -90;
+    return 1;
+}
+
+/// GRIB_PDB of one message.
+int read_pdb(Message &st, FILE *fp, GRD_report *grd)
+{
     if (!fp || !grd) return -1;
     const unsigned char *ind = grib_indicator();
     const int edition = ind[7];
@@ -603,82 +665,18 @@ int GRIB_PDB(int grd_fd, GRD_report *grd, int /*rep_type*/)
     if (keep > have && !grib_read(fp, st.pds + 1 + have, size_t(keep - have))) return -1;
     if (len > keep && !grib_skip(fp, len - keep)) return -1;
     trace_octets(st.pds + 1, 32);
-    GRIB_decode_PDB(st.pds, grd);
+    decode_pdb(st, grd);
     GRIB_set_var(grd);
-    DATE_make_label_for_time(grd->time, grd->source * 1000 + grd->model, &grd->date, grd->datim,
-                             sizeof grd->datim);
+    grib_date_label(grd);
     return 1;
 }
 
-int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
+/// GRIB_GDB of one message.
+int read_gds(Message &st, FILE *fp, GRD_report *grd)
 {
-    State &st = state();
-    if (data != st.pds) {
-        // Octets 1 to 55, and those of a longer section up to the last a local part is read to.
-        const long len = long(grib_uint(data + 1, 3));
-        std::memset(st.pds, 0, sizeof st.pds);
-        const long n = std::clamp<long>(len, PDS_DECODED, PDS_LOCAL_MAX);
-        std::memcpy(st.pds + 1, data + 1, size_t(n));
-    }
-    grd->source = oct(5);
-    grd->model = oct(6);
-    st.grid_id = grd->type = oct(7);
-    grib_time_clear();
-    grib_name_clear();
-    grd->time = grib1_time_code(oct(18), oct(19), oct(20), oct(21), oct(22) * 256 + oct(23));
-    grd->date.year = grib_year(oct(13), grd->version == 1 ? oct(25) : 0);
-    grd->date.month = oct(14);
-    grd->date.day = oct(15);
-    grd->date.hour = oct(16);
-    grd->date.min = oct(17);
-    grd->ltype = oct(10);
-    grd->level = level_code(grd->ltype, oct(11), oct(12));
-    if (grd->ltype == LTYPE_SOIL_LAYER && oct(12) == LAYER_BOTTOM_MISSING) {
-        // A soil layer whose bottom is missing (ECMWF's deepest layer, whose bottom no octet
-        // holds): the depth of its top.
-        grd->ltype = LTYPE_SOIL_DEPTH;
-        grd->level = oct(11);
-    }
-    if (grd->source == ECMWF && grd->ltype == LTYPE_ECMWF_PA)
-        isobaric_in_pa(grd, oct(11) * 256 + oct(12));
-    const int param = oct(9);
-    if (grd->version == 1) {
-        grib1_parameter(grd, oct(4), param, oct(26));
-    } else {
-        const int table = oct(4);
-        grd->var = table == 129 && param == 212 ? 491 : table != 129 && param == 177 ? 571 : param;
-        GRIB_units(grd);
-    }
-    st.dscale = 1;
-    decode_ensemble(grd, std::min<long>(grib_uint(st.pds + 1, 3), PDS_MAX));
-    if (grd->version == 1) {
-        if (grd->source == NCEP && grd->ltype == LTYPE_SURFACE && grd->model == NCEP_MODEL_44 &&
-            grd->var == 7)
-            grd->var = 161;
-        const int d = ((oct(27) & 0x7F) << 8) | oct(28);
-        st.dscale = std::pow(10.0, (oct(27) & 0x80) ? d : -d);
-    }
-    DOM_init(&grd->domain);
-    MESS_print(M_OCTETS, "Level: [%d %d %d] %d\n", grd->ltype, oct(11), oct(12), grd->level);
-    MESS_print(M_OCTETS, "Variable: [%d] %d %s\n", param, grd->var, grd->units);
-    st.ydir = 1;
-    st.west = false;
-    st.pole = 0;
-    GRIB_set_domain(st.grid_id, &grd->domain);
-    const int g = st.grid_id;
-    if ((g >= 21 && g <= 26) || (g >= 61 && g <= 64)) st.pole = 1;
-    if (g == 21 || g == 22 || g == 25 || g == 61 || g == 62) st.lat = 0;
-    if (g == 23 || g == 24 || g == 26 || g == 63 || g == 64) st.lat = -90;
-    return 1;
-}
-
-int GRIB_GDB(int grd_fd, GRD_report *grd)
-{
-    State &st = state();
     st.thin = st.circle = false;
     st.rows.clear();
-    if (!(oct(8) & PDS_GDS)) return 1;
-    FILE *fp = grib_stream(grd_fd);
+    if (!(st.oct(8) & PDS_GDS)) return 1;
     if (!fp || !grd) return -1;
     Gds g;
     g.o.resize(GDS_HEAD);
@@ -710,7 +708,7 @@ int GRIB_GDB(int grd_fd, GRD_report *grd)
     }
     Domain &d = grd->domain;
     int nx = g.u2(7), ny = g.u2(9);
-    if (g(5) != 0 && g(5) != 255 && unsigned(nx) == MISSING_U16 && !thinned_rows(g, ny, &nx))
+    if (g(5) != 0 && g(5) != 255 && unsigned(nx) == MISSING_U16 && !thinned_rows(st, g, ny, &nx))
         return 0;
     if (nx < 1 || nx > SIDE_MAX || ny < 1 || ny > SIDE_MAX) {
         grib_warn("GRIB_GDB: a grid of %d by %d points is not decoded\n", nx, ny);
@@ -721,10 +719,10 @@ int GRIB_GDB(int grd_fd, GRD_report *grd)
     MESS_print(M_OCTETS, "Number of gridpoints: %dx%d\n", nx, ny);
     bool placed = true;
     switch (type) {
-    case GDS_LATLON: placed = latlon_domain(g, d); break;
-    case GDS_MERCATOR: placed = mercator_domain(g, d); break;
-    case GDS_LAMBERT: placed = lambert_domain(g, d); break;
-    case GDS_POLAR: placed = polar_domain(g, d, grd->source); break;
+    case GDS_LATLON: placed = latlon_domain(st, g, d); break;
+    case GDS_MERCATOR: placed = mercator_domain(st, g, d); break;
+    case GDS_LAMBERT: placed = lambert_domain(st, g, d); break;
+    case GDS_POLAR: placed = polar_domain(st, g, d, grd->source); break;
     default:
         // The rest of the domain is that of the predefined grid; a grid kind without one would
         // have no place at all (nor has a Gaussian grid, whose rows lie on latitudes no domain
@@ -739,15 +737,14 @@ int GRIB_GDB(int grd_fd, GRD_report *grd)
     return placed ? 1 : 0;
 }
 
-int GRIB_BMB(int grd_fd)
+/// GRIB_BMB of one message.
+int read_bms(Message &st, FILE *fp)
 {
-    State &st = state();
     st.bmb.clear();
     st.has_bmb = false;
     st.bmoff = st.bm_bits = 0;
     st.bm_overrun = false;
-    if (!(oct(8) & PDS_BMS)) return 1;
-    FILE *fp = grib_stream(grd_fd);
+    if (!(st.oct(8) & PDS_BMS)) return 1;
     if (!fp) return -1;
     MESS_print(M_OCTETS, "Bit Map section\n");
     unsigned char h[BMS_HEAD];
@@ -775,14 +772,13 @@ int GRIB_BMB(int grd_fd)
     return 1;
 }
 
-int GRIB_BDB(int grd_fd, GRD_report *grd)
+/// GRIB_BDB of one message.
+int read_bds(Message &st, FILE *fp, GRD_report *grd)
 {
-    State &st = state();
-    FILE *fp = grib_stream(grd_fd);
     if (!fp || !grd) return -1;
     unsigned char h[BDS_HEAD];
     if (!grib_read(fp, h, sizeof h)) {
-        release_maps();
+        release_maps(st);
         return -1;
     }
     const long len = long(grib_uint(h, 3));
@@ -791,38 +787,38 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
     st.sfac = GRIB_scl_conv(h + 4);
     st.ref = GRIB_flt_conv(h + 6);
     st.bpval = h[10];
-    if (rest < 0) return refuse_data(fp, grd, 0, "a data section shorter than its header");
+    if (rest < 0) return refuse_data(st, fp, grd, 0, "a data section shorter than its header");
     if (flags & BDS_HARMONICS)
-        return refuse_data(fp, grd, rest, "spherical harmonics are not decoded");
+        return refuse_data(st, fp, grd, rest, "spherical harmonics are not decoded");
     if (flags & BDS_SECOND_ORDER)
-        return refuse_data(fp, grd, rest, "second-order packing is not decoded");
+        return refuse_data(st, fp, grd, rest, "second-order packing is not decoded");
     // Additional flags: with integer values, the values themselves in IEEE floating point
     // (the precision in octet 12); else a matrix of values at each point.
     int ieee = 0;
     if (flags & BDS_MORE_FLAGS) {
         if (!(flags & BDS_INTEGER))
-            return refuse_data(fp, grd, rest, "a data section with additional flags at octet "
-                                              "14 (a matrix of values at each point) is not "
-                                              "decoded");
+            return refuse_data(st, fp, grd, rest,
+                               "a data section with additional flags at octet 14 (a matrix of "
+                               "values at each point) is not decoded");
         unsigned char precision = 0;
         if (rest < BDS_IEEE_HEAD - BDS_HEAD || !grib_read(fp, &precision, 1))
-            return refuse_data(fp, grd, rest, "a data section of IEEE values without its "
-                                              "precision");
+            return refuse_data(st, fp, grd, rest,
+                               "a data section of IEEE values without its precision");
         rest -= BDS_IEEE_HEAD - BDS_HEAD;
         ieee = precision == 1 ? 4 : precision == 2 ? 8 : 0;
         if (!ieee) {
             char why[96];
             std::snprintf(why, sizeof why, "IEEE values of precision %d are not decoded",
                           precision);
-            return refuse_data(fp, grd, rest, why);
+            return refuse_data(st, fp, grd, rest, why);
         }
     } else if (st.bpval > BITS_MAX) {
         grib_warn("GRIB_BDB: %d bits per value\n", st.bpval);
-        return refuse_data(fp, grd, rest, "packed values wider than 32 bits are not decoded");
+        return refuse_data(st, fp, grd, rest, "packed values wider than 32 bits are not decoded");
     }
     Domain &d = grd->domain;
     if (d.nx < 1 || d.ny < 1 || d.nx > SIDE_MAX || d.ny > SIDE_MAX)
-        return refuse_data(fp, grd, rest, "the product names no grid of a known size");
+        return refuse_data(st, fp, grd, rest, "the product names no grid of a known size");
     // Maximum-wind and tropopause products jump between neighbours by nature: every jump is
     // accepted there, in every data section.
     const int lt = grd->ltype;
@@ -842,7 +838,7 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
     const size_t points = size_t(d.nx) * size_t(d.ny);
     if (!grd_values(grd, points)) {
         grib_skip(fp, rest);
-        release_maps();
+        release_maps(st);
         return 0;
     }
     st.bits.begin(fp, rest);
@@ -854,20 +850,18 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
     else
         unpack_regular(grd->grid, d, u);
     if (st.bits.ended)
-        return refuse_data(fp, grd, st.bits.left,
+        return refuse_data(st, fp, grd, st.bits.left,
                            "a data section shorter than the values it declares is skipped");
     if (st.bm_overrun)
         grib_warn("GRIB_BDB: the bit map is shorter than the grid; the points "
                            "beyond it are missing\n");
     MESS_print(M_VALUES, "Values: %zu, first %g\n", points, double(grd->grid[0]));
     grib_skip(fp, st.bits.left);
-    release_maps();
+    release_maps(st);
     return 1;
 }
 
-namespace {
-
-long bit_read(State &st)
+long bit_read(Message &st)
 {
     const long v = st.bits.read(st.bpval);
     if (v < 0) return -1;
@@ -889,7 +883,7 @@ long bit_read(State &st)
     return v;
 }
 
-int bmb_read(State &st)
+int bmb_read(Message &st)
 {
     if (!st.has_bmb) return 1;
     if (st.bmoff >= st.bm_bits) {
@@ -903,9 +897,43 @@ int bmb_read(State &st)
 
 }  // namespace
 
-long GRIB_bit_read(int /*grd_fd*/) { return bit_read(state()); }
+// ---------------------------------------------------------------------------------------------
+// The operations: the sections of the message last read
+// ---------------------------------------------------------------------------------------------
 
-int GRIB_BMB_read() { return bmb_read(state()); }
+int GRIB_PDB(int grd_fd, GRD_report *grd, int /*rep_type*/)
+{
+    return read_pdb(last_message(), grib_stream(grd_fd), grd);
+}
+
+int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
+{
+    Message &st = last_message();
+    if (data != st.pds) {
+        // Octets 1 to 55, and those of a longer section up to the last a local part is read to.
+        const long len = long(grib_uint(data + 1, 3));
+        std::memset(st.pds, 0, sizeof st.pds);
+        const long n = std::clamp<long>(len, PDS_DECODED, PDS_LOCAL_MAX);
+        std::memcpy(st.pds + 1, data + 1, size_t(n));
+    }
+    return decode_pdb(st, grd);
+}
+
+int GRIB_GDB(int grd_fd, GRD_report *grd)
+{
+    return read_gds(last_message(), grib_stream(grd_fd), grd);
+}
+
+int GRIB_BMB(int grd_fd) { return read_bms(last_message(), grib_stream(grd_fd)); }
+
+int GRIB_BDB(int grd_fd, GRD_report *grd)
+{
+    return read_bds(last_message(), grib_stream(grd_fd), grd);
+}
+
+long GRIB_bit_read(int /*grd_fd*/) { return bit_read(last_message()); }
+
+int GRIB_BMB_read() { return bmb_read(last_message()); }
 
 // ---------------------------------------------------------------------------------------------
 // The row of editions 0 and 1 in the GRIB back end
@@ -913,21 +941,31 @@ int GRIB_BMB_read() { return bmb_read(state()); }
 
 namespace {
 
-int decode_edition_1(int grd_fd, GRD_report *grd, int rep_type)
+/// The sections of the message at the stream into a record of its own.
+int decode_message(Message &st, FILE *fp, GRD_report *grd, int rep_type)
 {
-    int r = GRIB_PDB(grd_fd, grd, rep_type);
+    int r = read_pdb(st, fp, grd);
     if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
-    r = GRIB_GDB(grd_fd, grd);
+    r = read_gds(st, fp, grd);
     if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
     if (rep_type != GRD_READ_VALUES) return GRIB_DECODED;
-    r = GRIB_BMB(grd_fd);
+    r = read_bms(st, fp);
     if (r < 1) {
-        release_maps();
+        release_maps(st);
         grd_drop_values(grd);
         return r < 0 ? GRIB_SHORT : GRIB_NO_VALUES;
     }
-    r = GRIB_BDB(grd_fd, grd);
+    r = read_bds(st, fp, grd);
     return r < 0 ? GRIB_SHORT : r == 0 ? GRIB_NO_VALUES : GRIB_DECODED;
+}
+
+/// A message decoded with a record of its own, which then is the message last read.
+int decode_edition_1(int grd_fd, GRD_report *grd, int rep_type)
+{
+    Message st;
+    const int r = decode_message(st, grib_stream(grd_fd), grd, rep_type);
+    last_message() = std::move(st);
+    return r;
 }
 
 }  // namespace

@@ -5,16 +5,18 @@
 
 #include "grib_internal.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 /// A data section's packed octets, fetched from the stream through a bounded buffer and never
-/// beyond the section's end.
+/// beyond the section's end.  The buffer is made at the first fetch (a message read for its
+/// header alone needs none).
 struct GRIB1_bits {
+    static constexpr size_t BUF_SIZE = 65536;
     FILE *fp = nullptr;
     long left = 0;          // octets of the section not yet fetched
-    std::array<unsigned char, 65536> buf{};
+    std::vector<unsigned char> buf;
     size_t pos = 0, len = 0;
     uint64_t acc = 0;       // bits held
     int held = 0;
@@ -34,7 +36,8 @@ struct GRIB1_bits {
     bool refill()
     {
         if (left <= 0 || !fp) return false;
-        const size_t want = left < long(buf.size()) ? size_t(left) : buf.size();
+        if (buf.empty()) buf.resize(BUF_SIZE);
+        const size_t want = left < long(BUF_SIZE) ? size_t(left) : BUF_SIZE;
         len = std::fread(buf.data(), 1, want, fp);
         pos = 0;
         left -= long(want);

@@ -6,9 +6,11 @@
 // definition places them, the product's kind in octet 43); JMA's first definition is laid out as
 // ECMWF's; NCEP's (and CPTEC's, which takes NCEP's) is the ensemble extension (application 1 in
 // octet 41, kind, number and product in octets 42 to 45), as is any extension of NCEP's
-// ensemble sub-centre.  A local part this decoder does not read (another centre's, another
-// definition) may be what tells members apart: its products are named as unread members and
-// get no variable number, so that none is read as another.
+// ensemble sub-centre.  A definition of ECMWF's that numbers the products of an ensemble in a
+// layout this decoder does not read is what tells them apart: its products are named as unread
+// members and get no variable number, so that none is read as another.  Any other local part
+// (another centre's, a definition that numbers no members) is passed over: the product is the
+// parameter it names.
 #include "grib_internal.h"
 
 #include <algorithm>
@@ -46,6 +48,27 @@ constexpr MemberLayout MEMBER_LAYOUTS[] = {
     {ECMWF, 36, 50, 1, 51, 1},  // MARS labelling for the long-window 4D-Var system
     {JMA, 1, 50, 1, 51, 1},     // MARS labelling or ensemble forecast data
 };
+
+/// ECMWF's local definitions that number the products of an ensemble (a member's perturbation
+/// number, or a cluster's or tube's of the members), laid out otherwise than MEMBER_LAYOUTS
+/// reads: their products cannot be told apart here (as eccodes' files local.98.N.def of
+/// libeccodes-data define them).
+struct NumberedDefinition {
+    int owner, definition;
+};
+constexpr NumberedDefinition UNREAD_MEMBER_DEFINITIONS[] = {
+    {ECMWF, 2},   {ECMWF, 4},   {ECMWF, 10},  {ECMWF, 13},  {ECMWF, 14},  {ECMWF, 17},
+    {ECMWF, 18},  {ECMWF, 19},  {ECMWF, 23},  {ECMWF, 27},  {ECMWF, 28},  {ECMWF, 29},
+    {ECMWF, 31},  {ECMWF, 32},  {ECMWF, 37},  {ECMWF, 40},  {ECMWF, 49},  {ECMWF, 50},
+    {ECMWF, 218}, {ECMWF, 244}, {ECMWF, 245},
+};
+
+bool numbers_unread_members(int owner, int definition)
+{
+    for (const NumberedDefinition &d : UNREAD_MEMBER_DEFINITIONS)
+        if (d.owner == owner && d.definition == definition) return true;
+    return false;
+}
 
 /// Centres whose local part is NCEP's ensemble extension.
 bool ncep_extension(int owner, int subcentre, const unsigned char *pds)
@@ -112,6 +135,9 @@ void grib1_local_ensemble(const unsigned char *pds, long len, int centre, int su
             member_of(en, m, pds, len);
             return;
         }
+    // Any other local part says nothing this decoder reads of the product: it is the parameter
+    // it names.
+    if (!numbers_unread_members(owner, definition)) return;
     char words[96];
     std::snprintf(words, sizeof words, "Unread member (local definition %d of centre %d)",
                   definition, owner);

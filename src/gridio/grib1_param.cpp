@@ -1,15 +1,16 @@
 // GRIB edition 1 parameters read by all that decides them: the parameter's number, the version
 // of the code table 2 it is numbered in and the centre that owns that table.
 //
-// Versions below 128 are WMO's table 2: parameters 1 to 127 are the international ones; 128 to
-// 254 are each centre's own, NCEP's as its Office Note 388 numbers them and ECMWF's as its local
-// table renumbers them (grib_table.cpp).  Versions from 128 on are the centres' own tables, as
-// the lookup file "grib1_var.lup" holds them: ECMWF's, which other centres write too (as
-// eccodes reads them: a centre's parameter that no line declares its own is ECMWF's of the same
-// table and number), and the parameters other centres number in tables of their own, which the
-// file declares without holding them.  A parameter the file names gets its name and units, and
-// the variable the variable table names by the row's abbreviation, or else a number of the
-// parameter's own (1000000000 + centre*1000000 + table*1000 + parameter, which no other
+// Versions below 128 are WMO's table 2, read alike for every centre: parameters 1 to 127 are
+// the international ones, and 128 to 254, left to the centres, are the variables of those
+// numbers as the system's variable numbers follow them (NCEP's Office Note 388), ECMWF's
+// renumbered as its local table says (grib_table.cpp).  Versions from 128 on are the centres'
+// own tables, as the lookup file "grib1_var.lup" holds them: ECMWF's, which other centres write
+// too (as eccodes reads them: a centre's parameter that no line declares its own is ECMWF's of
+// the same table and number), and the parameters other centres number in tables of their own,
+// which the file declares without holding them.  A parameter the file names gets its name and
+// units, and the variable the variable table names by the row's abbreviation, or else a number
+// of the parameter's own (1000000000 + centre*1000000 + table*1000 + parameter, which no other
 // numbering gives); any other parameter keeps such a number, named "v" and the number, with no
 // units: never another parameter's name or units.  ECMWF owns the tables of the products it
 // made and of those that name it their sub-centre, as ECMWF encodes the products of others.
@@ -21,16 +22,22 @@
 #include "vykresrc.h"
 #include "vykvar.h"
 
+#include "first_use_internal.h"
+
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
 constexpr int ECMWF = 98, NCEP = 7;
 constexpr int LOCAL_TABLE_FIRST = 128;  // table versions of the centres' own
-constexpr int LOCAL_PARAM_FIRST = 128;  // parameters of WMO's table 2 left to the centres
 constexpr int ECMWF_TABLE = 128;        // the table ECMWF's renumbered parameters come from
 // Two renumberings of NCEP's numbers: a radar reflectivity of its table 129, and parameter 177.
 constexpr int RADAR_TABLE = 129, RADAR_PARAM = 212, RADAR_VAR = 491;
@@ -46,37 +53,111 @@ uint32_t row_key(int owner, int version, int param)
     return table_key(owner, version) << 8 | uint32_t(param);
 }
 
+/// The lookup file as read: its text, the lines of each owner's table found by their first two
+/// numbers alone, and the rows of the tables asked for so far, parsed when first asked for, so
+/// that a product costs the rows of its own table and never the whole file's.
 struct Table {
     std::string path;
+    std::string text;  // the file; the lines below point into it
+    std::unordered_map<uint32_t, std::vector<std::string_view>> lines;  // by owner and table
     std::unordered_map<uint32_t, GribParam> rows;  // by owner, table and parameter
+    std::unordered_set<uint32_t> parsed;           // tables whose lines are in rows
 };
-Table &param_table()
-{
-    static Table s;
-    return s;
-}
+Table &param_table() { return vyk::first_use<Table>(); }
+
+constexpr const char *WHO = "GRIB1 parameter table";
+constexpr size_t FILE_MAX = size_t(1) << 24;  // octets of the lookup file read at most
 
 bool octet(int v) { return v >= 0 && v < 256; }
 
+/// The leading whole number of a line at p (blanks before it skipped), p moved past it; -1 when
+/// there is none or it is no octet.
+int leading_octet(const char *&p, const char *end)
+{
+    while (p < end && (*p == ' ' || *p == '\t')) p++;
+    if (p < end && *p == '+') p++;
+    int v = -1;
+    const auto r = std::from_chars(p, end, v);
+    if (r.ec != std::errc() || !octet(v)) return -1;
+    p = r.ptr;
+    return v;
+}
+
+/// The file's text, at most FILE_MAX octets of it (a warning beyond); empty when it cannot be
+/// opened.
+std::string file_text(const char *path)
+{
+    std::string text;
+    FILE *fp = FILE_open_lookup(path, WHO);
+    if (!fp) return text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) {
+        if (text.size() + n > FILE_MAX) {
+            MESS_print(M_WARN, "%s: %s is longer than %zu octets; the rest is not read\n", WHO,
+                       path, FILE_MAX);
+            break;
+        }
+        text.append(buf, n);
+    }
+    FILE_close(fp);
+    return text;
+}
+
+/// Indexes the lines of the file by their owner and table (comments, blank lines and lines that
+/// begin with no two octets aside; a line too long to be a row left out with a warning).
 void load(const char *path)
 {
     Table &table = param_table();
     if (table.path == path) return;
+    table = Table{};
     table.path = path;
-    table.rows.clear();
-    grib_param_file(path, "GRIB1 parameter table", 3, [&table](const int *n, const GribParam &r) {
-        if (octet(n[0]) && octet(n[1]) && octet(n[2]))
-            table.rows.emplace(row_key(n[0], n[1], n[2]), r);
-    });
+    table.text = file_text(path);
+    const char *p = table.text.data(), *const end = p + table.text.size();
+    while (p < end) {
+        const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!eol) eol = end;
+        const std::string_view line(p, size_t(eol - p));
+        p = eol + 1;
+        if (line.empty() || line[0] == '#') continue;
+        if (line.size() > size_t(GRIB_TABLE_LINE_MAX)) {
+            MESS_print(M_WARN, "%s: a line longer than %d characters in %s is left out\n", WHO,
+                       GRIB_TABLE_LINE_MAX, path);
+            continue;
+        }
+        const char *q = line.data(), *const qend = q + line.size();
+        const int owner = leading_octet(q, qend), version = leading_octet(q, qend);
+        if (owner >= 0 && version >= 0) table.lines[table_key(owner, version)].push_back(line);
+    }
+}
+
+/// The rows of an owner's table, parsed the first time they are asked for.
+void parse_table(Table &table, int owner, int version)
+{
+    const uint32_t key = table_key(owner, version);
+    if (!table.parsed.insert(key).second) return;
+    const auto at = table.lines.find(key);
+    if (at == table.lines.end()) return;
+    char line[GRIB_TABLE_LINE_MAX + 1];
+    for (const std::string_view l : at->second) {
+        l.copy(line, l.size());
+        line[l.size()] = '\0';
+        int n[3];
+        GribParam r;
+        if (grib_param_row(line, 3, n, r) && n[0] == owner && n[1] == version && octet(n[2]))
+            table.rows.emplace(row_key(owner, version, n[2]), r);
+    }
 }
 
 /// The line of a parameter, or NULL.
 const GribParam *row_of(int owner, int table_version, int param)
 {
+    if (!octet(owner) || !octet(table_version)) return nullptr;
     char path[FILE_NAME_MAX + 1];
     FILE_add_path(RES_lookup_dir(GRIB1_VAR_FILE), GRIB1_VAR_FILE, path);
     load(path);
-    const Table &table = param_table();
+    Table &table = param_table();
+    parse_table(table, owner, table_version);
     const auto at = table.rows.find(row_key(owner, table_version, param));
     return at == table.rows.end() ? nullptr : &at->second;
 }
@@ -118,14 +199,11 @@ void grib1_parameter(GRD_report *grd, int table_version, int param, int subcentr
 {
     const int owner = grib1_local_owner(grd->source, subcentre);
     if (table_version < LOCAL_TABLE_FIRST) {
-        // WMO's table 2: its international parameters, NCEP's and ECMWF's own numbers as the
-        // units table knows them; another centre's own numbers are its own.
-        if (param < LOCAL_PARAM_FIRST || owner == NCEP || owner == ECMWF) {
-            grd->var = param == PARAM_177 ? VAR_177 : param;
-            GRIB_units(grd);
-            return;
-        }
-        centre_parameter(grd, owner, table_version, param, row_of(owner, table_version, param));
+        // WMO's table 2, for every centre: the parameter is the variable of that number (the
+        // centres' own numbers 128 to 254 included, which the system's variables follow), and
+        // ECMWF's numbers are renumbered as the units table knows them.
+        grd->var = param == PARAM_177 ? VAR_177 : param;
+        GRIB_units(grd);
         return;
     }
     const GribParam *own = row_of(owner, table_version, param);

@@ -6,12 +6,14 @@
 // Every section is read whole into a buffer sized by the length it states (bounded by the
 // largest message taken), so a template never reads beyond its section.  What a later field of
 // a message inherits (the discipline, centre, reference time and grid; the packing and bit map,
-// grib2_unpack.cpp) belongs to the open file it was read from: files read by turns, or a field
-// read without the fields before it, decode alike.
+// grib2_unpack.cpp) belongs to the open file it was read from, and so does the cursor of its
+// section headers: files read by turns, or a field read without the fields before it, decode
+// alike.
 #include "grib2_internal.h"
 #include "dom.h"
 #include "vykdate.h"
 #include "grib2.h"
+#include "first_use_internal.h"
 
 #include <cstdio>
 
@@ -36,33 +38,38 @@ struct Significances {
 };
 constexpr Significances DATED_BY_REFERENCE[] = {{0, 1}, {3, 3}, {192, 255}};
 
-struct State {
-    int sect = 0;
-    long slen = 0;
-    long next_field = -1;  // after a field: offset of the next field of the message, or -1
-    long message_end = -1; // after a field that ended its message: offset after "7777"
-    G2_carried loose;      // for a slot without a GRIB file (never carried)
+/// What a slot without a GRIB file decodes with (its section readers then find no stream): the
+/// cursor of its reads, and inheritance that is never carried.
+struct Loose {
+    G2_carried carried;
+    G2_cursor cursor;
 };
-State &state()
-{
-    static State s;
-    return s;
-}
+Loose &loose() { return vyk::first_use<Loose>(); }
+
+/// The section header read last, of whichever file: what GRIB_get_sect and GRIB_get_slen tell.
+constinit G2_cursor last;
 
 /// What a message of the slot's file carries from field to field (its GRIB state): files read
 /// by turns never decode a field with another file's sections.
 G2_carried &carried(int grd_fd)
 {
-    State &st = state();
     if (GRIB_state *s = grib_state(grd_fd)) return s->carried;
-    st.loose = G2_carried{};
-    return st.loose;
+    Loose &l = loose();
+    l.carried = G2_carried{};
+    return l.carried;
+}
+
+/// Where the reading of the slot's file stands among the sections of its message.
+G2_cursor &cursor(int grd_fd)
+{
+    if (GRIB_state *s = grib_state(grd_fd)) return s->cursor;
+    return loose().cursor;
 }
 
 /// Reads the rest of the current section (its header octets kept in front).  1, -1 short.
-int read_body(FILE *fp, G2_section &s)
+int read_body(int grd_fd, FILE *fp, G2_section &s)
 {
-    State &st = state();
+    const G2_cursor &st = cursor(grd_fd);
     s.o.assign(size_t(st.slen), 0);
     const uint32_t len = uint32_t(st.slen);
     s.o[0] = (unsigned char)(len >> 24);
@@ -84,7 +91,7 @@ int read_body(FILE *fp, G2_section &s)
 /// header that follows tells where the next field or message begins.
 int read_field(int grd_fd, GRD_report *grd, int rep_type)
 {
-    State &st = state();
+    G2_cursor &st = cursor(grd_fd);
     FILE *fp = grib_stream(grd_fd);
     if (!fp) return GRIB_SHORT;
     st.next_field = st.message_end = -1;
@@ -105,14 +112,13 @@ int read_field(int grd_fd, GRD_report *grd, int rep_type)
         case 5: r = GRIB_DRS(grd_fd, grd); break;
         case 6: r = GRIB_BMS(grd_fd) < 0 ? -1 : 1; break;
         case 7:
+            // A field whose values cannot be unpacked is refused by a header read too.
             if (rep_type == GRD_READ_VALUES && product_ok) {
                 r = GRIB_DS(grd_fd, grd);
                 if (r == 0) values_ok = false;
             } else {
-                if (rep_type == GRD_READ_VALUES) {
-                    grd_drop_values(grd);
-                    values_ok = false;
-                }
+                if (rep_type == GRD_READ_VALUES) grd_drop_values(grd);
+                values_ok = product_ok && !g2_values_refused(grd_fd);
                 r = GRIB_skip_section(grd_fd) ? 1 : -1;
             }
             complete = true;
@@ -163,8 +169,8 @@ int grib2_continue(int grd_fd, GRD_report *grd, int rep_type)
     return read_field(grd_fd, grd, rep_type);
 }
 
-long grib2_next_field() { return state().next_field; }
-long grib2_message_end() { return state().message_end; }
+long grib2_next_field(int grd_fd) { return cursor(grd_fd).next_field; }
+long grib2_message_end(int grd_fd) { return cursor(grd_fd).message_end; }
 
 // ---------------------------------------------------------------------------------------------
 // Sections
@@ -172,12 +178,13 @@ long grib2_message_end() { return state().message_end; }
 
 int GRIB_read_section(int grd_fd)
 {
-    State &st = state();
+    G2_cursor &st = cursor(grd_fd);
     FILE *fp = grib_stream(grd_fd);
     unsigned char h[5];
     if (!fp || !grib_read(fp, h, 4)) return 0;
     if (h[0] == '7' && h[1] == '7') {
         st.sect = -1;
+        last = st;
         return 0;
     }
     if (!grib_read(fp, h + 4, 1)) return 0;
@@ -188,17 +195,19 @@ int GRIB_read_section(int grd_fd)
         grib_warn("GRIB: a section %d of %ld octets ends the message\n", st.sect,
                    st.slen);
         st.sect = 9;
+        last = st;
         return 0;
     }
+    last = st;
     return st.sect < 9;
 }
 
-int GRIB_get_sect() { return state().sect; }
-int GRIB_get_slen() { return int(state().slen); }
+int GRIB_get_sect() { return last.sect; }
+int GRIB_get_slen() { return int(last.slen); }
 
 int GRIB_skip_section(int grd_fd)
 {
-    State &st = state();
+    const G2_cursor &st = cursor(grd_fd);
     MESS_print(M_OCTETS, "skip section: %d - %ld\n", st.sect, st.slen);
     FILE *fp = grib_stream(grd_fd);
     return fp && grib_skip(fp, st.slen - G2_SECTION_HEAD) ? 1 : 0;
@@ -208,7 +217,7 @@ int GRIB_IDS(int grd_fd, GRD_report *grd)
 {
     FILE *fp = grib_stream(grd_fd);
     G2_section s;
-    if (!fp || read_body(fp, s) < 0) return -1;
+    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
     if (s.size() < ids::SHORTEST) return 0;
     G2_carried &c = carried(grd_fd);
     c.source = int(s.u(ids::CENTRE, 2));
@@ -234,11 +243,12 @@ int GRIB_GDS(int grd_fd, GRD_report *grd)
 {
     FILE *fp = grib_stream(grd_fd);
     G2_section s;
-    if (!fp || read_body(fp, s) < 0) return -1;
+    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
     G2_grid &grid = carried(grd_fd).grid;
     grid = G2_grid{};
     DOM_init(&grid.dv);
     const int r = g2_grid_template(s, grid);
+    grid.read = true;
     if (r < 1) return r;
     grd->type = grid.type;
     grd->domain = grid.dv;
@@ -249,7 +259,7 @@ int GRIB_PDS(int grd_fd, GRD_report *grd)
 {
     FILE *fp = grib_stream(grd_fd);
     G2_section s;
-    if (!fp || read_body(fp, s) < 0) return -1;
+    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
     // What the field inherits from its message, whichever field of it is read first.
     const G2_carried &c = carried(grd_fd);
     grd->version = 2;
@@ -268,7 +278,7 @@ int GRIB_DRS(int grd_fd, GRD_report * /*grd*/)
 {
     FILE *fp = grib_stream(grd_fd);
     G2_section s;
-    if (!fp || read_body(fp, s) < 0) return -1;
+    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
     return g2_drs(grd_fd, s);
 }
 
@@ -276,7 +286,7 @@ int GRIB_BMS(int grd_fd)
 {
     FILE *fp = grib_stream(grd_fd);
     G2_section s;
-    if (!fp || read_body(fp, s) < 0) return -1;
+    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
     return g2_bms(grd_fd, s);
 }
 
@@ -284,7 +294,7 @@ int GRIB_DS(int grd_fd, GRD_report *grd)
 {
     FILE *fp = grib_stream(grd_fd);
     G2_section s;
-    if (!fp || read_body(fp, s) < 0) return -1;
+    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
     return g2_ds(grd_fd, s, grd);
 }
 

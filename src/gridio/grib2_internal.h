@@ -42,6 +42,7 @@ struct G2_section {
 struct G2_grid {
     Domain dv{};
     int type = 0;          // the grid number the definition is known by (0: none)
+    bool read = false;     // a grid definition section was read (and named what it lacks)
     bool known = false;    // a supported grid template was decoded
     int ydir = 1;          // 1 rows south to north, -1 north to south
     int xalt = 0;          // 1 when adjacent rows (or columns) run in opposite directions
@@ -122,6 +123,10 @@ long g2_jpeg_values(const unsigned char *p, size_t len, const G2_image_out &out)
 /// The values of a PNG file, likewise.
 long g2_png_values(const unsigned char *p, size_t len, const G2_image_out &out);
 
+/// 1 when the values of the field whose sections up to its data section were read cannot be
+/// unpacked (a grid, bit map or packing this decoder does not read), after a warning naming
+/// why; else 0.
+int g2_values_refused(int grd_fd);
 /// Forgets the slot's bit map and packing (a new message: a bit map is borrowed only from an
 /// earlier field of the same message).
 void g2_unpack_reset(int grd_fd);
@@ -134,6 +139,15 @@ void g2_unpack_reset(int grd_fd);
 /// sections read before it (grib2.cpp).
 struct G2_carried : G2_origin {
     G2_grid grid;  // the last grid definition section
+};
+
+/// Where the reading of a message's sections stands (grib2.cpp): the section header read last
+/// and, after a field, where the next field or message begins.
+struct G2_cursor {
+    int sect = 0;           // number of the section whose header was read last; -1 after "7777"
+    long slen = 0;          // its length
+    long next_field = -1;   // after a field: offset of the next field of the message, or -1
+    long message_end = -1;  // after a field that ended its message: offset after "7777", or -1
 };
 
 /// The parameters of section 5 (grib2_unpack.cpp).
@@ -174,6 +188,7 @@ struct G2_unpack {
 struct GRIB_state : GRD_kind_state {
     GRIB_index index;    // the index file in use (grib_index.cpp)
     G2_carried carried;  // edition 2: what the message's later fields inherit (grib2.cpp)
+    G2_cursor cursor;    // edition 2: the sections of the message being read (grib2.cpp)
     G2_unpack unpack;    // edition 2: the packing and bit map in force (grib2_unpack.cpp)
 };
 /// The GRIB state of a file, or of a slot's file; NULL for an empty slot or another kind.

@@ -5,6 +5,7 @@
 // serves the edition-1 table of the centres' own parameters too (grib1_param.cpp).
 #include "grib2.h"
 #include "grib_internal.h"
+#include "first_use_internal.h"
 #include "vykfile.h"
 #include "vykmess.h"
 #include "vykresrc.h"
@@ -35,11 +36,7 @@ struct ParamTable {
     std::vector<GribParam> rows;
     std::unordered_map<uint64_t, std::vector<size_t>> by_param;  // row indices, in order
 };
-ParamTable &param_table()
-{
-    static ParamTable s;
-    return s;
-}
+ParamTable &param_table() { return vyk::first_use<ParamTable>(); }
 
 /// The number of a parameter the table does not name: discipline*1000000 + category*1000 +
 /// parameter, each an octet of the message; -9999 for numbers no octet holds.
@@ -80,7 +77,7 @@ void load_table(const char *path)
 }
 
 /// Longest line of a parameter table.
-constexpr int TABLE_LINE_MAX = 200;
+constexpr int TABLE_LINE_MAX = GRIB_TABLE_LINE_MAX;
 
 /// A whole number of a table line at p (blanks before it skipped), p moved past it: false when
 /// there is none or it lies beyond an int.
@@ -96,9 +93,9 @@ bool table_number(const char *&p, int &v)
     return true;
 }
 
-/// One row of a table from a line: k numbers, the name, the units and the long name (optional).
-/// false for a line that is not a row.
-bool table_row(const char *line, int k, int *numbers, GribParam &r)
+}  // namespace
+
+bool grib_param_row(const char *line, int k, int *numbers, GribParam &r)
 {
     GribParam_init(&r);
     const char *p = line;
@@ -106,8 +103,6 @@ bool table_row(const char *line, int k, int *numbers, GribParam &r)
         if (!table_number(p, numbers[i])) return false;
     return std::sscanf(p, "%19s %29s %79[^\n]", r.name, r.units, r.lname) >= 2;
 }
-
-}  // namespace
 
 void grib_param_file(const char *path, const char *who, int k,
                      const std::function<void(const int *, const GribParam &)> &row)
@@ -131,7 +126,7 @@ void grib_param_file(const char *path, const char *who, int k,
         if (got == 0 || line[0] == '#') continue;
         GribParam r;
         int numbers[GRIB_TABLE_NUMBERS_MAX];
-        if (k <= GRIB_TABLE_NUMBERS_MAX && table_row(line, k, numbers, r)) row(numbers, r);
+        if (k <= GRIB_TABLE_NUMBERS_MAX && grib_param_row(line, k, numbers, r)) row(numbers, r);
     }
     FILE_close(fp);
 }

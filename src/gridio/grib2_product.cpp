@@ -85,6 +85,12 @@ std::string process_name(int k)
 
 // Statistical processes the time code holds a statistic for (average to difference).
 constexpr int PROCESS_CODED_LAST = 4;
+// The centres' own statistical processes (code table 4.10, 192 to 254): what they compute is
+// the centre's to say (JMA's guidance states its local parameters with one), so the product
+// keeps its variable and its time is the range it covers.
+constexpr int PROCESS_LOCAL_FIRST = 192, PROCESS_LOCAL_LAST = 254;
+
+bool local_process(int k) { return k >= PROCESS_LOCAL_FIRST && k <= PROCESS_LOCAL_LAST; }
 
 /// Statistical process code of the time code (code table 4.10), 2 for any other.
 int process_code(int k)
@@ -156,7 +162,8 @@ void statistic_named(int k)
 }
 
 /// Template 4.8: the overall time interval ends at the octets end_at names (ref_date: the
-/// message's reference time).
+/// message's reference time).  A statistic of WMO's that the time code has none for is named;
+/// a centre's own process is a range of the parameter the product states.
 int time_s8(const G2_section &s, const Date &ref_date)
 {
     const int k = s(STAT_4_8.process), u = s(pds::TIME_UNIT);
@@ -169,18 +176,19 @@ int time_s8(const G2_section &s, const Date &ref_date)
         const long long hours = (DATE_num_sec(&end) - DATE_num_sec(&ref)) / 3600 - p;
         return range_time(s, STAT_4_8, process_code(k), hours < 0 ? 0 : hours);
     }
-    if (k > PROCESS_CODED_LAST && k != PROCESS_MISSING) statistic_named(k);
+    if (k > PROCESS_CODED_LAST && k != PROCESS_MISSING && !local_process(k)) statistic_named(k);
     return range_time(s, STAT_4_8, process_code(k));
 }
 
 /// Time of the templates with a statistical process and a length at the octets of at: a
-/// process the time code has no statistic for is a range of its statistic, named (named: the
-/// product's name can give it), or a time named as stated.
+/// process of WMO's that the time code has no statistic for is a range of its statistic, named
+/// (named: the product's name can give it); a centre's own process, or a missing one, leaves
+/// the product without a time, named as stated.
 int time_stat(const G2_section &s, StatAt at, bool named = true)
 {
     const int k = s(at.process);
     if (k <= PROCESS_CODED_LAST) return range_time(s, at, process_code(k));
-    if (!named || k == PROCESS_MISSING) return uncoded_process(s, at);
+    if (!named || k == PROCESS_MISSING || local_process(k)) return uncoded_process(s, at);
     statistic_named(k);
     return range_time(s, at, process_code(k));
 }

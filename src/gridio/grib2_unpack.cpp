@@ -10,6 +10,7 @@
 // 32 bits, images larger than the grid are refused with a warning, never unpacked as garbage.
 // A packing without an unpacker leaves every point missing, with a warning.
 #include "grib2_internal.h"
+#include "first_use_internal.h"
 #include "vykbase.h"
 #include "vykmess.h"
 
@@ -90,11 +91,7 @@ constexpr int BITMAP_HERE = 0, BITMAP_EARLIER = 254, BITMAP_NONE = 255;
 struct State {
     G2_unpack loose;  // for a slot without a GRIB file (never carried)
 };
-State &state()
-{
-    static State s;
-    return s;
-}
+State &state() { return vyk::first_use<State>(); }
 
 /// What the packing of the slot's file carries from field to field (its GRIB state).
 G2_unpack &unpack(int grd_fd)
@@ -548,19 +545,31 @@ const Packing *packing_of(int temp)
     return nullptr;
 }
 
-int unsupported(const G2_drs &drs, GRD_report *grd, size_t total)
+/// Why the values of the field cannot be unpacked, named in a warning: true, or false when
+/// they can.  A grid this decoder does not place was named when its section was read.
+bool refused(const G2_grid &g, const G2_unpack &u)
 {
-    const Packing *p = packing_of(drs.temp);
-    for (size_t i = 0; i < total; i++) grd->grid[i] = MISS;
-    if (drs.temp < 0) {
-        grib_warn("GRIB_DS: no usable data representation section: the field is "
-                           "missing\n");
-        return 0;
+    if (!g.known || g.dv.nx <= 0 || g.dv.ny <= 0) {
+        if (!g.read)
+            grib_warn("GRIB_DS: the values of a grid this decoder does not know are not "
+                      "unpacked\n");
+        return true;
     }
-    grib_warn("GRIB_DS: packing template 5.%d%s%s%s is not supported: the field is "
-                       "missing\n",
-               drs.temp, p ? " (" : "", p ? p->name : "", p ? ")" : "");
-    return 0;
+    if (u.unusable_bmb >= 0) {
+        grib_warn("GRIB_DS: bit-map indicator %d names a bit map this decoder does not have (a "
+                  "predefined one, or an earlier field's where there is none): the field is "
+                  "skipped", u.unusable_bmb);
+        return true;
+    }
+    const Packing *p = packing_of(u.drs.temp);
+    if (p && p->ds) return false;
+    if (u.drs.temp < 0)
+        grib_warn("GRIB_DS: no usable data representation section: the field is missing\n");
+    else
+        grib_warn("GRIB_DS: packing template 5.%d%s%s%s is not supported: the field is "
+                  "missing\n",
+                  u.drs.temp, p ? " (" : "", p ? p->name : "", p ? ")" : "");
+    return true;
 }
 
 }  // namespace
@@ -620,24 +629,17 @@ int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
     const G2_grid &g = g2_grid(grd_fd);
     const G2_unpack &u = unpack(grd_fd);
     grd->domain = g.dv;
-    if (!g.known || g.dv.nx <= 0 || g.dv.ny <= 0) {
-        grd_drop_values(grd);
-        grib_warn("GRIB_DS: the values of a grid this decoder does not know are not "
-                           "unpacked\n");
-        return 0;
-    }
-    if (u.unusable_bmb >= 0) {
-        grd_drop_values(grd);
-        grib_warn("GRIB_DS: bit-map indicator %d names a bit map this decoder does not have (a "
-                  "predefined one, or an earlier field's where there is none): the field is "
-                  "skipped", u.unusable_bmb);
-        return 0;
-    }
-    const size_t nx = size_t(g.dv.nx), ny = size_t(g.dv.ny);
+    const bool placed = g.known && g.dv.nx > 0 && g.dv.ny > 0 && u.unusable_bmb < 0;
+    const size_t nx = placed ? size_t(g.dv.nx) : 0, ny = placed ? size_t(g.dv.ny) : 0;
     const size_t total = nx * ny;
+    if (refused(g, u)) {
+        // A grid placed whose packing this decoder does not read has every point missing.
+        if (!placed) grd_drop_values(grd);
+        else if (grd_values(grd, total)) std::fill(grd->grid, grd->grid + total, MISS);
+        return 0;
+    }
     if (!grd_values(grd, total)) return 0;
     const Packing *p = packing_of(u.drs.temp);
-    if (!p || !p->ds) return unsupported(u.drs, grd, total);
     // Points of the field in scanning order: every point of a regular grid, the points of each
     // quasi-regular row.
     size_t points = total;
@@ -670,6 +672,8 @@ int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
     arrange(grd->grid, nx, ny, g);
     return 1;
 }
+
+int g2_values_refused(int grd_fd) { return refused(g2_grid(grd_fd), unpack(grd_fd)) ? 1 : 0; }
 
 void g2_unpack_reset(int grd_fd)
 {

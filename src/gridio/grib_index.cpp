@@ -228,7 +228,8 @@ void grib_index_header(const GRD_file *f, const GRIB_index_line &l, GRD_report *
     MESS_print(M_DEBUG_C, "GRIB HDR--%d %d %d %d %d %d\n", grd->model, grd->type, grd->time,
                grd->ltype, grd->level, grd->var);
     if (rep_type == GRD_READ_HEADER_DATA) {
-        VAR_make_datatype(grd->time, grd->ltype, grd->level, grd->var, grd->units, grd->info);
+        VAR_make_datatype(grd->time, grib_label_ltype(grd->ltype), grd->level, grd->var,
+                          grd->units, grd->info);
         grib_date_label(grd);
     }
 }

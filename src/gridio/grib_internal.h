@@ -77,6 +77,13 @@ inline int grib_year(int year_of_century, int century)
     return year;
 }
 
+/// true when an edition-1 reference time has no year: the year of the century and the century
+/// are both missing (all bits set).
+inline bool grib1_year_missing(int year_of_century, int century)
+{
+    return year_of_century == 0xFF && century == 0xFF;
+}
+
 /// The indicator section of the current message as read: 16 octets, the magic first (octets
 /// not read are 0).
 const unsigned char *grib_indicator();
@@ -126,6 +133,11 @@ void grib_mercator_grid(Domain &d, const GRIB_mercator &m);
 
 /// Numbers a line of a parameter table begins with, at most.
 constexpr int GRIB_TABLE_NUMBERS_MAX = 4;
+/// Longest line of a parameter table (a longer one is left out with a warning).
+constexpr int GRIB_TABLE_LINE_MAX = 200;
+/// One row of a parameter table from a line (no comment): k whole numbers into numbers, then
+/// the name, the units and the long name (optional) into r.  false for a line that is no row.
+bool grib_param_row(const char *line, int k, int *numbers, GribParam &r);
 /// Reads a parameter table of text lines "N1 ... Nk name units long-name" (k whole numbers, the
 /// long name optional; '#' comments and lines that are no rows skipped, a line longer than 200
 /// characters left out with a warning of `who` naming the file): each row's numbers and texts
@@ -271,6 +283,9 @@ int grib_own_number(int code, const std::string &what, const std::string &name);
 /// The product decoded next has a parameter the variable table does not name by its number:
 /// its name gives it as `name` (a parameter of a centre's own table, named by the lookup file).
 void grib_name_param(const std::string &name);
+/// The level type a product's name is made with: ltype, or -9999 (a warning naming the file
+/// and message) for a type the labels have no words for, whose level the name then leaves out.
+int grib_label_ltype(int ltype);
 /// Forgets the name given to the last product without a variable number (a new product).
 void grib_name_clear();
 /// The product decoded next is of a kind the variable codes have no number for (a percentile,
@@ -317,11 +332,12 @@ bool grib2_dated_by_reference(int significance);
 /// Decodes the field whose first section starts at the stream position: a later field of the
 /// message decoded last, inheriting its sections (results as an edition decoder's).
 int grib2_continue(int grd_fd, GRD_report *grd, int rep_type);
-/// After an edition-2 field: offset where the next field of its message begins, or -1 when the
-/// message ended with it.
-long grib2_next_field();
-/// After an edition-2 field that ended its message: offset just after its end section, or -1.
-long grib2_message_end();
+/// After an edition-2 field of the slot's file: offset where the next field of its message
+/// begins, or -1 when the message ended with it.
+long grib2_next_field(int grd_fd);
+/// After an edition-2 field of the slot's file that ended its message: offset just after its
+/// end section, or -1.
+long grib2_message_end(int grd_fd);
 /// Field `field` (0 first) of the edition-2 message whose framing begins at msg_pos, as a
 /// message of its own: the indicator section with the new length, the identification, local
 /// use and grid sections in force for the field, its own sections 4 to 7 (a bit map it

@@ -186,12 +186,21 @@ void grib_name_kind(const std::string &words)
     kind = kind.empty() ? words : kind + " " + words;
 }
 
+int grib_label_ltype(int ltype)
+{
+    if (VAR_level_named(ltype)) return ltype;
+    grib_warn("GRIB: level type %d has no words in the labels: the product's name gives no level",
+              ltype);
+    return VYK_MISS;
+}
+
 int GRIB_set_var(GRD_report *grd)
 {
     std::string s;
+    const int label_ltype = grib_label_ltype(grd->ltype);
     auto level_words = [&] {
         char w[VAR_LABEL_LEN];
-        VAR_make_datalevel(grd->time, grd->ltype, grd->level, w);
+        VAR_make_datalevel(grd->time, label_ltype, grd->level, w);
         s = w;
         if (!s.empty()) s += ' ';
     };
@@ -233,7 +242,7 @@ int GRIB_set_var(GRD_report *grd)
         s += var_name(grd->var, grd->units);
     } else {
         char w[VAR_LABEL_LEN];
-        VAR_make_datatype(grd->time, grd->ltype, grd->level, grd->var, grd->units, w);
+        VAR_make_datatype(grd->time, label_ltype, grd->level, grd->var, grd->units, w);
         s = w;
     }
     // A time or a level the codes cannot hold is named as the product states it.

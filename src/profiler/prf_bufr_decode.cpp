@@ -6,13 +6,14 @@
 // elements, 2-06 for the next one).  The table holds each element's width, reference and scale
 // twice over: as WMO Table B gives them, for messages that declare the WMO master tables alone
 // and carry only WMO's elements, and as the system's own encoder writes them, for messages that
-// carry its local element 0 21 192 or name a local table of its centre (59).  A message that
-// declares other tables is refused naming them, a message of another data category than
-// vertical soundings is passed over naming it, and so is a message the decoder cannot decode
-// correctly, with one warning instead of being read as garbage: compressed data, sequence descriptors (F = 3), other operators, elements the
-// tables lack, a width given by 2-06 to an element that is not local, delayed or nested
-// replication.  Every read stays within the data section; data that end before the last subset
-// does refuse the message whole, since its descriptors do not describe its data.
+// carry its local element 0 21 192, name a local table of its centre (59) or come from that
+// centre naming no tables at all.  A message that declares other tables is refused naming them,
+// a message of another data category than vertical soundings is passed over naming it, and so
+// is a message the decoder cannot decode correctly, with one warning instead of being read as
+// garbage: compressed data, sequence descriptors (F = 3), other operators, elements the tables
+// lack, a width given by 2-06 to an element that is not local, delayed or nested replication.
+// Every read stays within the data section; data that end before the last subset does refuse
+// the message whole, since its descriptors do not describe its data.
 #include "prf_internal.h"
 
 #include <algorithm>
@@ -267,12 +268,14 @@ bool carries_own_element(const unsigned char *s3, size_t length)
 /// The tables of a message, into msg: false (with the warning naming them) when the decoder does
 /// not hold them.  The system's own table serves what the message says was written with it: a
 /// message that carries the system's local element (naming no local table of another centre),
-/// or one of the system's centre that names a local table (version 1 and up; stored bulletins
-/// name 1 or 2).  A message that names no local table (0, or 255: missing) and carries only
+/// one of the system's centre that names a local table (version 1 and up; stored bulletins
+/// name 1 or 2), or one of the system's centre that names no tables at all (no local table and
+/// no master version: the built-in table is the only one it can have been written with).  A
+/// message that names no local table (0, or 255: missing) but a master version and carries only
 /// WMO's elements is read with WMO Table B, whose scales agree from version 2 on, whoever wrote
 /// it: the system's centre too (eccodes' encoder writes such messages).  Another centre's local
 /// table is not held, even for standard elements: a centre's local table may give them other
-/// scales, as the system's does.
+/// scales, as the system's does; nor is another centre's message of no master version.
 bool choose_tables(const unsigned char *s1, bool own_element, PRF_bufr_message *msg)
 {
     auto octet = [s1](int n) { return static_cast<int>(s1[n - 1]); };
@@ -280,16 +283,18 @@ bool choose_tables(const unsigned char *s1, bool own_element, PRF_bufr_message *
     const int master = octet(S1_MASTER), version = octet(S1_MASTER_VERSION),
               local = octet(S1_LOCAL_VERSION);
     const bool names_local = local != NO_VERSION && local != MISSING_VERSION;
+    const bool names_master = version != NO_VERSION && version != MISSING_VERSION;
     if (master != WMO_MASTER)
         return refuse(*msg, "tables not held: master table %d; skipped", master);
-    if ((centre == OWN_CENTRE && names_local) || (own_element && !names_local)) {
+    if ((centre == OWN_CENTRE && (names_local || !names_master)) ||
+        (own_element && !names_local)) {
         msg->tables = PRF_BUFR_OWN;
         return true;
     }
     if (names_local)
         return refuse(*msg, "tables not held: local table version %d of centre %d; skipped",
                       local, centre);
-    if (version == NO_VERSION || version == MISSING_VERSION)
+    if (!names_master)
         return refuse(*msg, "tables not held: master table version %d; skipped", version);
     msg->tables = PRF_BUFR_WMO;
     return true;

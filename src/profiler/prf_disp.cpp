@@ -237,9 +237,11 @@ const res_type *PRF_res_positions() { return res_pos; }
 
 int PRF_main(int argc, char **argv)
 {
-    // Every end of the program comes back here as its status, so that the caller's process and
-    // its handler are its own again when the run is over; the outputs the run leaves unfinished
-    // are removed at the process's exit, as at any end.
+    // Every end of the program comes back here as its status (the foreground's end when a batch
+    // run leaves its window to the background, and a loop window program that does not answer,
+    // included), so that the caller's process and its handler are its own again when the run
+    // is over; the outputs the run leaves unfinished are removed at the process's exit, as at
+    // any end.
     // The caller's handler is put back however the run ends, an exception of another kind
     // included.
     struct CallersEnd {

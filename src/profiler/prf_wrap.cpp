@@ -85,12 +85,14 @@ std::string prf_file_problem(const char *filename)
         return cannot_open("not a regular file");
     if (sb.st_size == 0)
         return not_profiler("empty");
+    // A netCDF-4 file that could not be read is named by that failure, before the file is looked
+    // at again: a failure it did not cause (a reader stopped or killed from outside, a limit
+    // left short by earlier files) is not kept against it, and a second look would read it.
+    char why[256];
+    if (CDF_hdf5_failure(filename, why, sizeof why))
+        return name + ": the netCDF-4 file could not be read (" + why + ")";
     if (PRF_chktype(filename) == -1) {
-        // A netCDF-4 file that could not be read, and a netCDF file whose header the screening
-        // refuses, are named so.
-        char why[120];
-        if (CDF_hdf5_failure(filename, why, sizeof why))
-            return name + ": the netCDF-4 file could not be read (" + why + ")";
+        // A netCDF file whose header the screening refuses is named so.
         const CDF_quiet quiet;
         const bool damaged = CDF_header_ok(filename, "PRF_open") == 0;
         return not_profiler(damaged ? "a damaged netCDF file"

@@ -34,6 +34,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -320,6 +321,30 @@ bool layout_order(const float (*man)[UPA_NUM_MAN], int n, bool reversed, bool *n
     return !reversed || has(previous);
 }
 
+/// Whether a level carries neither a temperature nor a dew point, as a maximum wind does (its
+/// pressure, height and wind alone).
+bool wind_only(const UPA_level &l) { return !has(l.t) && !has(l.td); }
+
+/// The entries that no pressure places (others, from the bottom up) into the slots after the
+/// pressure slots: an entry of wind alone into the maximum wind's slot (a tropopause and the
+/// netCDF forms' last entry carry a temperature), the rest into the slots left in the layout's
+/// order, from the bottom up: the tropopause, the maximum wind and the last entry.  What is left
+/// beyond them is counted in *left_out.
+void place_others(const std::vector<UPA_level> &others, UPA_level *slots, int *left_out)
+{
+    std::vector<UPA_level> rest;
+    for (const UPA_level &l : others) {
+        if (wind_only(l) && !has(slots[UPA_MAN_MWND].p)) slots[UPA_MAN_MWND] = l;
+        else rest.push_back(l);
+    }
+    int s = UPA_MAN_TROP;
+    for (const UPA_level &l : rest) {
+        while (s < UPA_NUM_MAN && has(slots[s].p)) s++;
+        if (s < UPA_NUM_MAN) slots[s++] = l;
+        else ++*left_out;
+    }
+}
+
 /// The mandatory entries (man[field][entry], the first n) placed into slots.  A file of the
 /// layout holds entry k in slot k (see layout_order); a file that stores the whole layout from
 /// the top down holds it from its last entry.  A file that stores its entries in another order
@@ -327,9 +352,10 @@ bool layout_order(const float (*man)[UPA_NUM_MAN], int n, bool reversed, bool *n
 /// entries from the last): each mandatory pressure in its slot, pressures above 10 mb in the
 /// slots above it from the bottom up, the entry of the highest other pressure at the surface
 /// when it lies below every placed level with a height or a temperature, and the other entries
-/// in the layout's order of the slots after those, from the bottom up: the tropopause, the
-/// maximum wind and the netCDF forms' last entry.  What is left beyond them is counted in
-/// *left_out.
+/// after those (place_others).  Of two entries at one mandatory pressure (a maximum wind or a
+/// tropopause there), the slot keeps the one met first from the bottom unless only the other
+/// carries a temperature or a dew point: a maximum wind carries neither, whichever of the two a
+/// file stores first.  What is left beyond the slots is counted in *left_out.
 void place_mandatory(const float (*man)[UPA_NUM_MAN], int n, UPA_level *slots, int *left_out)
 {
     for (int s = 0; s < UPA_NUM_MAN; s++) UPA_level_init(&slots[s]);
@@ -349,6 +375,8 @@ void place_mandatory(const float (*man)[UPA_NUM_MAN], int n, UPA_level *slots, i
         if (!has(l.p)) continue;
         const int s = UPA_mandatory(l.p);
         if (s > 0 && !has(slots[s].p)) slots[s] = l;
+        else if (s > 0 && wind_only(slots[s]) && !wind_only(l))
+            others.push_back(std::exchange(slots[s], l));
         else if (s == 0 && l.p < 10) above.push_back(l);
         else others.push_back(l);
     }
@@ -369,17 +397,14 @@ void place_mandatory(const float (*man)[UPA_NUM_MAN], int n, UPA_level *slots, i
             others.erase(lowest);
         }
     }
-    int s = UPA_MAN_TROP;
-    for (const UPA_level &l : others) {
-        if (s < UPA_NUM_MAN) slots[s++] = l;
-        else ++*left_out;
-    }
+    place_others(others, slots, left_out);
 }
 
 /// Levels of a record in the layout's order (significant levels from the bottom up, by falling
 /// pressure; wind levels by rising height): a file that stores them from the top down (its
-/// first level with a key above its last) has them sorted, the levels without a pressure
-/// (height) after the others.
+/// first level with a key above its last) has them read from its last and sorted, the levels
+/// without a pressure (height) after the others.  Read from the last, levels of one pressure
+/// (height) come in the order of the file stored from the bottom up, each with its own values.
 template <class Level, class Key> void bottom_up(Level *lev, int n, Key key)
 {
     float first = VYK_MISS, last = VYK_MISS;
@@ -390,6 +415,7 @@ template <class Level, class Key> void bottom_up(Level *lev, int n, Key key)
         last = k;
     }
     if (!has(first) || first <= last) return;
+    std::reverse(lev, lev + n);
     std::stable_sort(lev, lev + n, [&](const Level &a, const Level &b) {
         const float ka = key(a), kb = key(b);
         if (!has(ka) || !has(kb)) return has(ka) && !has(kb);

@@ -227,7 +227,7 @@ int UPA_get_kind() { return st.kind; }
 
 void upa_cdf_refused(const char *name)
 {
-    char why[120];
+    char why[256];
     if (CDF_hdf5_failure(name, why, sizeof why))
         MESS_print(M_WARN, "UPA_open: %s: the netCDF-4 file could not be read (%s)\n", name, why);
     else

@@ -11,8 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace cdf4test {
 
@@ -108,6 +116,68 @@ inline std::string whole_refused(const std::string &nc)
     cdf_hdf5_set_limits(limits);
     return why;
 }
+
+/// What a test does with a reader that stalls on a file (CdfReaderLimits::stall_fd), after
+/// after_ms: lets it go on, leaves it stalled (the program's deadline ends it), stops it
+/// (SIGSTOP; let go, it goes on only when continued), stops and continues it (left stalled),
+/// or kills it (SIGKILL).
+struct StallAction {
+    enum Kind { GO, LEAVE, STOP, STOP_CONTINUE, KILL } kind = GO;
+    int after_ms = 0;
+};
+
+/// The stalls of the reader children, met one after the other, each answered by the next of
+/// the actions in a thread of its own; stalls after the last action are left stalled.
+class ReaderStalls {
+public:
+    explicit ReaderStalls(std::vector<StallAction> actions) : actions_(std::move(actions))
+    {
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_), 0);
+        thread_ = std::thread([this] { answer_all(); });
+    }
+    ~ReaderStalls()
+    {
+        shutdown(fds_[0], SHUT_RDWR);  // a thread still waiting for a stall ends
+        thread_.join();
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    ReaderStalls(const ReaderStalls &) = delete;
+    ReaderStalls &operator=(const ReaderStalls &) = delete;
+
+    /// The end that the readers stall on.
+    int fd() const { return fds_[1]; }
+    /// The stalls met so far.
+    size_t met() const { return met_; }
+
+private:
+    void answer_all()
+    {
+        for (const StallAction &a : actions_) {
+            int32_t pid = 0;
+            if (read(fds_[0], &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid))
+                return;
+            met_++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(a.after_ms));
+            if (a.kind == StallAction::KILL)
+                kill(pid, SIGKILL);
+            if (a.kind == StallAction::STOP || a.kind == StallAction::STOP_CONTINUE) {
+                kill(pid, SIGSTOP);
+                siginfo_t info{};
+                waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT);
+            }
+            if (a.kind == StallAction::STOP_CONTINUE)
+                kill(pid, SIGCONT);
+            if (a.kind == StallAction::GO || a.kind == StallAction::STOP)
+                send(fds_[0], "g", 1, MSG_NOSIGNAL);
+        }
+    }
+
+    std::vector<StallAction> actions_;
+    int fds_[2] = {-1, -1};
+    std::atomic<size_t> met_{0};
+    std::thread thread_;
+};
 
 }  // namespace cdf4test
 

@@ -6,7 +6,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <fcntl.h>
+#include <iterator>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +21,8 @@
 #include <sched.h>
 #include <grp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -389,13 +397,31 @@ bool write_proc(const char *file, const std::string &text)
     return ok;
 }
 
-// In the child: a private mount namespace with a full tmpfs on dir, room bytes (whole pages)
-// left, setup's files on it; false when none can be made.
-bool make_full_disk(const std::string &dir, size_t room,
-                    const std::function<void(const std::string &dir)> &setup)
+/// Size of the ext2 image of a full disk.
+constexpr int EXT2_IMAGE_KIB = 1024;
+
+// In the child: mounts a small file system of kind on dir (an ext2 made in the image file
+// image); false when it cannot be mounted here.
+bool mount_small_disk(const std::string &dir, const std::string &image, vyktest::DiskKind kind)
 {
-    if (!vyktest::private_mounts() || mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
-        return false;
+    if (kind == vyktest::DiskKind::tmpfs)
+        return mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
+    const std::string img = vyktest::quote(image);
+    return vyktest::run("truncate -s " + std::to_string(EXT2_IMAGE_KIB) + "K " + img +
+                        " && mkfs.ext2 -q -F -m 0 " + img)
+                   .status == 0 &&
+           vyktest::run("mount -o loop " + img + " " + vyktest::quote(dir)).status == 0 &&
+           rmdir((dir + "/lost+found").c_str()) == 0;  // the disk holds only what is put there
+}
+
+// In the child: a private mount namespace with a full file system of kind on dir (its image,
+// where it needs one, in image), room bytes (whole pages) left, setup's files on it; false
+// when none can be made.
+bool make_full_disk(const std::string &dir, const std::string &image, size_t room,
+                    const std::function<void(const std::string &dir)> &setup,
+                    vyktest::DiskKind kind)
+{
+    if (!vyktest::private_mounts() || !mount_small_disk(dir, image, kind)) return false;
     if (setup) setup(dir);
     // Every block taken by a file of filler.
     const int fd = open((dir + "/" + FILLER).c_str(), O_WRONLY | O_CREAT, 0600);
@@ -479,14 +505,51 @@ void FileLock::release()
 }
 
 std::string on_full_disk(const std::function<std::string(const std::string &dir)> &body,
-                         size_t room, const std::function<void(const std::string &dir)> &setup)
+                         size_t room, const std::function<void(const std::string &dir)> &setup,
+                         DiskKind kind)
 {
     TempDir top;
     const std::string dir = top.file("full");
     mkdir(dir.c_str(), 0700);
-    return in_child([] { return true; },
-                    [&] { return body(make_full_disk(dir, room, setup) ? dir : ""); });
+    return in_child([] { return true; }, [&] {
+        return body(make_full_disk(dir, top.file("disk.img"), room, setup, kind) ? dir : "");
+    });
 }
+
+bool refuse_call(long nr, int err, long arg)
+{
+#if defined(__x86_64__)
+    constexpr unsigned arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr unsigned arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    // The first argument's low word (both architectures are little-endian), then its high word.
+    const auto low = static_cast<uint32_t>(static_cast<uint64_t>(arg));
+    const auto high = static_cast<uint32_t>(static_cast<uint64_t>(arg) >> 32);
+    const unsigned char any = arg < 0 ? 1 : 0;  // jumps over the argument's checks
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(nr), 0, 6),
+        BPF_JUMP(BPF_JMP | BPF_JA, any ? 4u : 0u, 0, 0),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, low, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0]) + 4),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, high, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<uint32_t>(err) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+bool without_fallocate() { return refuse_call(__NR_fallocate, EOPNOTSUPP); }
 
 const char *fault_name(OutputFault fault)
 {

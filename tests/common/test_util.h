@@ -167,16 +167,22 @@ private:
     std::string buffer_, all_;
 };
 
-/// Runs body in a child process with a full file system: a tiny tmpfs mounted over a directory
-/// in a private mount namespace (unshare, with a user namespace when not root) and filled to
-/// its last byte, or to room bytes before it (whole pages); body gets that directory and
-/// returns a text, which comes back here.  setup, when given, puts files on the file system
-/// before it is filled.  Where no mount namespace can be made, body gets "" and writes to
-/// /dev/full instead (its files cannot be looked at then).  A body that crashes gives
-/// "crashed".
+/// The file system of a full disk: a tmpfs, or a small ext2 (a file system that cannot reserve
+/// room, as vfat and NFS before 4.2 cannot) made in an image file and mounted through a loop
+/// device, its lost+found removed so that it holds only what is put there.
+enum class DiskKind { tmpfs, ext2 };
+
+/// Runs body in a child process with a full file system: a tiny file system (kind) mounted over
+/// a directory in a private mount namespace (unshare, with a user namespace when not root) and
+/// filled to its last byte, or to room bytes before it (whole pages); body gets that directory
+/// and returns a text, which comes back here.  setup, when given, puts files on the file system
+/// before it is filled.  Where no mount namespace can be made (or no loop device, for ext2),
+/// body gets "" and writes to /dev/full instead (its files cannot be looked at then).  A body
+/// that crashes gives "crashed".
 std::string on_full_disk(const std::function<std::string(const std::string &dir)> &body,
                          size_t room = 0,
-                         const std::function<void(const std::string &dir)> &setup = nullptr);
+                         const std::function<void(const std::string &dir)> &setup = nullptr,
+                         DiskKind kind = DiskKind::tmpfs);
 
 /// Runs body in a child process after prepare (run in the child first) and gives back body's
 /// text; "" when prepare fails (what the body needs cannot be made here), "crashed" when the
@@ -186,6 +192,13 @@ std::string in_child(const std::function<bool()> &prepare,
 /// In a child: a mount namespace of its own, its mounts private (with a user namespace when not
 /// root); false when none can be made.
 bool private_mounts();
+/// In a child: the system call nr refused with err (only where its first argument is arg, when
+/// arg is not negative), by a seccomp filter that the programs it runs inherit; false where
+/// none can be installed.
+bool refuse_call(long nr, int err, long arg = -1);
+/// In a child: the fallocate call refused as a file system that cannot reserve room refuses it
+/// (ext2, vfat, NFS before 4.2: EOPNOTSUPP); false where that cannot be done.
+bool without_fallocate();
 /// In a child run by root: becomes user uid with group gid and the supplementary groups given;
 /// false when that cannot be done (not root).
 bool become_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups = {});

@@ -1,9 +1,11 @@
 // The reader child of netCDF-4 files: one serves the run and is replaced when it ends; it dies
 // with its parent and keeps none of its descriptors; files that stall cost the run a bounded
-// time and never make a valid file after them fail; a reader stopped or killed from outside is
-// no fault of the file; the caller's own descriptors are never the reader's; two threads take
-// turns; without /proc files are read from memory and the reader's memory limit still set; a
-// copy that finds no memory names the limit it met.  Files are made by ncgen.
+// time and never make a valid file after them fail; a file's limit grows with the values it
+// states; a reader stopped or killed from outside, and the short limit of a spent budget, are
+// no fault of the file, which is read again; the caller's own descriptors are never the
+// reader's; two threads take turns; without /proc files are read from memory and the reader's
+// memory limit still set; a copy that finds no memory names the limit it met.  Files are made
+// by ncgen.
 #include "cdf4_util.h"
 #include "test_util.h"
 #include "vyk.h"
@@ -163,8 +165,8 @@ TEST_F(Cdf4Reader, StalledFilesCostTheirLimitAndValidFilesAfterThemRead)
         std::string why;  // "" the file reads
     } rows[] = {
         {"stall1", took},
-        {"stall2", "its reading took more than 2.5 s (the readers of this run passed their "
-                   "limits for 1.5 s)"},
+        {"stall2", "its reading took more than 2.5 s, the short limit of each file once "
+                   "earlier files of this run passed their limits for 1.5 s"},
         {"valid1", ""},
         {"stall3", took},
         {"valid2", ""},
@@ -180,7 +182,7 @@ TEST_F(Cdf4Reader, StalledFilesCostTheirLimitAndValidFilesAfterThemRead)
 
 // A reader stopped (SIGSTOP) while a long-lived caller reads a series costs the file it holds
 // its limit (here 2 s, the run's budget), and no more: a new reader reads the files after it,
-// however many.
+// however many, and the file it held when asked for again.
 TEST_F(Cdf4Reader, StoppedReaderCostsOneFile)
 {
     CdfReaderLimits limits;
@@ -193,53 +195,157 @@ TEST_F(Cdf4Reader, StoppedReaderCostsOneFile)
     ASSERT_EQ(kill(reader, SIGSTOP), 0);
     const std::string held = small_nc4(dir, "held", 2);
     EXPECT_EQ(read_i(held), -1);
-    EXPECT_EQ(failure_of(held), "its reading took more than 2 s");
+    EXPECT_EQ(failure_of(held), "its reading took more than 2 s; its reader was stopped from "
+                                "outside");
     for (int k = 3; k < 10; k++)
         EXPECT_EQ(read_i(small_nc4(dir, "next" + std::to_string(k), k)), k);
     EXPECT_NE(cdf_hdf5_reader(), reader);
+    EXPECT_EQ(read_i(held), 2);
 }
 
-// A reader ended by a signal from outside (kill -9) while it reads a valid file is no fault of
-// the file: a new reader reads it.  Ended so again, the file fails naming the signal, and is not
-// remembered: the next opening reads it.  The reader is caught in the file by the tests' stall,
-// and the test's helper kills it there (or lets it go on).
-TEST_F(Cdf4Reader, ReaderKilledFromOutsideIsNoFaultOfTheFile)
+// A reader stopped from outside while it reads a valid file (stopped, or stopped and continued
+// while the file's time ran) passes the file's limit (here 2.5 s) by no doing of the file: the
+// file fails that once, naming the stop, and is read by the next reader when asked for again,
+// after another file.
+TEST_F(Cdf4Reader, FileWhoseReaderWasStoppedIsReadAgain)
 {
-    StallPair pair;
+    using cdf4test::StallAction;
+    for (const auto stop : {StallAction::STOP, StallAction::STOP_CONTINUE}) {
+        SCOPED_TRACE(stop);
+        cdf4test::ReaderStalls stalls({{stop}, {StallAction::GO}});
+        CdfReaderLimits limits;
+        limits.wall_ms = 2500;
+        limits.stall_fd = stalls.fd();
+        limits.stall_name = "held";
+        cdf_hdf5_set_limits(limits);
+        const std::string held = small_nc4(dir, "held" + std::to_string(stop), 2);
+        EXPECT_EQ(read_i(held), -1);
+        EXPECT_EQ(failure_of(held), "its reading took more than 2.5 s; its reader was stopped "
+                                    "from outside");
+        EXPECT_EQ(read_i(small_nc4(dir, "other", 3)), 3);
+        EXPECT_EQ(read_i(held), 2);
+        EXPECT_EQ(stalls.met(), 2u);
+    }
+}
+
+// A file that fails at the short limit of a spent budget (here 2.5 s, once a stalled file has
+// spent the run's 3 s) did not cause that limit: it is named so, and read again, with its
+// whole limit, once a valid file has given the budget back.  Rows in the order read; the slow
+// file is the same file both times.
+TEST_F(Cdf4Reader, FileFailedAtTheShortLimitIsReadAgainOnceTheBudgetIsBack)
+{
+    using cdf4test::StallAction;
+    cdf4test::ReaderStalls stalls({{StallAction::LEAVE}, {StallAction::LEAVE}, {StallAction::GO}});
+    const std::string stalled = small_nc4(dir, "stall1", 1), slow = small_nc4(dir, "stall2", 2),
+                      valid = small_nc4(dir, "valid", 3);
     CdfReaderLimits limits;
-    limits.stall_fd = pair.stall();
-    limits.stall_name = "caught";
+    limits.wall_ms = 3000;
+    limits.budget_ms = 3000;
+    limits.spent_wall_ms = 2500;
+    limits.stall_fd = stalls.fd();
+    limits.stall_name = "stall";
     cdf_hdf5_set_limits(limits);
-    const std::string nc = small_nc4(dir, "caught", 7);
-    // kills: how many readers caught in the file are killed before one is let go.
-    for (const int kills : {1, 2}) {
-        SCOPED_TRACE(kills);
-        std::thread helper([&] {
-            for (int k = 0;; k++) {
-                int32_t pid = 0;
-                if (read(pair.test(), &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid))
-                    return;
-                if (k == kills) {
-                    EXPECT_EQ(write(pair.test(), "g", 1), 1);
-                    return;
-                }
-                kill(pid, SIGKILL);
-                if (k == 1)
-                    return;  // the file has failed: nobody stalls again
-            }
-        });
-        const long i = read_i(nc);
-        helper.join();
-        if (kills == 1) {
-            EXPECT_EQ(i, 7);
-            EXPECT_EQ(failure_of(nc), "");
-        } else {
-            EXPECT_EQ(i, -1);
-            EXPECT_EQ(failure_of(nc), "its reader was ended from outside (signal 9)");
-            cdf_hdf5_set_limits({});  // no stall: the file opens at once
-            EXPECT_EQ(read_i(nc), 7);
+    const struct {
+        const std::string &nc;
+        long i;
+        std::string why;
+    } rows[] = {
+        {stalled, -1, "its reading took more than 3 s"},
+        {slow, -1, "its reading took more than 2.5 s, the short limit of each file once earlier "
+                   "files of this run passed their limits for 3 s"},
+        {valid, 3, ""},
+        {slow, 2, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.nc);
+        EXPECT_EQ(read_i(row.nc), row.i);
+        EXPECT_EQ(failure_of(row.nc), row.why);
+    }
+}
+
+// A file's limit grows with the values it states it holds, the bytes of the variables read
+// (here a second for every KiB, beyond the 2.5 s that every file has, up to 6 s): one whose
+// values are still being read past the base limit is read within the time they give; each
+// failure names the limit that applied and why, and is the file's own (refused at once when
+// asked again).  The reader stalls once it has stated its values (i and the floats of v); rows
+// in the order read.
+TEST_F(Cdf4Reader, FileLimitGrowsWithTheValuesItStates)
+{
+    using cdf4test::StallAction;
+    const struct {
+        const char *name;
+        int floats;  // of v: the values are 4 bytes more
+        StallAction stall;
+        std::string why;  // "" the file reads
+    } rows[] = {
+        {"grown", 1023, {StallAction::LEAVE},
+         "its reading took more than 4 s, the time its 4.0 KiB of values take at 1.0 KiB/s"},
+        {"slow", 4095, {StallAction::GO, 3500}, ""},
+        {"huge", 4095, {StallAction::LEAVE},
+         "its reading took more than 6 s, the most any file is given (it states 16.0 KiB of "
+         "values)"},
+    };
+    std::vector<StallAction> actions;
+    for (const auto &row : rows)
+        actions.push_back(row.stall);
+    cdf4test::ReaderStalls stalls(actions);
+    CdfReaderLimits limits;
+    limits.wall_ms = 2500;
+    limits.values_per_second = 1024;
+    limits.most_ms = 6000;
+    limits.stall_fd = stalls.fd();
+    limits.stall_at = CDF_STALL_STATED;
+    cdf_hdf5_set_limits(limits);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string nc = make_nc4(
+            dir, row.name,
+            "netcdf f {\ndimensions:\n\tn = 1 ;\n\tm = " + std::to_string(row.floats) +
+                " ;\nvariables:\n\tint i(n) ;\n\tfloat v(m) ;\ndata:\n i = 7 ;\n}\n");
+        EXPECT_EQ(read_i(nc), row.why.empty() ? 7 : -1);
+        EXPECT_EQ(failure_of(nc), row.why);
+        if (!row.why.empty()) {
+            const size_t met = stalls.met();
+            EXPECT_EQ(read_i(nc), -1);
+            EXPECT_EQ(stalls.met(), met);
         }
     }
+}
+
+// A reader ended by a signal from outside (kill -9) while it reads a valid file, or in the
+// middle of its answer, is no fault of the file: a new reader reads it.  Ended so again, the
+// file fails naming the signal, and is not remembered: the next opening reads it.  The reader
+// is caught in the file (or its answer) by the tests' stall, and the test's helper kills it
+// there (or lets it go on).
+TEST_F(Cdf4Reader, ReaderKilledFromOutsideIsNoFaultOfTheFile)
+{
+    using cdf4test::StallAction;
+    for (const CdfStall at : {CDF_STALL_BEFORE, CDF_STALL_ANSWER})
+        // kills: how many readers caught in the file are killed before one is let go.
+        for (const int kills : {1, 2}) {
+            SCOPED_TRACE(std::to_string(at) + " " + std::to_string(kills));
+            std::vector<StallAction> actions(static_cast<size_t>(kills), {StallAction::KILL});
+            if (kills == 1)
+                actions.push_back({StallAction::GO});
+            cdf4test::ReaderStalls stalls(actions);
+            CdfReaderLimits limits;
+            limits.stall_fd = stalls.fd();
+            limits.stall_name = "caught";
+            limits.stall_at = at;
+            cdf_hdf5_set_limits(limits);
+            const std::string nc = small_nc4(dir, "caught", 7);
+            const long i = read_i(nc);
+            EXPECT_EQ(stalls.met(), actions.size());
+            if (kills == 1) {
+                EXPECT_EQ(i, 7);
+                EXPECT_EQ(failure_of(nc), "");
+            } else {
+                EXPECT_EQ(i, -1);
+                EXPECT_EQ(failure_of(nc), "its reader was ended from outside (signal 9)");
+                cdf_hdf5_set_limits({});  // no stall: the file opens at once
+                EXPECT_EQ(read_i(nc), 7);
+            }
+        }
 }
 
 // A caller that closes every descriptor, as a daemon does, and opens its own (a file, or a
@@ -262,10 +368,14 @@ TEST_F(Cdf4Reader, DescriptorsTheCallerOpenedAreNeverTheReaders)
 }
 
 // Two threads of a caller reading netCDF-4 files at once take turns at the one reader: every
-// read gives its file's image.
+// read gives its file's image, from the reader that runs.  The reader is started before the
+// threads: the sanitizer's allocator is not made safe to fork, and a reader forked while the
+// other thread allocates could find it locked for good.
 TEST_F(Cdf4Reader, ThreadsTakeTurnsAtTheReader)
 {
     const std::string files[2] = {small_nc4(dir, "t1", 1), small_nc4(dir, "t2", 2)};
+    ASSERT_EQ(read_i(files[0]), 1);
+    const pid_t reader = cdf_hdf5_reader();
     int read_whole[2] = {0, 0};
     auto reads = [&](int k) {
         for (int n = 0; n < 10; n++) {
@@ -284,6 +394,7 @@ TEST_F(Cdf4Reader, ThreadsTakeTurnsAtTheReader)
     two.join();
     EXPECT_EQ(read_whole[0], 10);
     EXPECT_EQ(read_whole[1], 10);
+    EXPECT_EQ(cdf_hdf5_reader(), reader);
 }
 
 // Without /proc (a mount namespace of its own with an empty file system over it, as in a

@@ -10,6 +10,7 @@
 #include "vyk.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
+#include "cdf_hdf5_internal.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
@@ -479,6 +480,32 @@ TEST(Cdf4Cap, HalfOfTheMemoryAndNeverBelowOneGiB)
     limits.image_max = 12345;
     cdf_hdf5_set_limits(limits);
     EXPECT_EQ(cdf_image_max(), 12345u);
+}
+
+// A file's time limit: the base, or the time the values it states take at the rate, when
+// longer, never past the most (a base above it stays); no rate, no growth; the largest counts
+// do not wrap.
+TEST(Cdf4Limit, GrowsWithTheValuesStatedUpToTheMost)
+{
+    constexpr uint64_t MiB = uint64_t{1} << 20;
+    const struct {
+        long long base;
+        uint64_t values, rate;
+        long long most, limit;
+    } rows[] = {
+        {20000, 0, 4 * MiB, 600000, 20000},
+        {20000, 80 * MiB, 4 * MiB, 600000, 20000},
+        {20000, 1000000000, 4 * MiB, 600000, 238418},
+        {20000, 40960 * MiB, 4 * MiB, 600000, 600000},
+        {20000, UINT64_MAX, UINT64_MAX, 600000, 20000},
+        {20000, UINT64_MAX, 1, 600000, 600000},
+        {2000, 1024 * MiB, 4 * MiB, 600000, 256000},
+        {20000, 1024 * MiB, 0, 600000, 20000},
+        {30000, 1024 * MiB, 4 * MiB, 10000, 30000},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(cdf_file_limit_ms(row.base, row.values, row.rate, row.most), row.limit)
+            << row.base << " " << row.values << " " << row.rate << " " << row.most;
 }
 
 // The cap bounds what is copied: a file whose values pass it is refused naming it, the same file

@@ -776,7 +776,8 @@ TEST_F(Cdf, OutputsRefuseOtherFilesAndLeaveNoFailedOne)
 // A file changed (access 2) is changed in memory and replaces the file at the close: records
 // added reach it.  On a disk that takes the first pages only, the close fails and the file
 // stays as it was, byte for byte; a new file there (the library's own last writes, made at its
-// close, are the ones that fail) leaves nothing.  No other file is left beside either.
+// close, are the ones that fail) leaves nothing.  No other file is left beside either.  So on
+// a file system that reserves room (tmpfs) and on one that cannot (ext2).
 TEST_F(Cdf, AnOutputThatCannotBeWrittenWholeLeavesTheFileAsItWas)
 {
     constexpr int M = 2000;
@@ -804,8 +805,16 @@ TEST_F(Cdf, AnOutputThatCannotBeWrittenWholeLeavesTheFileAsItWas)
     EXPECT_NE(ncdump("-h", grown).find("n = UNLIMITED ; // (4 currently)"), std::string::npos);
     EXPECT_EQ(dumped_values(ncdump("-v v", grown), "v").substr(0, 6), "0,1,2,");
 
-    for (const int access : {2, 1}) {
-        SCOPED_TRACE(access);
+    std::string skipped;
+    const struct {
+        const char *name;
+        vyktest::DiskKind kind;
+        int access;
+    } rows[] = {{"tmpfs", vyktest::DiskKind::tmpfs, 2}, {"tmpfs", vyktest::DiskKind::tmpfs, 1},
+                {"ext2", vyktest::DiskKind::ext2, 2}, {"ext2", vyktest::DiskKind::ext2, 1}};
+    for (const auto &row : rows) {
+        const int access = row.access;
+        SCOPED_TRACE(std::string(row.name) + ", access " + std::to_string(access));
         const std::string result = vyktest::on_full_disk(
             [&](const std::string &full) {
                 if (full.empty()) return std::string("no disk");
@@ -821,10 +830,14 @@ TEST_F(Cdf, AnOutputThatCannotBeWrittenWholeLeavesTheFileAsItWas)
             vyktest::LATE_DISK_ROOM,
             [&](const std::string &full) {
                 if (access == 2) vyktest::write_file(full + "/rec.nc", bytes);
-            });
-        if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a late disk cannot be made";
-        EXPECT_EQ(result, access == 2 ? "-1 kept" : "-1 gone");
+            },
+            row.kind);
+        if (result == "no disk")
+            skipped = std::string("a late ") + row.name + " disk cannot be made here";
+        else
+            EXPECT_EQ(result, access == 2 ? "-1 kept" : "-1 gone");
     }
+    if (!skipped.empty()) GTEST_SKIP() << skipped;  // after the disks that could be made
 }
 
 // A change in place that fails at its close (the disk full) leaves nothing open in the library:

@@ -7,24 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using vyktest::InDir;
@@ -1313,27 +1310,29 @@ TEST(File, SignalsRemoveTemporaryFiles)
     }
 }
 
-// An output in place (a file of two names) that began writing over its file, an append, and an
-// append that wrote over its file's trailer (a metafile's end, FILE_append_over), ended by a
-// signal before their close: undone as the exit undoes them (the file emptied, the append cut
-// back with its trailer put back, byte for byte), never a cut copy that looks finished under
-// every name.
+// An output in place (a file of two names) that began writing over its file (a file shorter
+// and one longer than what it wrote by then), an append, and an append that wrote over its
+// file's trailer (a metafile's end, FILE_append_over), ended by a signal before their close:
+// undone as the exit undoes them, the file put back as it was byte for byte under every name
+// (the append cut back with its trailer put back), never a cut copy that looks finished.
 TEST(File, SignalsUndoOutputsInPlace)
 {
     const struct {
         const char *mode;
         const char *over;  // the trailer written over, or null
-        const char *left;  // the file afterwards
+        std::string before;  // the file before, and after
     } rows[] = {
-        {"w", nullptr, ""},
+        {"w", nullptr, "old\nEND"},
+        {"w", nullptr, vyktest::yesterdays_file()},
         {"a", nullptr, "old\nEND"},
         {"a", "END", "old\nEND"},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(std::string(row.mode) + (row.over ? " over" : ""));
+        SCOPED_TRACE(std::string(row.mode) + (row.over ? " over" : "") + ", " +
+                     std::to_string(row.before.size()) + " bytes before");
         TempDir dir;
         const std::string out = dir.file("out"), other = dir.file("other");
-        write_file(out, "old\nEND");
+        write_file(out, row.before);
         ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
         std::fflush(nullptr);
         const pid_t child = fork();
@@ -1352,8 +1351,9 @@ TEST(File, SignalsUndoOutputsInPlace)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-        EXPECT_EQ(read_file(out), row.left);
-        EXPECT_EQ(read_file(other), row.left);
+        EXPECT_EQ(read_file(out), row.before);
+        EXPECT_EQ(read_file(other), row.before);
+        EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"other", "out"}));
     }
 }
 
@@ -1388,31 +1388,6 @@ TEST(File, SignalsAreGivenBackWhenNoOutputIsLeft)
     }
 }
 
-/// In a child: the fallocate call refused as a file system that cannot reserve room refuses it
-/// (ext2, NFS before 4.2: EOPNOTSUPP), by a seccomp filter; false where none can be installed.
-bool without_fallocate()
-{
-#if defined(__x86_64__)
-    constexpr unsigned arch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr unsigned arch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
-    struct sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fallocate, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 // Outputs written in place (a file of two names, appended to as well) on a file system that
 // cannot reserve room: written as before there was a reservation, under both names.
 TEST(File, OutputsInPlaceWhereNoRoomCanBeReserved)
@@ -1421,7 +1396,7 @@ TEST(File, OutputsInPlaceWhereNoRoomCanBeReserved)
     const std::string out = dir.file("out"), other = dir.file("other");
     write_file(out, "old\n");
     ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
-    const std::string result = vyktest::in_child(without_fallocate, [&] {
+    const std::string result = vyktest::in_child(vyktest::without_fallocate, [&] {
         std::string text;
         for (const char *mode : {"w", "a"}) {
             FILE *fp = FILE_open(out.c_str(), mode);
@@ -1434,6 +1409,49 @@ TEST(File, OutputsInPlaceWhereNoRoomCanBeReserved)
     });
     if (result.empty()) GTEST_SKIP() << "no seccomp filter can be installed here";
     EXPECT_EQ(result, "w written, a written, new\nnew\n");
+}
+
+// A failure that only the close reports (a file system that loses a write and says so at the
+// close, as NFS does; here a close refused with EIO): an output in place of a file of two names
+// puts the file back as it was through its name, under both names; one that had cut its file
+// shorter can no longer, and empties it, so that nobody takes it for a whole file.  An append
+// is cut back, with the trailer it wrote over put back.
+TEST(File, AFailureReportedByTheCloseUndoesTheOutput)
+{
+    const struct {
+        const char *what;
+        const char *mode;
+        const char *before;
+        const char *over;  // the trailer written over, or null
+        const char *text;
+        const char *after;
+    } rows[] = {
+        {"in place", "w", "old", nullptr, "newer text", "old"},
+        {"in place, cut shorter", "w", "old text", nullptr, "new", ""},
+        {"append", "a", "old\n", nullptr, "more", "old\n"},
+        {"append over its trailer", "a", "old\nEND", "END", "more", "old\nEND"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const std::string out = dir.file("out"), other = dir.file("other");
+        write_file(out, row.before);
+        ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+        const std::string result = vyktest::in_child([] { return true; }, [&] {
+            FILE *fp = FILE_open(out.c_str(), row.mode);
+            if (fp == nullptr) return std::string("not opened");
+            if (row.over && FILE_append_over(fp, row.over, std::strlen(row.over)) != 1)
+                return std::string("no trailer");
+            std::fputs(row.text, fp);
+            if (!vyktest::refuse_call(__NR_close, EIO, fileno(fp))) return std::string();
+            return std::string(std::fclose(fp) == 0 ? "closed" : "failed");
+        });
+        if (result.empty()) GTEST_SKIP() << "no seccomp filter can be installed here";
+        EXPECT_EQ(result, "failed");
+        EXPECT_EQ(read_file(out), row.after);
+        EXPECT_EQ(read_file(other), row.after);
+        EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"other", "out"}));
+    }
 }
 
 // Without /proc (a mount namespace of its own with an empty file system over it): an append
@@ -1465,36 +1483,123 @@ TEST(File, AppendOverTheEndWithoutProc)
     EXPECT_EQ(result, "1 befo+new\n1 before\n");
 }
 
-// An output in place (a file of two names) on a full disk: the room for what it holds is taken
-// before its file is changed, so that one that does not fit fails and leaves both names as they
-// were, while one that fits in the file's own room is written.
-TEST(File, AnOutputInPlaceOnAFullDiskKeepsItsFile)
+namespace {
+
+/// A row of the full-disk table: dir/out (a file of two names, out and other) written on a
+/// full disk with FILE_open and a plain fclose.
+struct FullDiskRow {
+    const char *what;
+    const char *mode;
+    std::string before;          // the file before
+    const char *early;           // written, then a seek, so that the output writes over its
+                                 // file before its close; nullptr: held to the close
+    const char *trailer;         // an append's trailer written over (FILE_append_over)
+    size_t size;                 // bytes written then
+    size_t room;                 // the disk's room
+    bool may_read;               // the writer may read its file (else the file is the writer's,
+                                 // of two names, that it may write but not read)
+    const char *expect;          // "failed kept" or "written new"
+};
+
+const FullDiskRow FULL_DISK_ROWS[] = {
+    {"held_too_long", "w", vyktest::yesterdays_file(), nullptr, nullptr, 20000, 0, true,
+     "failed kept"},
+    {"held_fits_in_the_files_room", "w", vyktest::yesterdays_file(), nullptr, nullptr, 6, 0, true,
+     "written new"},
+    {"begun_over_a_shorter_file", "w", "old\n", "begun", nullptr, 20000, 0, true, "failed kept"},
+    {"begun_over_a_longer_file", "w", vyktest::yesterdays_file(), "b", nullptr, 65536,
+     vyktest::LATE_DISK_ROOM, true, "failed kept"},
+    {"begun_over_a_longer_file_no_room_beside_it", "w", vyktest::yesterdays_file(), "b", nullptr,
+     20000, 0, true, "failed kept"},
+    {"a_file_the_writer_may_not_read", "w", vyktest::yesterdays_file(), nullptr, nullptr, 20000,
+     0, false, "failed kept"},
+    {"append", "a", vyktest::yesterdays_file(), nullptr, nullptr, 20000, 0, true, "failed kept"},
+    {"append_over_its_trailer", "a", vyktest::yesterdays_file() + "END", nullptr, "END", 20000, 0,
+     true, "failed kept"},
+};
+
+/// The full-disk table's parameter: a row, and whether the file system reserves room.
+using FullDiskCase = std::tuple<size_t, bool>;
+
+class OutputsOnAFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+std::string full_disk_case_name(const ::testing::TestParamInfo<FullDiskCase> &info)
 {
-    const std::string old = vyktest::yesterdays_file();
-    for (const std::string &text : {std::string(20000, 'n'), std::string("short\n")}) {
-        SCOPED_TRACE(text.size());
-        const std::string result = vyktest::on_full_disk(
-            [&](const std::string &full) {
-                if (full.empty()) return std::string("no disk");
-                const std::string out = full + "/out";
-                FILE *fp = FILE_open(out.c_str(), "w");
-                if (fp == nullptr) return std::string("not opened");
-                std::fwrite(text.data(), 1, text.size(), fp);
-                const int closed = std::fclose(fp);
-                const std::string now = read_file(out);
-                return std::string(closed == 0 ? "written" : "failed") +
-                       (now == old ? " kept" : now == text ? " new" : " changed") +
-                       (read_file(full + "/other") == now ? "" : ", names differ");
-            },
-            0,
-            [&](const std::string &full) {
-                write_file(full + "/out", old);
-                if (link((full + "/out").c_str(), (full + "/other").c_str()) != 0) {}
-            });
-        if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
-        EXPECT_EQ(result, text.size() > old.size() ? "failed kept" : "written new");
-    }
+    return std::string(FULL_DISK_ROWS[std::get<0>(info.param)].what) +
+           (std::get<1>(info.param) ? "_reserving" : "_without_reservation");
 }
+
+/// Writes a full-disk row's output on the disk full (as the row's writer, on a file system that
+/// reserves room or not): what became of it, "" when the writer cannot be made here.
+std::string write_on_full_disk(const FullDiskRow &row, bool reserving, const std::string &full)
+{
+    if (!row.may_read && !vyktest::become_user(OTHER_UID, OTHER_GID)) return "";
+    if (!reserving && !vyktest::without_fallocate()) return "";
+    const std::string out = full + "/out";
+    FILE *fp = FILE_open(out.c_str(), row.mode);
+    if (fp == nullptr) return "not opened";
+    if (row.trailer && FILE_append_over(fp, row.trailer, std::strlen(row.trailer)) != 1)
+        return "trailer not found";
+    std::string text;
+    if (row.early) {
+        text = row.early;
+        std::fputs(row.early, fp);
+        if (std::fflush(fp) != 0 || std::fseek(fp, 0, SEEK_END) != 0) return "not begun";
+    }
+    const std::string rest(row.size, 'n');
+    text += rest;
+    std::fwrite(rest.data(), 1, rest.size(), fp);
+    const int closed = std::fclose(fp);
+    if (!row.may_read && chmod(out.c_str(), 0600) != 0) return "not readable";
+    const std::string now = read_file(out);
+    std::string result = std::string(closed == 0 ? "written" : "failed") +
+                         (now == row.before ? " kept" : now == text ? " new" : " changed");
+    if (read_file(full + "/other") != now) result += ", names differ";
+    for (const std::string &name : vyktest::names_in(full))
+        if (name != "out" && name != "other" && name != "filler") result += ", stray " + name;
+    return result;
+}
+
+}  // namespace
+
+// An output in place (a file of two names) and an append whose disk fills while they write,
+// on a file system that reserves room and on one that cannot (fallocate refused, as ext2, vfat
+// and NFS before 4.2 refuse it): the file stays as it was under both names, byte for byte,
+// with nothing beside it, whether the output held everything until its close or began writing
+// over its file before (a seek) over a file shorter or longer than what it held then, and
+// whether the writer may read the file or only write it.  An append, also one over its file's
+// trailer, is cut back.  An output that fits in the file's own room is written.
+TEST_P(OutputsOnAFullDisk, KeepTheFileTheyWereToReplace)
+{
+    const FullDiskRow &row = FULL_DISK_ROWS[std::get<0>(GetParam())];
+    const bool reserving = std::get<1>(GetParam());
+    const std::string result = vyktest::on_full_disk(
+        [&](const std::string &full) {
+            if (full.empty()) return std::string("no disk");
+            const std::string made = write_on_full_disk(row, reserving, full);
+            return made.empty() ? std::string("no writer") : made;
+        },
+        row.room,
+        [&](const std::string &full) {
+            write_file(full + "/out", row.before);
+            // The writer's own file, which it may write but not read, on a disk it reaches.
+            if (!row.may_read &&
+                (chmod((full + "/..").c_str(), 0711) != 0 ||
+                 chown((full + "/out").c_str(), OTHER_UID, OTHER_GID) != 0 ||
+                 chmod((full + "/out").c_str(), 0200) != 0)) {}
+            if (link((full + "/out").c_str(), (full + "/other").c_str()) != 0) {}
+        });
+    if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
+    if (result == "no writer")
+        GTEST_SKIP() << (row.may_read ? "no seccomp filter can be installed here"
+                                      : "another user needs root");
+    EXPECT_EQ(result, row.expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(File, OutputsOnAFullDisk,
+                         ::testing::Combine(::testing::Range(size_t{0}, std::size(FULL_DISK_ROWS)),
+                                            ::testing::Bool()),
+                         full_disk_case_name);
 
 // Appends to one file take turns: while another program holds the file's lock an append
 // waits, saying so, and writes once the lock is let go; this program appending to a file it

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -960,6 +962,242 @@ TEST_F(Mqueue, TheProgramsAlarmIsGivenBack)
     EXPECT_GT(left, 900u);
     EXPECT_LE(left, 1000u);
     EXPECT_EQ(own_alarm_rang, 0);
+}
+
+namespace {
+
+/// The time-out handler of the program's in the tests of the waits: it counts and returns.
+volatile sig_atomic_t timeouts = 0;
+void count_timeout(int) { timeouts = timeouts + 1; }
+
+/// What a child process said and how it ended.
+struct ChildEnd {
+    int status = -1;   // exit status; 128 + signal when killed; -1 when it did not end in time
+    std::string text;  // what it wrote on its pipe
+};
+
+/// Runs body in a child process, which writes body's text on a pipe and ends with status 0; a
+/// child that has not ended after limit_s seconds is killed (a wait that never ends fails the
+/// test instead of holding it).
+ChildEnd within(int limit_s, const std::function<std::string()> &body)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string text = body();
+        const bool sent = write(fds[1], text.data(), text.size()) ==
+                          static_cast<ssize_t>(text.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    ChildEnd end;
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += limit_s;
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long ms = (until.tv_sec - now.tv_sec) * 1000LL +
+                             (until.tv_nsec - now.tv_nsec) / 1'000'000;
+        pollfd p{fds[0], POLLIN, 0};
+        if (ms <= 0 || poll(&p, 1, static_cast<int>(ms)) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            close(fds[0]);
+            end.text += "(timed out)";
+            return end;
+        }
+        char chunk[512];
+        const ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        end.text.append(chunk, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return end;
+}
+
+/// The program's own SIGALRM handler installed and its alarm of seconds started.
+void own_alarm_in(int seconds)
+{
+    struct sigaction own {};
+    own.sa_handler = own_alarm;
+    sigemptyset(&own.sa_mask);
+    sigaction(SIGALRM, &own, nullptr);
+    itimerval timer{};
+    timer.it_value.tv_sec = seconds;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+/// Microseconds the alarm has left.
+long long alarm_left_us()
+{
+    itimerval left{};
+    getitimer(ITIMER_REAL, &left);
+    return left.it_value.tv_sec * 1'000'000LL + left.it_value.tv_usec;
+}
+
+/// Waits for the program's own alarm.
+void await_own_alarm()
+{
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGALRM);
+    sigprocmask(SIG_BLOCK, &blocked, &before);
+    while (!own_alarm_rang) sigsuspend(&before);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+/// A client of the server opened and connected, with a query sent that the mute stand-in does
+/// not answer; the connection id, or -1.
+int mute_client(const Stub &stub, bool sock, int *id)
+{
+    MQ_settype(sock ? 1 : 0);
+    *id = MQ_open(stub.number());
+    const int conn = MQ_connect(*id);
+    if (conn > 0) MQ_put(*id, conn, "query res level");
+    return conn;
+}
+
+[[noreturn]] void throw_status(int status) { throw status; }
+
+}  // namespace
+
+// A time-out handler of the program's that returns ends the wait at its time-out, over the
+// queue as over the socket (a read under the alarm): the read fails (-1), the handler came
+// once, and the program's own SIGALRM handler is back with its alarm, which has the time it
+// had left (3 s less the wait of at least 2 s) and comes.
+TEST_F(Mqueue, ReturningTimeoutHandlerEndsTheWait)
+{
+    for (const bool sock : {false, true}) {
+        SCOPED_TRACE(sock ? "socket" : "queue");
+        Stub stub({"-mode", "mute"}, sock);
+        ASSERT_TRUE(stub.ready()) << stub.stop();
+        const ChildEnd end = within(30, [&] {
+            MQ_timeout(2);
+            MQ_timeout_func(count_timeout);
+            int id = -1;
+            const int conn = mute_client(stub, sock, &id);
+            if (conn <= 0) return std::string("no connection");
+            own_alarm_in(3);
+            char item[MQ_TEXT_MAX + 1];
+            MQ_enable_alarm();  // the socket's read has no alarm of its own
+            const int flag = MQ_get(id, conn, item);
+            MQ_disable_alarm();
+            const long long left = alarm_left_us();
+            std::string text = "flag " + std::to_string(flag) + ", time-outs " +
+                               std::to_string(timeouts) + ", own handler " +
+                               std::to_string(alarm_is_own()) + ", own alarm " +
+                               (own_alarm_rang ? "came early" : left > 0 && left <= 1'000'000
+                                                                    ? "pending"
+                                                                    : std::to_string(left));
+            await_own_alarm();
+            return text + ", came";
+        });
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(end.text, "flag -1, time-outs 1, own handler 1, own alarm pending, came");
+    }
+}
+
+// A wait inside another ends at its own time-out and leaves the outer wait's running: the
+// outer one's alarm is set again with the time it has left, and it ends the next read.
+TEST_F(Mqueue, AnInnerWaitLeavesTheOuterTimeoutRunning)
+{
+    for (const bool sock : {false, true}) {
+        SCOPED_TRACE(sock ? "socket" : "queue");
+        Stub stub({"-mode", "mute"}, sock);
+        ASSERT_TRUE(stub.ready()) << stub.stop();
+        const ChildEnd end = within(30, [&] {
+            MQ_timeout_func(count_timeout);
+            int id = -1;
+            const int conn = mute_client(stub, sock, &id);
+            if (conn <= 0) return std::string("no connection");
+            char item[MQ_TEXT_MAX + 1];
+            const MQ_wait outer(5);
+            MQ_timeout(1);
+            MQ_enable_alarm();
+            const int first = MQ_get(id, conn, item);
+            MQ_disable_alarm();
+            const long long left = alarm_left_us();
+            std::string text = "first " + std::to_string(first) + ", outer alarm " +
+                               (left > 0 && left < 5'000'000 ? "running" : std::to_string(left));
+            if (left == 0) return text;  // nothing would end the next read
+            MQ_timeout(60);  // the outer wait's alarm comes first
+            const int second = MQ_get(id, conn, item);
+            return text + ", second " + std::to_string(second) + ", time-outs " +
+                   std::to_string(timeouts);
+        });
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(end.text, "first -1, outer alarm running, second -1, time-outs 2");
+    }
+}
+
+// The default handler only notes the time-out; the wait then ends the program through the
+// program's end (VYK_exit, status 7): the queue's read, and a wait of the program's own
+// around a read over the queue or the socket (whose read has no alarm of its own).  A caller's end handler sees it and finds its own
+// process: its SIGALRM handler and pending alarm are back.  Without one the process ends as at
+// any end: the output left unfinished leaves no file behind.
+TEST_F(Mqueue, TimeoutEndsThroughTheProgramsEnd)
+{
+    struct Case {
+        bool sock;
+        bool wrapped;  // a wait of the program's own around the read
+    };
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(c.sock ? "socket" : "queue") + (c.wrapped ? " wrapped" : ""));
+        Stub stub({"-mode", "mute"}, c.sock);
+        ASSERT_TRUE(stub.ready()) << stub.stop();
+        const auto read_reply = [&](int id, int conn) {
+            MQ_timeout(1);
+            char item[MQ_TEXT_MAX + 1];
+            if (c.wrapped) MQ_enable_alarm();
+            MQ_get(id, conn, item);
+            if (c.wrapped) MQ_disable_alarm();
+        };
+        ChildEnd end = within(30, [&] {
+            int id = -1;
+            const int conn = mute_client(stub, c.sock, &id);
+            if (conn <= 0) return std::string("no connection");
+            VYK_set_exit_fn(throw_status);
+            own_alarm_in(100);
+            std::string text;
+            const std::string err = vyktest::stderr_of([&] {
+                try {
+                    read_reply(id, conn);
+                    text = "returned";
+                } catch (int status) {
+                    text = "ended " + std::to_string(status);
+                }
+            });
+            const long long left = alarm_left_us();
+            return text + ", " + err + "own handler " + std::to_string(alarm_is_own()) +
+                   ", own alarm " + (left > 90'000'000 ? "pending" : std::to_string(left));
+        });
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(end.text, "ended 7, Queue not responding!!\nown handler 1, own alarm pending");
+
+        TempDir dir;
+        const std::string out = dir.file("out.txt");
+        end = within(30, [&] {
+            int id = -1;
+            const int conn = mute_client(stub, c.sock, &id);
+            if (conn <= 0) return std::string("no connection");
+            FILE *fp = FILE_open(out.c_str(), "w");
+            if (!fp) return std::string("no output");
+            fputs("begun\n", fp);
+            fflush(fp);
+            read_reply(id, conn);
+            return std::string("returned");
+        });
+        EXPECT_EQ(end.status, 7) << end.text;
+        EXPECT_EQ(vyktest::names_in(dir.path()), std::vector<std::string>{});
+    }
 }
 
 // Resources queried at start-up arrive in the resource list: the profiler display's list over

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +51,25 @@ TEST(ProcLimited, TheMemoryLimitAnAllocationMeets)
         return text;
     });
     EXPECT_EQ(result, "machine address space");
+}
+
+// What came before a deadline is taken after it has passed, as by a program that was itself
+// stopped past it; nothing there is a read that came late.
+TEST(ProcLimited, ReadsWhatCameAfterTheDeadlinePassed)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "abcd", 4), 4);
+    const timespec passed = proc_deadline_from(proc_now(), -1000);
+    char got[4] = {};
+    bool late = false;
+    EXPECT_TRUE(proc_read_all_by(fds[0], got, sizeof got, passed, &late));
+    EXPECT_EQ(std::string(got, sizeof got), "abcd");
+    EXPECT_FALSE(late);
+    EXPECT_FALSE(proc_read_all_by(fds[0], got, 1, passed, &late));
+    EXPECT_TRUE(late);
+    close(fds[0]);
+    close(fds[1]);
 }
 
 }  // namespace

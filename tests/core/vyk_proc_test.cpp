@@ -389,9 +389,14 @@ TEST(Proc, BackProcDetachesOntoDevNull)
     const std::string report = dir.file("report");
     auto r = run(quote(tool("proc_tool")) + " back " + quote(report));
     EXPECT_EQ(r.status, 0);
-    // Written once, before the fork; the foreground ran no exit handler.
-    EXPECT_EQ(r.out, "start\n");
+    // Written once, before the fork; the foreground ended through the program's end: the
+    // caller's end handler saw status 0, then the exit handlers ran.
+    EXPECT_EQ(r.out, "start\nend 0\nhandler\n");
     ASSERT_TRUE(wait_for([&] { return exists(report); }));
+    // The output begun before the detach was the background's: the foreground's end left it
+    // alone, and the background ended it whole (no temporary file left).
+    EXPECT_EQ(read_file(report + ".out"), "before\nafter\n");
+    EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"report", "report.out"}));
     std::ifstream in(report);
     std::string pid, fd0, fd1, fd2, result, own_group;
     in >> pid >> fd0 >> fd1 >> fd2 >> result >> own_group;

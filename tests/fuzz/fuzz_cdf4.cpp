@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const uint8_t signature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
     // Images held to the smallest cap, which the fuzzer's memory limit allows whatever the
-    // machine.
+    // machine, and limits that do not grow with the values an input states.
     static const bool capped = [] {
         CdfReaderLimits limits;
         limits.image_max = CDF_IMAGE_MIN;
+        limits.values_per_second = 0;
         cdf_hdf5_set_limits(limits);
         return true;
     }();

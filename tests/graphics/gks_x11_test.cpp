@@ -1,5 +1,6 @@
 // The X11 back end: the graphics contexts live only with their workstation and follow a print's
-// reset, and the handlers of protocol errors and of a lost connection end the program.
+// reset, and the handlers of protocol errors and of a lost connection end the program while a
+// window is open and are the caller's again after.
 #include <gtest/gtest.h>
 
 #include "test_util.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+using vyktest::CaptureStdio;
 using vyktest::count;
 using vyktest::has;
 using vyktest::run;
@@ -94,4 +96,55 @@ TEST(GksX11, LostConnectionEndsWithStatus4)
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(has(r.err, "Fatal X11 Error\n")) << r.err;
+}
+
+namespace {
+
+int callers_errors = 0;
+int callers_error(Display *, XErrorEvent *)
+{
+    callers_errors++;
+    return 0;
+}
+int callers_io_error(Display *) { std::_Exit(99); }
+
+}  // namespace
+
+// The kernel's handlers of protocol errors and of a lost connection are its own while a window
+// is open: the caller's are back when the workstation closes, and also when it does not open.
+// A protocol error on the kernel's display after the close (the display stays connected)
+// reaches the caller's handler.
+TEST(GksX11, CallersXlibHandlersAreBackAfterTheClose)
+{
+    unsetenv("vykwindow");
+    unsetenv("WINDOW");
+    XSetErrorHandler(callers_error);
+    XSetIOErrorHandler(callers_io_error);
+    ASSERT_EQ(gopen_gks(nullptr, 0), 0);
+    ASSERT_EQ(gopen_ws(1, "", GWS_X11), 0);
+    const XErrorHandler kernels = XSetErrorHandler(callers_error);
+    EXPECT_NE(kernels, callers_error);
+    XSetErrorHandler(kernels);
+    const XIOErrorHandler kernels_io = XSetIOErrorHandler(callers_io_error);
+    EXPECT_NE(kernels_io, callers_io_error);
+    XSetIOErrorHandler(kernels_io);
+    ASSERT_EQ(gclose_ws(1), 0);
+    EXPECT_EQ(XSetErrorHandler(callers_error), callers_error);
+    EXPECT_EQ(XSetIOErrorHandler(callers_io_error), callers_io_error);
+
+    Display *display = gget_display();
+    ASSERT_NE(display, nullptr);
+    CaptureStdio cap;
+    XMapWindow(display, 0x1fffffff);
+    XSync(display, False);
+    cap.finish();
+    EXPECT_EQ(callers_errors, 1);
+    EXPECT_EQ(cap.err(), "");
+
+    // A loop window that cannot be attached: the workstation does not open.
+    setenv("vykwindow", "0", 1);
+    EXPECT_EQ(gopen_ws(1, "", GWS_PIX), -1);
+    EXPECT_EQ(XSetErrorHandler(callers_error), callers_error);
+    EXPECT_EQ(XSetIOErrorHandler(callers_io_error), callers_io_error);
+    unsetenv("vykwindow");
 }

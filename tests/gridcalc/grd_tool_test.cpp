@@ -119,12 +119,17 @@ TEST(GrdTool, InitKeepsTheDomainAndAllocRefusesBadSizes)
     float *mine = g.r.grid;
     g.r.source = 7;
     g.r.time = 3;
-    strfcpy(g.r.units, "K");
+    // Every text emptied, also of a record whose bytes were never set (no terminator).
+    std::memset(g.r.datim, 'x', sizeof g.r.datim);
+    std::memset(g.r.info, 'x', sizeof g.r.info);
+    std::memset(g.r.units, 'x', sizeof g.r.units);
     GRD_init(&g.r);
     EXPECT_EQ(g.r.grid, nullptr);
     EXPECT_EQ(g.r.source, 0);
     EXPECT_EQ(g.r.time, VYK_MISS);
-    EXPECT_STREQ(g.r.units, "K");
+    EXPECT_EQ(g.r.datim[0], '\0');
+    EXPECT_EQ(g.r.info[0], '\0');
+    EXPECT_EQ(g.r.units[0], '\0');
     EXPECT_EQ(g.r.domain.nx, 5);
     ASSERT_EQ(GRD_alloc(&g.r), 1);  // the old size
     for (int k = 0; k < 20; k++) g.r.grid[k] = 1;

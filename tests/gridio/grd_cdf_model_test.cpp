@@ -839,6 +839,93 @@ TEST(GrdCdfModel, ReorderedDimensionsReadAsWritten)
     }
 }
 
+namespace {
+
+/// How a producer stores a grid: its type (packed shorts: scale 0.25, offset 200), the order of
+/// its latitudes and longitudes, its size, and a global grid of model 69 past 72 hours whose 72
+/// longitudes the reader closes into a ring of 73.
+struct Stored_grid {
+    const char *name;
+    const char *type;
+    bool lat_falling, lon_falling;
+    int ny, nx;
+    bool ring;
+};
+
+const Stored_grid stored_grids[] = {
+    {"FloatsSouthFirst", "f4", false, false, 301, 240, false},
+    {"FloatsNorthFirst", "f4", true, false, 301, 240, false},
+    {"FloatsEastFirst", "f4", false, true, 300, 240, false},
+    {"PackedShortsNorthAndEastFirst", "i2", true, true, 301, 240, false},
+    {"DoublesSouthFirst", "f8", false, false, 300, 240, false},
+    {"FloatsRing", "f4", false, false, 37, 72, true},
+    {"PackedShortsRing", "i2", true, false, 37, 72, true},
+};
+
+/// The value of the grid's point j rows from the south and i columns from the west.
+float stored_value(int j, int i) { return 200 + 0.25f * static_cast<float>((7 * j + i) % 400); }
+
+}  // namespace
+
+// A grid reads alike whatever type a producer stores it in (floats read straight into the
+// grid, other types a band of rows at a time: larger grids than a band here), whichever way its
+// latitudes and longitudes run, and closed into a ring: the northernmost row at the top, each
+// row from the west.
+TEST(GrdCdfModel, GridsOfEveryStoredTypeAndOrderReadAlike)
+{
+    const std::string script =
+        "import sys, numpy as np, netCDF4\n"
+        "path, kind, lat_falling, lon_falling, ny, nx, ring = sys.argv[1:8]\n"
+        "ny, nx, ring = int(ny), int(nx), ring == '1'\n"
+        "ds = netCDF4.Dataset(path, 'w', format='NETCDF3_64BIT_OFFSET')\n"
+        "for name, size in (('frtime', 1), ('lat', ny), ('lon', nx)):\n"
+        "    ds.createDimension(name, size)\n"
+        "j, i = np.meshgrid(np.arange(ny), np.arange(nx), indexing='ij')\n"
+        "v = 200 + 0.25 * ((7 * j + i) % 400)\n"
+        "step = 180.0 / (ny - 1) if ring else 0.5\n"
+        "lat = -(ny - 1) * step / 2 + step * np.arange(ny)\n"
+        "lon = (360.0 / nx if ring else 1.0) * np.arange(nx)\n"
+        "if lat_falling == '1':\n"
+        "    v, lat = v[::-1, :], lat[::-1]\n"
+        "if lon_falling == '1':\n"
+        "    v, lon = v[:, ::-1], lon[::-1]\n"
+        "ds.createVariable('lat', 'f8', ('lat',))[:] = lat\n"
+        "ds.createVariable('lon', 'f8', ('lon',))[:] = lon\n"
+        "ds.createVariable('frtime', 'i4', ('frtime',))[:] = [84 if ring else 0]\n"
+        "ds.createVariable('grib_model', 'i2', ('frtime',))[:] = [69 if ring else 39]\n"
+        "t = ds.createVariable('T', kind, ('frtime', 'lat', 'lon'))\n"
+        "t.units = 'K'\n"
+        "if kind == 'i2':\n"
+        "    t.scale_factor, t.add_offset = 0.25, 200.0\n"
+        "t[0] = v\n"
+        "for name, x in (('year', 2024), ('month', 3), ('day', 5), ('hour', 0)):\n"
+        "    ds.createVariable(name, 'i4', ())[...] = x\n"
+        "ds.close()\n";
+    for (const Stored_grid &g : stored_grids) {
+        SCOPED_TRACE(g.name);
+        vyktest::TempDir dir;
+        const std::string nc = dir.file("g.nc");
+        python(script, vyktest::quote(nc) + " " + g.type + " " + (g.lat_falling ? "1" : "0") + " " +
+                           (g.lon_falling ? "1" : "0") + " " + std::to_string(g.ny) + " " +
+                           std::to_string(g.nx) + " " + (g.ring ? "1" : "0"));
+        const int fd = gfiletest::open_read(nc);
+        ASSERT_GE(fd, 0);
+        Rec r;
+        int num = 0;
+        vyktest::CaptureStdio cap;
+        ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
+        cap.finish();
+        GRD_close(fd);
+        const int nx = g.ring ? g.nx + 1 : g.nx;
+        ASSERT_EQ(r.r.domain.nx, nx);
+        ASSERT_EQ(r.r.domain.ny, g.ny);
+        std::vector<float> want;
+        for (int row = 0; row < g.ny; row++)
+            for (int i = 0; i < nx; i++) want.push_back(stored_value(g.ny - 1 - row, i % g.nx));
+        EXPECT_EQ(gfiletest::values_of(r.r), want);
+    }
+}
+
 // Files of other producers (xarray, and cdo's copy) that carry their times as "hours since"
 // on the time axis alone, without the layout's reference time: refused at the header and by
 // the grid tool's listing, naming what the layout needs.

@@ -6,6 +6,7 @@
 #include "test_util.h"
 #include "grd_file.h"
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -31,6 +32,9 @@ TEST(GrdFile, KindsFromTheFirstBytes)
         {"netCDF", std::string("CDF\x01", 4), GRD_NETCDF},
         {"netCDF-4", std::string("\x89HDF\r\n\x1a\n", 8), GRD_NETCDF},
         {"netCDF-4 after a user block", std::string(512, '\0') + "\x89HDF\r\n\x1a\n", GRD_NETCDF},
+        // The file's own first bytes decide before "GRIB" further in (an attribute's text).
+        {"netCDF-4 holding GRIB in its first bytes",
+         std::string("\x89HDF\r\n\x1a\n", 8) + "source GRIB file converted", GRD_NETCDF},
         {"GRIB at the start", "GRIB....", GRD_GRIB},
         {"GRIB framing star", "****0001", GRD_GRIB},
         {"GRIB framing SOH", std::string("\x01\r\r\n", 4), GRD_GRIB},
@@ -57,6 +61,73 @@ TEST(GrdFile, KindsFromTheFirstBytes)
         }
     }
     EXPECT_EQ(GRD_chktype(dir.file("missing").c_str()), -1);
+}
+
+// A product read gives the units its file holds for it, or none: never those of the product
+// read before into the same record, nor the bytes a record of the caller's stack held.  The
+// netCDF layout holds no units.
+TEST(GrdFile, ProductsReadGiveTheirFilesUnitsOrNone)
+{
+    struct Case {
+        const char *name;
+        int kind;
+        const char *units[2];  // of the two products as read
+    };
+    const Case cases[] = {
+        {"text without a first line", GRD_TEXT_PLAIN, {"K", ""}},
+        {"text", GRD_TEXT, {"K", ""}},
+        {"binary", GRD_BINARY, {"K", ""}},
+        {"netCDF", GRD_NETCDF, {"", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vyktest::TempDir dir;
+        const std::string path = dir.file(c.kind == GRD_NETCDF ? "g.nc" : "g.grd");
+        gfiletest::Prod with, without;
+        without.units = "";
+        ASSERT_TRUE(gfiletest::write(path, c.kind, {with, without}));
+        const int fd = gfiletest::open_read(path);
+        ASSERT_GE(fd, 0);
+        Rec rec;
+        std::memset(rec.r.units, 'x', sizeof rec.r.units);  // a record never emptied
+        for (int n = 0; n < 2; n++) {
+            SCOPED_TRACE(n);
+            for (int rep_type : {GRD_READ_HEADER, GRD_READ_VALUES}) {
+                int num = n;
+                ASSERT_EQ(GRD_read(fd, &rec.r, rep_type, &num), 0);
+                EXPECT_EQ(std::string(rec.r.units, strnlen(rec.r.units, sizeof rec.r.units)),
+                          c.units[n]);
+            }
+        }
+        GRD_close(fd);
+    }
+}
+
+// A file that names no date has a header of no date and an empty label: nothing of the
+// caller's header, and no label made of missing fields (a netCDF file of the layout without
+// its date attributes or records, a GRID message without its date group).
+TEST(GrdFile, HeadersOfFilesThatNameNoDate)
+{
+    vyktest::TempDir dir;
+    const std::string cdl = dir.file("g.cdl"), nc = dir.file("g.nc"), grid = dir.file("g.txt");
+    vyktest::write_file(cdl, "netcdf g {\ndimensions:\n grid = UNLIMITED ;\n x = 3 ;\n y = 2 ;\n"
+                             "variables:\n float values(grid, x, y) ;\n}\n");
+    const vyktest::RunResult made =
+        vyktest::run("ncgen -o " + vyktest::quote(nc) + " " + vyktest::quote(cdl));
+    ASSERT_EQ(made.status, 0) << "ncgen (netcdf-bin) must be installed: " << made.err;
+    vyktest::write_file(grid, "GRID 12345\n");
+    for (const std::string &path : {nc, grid}) {
+        SCOPED_TRACE(path);
+        int kind = GRD_DETECT;
+        const int fd = GRD_open(path.c_str(), GRD_ACCESS_READ, &kind);
+        ASSERT_GE(fd, 0);
+        GRD_info info{};  // a caller's header of zeros
+        EXPECT_EQ(GRD_getinfo(fd, &info), 0);
+        EXPECT_EQ(info.date.year, VYK_MISS);
+        EXPECT_EQ(info.date.month, VYK_MISS);
+        EXPECT_STREQ(info.datim, "");
+        GRD_close(fd);
+    }
 }
 
 TEST(GrdFile, FifteenSlotsTheLowestEmptyFirst)

@@ -156,6 +156,51 @@ TEST(GrdGrib, ARefusedLaterFieldLeavesTheNextMessagesReadable)
     EXPECT_EQ(gribtest::count_products(g.slot), 2);
 }
 
+// A GRIB file's header is its first GRIB message's: a BUFR message before it lends the file no
+// date made of its octets, and is named once when the file is listed.  A file that holds the
+// letters "GRIB" in its first bytes and no message has no header: the grid tool names it and
+// fails instead of listing a dated file of no product.
+TEST(GrdGrib, TheHeaderIsTheFirstGribMessagesOrNone)
+{
+    vyktest::TempDir dir;
+    const std::string grib = dir.file("a.grib"), both = dir.file("both.grib"),
+                      text = dir.file("text.grib");
+    const vyktest::RunResult made =
+        vyktest::run("grib_set -s dataDate=20240305,dataTime=1200 " +
+                     vyktest::quote(gribtest::sample("GRIB1")) + " " + vyktest::quote(grib));
+    ASSERT_EQ(made.status, 0) << "grib_set (libeccodes-tools) must be installed: " << made.err;
+    vyktest::write_file(both, vyktest::read_file(gribtest::sample("BUFR3")) +
+                                  vyktest::read_file(grib));
+    vyktest::write_file(text, "Heading line\nsource: GRIB file converted\n" + std::string(300, 'x'));
+
+    const auto tool = [](const std::string &path) {
+        return vyktest::run(vyktest::tool("grid_tool") + " -k grib list " + vyktest::quote(path));
+    };
+    const vyktest::RunResult alone = tool(grib), after = tool(both), none = tool(text);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string first_line = alone.out.substr(0, alone.out.find('\n'));
+    EXPECT_TRUE(vyktest::has(first_line, "| kind 21 (GRIB) | 1200Z  5 MAR 24")) << first_line;
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out.substr(0, after.out.find('\n')),
+              "file " + both + first_line.substr(first_line.find(" | ")));
+    const auto products = [](const std::string &out) { return out.substr(out.find('\n')); };
+    EXPECT_EQ(products(after.out), products(alone.out));
+    EXPECT_EQ(vyktest::count(after.err, "is passed over (a BUFR message)"), 1) << after.err;
+
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_TRUE(vyktest::has(none.err, "GRD_getinfo: no GRIB message in " + text + "\n"))
+        << none.err;
+    int kind = GRD_DETECT;
+    const int fd = GRD_open(text.c_str(), GRD_ACCESS_READ, &kind);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(kind, GRD_GRIB);
+    GRD_info info{};
+    const std::string err = vyktest::stderr_of([&] { EXPECT_EQ(GRD_getinfo(fd, &info), -1); });
+    EXPECT_EQ(err, "GRD_getinfo: no GRIB message in " + text + "\n");
+    GRD_close(fd);
+}
+
 namespace {
 
 /// Values of eccodes' 16 by 31 sample with every 7th missing (offset: where the others start).
@@ -252,6 +297,168 @@ TEST(GrdGrib, FilesReadByTurnsKeepTheirOwnMessages)
         EXPECT_EQ(header(b_again.r), header(rb.r));
         EXPECT_TRUE(grid_values(b_again.r) == grid_values(rb.r));
     }
+}
+
+namespace {
+
+/// Values of n points with a bit map missing every seventh from `from` when masked.
+std::vector<double> values1(int n, double base, bool masked, int from = 2)
+{
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        v[size_t(i)] = masked && i % 7 == from ? gribtest::MISSING : base + 3 * std::sin(i * 0.5);
+    return v;
+}
+
+/// A GRIB1 file of the messages made from each (sample, keys, values, bits per value, bit map).
+struct Made1 {
+    const char *sample;
+    std::string keys;
+    int n;
+    double base;
+    bool masked;
+    int bits;
+};
+std::string grib1_file(const vyktest::TempDir &dir, const std::string &name,
+                       const std::vector<Made1> &made)
+{
+    std::string all;
+    for (size_t k = 0; k < made.size(); k++) {
+        const Made1 &m = made[k];
+        const std::string one = dir.file(name + std::to_string(k));
+        gribtest::make(one, gribtest::sample(m.sample), m.keys,
+                       "set bitsPerValue = " + std::to_string(m.bits) + ";",
+                       values1(m.n, m.base, m.masked, int(k)), "", m.masked);
+        all += gribtest::octets(one);
+    }
+    const std::string file = dir.file(name);
+    gribtest::put_octets(file, all);
+    return file;
+}
+
+/// What a product reads as: its header, name, date label and values.
+using Read = std::tuple<std::string, std::string, std::string, std::vector<float>>;
+Read read_product(int slot, int n, int rep_type)
+{
+    gribtest::Rec rec;
+    int num = n;
+    EXPECT_EQ(GRD_read(slot, &rec.r, rep_type, &num), 0) << "product " << n;
+    return {header(rec.r), rec.r.info, rec.r.datim,
+            rep_type == GRD_READ_VALUES ? grid_values(rec.r) : std::vector<float>{}};
+}
+
+}  // namespace
+
+/// Two GRIB1 files of other grids and bit maps read by turns through the grid-file layer,
+/// product by product (with values, and headers of the other between them), give exactly what
+/// each gives alone: no message's product definition, grid, bit map or packing reaches
+/// another's.
+TEST(GrdGrib, Grib1FilesReadByTurnsGiveWhatEachGivesAlone)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string ncep = "centre=7,table2Version=2,indicatorOfParameter=11,"
+                             "indicatorOfTypeOfLevel=100,level=850,dataDate=20261211,"
+                             "dataTime=600,";
+    const std::string ll = ncep + "Ni=16,Nj=11,iDirectionIncrementInDegrees=2.5,"
+                                  "jDirectionIncrementInDegrees=2,"
+                                  "latitudeOfFirstGridPointInDegrees=60,"
+                                  "latitudeOfLastGridPointInDegrees=40,"
+                                  "longitudeOfFirstGridPointInDegrees=-20,"
+                                  "longitudeOfLastGridPointInDegrees=17.5";
+    const std::string a = grib1_file(dir, "a.grib1", {
+        {"GRIB1", ll, 16 * 11, 280, true, 12},
+        {"GRIB1", ncep + "indicatorOfParameter=7,Ni=9,Nj=5,iDirectionIncrementInDegrees=1,"
+                  "jDirectionIncrementInDegrees=1,iScansNegatively=1,"
+                  "latitudeOfFirstGridPointInDegrees=50,latitudeOfLastGridPointInDegrees=46,"
+                  "longitudeOfFirstGridPointInDegrees=8,longitudeOfLastGridPointInDegrees=0",
+         9 * 5, 1500, false, 24},
+        {"GRIB1", ll + ",level=500", 16 * 11, 250, true, 8},
+    });
+    const std::string b = grib1_file(dir, "b.grib1", {
+        {"polar_stereographic_sfc_grib1", ncep + "Nx=15,Ny=11,DxInMetres=100000,"
+         "DyInMetres=100000,orientationOfTheGridInDegrees=-105,"
+         "latitudeOfFirstGridPointInDegrees=35,longitudeOfFirstGridPointInDegrees=-115,"
+         "jScansPositively=1", 15 * 11, 290, true, 16},
+        {"GRIB1", ncep + "gridType=lambert,Nx=21,Ny=15,latitudeOfFirstGridPointInDegrees=30,"
+         "longitudeOfFirstGridPointInDegrees=-110,LoVInDegrees=-95,DxInMetres=50000,"
+         "DyInMetres=50000,Latin1InDegrees=35,Latin2InDegrees=45,jScansPositively=1",
+         21 * 15, 5, false, 14},
+        {"GRIB1", ll + ",jScansPositively=1,latitudeOfFirstGridPointInDegrees=40,"
+         "latitudeOfLastGridPointInDegrees=60", 16 * 11, -40, true, 20},
+    });
+    if (HasFatalFailure()) return;
+    constexpr int N = 3;
+    std::vector<Read> alone_a, alone_b;
+    {
+        gribtest::Open fa(a), fb(b);
+        for (int k = 0; k < N; k++) alone_a.push_back(read_product(fa.slot, k, GRD_READ_VALUES));
+        for (int k = 0; k < N; k++) alone_b.push_back(read_product(fb.slot, k, GRD_READ_VALUES));
+    }
+    // Every product decoded with values, each with its own grid.
+    for (const std::vector<Read> *f : {&alone_a, &alone_b})
+        for (const Read &r : *f) EXPECT_FALSE(std::get<3>(r).empty()) << std::get<0>(r);
+    EXPECT_NE(std::get<0>(alone_a[0]), std::get<0>(alone_b[0]));
+
+    gribtest::Open fa(a), fb(b);
+    ASSERT_EQ(fa.info_result, 0);
+    ASSERT_EQ(fb.info_result, 0);
+    for (int k = 0; k < N; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(read_product(fa.slot, k, GRD_READ_VALUES) == alone_a[size_t(k)]);
+        EXPECT_TRUE(read_product(fb.slot, N - 1 - k, GRD_READ_HEADER) ==
+                    Read(std::get<0>(alone_b[size_t(N - 1 - k)]),
+                         std::get<1>(alone_b[size_t(N - 1 - k)]),
+                         std::get<2>(alone_b[size_t(N - 1 - k)]), {}));
+        EXPECT_TRUE(read_product(fb.slot, k, GRD_READ_VALUES) == alone_b[size_t(k)]);
+        EXPECT_TRUE(read_product(fa.slot, k, GRD_READ_VALUES) == alone_a[size_t(k)]);
+    }
+}
+
+/// Two files read alternately, product by product, in every kind of read and back to earlier
+/// products: JMA's message of 16 fields and a file of two messages of two fields (the second
+/// borrowing the first one's bit map) on another grid.  Each product reads exactly as it does
+/// when its file is read alone.
+TEST(GrdGrib, FilesReadAlternatelyReadAsEachAlone)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string a = gribtest::corpus(dir, gribtest::JMA_16_FIELDS), b = dir.file("b.grib2");
+    const std::string two = two_field_message(dir);
+    gribtest::put_octets(b, two + two);
+    struct Step {
+        int num, rep_type;
+    };
+    std::vector<Step> steps;
+    for (int n = 0; n < 4; n++)
+        for (int t : {GRD_READ_HEADER, GRD_READ_HEADER_DATA, GRD_READ_VALUES}) steps.push_back({n, t});
+    for (int n : {2, 0, 3, 1, 1, 0}) steps.push_back({n, GRD_READ_VALUES});
+    /// What a read gives: its result, header, name and values.
+    const auto read = [](int slot, Step s) {
+        gribtest::Rec rec;
+        int num = s.num;
+        const int r = GRD_read(slot, &rec.r, s.rep_type, &num);
+        std::string got = std::to_string(r) + " #" + std::to_string(num) + " " + header(rec.r) +
+                          " | " + rec.r.info + " | " + rec.r.datim;
+        if (s.rep_type == GRD_READ_VALUES) {
+            for (float v : grid_values(rec.r)) got += " " + std::to_string(v);
+        }
+        return got;
+    };
+    std::vector<std::string> alone_a, alone_b;
+    {
+        gribtest::Open fa(a), fb(b);
+        for (const Step &s : steps) alone_a.push_back(read(fa.slot, s));
+        for (const Step &s : steps) alone_b.push_back(read(fb.slot, s));
+    }
+    gribtest::Open fa(a), fb(b);
+    for (size_t k = 0; k < steps.size(); k++) {
+        SCOPED_TRACE("product " + std::to_string(steps[k].num) + " read " +
+                     std::to_string(steps[k].rep_type));
+        EXPECT_EQ(read(fa.slot, steps[k]), alone_a[k]);
+        EXPECT_EQ(read(fb.slot, steps[k]), alone_b[k]);
+    }
+    EXPECT_NE(alone_a[0], alone_b[0]);
 }
 
 /// A later field of a message read directly (the fields before it skipped, into a fresh

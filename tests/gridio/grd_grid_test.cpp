@@ -72,6 +72,24 @@ int open_grid(const vyktest::TempDir &dir, const std::string &text, GRD_info *in
     return fd;
 }
 
+// A GRID message names no units: a record read gives none, whatever it held before, and its
+// description names none either.
+TEST(GrdGrid, MessagesGiveNoUnits)
+{
+    vyktest::TempDir dir;
+    Msg m;
+    m.fill([](int s, int i) { return three(10 * s + i); });
+    const int fd = open_grid(dir, m.text());
+    ASSERT_GE(fd, 0);
+    Rec rec;
+    strfcpy(rec.r.units, "stale");
+    int num = 0;
+    ASSERT_EQ(GRD_read(fd, &rec.r, GRD_READ_VALUES, &num), 0);
+    EXPECT_STREQ(rec.r.units, "");
+    EXPECT_EQ(std::string(rec.r.info).find("stale"), std::string::npos) << rec.r.info;
+    GRD_close(fd);
+}
+
 TEST(GrdGrid, IdentificationLevelDateAndOctant)
 {
     vyktest::TempDir dir;

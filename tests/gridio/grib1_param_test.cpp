@@ -2,15 +2,18 @@
 // its converter writes from eccodes' tables; a product definition's parameter is read from the
 // table of the centre that owns it (ECMWF's for its products, for those naming it their
 // sub-centre and for the parameters no other centre numbers of its own), NCEP's numbers as
-// ever, and any other centre's own number as a number of its own, unnamed and without units;
-// the numbers that carry their table give their units again (as the index path reads them).
+// ever, and any other centre's own number of such a table as a number of its own, unnamed and
+// without units; WMO's table 2 (versions below 128) alike for every centre; the numbers that
+// carry their table give their units again (as the index path reads them).
 #include <gtest/gtest.h>
 
 #include "grib_fixture.h"
 #include "test_util.h"
+#include "grib.h"
 #include "grib1.h"
 #include "grib_table.h"
 #include "vykresrc.h"
+#include "vykvar.h"
 
 #include <string>
 
@@ -81,8 +84,7 @@ TEST(Grib1Param, ReadByCentreAndTableVersion)
         {"NCEP's table 130", 7, 0, 130, 11, 11, 100, 500, "K", "Temperature"},
         {"NCEP's radar reflectivity of table 129", 7, 0, 129, 212, 491, 100, 500, "dBZ", ""},
         {"NCEP's parameter 177 of table 2", 7, 0, 2, 177, 571, 100, 500, "deg", ""},
-        {"another centre's parameter 177 of table 2", 74, 0, 2, 177, 1074002177, 100, 500, "",
-         "v1074002177"},
+        {"another centre's parameter 177 of table 2", 74, 0, 2, 177, 571, 100, 500, "deg", ""},
         {"another centre's WMO parameter", 74, 0, 2, 11, 11, 100, 500, "K", "Temperature"},
     };
     for (const Case &c : cases) {
@@ -122,4 +124,56 @@ TEST(Grib1Param, WithoutTheLookupFileTheCentresParametersAreUnnamed)
     EXPECT_EQ(s.r.var, 1098128043);
     EXPECT_STREQ(s.r.units, "");
     EXPECT_TRUE(vyktest::has(s.r.info, "v1098128043")) << s.r.info;
+}
+
+// WMO's table 2 is read alike for every centre: a parameter is the variable of its number (the
+// centre-local numbers 128 to 254 included, as the system's variables follow them), 177 is
+// renumbered, and ECMWF's numbers are its renumbered ones.  Each product, made by grib_set,
+// reads so through the grid-file layer, its index line says the same, and the variable file's
+// selector finds it.
+TEST(Grib1Param, WmoTableTwoReadAlikeForEveryCentre)
+{
+    use_tables();
+    struct Row {
+        int centre, param;
+        int var;
+        const char *units, *selector;  // selector: the variable file's abbreviation ("" none)
+    };
+    const Row rows[] = {
+        {59, 157, 157, "J/kg", "cape"}, {59, 131, 131, "dK", "lftx"},
+        {59, 132, 132, "dK", "blftx"},  {59, 136, 136, "/s", "vwsh"},
+        {59, 156, 156, "J/kg", "cin"},  {59, 190, 190, "m^2/s^2", "hlcy"},
+        {74, 157, 157, "J/kg", "cape"}, {78, 131, 131, "dK", "lftx"},
+        {34, 190, 190, "m^2/s^2", "hel"}, {7, 157, 157, "J/kg", "cape"},
+        {59, 177, 571, "deg", ""},      {78, 177, 571, "deg", ""},
+        {59, 11, 11, "K", "tmp"},       {98, 157, 52, "%", "rhum"},
+    };
+    vyktest::TempDir dir;
+    for (const Row &r : rows) {
+        const std::string name = "c" + std::to_string(r.centre) + "p" + std::to_string(r.param);
+        SCOPED_TRACE(name);
+        const std::string file = dir.file(name + ".grib1"), index = dir.file(name + ".idx");
+        gribtest::variant(gribtest::sample("GRIB1"),
+                          "deleteLocalDefinition=1,centre=" + std::to_string(r.centre) +
+                              ",table2Version=2,indicatorOfParameter=" + std::to_string(r.param),
+                          file);
+        if (HasFatalFailure()) return;
+        gribtest::Rec rec;
+        {
+            gribtest::Open g(file);
+            ASSERT_EQ(g.info_result, 0);
+            int num = 0;
+            vyktest::CaptureStdio quiet;
+            ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
+            ASSERT_EQ(GRIB_write_index(g.slot, index.c_str()), 0);
+        }
+        EXPECT_EQ(rec.r.source, r.centre);
+        EXPECT_EQ(rec.r.var, r.var);
+        EXPECT_STREQ(rec.r.units, r.units);
+        if (*r.selector) {
+            EXPECT_EQ(VAR_search_var_num(r.selector), r.var);
+        }
+        EXPECT_TRUE(vyktest::has(vyktest::read_file(index), " V" + std::to_string(r.var) + "\n"))
+            << vyktest::read_file(index);
+    }
 }

@@ -505,8 +505,9 @@ TEST(Grib1, HostileMessagesAreSkippedWithAWarning)
     const std::string good = base_message(dir);
     const std::vector<HostileCase> cases = {
         {"total length 0", [](std::string &m) { put3(m, 4, 0); }, 1, 0, "Invalid product size: 0"},
-        {"total length 2^24 - 1", [](std::string &m) { put3(m, 4, 0xFFFFFF); }, 0, 0,
-         "Invalid product size: 16777215"},
+        // A length past any message: read to the end section its sections lead to.
+        {"total length 2^24 - 1", [](std::string &m) { put3(m, 4, 0xFFFFFF); }, 2, 0,
+         "states a length of 16777215 octets, but its sections end at its end section"},
         {"0 bits per value: a constant field", [](std::string &m) { m[Sections(m).bds + 10] = 0; },
          2, 0, ""},
         {"255 bits per value", [](std::string &m) { m[Sections(m).bds + 10] = char(255); }, 2, -1,
@@ -565,7 +566,7 @@ TEST(Grib1, HostileMessagesAreSkippedWithAWarning)
         const ReadAll r = read_all(file);
         EXPECT_EQ(r.headers, h.headers) << r.err;
         EXPECT_NE(r.err.find(h.warning), std::string::npos) << r.err;
-        if (h.headers == 0) continue;  // stepped over by its length, the good one too
+        ASSERT_FALSE(r.values.empty()) << r.err;
         EXPECT_EQ(r.values[0], h.first_values) << r.err;
         // The good message after it reads with its values.
         EXPECT_EQ(r.values.back(), 0) << r.err;
@@ -1123,6 +1124,15 @@ const std::vector<Kind1> &kinds1()
          19312011, 100, 500, "Ens[12] Temperature", "K", "", "number"},
         {"cluster mean", T500 + "localDefinitionNumber=2,clusterNumber=3", VYK_MISS, 100, 500,
          "Unread member (local definition 2 of centre 98) Temperature", "K", "", ""},
+        // ECMWF's definitions that number no members (re-analysis labelling, supplementary
+        // data of the analysis) say nothing of the product; wave spectra number members in a
+        // layout not read.
+        {"re-analysis labelling", T500 + "localDefinitionNumber=8", 11, 100, 500,
+         "500 mb Temperature", "K", "Unread", "name"},
+        {"supplementary data of the analysis", T500 + "localDefinitionNumber=11", 11, 100, 500,
+         "500 mb Temperature", "K", "Unread", "name"},
+        {"wave spectra", T500 + "localDefinitionNumber=13", VYK_MISS, 100, 500,
+         "Unread member (local definition 13 of centre 98) Temperature", "K", "", ""},
         {"soil type", DETERMINISTIC + "indicatorOfParameter=43,indicatorOfTypeOfLevel=1",
          1098128043, 1, 0, "Surface Soil type", "", "Vorticity", "name"},
         {"volumetric soil water layer 1", DETERMINISTIC + "indicatorOfParameter=39,"
@@ -1145,8 +1155,8 @@ const std::vector<Kind1> &kinds1()
         {"NCEP's own parameter of table 128", NO_LOCAL + "centre=7,indicatorOfParameter=141",
          1007128141, 100, 500, "500 mb v1007128141", "", "(", ""},
         {"a centre's own number in WMO's table",
-         NO_LOCAL + "centre=74,table2Version=2,indicatorOfParameter=160", 1074002160, 100, 500,
-         "500 mb v1074002160", "", "(", ""},
+         NO_LOCAL + "centre=74,table2Version=2,indicatorOfParameter=160", 160, 100, 500,
+         "500 mb v160 (W/m^2)", "W/m^2", "", ""},
         {"NCEP's number in WMO's table", NO_LOCAL + "centre=7,table2Version=2,"
          "indicatorOfParameter=157", 157, 100, 500, "Convective available potential energy",
          "J/kg", "", ""},
@@ -1287,4 +1297,89 @@ TEST(Grib1Peers, WarningsNameTheirFileAndProduct)
                                             ", message at offset " +
                                             std::to_string(first.size()) + ")"))
         << cap.err();
+}
+
+// A local part of a centre whose definitions this decoder does not read (DWD's definition 254
+// of 54 octets, Meteo-France's, the UK Met Office's own, the Italian service's)
+// says nothing of the product: it is the WMO parameter it names, as eccodes reads it.
+TEST(Grib1Peers, LocalPartsOfCentresNotReadArePassedOver)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    // ECMWF's member 5 of 20 (local definition 1, 52 octets of product definition), of WMO's
+    // table 2 temperature, whose centre and definition are then made another's.
+    const std::string from = dir.file("member.grib1");
+    gribtest::variant(gribtest::sample("GRIB1"), "table2Version=2,indicatorOfParameter=11,"
+                      "marsType=pf,number=5,numberOfForecastsInEnsemble=20", from);
+    if (HasFatalFailure()) return;
+    const std::string member = gribtest::octets(from);
+    struct Case {
+        int centre, definition, extra;  // extra octets of the local part
+    };
+    for (const Case &c : {Case{78, 254, 2}, Case{85, 1, 0}, Case{74, 1, 0}, Case{80, 1, 0}}) {
+        const std::string name = std::to_string(c.centre) + "-" + std::to_string(c.definition);
+        SCOPED_TRACE(name);
+        std::string m = member;
+        const size_t pds = 8, len = (size_t(uint8_t(m[pds])) << 16) |
+                                    (size_t(uint8_t(m[pds + 1])) << 8) | uint8_t(m[pds + 2]);
+        m[pds + 4] = char(c.centre);
+        m[pds + 40] = char(c.definition);
+        m.insert(pds + len, std::string(size_t(c.extra), '\0'));
+        const size_t pds_len = len + size_t(c.extra), total = m.size();
+        for (int k = 0; k < 3; k++) {
+            m[pds + size_t(k)] = char(pds_len >> (16 - 8 * k));
+            m[4 + size_t(k)] = char(total >> (16 - 8 * k));
+        }
+        const std::string file = dir.file(name + ".grib1");
+        gribtest::put_octets(file, m);
+        EXPECT_EQ(gribtest::keys(file, "centre:l,shortName"), std::to_string(c.centre) + " t\n");
+        gribtest::Rec rec;
+        vyktest::CaptureStdio cap;
+        ASSERT_EQ(read_values(file, rec), 0);
+        cap.finish();
+        EXPECT_EQ(rec.r.source, c.centre);
+        EXPECT_EQ(rec.r.var, 11);
+        EXPECT_STREQ(rec.r.units, "K");
+        EXPECT_TRUE(vyktest::has(rec.r.info, "500 mb Temperature (K)")) << rec.r.info;
+        EXPECT_FALSE(vyktest::has(rec.r.info, "Unread")) << rec.r.info;
+        EXPECT_FALSE(vyktest::has(rec.r.info, "Ens")) << rec.r.info;
+        EXPECT_EQ(cap.err(), "");
+    }
+}
+
+// A reference time whose year is missing (octets 13 and 25 all ones) dates nothing: the product
+// and the file are undated, as eccodes gives no year either, with a warning naming the file and
+// the message.
+TEST(Grib1, ReferenceTimeWithoutAYearDatesNothing)
+{
+    vyktest::TempDir dir;
+    const std::string from = dir.file("dated.grib1");
+    gribtest::variant(gribtest::sample("GRIB1"), NCEP + "deleteLocalDefinition=1", from);
+    if (HasFatalFailure()) return;
+    std::string m = gribtest::octets(from);
+    m[8 + 12] = char(0xFF);  // year of the century
+    m[8 + 24] = char(0xFF);  // century
+    const std::string file = dir.file("undated.grib1");
+    gribtest::put_octets(file, m);
+    EXPECT_EQ(gribtest::keys(file, "dataDate"), "1211\n");  // eccodes: no year
+    gribtest::Open g(file);
+    ASSERT_EQ(g.info_result, 0);
+    EXPECT_EQ(g.info.date.year, VYK_MISS);
+    EXPECT_STREQ(g.info.datim, "undated");
+    gribtest::Rec rec;
+    int num = 0;
+    vyktest::CaptureStdio cap;
+    ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
+    cap.finish();
+    EXPECT_EQ(rec.r.date.year, VYK_MISS);
+    EXPECT_EQ(rec.r.date.month, VYK_MISS);
+    EXPECT_TRUE(vyktest::has(rec.r.datim, "undated")) << rec.r.datim;
+    EXPECT_TRUE(vyktest::has(cap.err(), "the reference time has no year (octets 13 and 25 "
+                                        "missing): the product has no date (" + file +
+                                        ", message at offset 0)"))
+        << cap.err();
+    // The dated file reads as ever.
+    gribtest::Rec dated;
+    ASSERT_EQ(read_values(from, dated), 0);
+    EXPECT_EQ(dated.r.date.year, 2026);
 }

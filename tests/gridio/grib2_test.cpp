@@ -232,6 +232,13 @@ TEST(Grib2Corpus, EveryFileDecodes)
             EXPECT_EQ(vyktest::count(warnings, "the level 0.07 mb "), vyktest::count(warnings, "\n"))
                 << warnings;
             EXPECT_GT(vyktest::count(warnings, "\n"), 0);
+        } else if (name == "gdas.t12z.pgrb2.0p25.f000.12.xz") {
+            // The planetary boundary layer (surface type 220) has no words in the labels: the
+            // decoder names it with the file, once each read (the scan, the read of values).
+            EXPECT_EQ(vyktest::count(warnings, "level type 220 has no words in the labels"), 2)
+                << warnings;
+            EXPECT_EQ(vyktest::count(warnings, "\n"), 2) << warnings;
+            EXPECT_FALSE(vyktest::has(cap.err(), "VAR_make_datatype")) << cap.err();
         } else {
             EXPECT_EQ(warnings, "");
         }
@@ -1127,9 +1134,18 @@ const KindCase KIND_CASES[] = {
     {"P(tp above normal)", "productDefinitionTemplateNumber=5,typeOfGeneratingProcess=4,"
      "parameterCategory=1,parameterNumber=8,probabilityType=6", -9999, 0, 1, 0,
      "(probability type 6)", ""},
+    // A centre's own statistical process (192 to 254) states the parameter it is of: a range
+    // of the variable in template 4.8, the variable without a time in the member's 4.11; a
+    // process of WMO's that the time code has no statistic for is named.
     {"statistical process 196", "productDefinitionTemplateNumber=8,"
-     "typeOfStatisticalProcessing=196,forecastTime=3,lengthOfTimeRange=3", -9999, 2003006, 1, 0,
-     "Statistical process 196 Temperature", ""},
+     "typeOfStatisticalProcessing=196,forecastTime=3,lengthOfTimeRange=3", 11, 2003006, 1, 0,
+     "3 hour rng Surface Temperature", "process"},
+    {"statistical process 254 of member +3", "productDefinitionTemplateNumber=11,"
+     "typeOfEnsembleForecast=3,perturbationNumber=3,typeOfStatisticalProcessing=254,"
+     "lengthOfTimeRange=6", 19343011, -9999, 1, 0, "Ens[+3] Temperature", "Statistical"},
+    {"statistical process 191", "productDefinitionTemplateNumber=8,"
+     "typeOfStatisticalProcessing=191,forecastTime=3,lengthOfTimeRange=3", -9999, 2003006, 1, 0,
+     "Statistical process 191 Temperature", ""},
     {"50th percentile 2 m above ground", "productDefinitionTemplateNumber=6,percentileValue=50,"
      "typeOfFirstFixedSurface=103,scaleFactorOfFirstFixedSurface=0,"
      "scaledValueOfFirstFixedSurface=2,forecastTime=12", -9999, 12, 105, 2,
@@ -1350,9 +1366,9 @@ const std::vector<Variant> &variants()
          "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"
          "lengthOfTimeRange=180",
          nullptr, 4006009},
-        // In template 4.8 a process the time code has no statistic for (a standard deviation,
-        // a centre's own as JMA's guidance 196) is a range of that statistic, named, never the
-        // quantity itself.
+        // In template 4.8 a process of WMO's that the time code has no statistic for (a
+        // standard deviation) is a range of that statistic, named, never the quantity itself; a
+        // centre's own (JMA's guidance 196) is a range of the parameter, read without a warning.
         {"standard deviation over 6 hours", JMA_FIELD,
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=6,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=0,indicatorOfUnitForTimeRange=1,"
@@ -1363,8 +1379,7 @@ const std::vector<Variant> &variants()
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=196,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=3,indicatorOfUnitForTimeRange=1,"
          "lengthOfTimeRange=3",
-         nullptr, 2003006, VYK_MISS, "has no variable number", true, false,
-         "Statistical process 196 Temperature"},
+         nullptr, 2003006, 11, "", true, false, "3 hour rng Surface Temperature"},
         {"accumulation over 30 minutes", JMA_FIELD,
          "productDefinitionTemplateNumber=8,typeOfStatisticalProcessing=1,"
          "indicatorOfUnitOfTimeRange=1,forecastTime=6,indicatorOfUnitForTimeRange=0,"

@@ -203,7 +203,7 @@ TEST(GribFraming, StatedLengthsRefused)
     const Case cases[] = {
         {0, 8},                   // too short: the search goes on after the indicator section
         {20, 8},
-        {0xFFFFFF, 0xFFFFFF},     // too long: stepped over by its length
+        {0xFFFFFF, 8},            // too long, its sections leading to no end section: the same
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stated);
@@ -445,6 +445,143 @@ TEST(GribFraming, StatedLengthThatIsNotTheMessages)
                                             "section 7777: it is not read (" +
                                                 bad + ", message at offset 0)"))
             << cap.err();
+    }
+}
+
+// A length past the largest message is checked by the message's sections as a wrong one is:
+// read to the end section they lead to, or refused when they lead to none, the messages after
+// it read either way.
+TEST(GribFraming, LengthBeyondAnyMessageIsCheckedByItsSections)
+{
+    vyktest::TempDir dir;
+    const std::string grid = "Ni=8,Nj=6,latitudeOfFirstGridPointInDegrees=60,"
+                             "latitudeOfLastGridPointInDegrees=55,iDirectionIncrementInDegrees=1,"
+                             "longitudeOfFirstGridPointInDegrees=0,jDirectionIncrementInDegrees=1,"
+                             "longitudeOfLastGridPointInDegrees=7";
+    struct Edition {
+        const char *name, *sample;
+        long huge;  // all the length octets set
+    };
+    for (const Edition &e : {Edition{"edition 1", "GRIB1", 0xFFFFFFL},
+                             Edition{"edition 2", "GRIB2", 0xFFFFFFFFL}}) {
+        SCOPED_TRACE(e.name);
+        const std::string from = field_file(dir, "f.grib", e.sample, grid, 8 * 6);
+        if (HasFatalFailure()) return;
+        const std::string m = gribtest::octets(from);
+        std::string broken = stating(m, e.huge);
+        broken.replace(broken.size() - 4, 4, "8888");
+        const std::vector<gribtest::Point> pts = gribtest::points(from);
+        struct Case {
+            const char *name;
+            std::string second;  // the second of four messages
+            int products;
+            std::string said;
+        };
+        const Case cases[] = {
+            {"its sections end at its end section", stating(m, e.huge), 4,
+             "states a length of " + std::to_string(e.huge) + " octets, but its sections end at "
+             "its end section after " + std::to_string(m.size()) + ": it is read to there"},
+            {"its sections lead to none", broken, 3,
+             "Invalid product size: " + std::to_string(e.huge) + ", and its sections lead to no "
+             "end section 7777: it is not read"},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string file = dir.file("four.grib");
+            gribtest::put_octets(file, m + c.second + m + m);
+            gribtest::Open g(file);
+            ASSERT_EQ(g.info_result, 0);
+            vyktest::CaptureStdio cap;
+            EXPECT_EQ(gribtest::count_products(g.slot), c.products);
+            for (int k = 0; k < c.products; k++) {
+                gribtest::Rec rec;
+                int num = k;
+                ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0) << k;
+                const gribtest::Agreement a = gribtest::agree(rec.r, pts);
+                EXPECT_EQ(a.off_grid + a.wrong, 0u) << k << ": " << a.first;
+            }
+            cap.finish();
+            EXPECT_TRUE(vyktest::has(cap.err(), c.said + " (" + file + ", message at offset " +
+                                                    std::to_string(m.size()) + ")"))
+                << cap.err();
+        }
+    }
+}
+
+// Letters "GRIB" that begin no message (stray octets between two messages) are passed over with
+// a warning, and the message after them is read: they never take the next message's octets for
+// their own.  A message of edition 0, which states no length, still reads as ever.
+TEST(GribFraming, StrayMagicLettersAreNoMessage)
+{
+    vyktest::TempDir dir;
+    const std::string grid = "Ni=8,Nj=6,latitudeOfFirstGridPointInDegrees=60,"
+                             "latitudeOfLastGridPointInDegrees=55,iDirectionIncrementInDegrees=1,"
+                             "longitudeOfFirstGridPointInDegrees=0,jDirectionIncrementInDegrees=1,"
+                             "longitudeOfLastGridPointInDegrees=7";
+    std::vector<std::string> one, two;
+    for (int param : {11, 7, 52}) {
+        const std::string p = std::to_string(param);
+        one.push_back(gribtest::octets(field_file(dir, "p" + p + ".grib1", "GRIB1",
+                                                  grid + ",indicatorOfParameter=" + p, 48)));
+        two.push_back(gribtest::octets(field_file(dir, "p" + p + ".grib2", "GRIB2",
+                                                  grid + ",parameterNumber=" + p, 48)));
+    }
+    if (HasFatalFailure()) return;
+    // An edition-0 message: the edition-1 message without its length octets, its product
+    // definition straight after the magic (octet 4 of which, the table version, is octet 8).
+    std::string ed0 = "GRIB" + one[0].substr(8);
+    ed0[7] = 3;
+    // The variables and values of each product of a stream, in order, and what it warned.
+    const std::string file = dir.file("stray.grib");
+    const auto products = [&file](const std::string &stream, std::string *err) {
+        gribtest::put_octets(file, stream);
+        gribtest::Open g(file);
+        EXPECT_EQ(g.info_result, 0);
+        vyktest::CaptureStdio cap;
+        std::vector<std::pair<int, std::vector<float>>> got;
+        for (int k = 0;; k++) {
+            gribtest::Rec rec;
+            int num = k;
+            if (GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num) != 0) break;
+            const size_t n = size_t(rec.r.domain.nx) * size_t(rec.r.domain.ny);
+            got.emplace_back(rec.r.var, std::vector<float>(rec.r.grid, rec.r.grid + n));
+        }
+        cap.finish();
+        if (err) *err = cap.err();
+        return got;
+    };
+    struct Case {
+        const char *name;
+        std::string stray;
+        std::vector<std::string> messages;  // the first, then the stray octets, then the rest
+    };
+    const std::string zeros("GRIB\0\0\0\0", 8);
+    const Case cases[] = {
+        {"edition 1, GRIB", "GRIB", one},
+        {"edition 1, GRIB and four zeros", zeros, one},
+        {"edition 1, GRIBxxxx", "GRIBxxxx", one},
+        {"edition 2, GRIB", "GRIB", two},
+        // (an edition-0 message ends where the next one begins: an edition-1 one ends these)
+        {"edition 0, GRIB", "GRIB", {ed0, ed0, one[2]}},
+        {"edition 0, none", "", {ed0, ed0, one[2]}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string stream, intact;
+        for (size_t k = 0; k < c.messages.size(); k++) {
+            stream += (k == 1 ? c.stray : "") + c.messages[k];
+            intact += c.messages[k];
+        }
+        const auto want = products(intact, nullptr);
+        ASSERT_EQ(want.size(), c.messages.size());
+        std::string err;
+        const auto got = products(stream, &err);
+        EXPECT_TRUE(got == want) << err;
+        EXPECT_EQ(vyktest::has(err, "is no message: its sections lead to no end section 7777, "
+                                    "and it is not read (" + file + ", message at offset " +
+                                    std::to_string(c.messages[0].size()) + ")"),
+                  !c.stray.empty())
+            << err;
     }
 }
 

@@ -104,6 +104,48 @@ TEST(GridTool, RecordCountBeyondTheFileListsTheRecordsHeld)
     EXPECT_TRUE(vyktest::has(past.err, "no product 1")) << past.err;
 }
 
+// A netCDF-4 model-output file (python3-netCDF4) whose first global attribute says it was
+// converted from GRIB, "GRIB" lying within its first 200 bytes, lists as netCDF with its four
+// products.
+TEST(GridTool, NetCdf4FileNamingGribInItsFirstBytesListsAsNetcdf)
+{
+    const std::string script =
+        "import sys, numpy as np, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4')\n"
+        "ds.source = 'GRIB file converted'\n"
+        "for name, size in (('time', None), ('plev', 2), ('lat', 4), ('lon', 3)):\n"
+        "    ds.createDimension(name, size)\n"
+        "t = ds.createVariable('time', 'f8', ('time',))\n"
+        "t.units = 'hours since 2024-03-05 00:00:00'\n"
+        "t[:] = [6, 12]\n"
+        "p = ds.createVariable('plev', 'f8', ('plev',))\n"
+        "p.units = 'Pa'\n"
+        "p[:] = [100000, 50000]\n"
+        "ds.createVariable('lat', 'f8', ('lat',))[:] = [-5, -2.5, 0, 2.5]\n"
+        "ds.createVariable('lon', 'f8', ('lon',))[:] = [10, 12, 14]\n"
+        "v = ds.createVariable('T', 'f4', ('time', 'plev', 'lat', 'lon'))\n"
+        "v.units = 'K'\n"
+        "v[:] = 200 + np.arange(48).reshape(2, 2, 4, 3)\n"
+        "for name, v in (('year', 2024), ('month', 3), ('day', 5), ('hour', 0)):\n"
+        "    ds.createVariable(name, 'i4', ())[...] = v\n"
+        "ds.close()\n";
+    vyktest::TempDir dir;
+    const std::string nc = dir.file("converted.nc");
+    const vyktest::RunResult made = vyktest::run("/usr/bin/python3 -c " + vyktest::quote(script) +
+                                                 " " + vyktest::quote(nc));
+    ASSERT_EQ(made.status, 0) << "python3-netcdf4 must be installed: " << made.err;
+    const std::string head = vyktest::read_file(nc).substr(0, 200);
+    ASSERT_NE(head.find("GRIB"), std::string::npos);
+
+    EXPECT_EQ(GRD_chktype(nc.c_str()), GRD_NETCDF);
+    const vyktest::RunResult r = tool("list " + vyktest::quote(nc));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(vyktest::has(r.out, "| kind 11 (netCDF) | ")) << r.out;
+    EXPECT_EQ(vyktest::count(r.out, "\nproduct "), 4) << r.out;
+    EXPECT_EQ(vyktest::count(r.out, " 11 | K | "), 4) << r.out;  // temperature in K
+}
+
 TEST(GridTool, BadArgumentsAndFiles)
 {
     vyktest::TempDir dir;
@@ -187,6 +229,120 @@ TEST(GridTool, ListsDumpsIndexesAndCopiesGrib2Products)
         tool("copy " + vyktest::quote(text) + " grib " + vyktest::quote(dir.file("back.grib2")));
     EXPECT_EQ(back.status, 1);
     EXPECT_NE(back.err.find("computed grids are not written as GRIB"), std::string::npos) << back.err;
+}
+
+namespace {
+
+/// The message of a GRIB2 file with octet `at` (counted from 1) of its section `sect` and the
+/// one after it set to the two-octet number v.
+std::string with_number(const std::string &file, int sect, size_t at, int v)
+{
+    std::vector<std::string> s = gribtest::sections(gribtest::octets(file));
+    s[size_t(sect)][at - 1] = char(v >> 8);
+    s[size_t(sect)][at] = char(v & 0xFF);
+    return gribtest::message(s[0], {s[1], s[3], s[4], s[5], s[6], s[7]});
+}
+
+}  // namespace
+
+// A GRIB product refused by name (a grid template, a packing this decoder does not read, a
+// Gaussian grid of edition 1) makes list and dump fail alike, each after one warning naming
+// why and the file.  A refused edition-2 product keeps its number and header in the list (its
+// header is read); a refused edition-1 message is passed over unnumbered.  The good product
+// behind it lists and dumps as before.
+TEST(GridTool, RefusedProductsFailListAndDumpAlike)
+{
+    vyktest::TempDir dir;
+    const std::string g2 = gribtest::sample("GRIB2"), g1 = gribtest::sample("GRIB1");
+    struct Row {
+        const char *name;
+        std::string refused;  // the octets of the refused message
+        std::string good;     // the sample after it
+        const char *why;      // what the warning says
+        int refused_num;      // its product number, -1 none
+    };
+    const auto set = [&](const std::string &keys, const std::string &from) {
+        const std::string out = dir.file("set.grib");
+        gribtest::variant(from, keys, out);
+        return gribtest::octets(out);
+    };
+    const std::vector<Row> rows = {
+        {"grid template 3.40", set("gridDefinitionTemplateNumber=40", g2), g2,
+         "grid template 3.40 is not supported", 0},
+        {"grid template 3.101", set("gridDefinitionTemplateNumber=101", g2), g2,
+         "grid template 3.101 is not supported", 0},
+        {"grid template 3.150", with_number(g2, 3, 13, 150), g2,
+         "grid template 3.150 is not supported", 0},
+        {"CCSDS packing", with_number(g2, 5, 10, 42), g2, "packing template 5.42 (CCSDS", 0},
+        {"Gaussian grid of edition 1", gribtest::octets(gribtest::sample("regular_gg_sfc_grib1")),
+         g1, "grids of type 4 (Gaussian", -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.refused.empty());
+        const std::string file = dir.file("refused.grib");
+        vyktest::write_file(file, row.refused + gribtest::octets(row.good));
+        const std::string q = vyktest::quote(file);
+        const vyktest::RunResult list = tool("list " + q);
+        EXPECT_EQ(list.status, 1) << list.out << list.err;
+        EXPECT_EQ(vyktest::count(list.err, row.why), 1) << list.err;
+        EXPECT_TRUE(vyktest::has(list.err, "(" + file + ", message at offset 0)")) << list.err;
+        EXPECT_TRUE(vyktest::has(list.err, "1 product of " + file + " refused")) << list.err;
+        const int good_num = row.refused_num + 1;
+        EXPECT_EQ(vyktest::count(list.out, "\nproduct "), good_num + 1) << list.out;
+        if (row.refused_num >= 0) {
+            const vyktest::RunResult dump = tool("dump " + q + " " + std::to_string(row.refused_num));
+            EXPECT_EQ(dump.status, 1) << dump.out;
+            EXPECT_EQ(vyktest::count(dump.err, row.why), 1) << dump.err;
+            EXPECT_TRUE(vyktest::has(dump.err, "product " + std::to_string(row.refused_num) +
+                                                   " of " + file + " is refused"))
+                << dump.err;
+        }
+        const vyktest::RunResult good = tool("dump " + q + " " + std::to_string(good_num));
+        EXPECT_EQ(good.status, 0) << good.err;
+        const std::string line = "product " + std::to_string(good_num) + " |";
+        ASSERT_TRUE(vyktest::has(good.out, line)) << good.out;
+        const std::string listed = list.out.substr(list.out.find(line));
+        EXPECT_EQ(listed.substr(0, listed.find('\n')),
+                  products(good.out).substr(0, products(good.out).find('\n')));
+    }
+}
+
+// Every warning of a listing names its file and message, once: level types the labels have no
+// words for (ICON's generalized height 150, depth below sea level 160) are named by the
+// decoder, not by the label builder without a file, and each product is decoded once.
+TEST(GridTool, EveryWarningOfAListingNamesItsFileOnce)
+{
+    vyktest::TempDir dir;
+    std::string octets;
+    for (int type : {150, 160, 150}) {
+        const std::string one = dir.file("l.grib2");
+        gribtest::variant(gribtest::sample("GRIB2"),
+                          "typeOfFirstFixedSurface=" + std::to_string(type) +
+                              ",scaleFactorOfFirstFixedSurface=0,scaledValueOfFirstFixedSurface=30",
+                          one);
+        octets += gribtest::octets(one);
+    }
+    const std::string file = dir.file("levels.grib2");
+    vyktest::write_file(file, octets);
+    // Run beside the lookup files, so that every other line would be a warning.
+    const vyktest::RunResult list = vyktest::run("cd " VYK_SOURCE_DIR "/etc && " +
+                                                 vyktest::tool("grid_tool") + " list " +
+                                                 vyktest::quote(file));
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(vyktest::count(list.out, "\nproduct "), 3) << list.out;
+    const size_t len = octets.size() / 3;
+    const std::string warnings = "GRIB: level type 150 has no words in the labels: the product's "
+                                 "name gives no level (" + file + ", message at offset 0)\n"
+                                 "GRIB: level type 160 has no words in the labels: the product's "
+                                 "name gives no level (" + file + ", message at offset " +
+                                 std::to_string(len) + ")\n"
+                                 "GRIB: level type 150 has no words in the labels: the product's "
+                                 "name gives no level (" + file + ", message at offset " +
+                                 std::to_string(2 * len) + ")\n";
+    EXPECT_EQ(list.err, warnings);
+    EXPECT_TRUE(vyktest::has(list.out, "| Temperature (K) | 98 2 128 6000120 150 30 0 11 |"))
+        << list.out;
 }
 
 // Every writer of the tool on a full file system, on one with a little room left (the output

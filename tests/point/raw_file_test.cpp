@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using vyktest::CaptureStdio;
 using vyktest::TempDir;
@@ -439,5 +440,61 @@ TEST_P(RawFileOutputs, ThatCannotBeWrittenFailAndLeaveNoFile)
 }
 
 OUTPUT_FAULT_TESTS(RawFile, RawFileOutputs);
+
+// A point-data file of two names written in place (raw_tool write of 200,000 lines over a file
+// of 12 bytes) on a disk that fills during the write, where the file system cannot reserve
+// room: an ext2 (as vfat and NFS before 4.2) and a tmpfs whose fallocate is refused.  The run
+// fails naming the file, and the file it was to replace stays as it was under both names.
+TEST_F(RawFile, AWriteInPlaceOnAFullDiskWithoutReservationKeepsItsFile)
+{
+    std::string lines;
+    for (int k = 0; k < 200000; k++)
+        lines += "S" + std::to_string(k) + " 39.75 -104.87 " + std::to_string(k) + ".5\n";
+    write_file(dir.file("lines"), lines);
+    const std::string old = "twelve bytes";
+    const std::string tool = vyktest::tool("raw_tool") + " -me print,error,warn write ";
+    const struct {
+        const char *what;
+        vyktest::DiskKind kind;
+        bool filter;  // fallocate refused by a seccomp filter
+    } disks[] = {{"ext2", vyktest::DiskKind::ext2, false},
+                 {"tmpfs without fallocate", vyktest::DiskKind::tmpfs, true}};
+    std::string skipped;
+    for (const auto &disk : disks) {
+        SCOPED_TRACE(disk.what);
+        const std::string result = vyktest::on_full_disk(
+            [&](const std::string &full) {
+                if (full.empty()) return std::string("no disk");
+                if (disk.filter && !vyktest::without_fallocate()) return std::string("no filter");
+                const std::string out = full + "/out";
+                const vyktest::RunResult r =
+                    vyktest::run(tool + vyktest::quote(out) + " Stations 12Z <" +
+                                 vyktest::quote(dir.file("lines")));
+                std::string left = "status " + std::to_string(r.status) +
+                                   (has(r.err + r.out, out) ? " named" : " silent");
+                left += read_file(out) == old ? " kept" : " changed";
+                left += read_file(full + "/other") == old ? " kept" : " changed";
+                for (const std::string &name : vyktest::names_in(full))
+                    if (name != "out" && name != "other" && name != "filler")
+                        left += " stray " + name;
+                return left;
+            },
+            0,
+            [&](const std::string &full) {
+                write_file(full + "/out", old);
+                if (link((full + "/out").c_str(), (full + "/other").c_str()) != 0) {}
+            },
+            disk.kind);
+        if (result == "no disk")
+            skipped += std::string(skipped.empty() ? "" : "; ") + disk.what +
+                       ": no mount namespace or loop device here";
+        else if (result == "no filter")
+            skipped += std::string(skipped.empty() ? "" : "; ") + disk.what +
+                       ": no seccomp filter can be installed here";
+        else
+            EXPECT_EQ(result, "status 1 named kept kept");
+    }
+    if (!skipped.empty()) GTEST_SKIP() << skipped;  // after the disks that could be made
+}
 
 }  // namespace

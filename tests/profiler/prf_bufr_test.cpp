@@ -705,11 +705,9 @@ const Hostile_row hostile_rows[] = {
     {"MasterTablesOfNoVersion",
      [] { return with([](Message &m) { m.centre = 7; m.local_version = 0; m.master_version = 255; }) + good(2); },
      {"74002"}, ": tables not held: master table version 255; skipped"},
-    // The system's centre naming no local table and no master version: its elements are WMO's
-    // of no version.
-    {"OwnCentreOfNoMasterVersion",
-     [] { return with([](Message &m) { m.local_version = 0; m.master_version = 255; }) + good(2); },
-     {"74002"}, ": tables not held: master table version 255; skipped"},
+    {"MasterTablesOfVersion0",
+     [] { return with([](Message &m) { m.centre = 7; m.local_version = 0; m.master_version = 0; }) + good(2); },
+     {"74002"}, ": tables not held: master table version 0; skipped"},
     // A surface report made of elements the decoder knows is not a profiler report.
     {"SurfaceReportAmongProfilerMessages",
      [] {
@@ -762,8 +760,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrfBufrHostile, ::testing::ValuesIn(hostile_rows
 
 // The tables a message is read with: the system's own for one that carries its local element
 // 0 21 192 and names no local table of another centre, whatever local version its section 1
-// names, or one of its centre that names a local table; WMO Table B for one that names no local
-// table (0, or 255: missing) and carries no local element, whoever wrote it.  w is written with
+// names, or one of its centre that names a local table or no tables at all (no master version
+// either); WMO Table B for one that names no local table (0, or 255: missing) but a master
+// version and carries no local element, whoever wrote it.  w is written with
 // the system's step of 0.1 m/s: read at WMO's 0.01 it is a tenth of what was sent, and the
 // horizontal spread (1 m/s) reads as 0.1.
 struct Declared_row {
@@ -782,6 +781,9 @@ const Declared_row declared_rows[] = {
     {"OwnCentreLocalVersion2WithoutTheLocalElement", 59, 13, 2, false, 0.1f, 2},
     {"OwnCentreWithoutTheLocalElement", 59, 13, 0, false, 0.01f, 0.2f},
     {"OwnCentreLocalVersion255WithoutTheLocalElement", 59, 13, 255, false, 0.01f, 0.2f},
+    {"OwnCentreOfNoMasterVersion", 59, 255, 0, false, 0.1f, 2},
+    {"OwnCentreOfMasterVersion0", 59, 0, 0, false, 0.1f, 2},
+    {"OwnCentreOfNoTablesAtAll", 59, 255, 255, false, 0.1f, 2},
     {"LocalElementWithoutLocalTable", 7, 13, 0, true, 0.1f, 2},
     {"LocalElementWithMissingLocalTable", 7, 13, 255, true, 0.1f, 2},
     {"WmoTablesAlone", 7, 13, 0, false, 0.01f, 0.2f},
@@ -1048,8 +1050,9 @@ void expect_same_report(const PRF_report &got, const PRF_report &want)
 }
 
 // The generator's bulletins read the same whatever local table version section 1 names (0, 2
-// or 255 instead of 1), and a surface report written by eccodes among them is passed over,
-// naming the file and the message's offset.
+// or 255 instead of 1), also when it names no master table version either (0 or 255), and a
+// surface report written by eccodes among them is passed over, naming the file and the
+// message's offset.
 TEST(PrfBufrSeries, OwnBulletinsOfAnyLocalVersionAndAReportOfAnotherKind)
 {
     TempDir dir;
@@ -1064,12 +1067,18 @@ TEST(PrfBufrSeries, OwnBulletinsOfAnyLocalVersionAndAReportOfAnotherKind)
     for (size_t pos = 0; pos + 19 <= sent.size(); pos += 19 + std::stoul(sent.substr(pos + 4, 10)))
         starts.push_back(pos + 19);
     ASSERT_EQ(starts.size(), size_t{STATIONS});
-    constexpr size_t LOCAL_VERSION = 8 + 11;  // octet 12 of section 1
-    for (int version : {0, 2, 255}) {
-        SCOPED_TRACE(version);
+    constexpr size_t MASTER_VERSION = 8 + 10, LOCAL_VERSION = 8 + 11;  // octets 11, 12 of section 1
+    constexpr int AS_WRITTEN = -1;
+    const std::pair<int, int> versions[] = {{AS_WRITTEN, 0}, {AS_WRITTEN, 2}, {AS_WRITTEN, 255},
+                                            {0, 0},          {255, 0},        {255, 255}};
+    for (const auto &[master, local] : versions) {
+        SCOPED_TRACE(std::to_string(master) + " " + std::to_string(local));
         std::string patched = sent;
-        for (size_t start : starts)
-            patched[start + LOCAL_VERSION] = static_cast<char>(version);
+        for (size_t start : starts) {
+            if (master != AS_WRITTEN)
+                patched[start + MASTER_VERSION] = static_cast<char>(master);
+            patched[start + LOCAL_VERSION] = static_cast<char>(local);
+        }
         write_file(path, patched);
         const Read_result got = read_reports(path);
         EXPECT_EQ(got.warnings, "");

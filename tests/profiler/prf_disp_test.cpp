@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using vyktest::CaptureStdio;
@@ -1209,4 +1212,118 @@ TEST(PrfDispInProcess, AnEndComesBackAsTheStatusAndTheCallersHandlerStays)
     cap.finish();
     EXPECT_EQ(status, 44) << cap.err();
     EXPECT_EQ(VYK_set_exit_fn(nullptr), callers_end);
+}
+
+// A file whose wind variable has the level dimension twice, or a dimension besides those read,
+// is read without that variable, and a batch run says why, not only that nothing was drawn.
+TEST_F(PrfDisp, BatchRunNamesWhyAWindVariableIsNotRead)
+{
+    const std::string fixture = read_file(vyktest::data("profiler/station.cdl"));
+    const struct Case {
+        const char *name;
+        const char *dims;
+        const char *dimension;  // declared besides the fixture's
+        int values;
+    } cases[] = {
+        {"twice", "(station, low_level, low_level)", "", 64},
+        {"extra", "(station, low_level, extra)", "\textra = 2 ;\n", 32},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cdl = fixture;
+        const std::string decl = "float low_u_wind(station, low_level)";
+        cdl.replace(cdl.find(decl), decl.size(), std::string("float low_u_wind") + c.dims);
+        const std::string dims = "\tstring_len = 6 ;\n";
+        cdl.insert(cdl.find(dims) + dims.size(), c.dimension);
+        const size_t at = cdl.find(" low_u_wind = ");
+        std::string values;
+        for (int k = 0; k < c.values; k++) values += k ? ", 1" : "1";
+        cdl.replace(at, cdl.find(';', at) - at, " low_u_wind = " + values + " ");
+        make_nc(std::string(c.name) + ".nc", cdl);
+        for (const std::string &mode : {std::string("-le 1000m_ag"), std::string("-id ST1")}) {
+            const RunResult r = prfdisp("-ba " + mode + " " + c.name + ".nc");
+            EXPECT_TRUE(vyktest::has(r.err, std::string("PRF_getinfo: ./") + c.name +
+                                                 ".nc: variable low_u_wind is not usable (type "
+                                                 "5, 3 dimensions)\n"))
+                << mode << "\n" << r.err;
+        }
+    }
+}
+
+// The loop window program that stops answering ends prfdisp run inside a caller's process
+// through the program's end: PRF_main gives status 7 back, and the caller's end handler, its
+// SIGALRM action and its timer are as they were.  (A server that reads nothing: the connection
+// is never answered; the socket transport, whose server leaves nothing behind when it is
+// killed.)
+TEST(PrfDispInProcess, ALoopWindowThatDoesNotAnswerComesBackAsStatus7)
+{
+    vyktest::ToolProcess stub(vyktest::tool("loopwin_stub"), {"-sock", "-mode", "silent"});
+    const std::string ready = stub.wait_for("ready ");
+    int number = -1, id = -1;
+    ASSERT_EQ(std::sscanf(ready.c_str(), "ready %d %d", &number, &id), 2) << stub.output();
+    TempDir dir;
+    setenv("HOME", dir.path().c_str(), 1);
+    setenv("vykdefault", ("#" + std::to_string(number)).c_str(), 1);
+    MQ_settype(1);
+    MQ_timeout(1);
+    VYK_set_exit_fn(callers_end);
+    char program[] = "prfdisp", option[] = "-ba";
+    char *argv[] = {program, option, nullptr};
+    CaptureStdio cap;
+    const int status = PRF_main(2, argv);
+    cap.finish();
+    EXPECT_EQ(status, 7) << cap.err();
+    EXPECT_TRUE(vyktest::has(cap.err(), "Queue not responding!!\n")) << cap.err();
+    EXPECT_EQ(VYK_set_exit_fn(nullptr), callers_end);
+    struct sigaction now {};
+    sigaction(SIGALRM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    EXPECT_EQ(alarm(0), 0u);
+}
+
+// A batch run on a window leaves it to a process of its own in the background; the foreground
+// of prfdisp run inside a caller's process ends through the program's end: PRF_main gives 0
+// back to the caller, whose end handler is in place again.  (The background holds the window
+// until the test's X server goes.)
+TEST_F(PrfDisp, DetachedRunComesBackToTheCallerInProcess)
+{
+    vyktest::PrivateX x;
+    ASSERT_FALSE(x.name().empty());
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string text = "no folder";
+        if (chdir(dir.path().c_str()) == 0) {
+            setenv("HOME", dir.path().c_str(), 1);
+            setenv("vykfile", (std::string(VYK_SOURCE_DIR) + "/etc").c_str(), 1);
+            VYK_set_exit_fn(callers_end);
+            char program[] = "prfdisp", batch[] = "-ba", de[] = "-de", window[] = "d",
+                 id[] = "-id", station[] = "PLTC2", file[] = "data/station/2024051412.prf";
+            char *argv[] = {program, batch, de, window, id, station, file, nullptr};
+            const int status = PRF_main(7, argv);
+            text = "status " + std::to_string(status) + ", handler " +
+                   (VYK_set_exit_fn(nullptr) == callers_end ? "kept" : "lost");
+        }
+        text += "\n";
+        const bool sent = write(fds[1], text.data(), text.size()) ==
+                          static_cast<ssize_t>(text.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    // One line: the background has the pipe too, so its end is not awaited.
+    std::string line;
+    char c;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 120000) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n') break;
+        line += c;
+    }
+    close(fds[0]);
+    if (line.empty()) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(line, "status 0, handler kept");
 }

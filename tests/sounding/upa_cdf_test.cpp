@@ -766,6 +766,158 @@ TEST(UpaCdf, MandatoryEntriesListedTopFirstKeepTheTropopauseAndMaximumWind)
     EXPECT_EQ(r.man[UPA_MAN_EXTRA].p, M);
 }
 
+namespace {
+
+/// A mandatory entry as a file stores it: pressure, height, temperature and wind speed.
+struct Entry {
+    float p, h, t, spd;
+};
+
+/// One station of the station layout, through ncgen: the mandatory entries, the significant
+/// levels (pressure, temperature) and the wind levels (height, speed), each in the order given.
+std::string entries_file(const TempDir &dir, const std::vector<Entry> &man,
+                         const std::vector<std::pair<float, float>> &sig,
+                         const std::vector<std::pair<float, float>> &wnd)
+{
+    std::string cdl = "netcdf t {\ndimensions:\n station = UNLIMITED ;\n mant_level = 25 ;\n"
+                      " sigt_level = 200 ;\n sigw_level = 100 ;\n string_len = 11 ;\nvariables:\n"
+                      " char id(station, string_len) ;\n int num_mant(station) ;\n"
+                      " int num_sigt(station) ;\n int num_sigw(station) ;\n";
+    for (const char *v : {"p_man", "z_man", "t_man", "spd_man"})
+        cdl += std::string(" float ") + v + "(station, mant_level) ;\n";
+    for (const char *v : {"p_sigt", "t_sigt"}) cdl += std::string(" float ") + v + "(station, sigt_level) ;\n";
+    for (const char *v : {"z_sigw", "spd_sigw"}) cdl += std::string(" float ") + v + "(station, sigw_level) ;\n";
+    cdl += " :version = \"2.0\" ;\ndata:\n id = \"ABC\" ;\n num_mant = " + std::to_string(man.size()) +
+           " ;\n num_sigt = " + std::to_string(sig.size()) + " ;\n num_sigw = " + std::to_string(wnd.size()) +
+           " ;\n";
+    auto list = [&](const char *v, size_t size, size_t n, auto value) {
+        cdl += std::string(" ") + v + " =";
+        for (size_t k = 0; k < size; k++)
+            cdl += (k ? ", " : " ") + std::to_string(k < n ? value(k) : M);
+        cdl += " ;\n";
+    };
+    list("p_man", 25, man.size(), [&](size_t k) { return man[k].p; });
+    list("z_man", 25, man.size(), [&](size_t k) { return man[k].h; });
+    list("t_man", 25, man.size(), [&](size_t k) { return man[k].t; });
+    list("spd_man", 25, man.size(), [&](size_t k) { return man[k].spd; });
+    list("p_sigt", 200, sig.size(), [&](size_t k) { return sig[k].first; });
+    list("t_sigt", 200, sig.size(), [&](size_t k) { return sig[k].second; });
+    list("z_sigw", 100, wnd.size(), [&](size_t k) { return wnd[k].first; });
+    list("spd_sigw", 100, wnd.size(), [&](size_t k) { return wnd[k].second; });
+    const std::string cdl_path = dir.file("e.cdl"), nc = dir.file("e.nc");
+    write_file(cdl_path, cdl + "}\n");
+    const vyktest::RunResult r = run("ncgen -o " + vyktest::quote(nc) + " " + vyktest::quote(cdl_path));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return nc;
+}
+
+// One ascent: the surface, 1000 to 10 mb, a tropopause at 212 mb and a maximum wind at 250 mb,
+// which carries a height and no temperature; two significant levels at 850 mb and two wind
+// levels at 3000 ft.
+const Entry SFC = {1013, 200, 15, 5}, TROP = {212, 11400, -57, 30}, MWND = {250, 10400, M, 60};
+const std::vector<Entry> MANDATORY = {
+    {1000, 110, 14, 6},     {925, 760, 10, 7},      {850, 1460, 6, 8},      {700, 3010, -4, 9},
+    {500, 5570, -20, 10},   {400, 7180, -30, 11},   {300, 9160, -44, 12},   {250, 10360, -52, 13},
+    {200, 11790, -56, 14},  {150, 13610, -57, 15},  {100, 16180, -60, 16},  {70, 18440, -62, 17},
+    {50, 20580, -60, 18},   {30, 23850, -55, 19},   {20, 26480, -50, 20},   {10, 31060, -45, 21},
+};
+const std::vector<std::pair<float, float>> SIG = {{1013, 15}, {850, 6}, {850, 4}, {500, -20}};
+const std::vector<std::pair<float, float>> WND = {{0, 5}, {3000, 20}, {3000, 25}, {10000, 40}};
+
+/// How a producer stores the ascent's mandatory entries from the top down.
+struct Top_first_row {
+    const char *name;
+    std::vector<Entry> (*entries)();
+};
+
+std::vector<Entry> top_down(std::vector<Entry> v)
+{
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+/// Sorted by rising height; entries of one pressure in the layout's order (mandatory first) or
+/// the other way round.
+std::vector<Entry> by_pressure(bool mandatory_first)
+{
+    std::vector<Entry> v = {SFC};
+    v.insert(v.end(), MANDATORY.begin(), MANDATORY.end());
+    v.push_back(TROP);
+    v.insert(mandatory_first ? v.end() : v.begin(), MWND);
+    std::stable_sort(v.begin(), v.end(), [](const Entry &a, const Entry &b) { return a.p < b.p; });
+    return v;
+}
+
+const Top_first_row top_first_rows[] = {
+    // The layout's order from the top down, only the entries held.
+    {"LayoutTopDown", [] {
+         std::vector<Entry> v = {SFC};
+         v.insert(v.end(), MANDATORY.begin(), MANDATORY.end());
+         v.push_back(TROP);
+         v.push_back(MWND);
+         return top_down(v);
+     }},
+    {"ByPressureMandatoryFirst", [] { return by_pressure(true); }},
+    {"ByPressureMaximumWindFirst", [] { return by_pressure(false); }},
+    // The pressure levels from the top down, the tropopause and the maximum wind after them.
+    {"PressureLevelsTopDownSpecialEntriesAfter", [] {
+         std::vector<Entry> v = top_down(MANDATORY);
+         v.push_back(SFC);
+         v.push_back(TROP);
+         v.push_back(MWND);
+         return v;
+     }},
+};
+
+void expect_entry(const UPA_level &got, const Entry &want)
+{
+    EXPECT_EQ(got.p, want.p);
+    EXPECT_EQ(got.h, want.h);
+    EXPECT_EQ(got.t, want.t);
+    EXPECT_EQ(got.spd, want.spd);
+}
+
+}  // namespace
+
+// A file that stores an ascent from the top down, with a maximum wind at the pressure of a
+// mandatory level (250 mb), reads each entry into its own slot with its own values, whichever
+// of the two entries of one pressure the file stores first; its significant and wind levels of
+// one pressure or height come bottom up, each with its own values.
+TEST(UpaCdf, TopFirstEntriesOfOnePressureKeepTheirOwnValues)
+{
+    for (const Top_first_row &row : top_first_rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::vector<std::pair<float, float>> sig(SIG.rbegin(), SIG.rend()),
+            wnd(WND.rbegin(), WND.rend());
+        const std::string path = entries_file(dir, row.entries(), sig, wnd);
+        vyktest::CaptureStdio cap;
+        const std::vector<UPA_report> got = read_reports(path);
+        cap.finish();
+        EXPECT_EQ(cap.err(), "");
+        ASSERT_EQ(got.size(), 1u);
+        const UPA_report &r = got[0];
+        expect_entry(r.man[UPA_MAN_SFC], SFC);
+        for (int s = 1; s <= UPA_MAN_10MB; s++) {
+            SCOPED_TRACE(s);
+            expect_entry(r.man[s], MANDATORY[static_cast<size_t>(s - 1)]);
+        }
+        expect_entry(r.man[UPA_MAN_TROP], TROP);
+        expect_entry(r.man[UPA_MAN_MWND], MWND);
+        EXPECT_EQ(r.man[UPA_MAN_EXTRA].p, M);
+        ASSERT_EQ(r.numsig, 4);
+        for (size_t i = 0; i < SIG.size(); i++) {
+            EXPECT_EQ(r.sig[i].p, SIG[i].first) << i;
+            EXPECT_EQ(r.sig[i].t, SIG[i].second) << i;
+        }
+        ASSERT_EQ(r.numwnd, 4);
+        for (size_t i = 0; i < WND.size(); i++) {
+            EXPECT_EQ(r.wnd[i].h, WND[i].first) << i;
+            EXPECT_EQ(r.wnd[i].spd, WND[i].second) << i;
+        }
+    }
+}
+
 // A netCDF file of neither upper-air layout (a grid) is refused by name, with a failure
 // status, where it was taken for the metric layout and dumped nothing with status 0.
 TEST(UpaCdf, NetCdfFileOfNoUpperAirLayoutIsRefused)

@@ -15,7 +15,10 @@
 //   file NAME | kind K (name) | date label
 //   product N | datim | info | source version model type ltype level time var | units |
 //     proj clat clon plat plon dx dy nx ny
-// Exit status: 0 done, 1 a file or product failed (list: a GRIB product was refused), 2 usage.
+// Exit status: 0 done, 1 a file or product failed, 2 usage.  A GRIB product refused (its values
+// or its whole message cannot be decoded; a warning names why) makes list and dump fail alike:
+// list shows the products whose header was read and fails naming how many were refused, dump
+// of a refused product fails naming it.
 #include "vyk.h"
 #include "grd_file.h"
 #include "grib.h"
@@ -123,7 +126,20 @@ int dump(const char *name, int kind, int num)
     Record rec;
     int n = num;
     const int r = GRD_read(fd, &rec.r, GRD_READ_VALUES, &n);
+    const bool refused = r != 0 && GRIB_values_refused(fd);
+    const int passed_over = r != 0 ? GRIB_refused(fd) : 0;
     GRD_close(fd);
+    // The decoder's warnings before these lines named why.
+    if (refused) {
+        std::fprintf(stderr, "grid_tool: product %d of %s is refused: its values cannot be "
+                             "decoded\n", num, name);
+        return 1;
+    }
+    if (r != 0 && passed_over > 0) {
+        std::fprintf(stderr, "grid_tool: no product %d in %s: %d product%s refused on the way\n",
+                     num, name, passed_over, passed_over == 1 ? "" : "s");
+        return 1;
+    }
     if (r != 0) {
         std::fprintf(stderr, "grid_tool: no product %d in %s\n", num, name);
         return 1;

@@ -1,7 +1,10 @@
 // Drives the process services in a process of its own.
 //   proc_tool exit <status>          prints a buffered line and ends through VYK_exit
-//   proc_tool back <file>            detaches; the background writes its pid, its standard
-//                                    streams, the result and its process group into <file>
+//   proc_tool back <file>            begins the output <file>.out and detaches; the foreground
+//                                    ends through VYK_exit, whose handler prints "end STATUS";
+//                                    the background writes its pid, its standard streams, the
+//                                    result and its process group into <file> and ends the
+//                                    output
 //   proc_tool func                   runs a function in a child between two buffered lines
 //   proc_tool forkfail run|func|back makes every fork fail, then calls the service
 //   proc_tool virt                   prints VYK_get_virt_mem and the kernel's VmSize in bytes
@@ -28,6 +31,8 @@ extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
 namespace {
 
 void handler() { printf("handler\n"); }
+
+void end_handler(int status) { printf("end %d\n", status); }
 
 std::string link_of(int fd)
 {
@@ -94,8 +99,15 @@ int main(int argc, char **argv)
     }
     if (cmd == "back" && argc == 3) {
         atexit(handler);
+        VYK_set_exit_fn(end_handler);
+        // An output begun before the detach is the background's to end.
+        FILE *out = FILE_open((std::string(argv[2]) + ".out").c_str(), "w");
+        if (!out) return 98;
+        fputs("before\n", out);
         printf("start\n");
         int r = VYK_back_proc();
+        fputs("after\n", out);
+        if (fclose(out) != 0) return 98;
         std::string text = std::to_string(getpid()) + "\n" + link_of(0) + "\n" + link_of(1) + "\n" +
                            link_of(2) + "\n" + std::to_string(r) + "\n" +
                            std::to_string(getpgrp() == getpid()) + "\n";
