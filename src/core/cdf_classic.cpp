@@ -4,6 +4,7 @@
 #include "vykfile.h"
 #include "vykmess.h"
 #include "cdf_internal.h"
+#include "first_use_internal.h"
 
 #include <netcdf.h>
 
@@ -29,8 +30,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// A bounded reader of the header of a classic netCDF file (versions 1, 2 and 5).  The library

@@ -8,6 +8,7 @@
 #include "vykcdf.h"
 #include "cdf_internal.h"
 #include "proc_internal.h"
+#include "first_use_internal.h"
 
 #include <netcdf.h>
 #include <netcdf_mem.h>
@@ -53,20 +54,16 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
-/// Keeps the library's table of open files from being freed between files (see empty_classic).
-void hold_file_table()
-{
-    static const bool held = [] {
-        int id = -1;
-        return nc_open_mem("empty", NC_NOWRITE, sizeof empty_classic, empty_classic, &id) ==
-               NC_NOERR;
-    }();
-    (void)held;
-}
+/// Keeps the library's table of open files from being freed between files (see empty_classic):
+/// an empty file of its own, opened at the first use and held open for the whole process.
+struct HeldTable {
+    int id = -1;
+    HeldTable() { nc_open_mem("empty", NC_NOWRITE, sizeof empty_classic, empty_classic, &id); }
+};
+void hold_file_table() { vyk::first_use<HeldTable>(); }
 
 /// Zero bytes after a file served from memory: the library reads the header in blocks of up
 /// to 4096 bytes and refuses a block that passes the end of the memory, where a file on disk

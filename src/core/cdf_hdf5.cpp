@@ -23,6 +23,7 @@
 #include "vykcdf.h"
 #include "cdf_hdf5_internal.h"
 #include "proc_internal.h"
+#include "first_use_internal.h"
 
 #include <netcdf.h>
 
@@ -89,8 +90,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// The reader serves one file at a time for the whole process.

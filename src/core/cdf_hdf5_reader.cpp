@@ -14,6 +14,7 @@
 #include "cdf_hdf5_internal.h"
 #include "own_fd_internal.h"
 #include "proc_internal.h"
+#include "first_use_internal.h"
 
 #include <netcdf.h>
 
@@ -44,7 +45,7 @@ struct State {
     /// The cap of the images of the reader that runs (fixed as it starts; 0: none started).
     uint64_t image_max = 0;
 };
-State st;
+constinit State st;
 
 /// Whether the reader that runs is this process's and can be asked.
 bool reader_usable()
@@ -83,6 +84,11 @@ void end_reader_at_exit()
 {
     end_reader();
 }
+
+/// The exit's end of the reader, registered once, at the first reader's start.
+struct ExitHook {
+    bool registered = std::atexit(end_reader_at_exit) == 0;
+};
 
 /// The tests' stalled reader: tells its process id on fd and waits: it goes on when a byte comes
 /// back, and ends when the other end is closed.
@@ -165,8 +171,7 @@ bool have_reader(int stall_fd, std::string *why)
     if (reader_usable())
         return true;
     end_reader();
-    static const bool registered = std::atexit(end_reader_at_exit) == 0;
-    (void)registered;
+    vyk::first_use<ExitHook>();
     int s[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s) != 0) {
         *why = std::string("no pipe to a reader: ") + std::strerror(errno);

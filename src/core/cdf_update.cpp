@@ -9,6 +9,7 @@
 #include "vykcdf.h"
 #include "cdf_internal.h"
 #include "proc_internal.h"
+#include "first_use_internal.h"
 
 #include <netcdf.h>
 
@@ -42,8 +43,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// Puts back the size and the record count of an update: true when the file is as it was.

@@ -26,6 +26,7 @@
 #include "vykcdf.h"
 #include "vykscan.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -65,8 +66,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }

@@ -34,6 +34,7 @@
 #include "vykresrc.h"
 #include "file_internal.h"
 #include "own_fd_internal.h"
+#include "first_use_internal.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -60,8 +61,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// Longest user name after '~'.

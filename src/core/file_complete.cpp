@@ -10,6 +10,7 @@
 #include "vykscan.h"
 #include "vykproc.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,8 +31,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 bool is_digit(char c) { return isdigit(static_cast<unsigned char>(c)) != 0; }

@@ -31,6 +31,7 @@
 #include "vykscan.h"
 #include "vykresrc.h"
 #include "file_internal.h"
+#include "first_use_internal.h"
 
 #include <glob.h>
 
@@ -77,8 +78,7 @@ struct State : Convention {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// What a template is evaluated with.

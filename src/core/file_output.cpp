@@ -39,6 +39,7 @@
 #include "file_internal.h"
 #include "own_fd_internal.h"
 #include "proc_internal.h"
+#include "first_use_internal.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -174,11 +175,7 @@ struct State {
 };
 // Never destroyed: the streams are flushed, and may be closed, after the static destructors
 // have run at the exit.
-State &state()
-{
-    static State &s = *new State();
-    return s;
-}
+State &state() { return vyk::first_use<State>(); }
 
 /// What undoes o on the file it found.
 Undo undo_of(const Output &o)

@@ -13,6 +13,7 @@
 #include "vykscan.h"
 #include "vykproc.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <cctype>
 #include <climits>
@@ -42,8 +43,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 constexpr int retry = 4;

@@ -10,6 +10,7 @@
 // nothing above the record itself (messages, and the domain's emptying).
 #include "vyk.h"
 #include "grd_record_internal.h"
+#include "first_use_internal.h"
 
 #include <cstdlib>
 #include <unordered_map>
@@ -23,8 +24,7 @@ struct Owners {
 
 Owners &owners()
 {
-    static Owners s;
-    return s;
+    return vyk::first_use<Owners>();
 }
 
 // A shared array that no one owns yet is from now on owned by the record it is copied from.

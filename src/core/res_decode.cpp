@@ -11,6 +11,7 @@
 #include "vykmq.h"
 #include "vykfile.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,21 +39,19 @@ struct Connection {
     int msgqid = -1;
     int conn_id = -1;
 };
-Connection loop_win;
+constinit Connection loop_win;
 
 // Tags of the defaults path: the defaults reader keeps pointers to them for the whole process.
 std::deque<std::string> &path_tags()
 {
-    static auto *tags = new std::deque<std::string>;
-    return *tags;
+    return vyk::first_use<std::deque<std::string>, struct PathTags>();
 }
 
 // The keyed options of the command line that no declaration of the program matched, as typed
 // (they are kept as free-form resources).
 std::vector<std::string> &unknown_options()
 {
-    static auto *options = new std::vector<std::string>;
-    return *options;
+    return vyk::first_use<std::vector<std::string>, struct UnknownOptions>();
 }
 
 // The defaults path that the user typed with -df on the command line, and the one file it names
@@ -61,12 +60,11 @@ std::vector<std::string> &unknown_options()
 struct TypedPath {
     bool typed = false;  // "default" came from the command line
 };
-TypedPath typed_path;
+constinit TypedPath typed_path;
 
 std::string &unread_defaults()
 {
-    static auto *name = new std::string;
-    return *name;
+    return vyk::first_use<std::string, struct UnreadDefaults>();
 }
 
 inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -13,6 +13,7 @@
 // naming-convention file.
 #include "vykresrc.h"
 #include "vykfile.h"
+#include "first_use_internal.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -28,8 +29,7 @@ struct State {
 };
 State &path_state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// The folder of a file's path, with its '/' ("" when the path has none).

@@ -12,6 +12,7 @@
 #include "vykstr.h"
 #include "vyktab.h"
 #include "vykscan.h"
+#include "first_use_internal.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -30,8 +31,7 @@ struct State {
 };
 State &state()
 {
-    static auto *st = new State;
-    return *st;
+    return vyk::first_use<State>();
 }
 
 /// Starts remembering the chain ends of a new bucket array (nothing remembered when no

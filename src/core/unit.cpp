@@ -22,6 +22,7 @@
 #include "vykscan.h"
 #include "vykresrc.h"
 #include "unit_internal.h"
+#include "first_use_internal.h"
 
 #include <cctype>
 #include <charconv>
@@ -75,8 +76,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// ASCII lower case with '_' written as a blank: how unit texts are compared.

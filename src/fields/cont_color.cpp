@@ -7,6 +7,7 @@
 #include "map.h"
 #include "vykframe.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,7 @@ int build_count = 0;
 /// be read, was said (the list is built again for every plot).
 std::string &fill_warned()
 {
-    static std::string s;
-    return s;
+    return vyk::first_use<std::string, struct ContFillWarned>();
 }
 
 /// A cleared attribute set of colour -1: the value is not drawn.

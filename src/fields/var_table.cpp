@@ -7,6 +7,7 @@
 // opened and closed at each question.
 #include "var_internal.h"
 #include "vykframe.h"
+#include "first_use_internal.h"
 
 #include <cctype>
 #include <cerrno>
@@ -34,8 +35,7 @@ struct State {
 
 State &table_state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }

@@ -13,6 +13,7 @@
 // and coordinates that are not numbers or lie beyond +-100 symbol sizes leave their stroke out.
 #include "gks.h"
 #include "wind_glyph.h"
+#include "first_use_internal.h"
 
 #include <array>
 #include <cctype>
@@ -54,8 +55,7 @@ struct SymbolState {
 
 SymbolState &symbol_state()
 {
-    static SymbolState s;
-    return s;
+    return vyk::first_use<SymbolState>();
 }
 
 // The next white-space delimited word: at most WORD_MAX characters kept (the rest of a longer

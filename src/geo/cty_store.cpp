@@ -10,6 +10,7 @@
 #include "vyk.h"
 #include "cty.h"
 #include "map.h"
+#include "first_use_internal.h"
 
 #include <cmath>
 #include <cstdint>
@@ -75,8 +76,7 @@ struct State {
 
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 bool full_records() { return state().store == CTY_STORE_FULL; }

@@ -8,6 +8,7 @@
 // they are.  A missing direction or start point stays missing (-9999).
 #include "map_internal.h"
 #include "vyk.h"
+#include "first_use_internal.h"
 
 #include <cmath>
 #include <new>
@@ -30,8 +31,7 @@ struct Declutter {
 
 Declutter &declutter()
 {
-    static Declutter s;
-    return s;
+    return vyk::first_use<Declutter>();
 }
 
 bool unusable(float v) { return !std::isfinite(v) || VYK_is_miss(v); }

@@ -9,6 +9,7 @@
 #include "vykgks.h"
 #include "vyk.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -134,8 +135,7 @@ struct AttribState {
 };
 AttribState &attrib_state()
 {
-    static AttribState s;
-    return s;
+    return vyk::first_use<AttribState>();
 }
 
 void warn_unknown_colour(const char *resrc, const std::string &colour, int def_color)

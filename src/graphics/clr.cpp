@@ -10,6 +10,7 @@
 #include "vykgks.h"
 #include "vyk.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -37,7 +38,7 @@ constexpr int BASE_SLOTS = 16;
 /// The default colour table.
 constexpr const char *DEFAULT_TABLE = "vyk.clr";
 
-RGB colors[CLR_MAX];
+constinit RGB colors[CLR_MAX];
 int num_colors = 0;
 int num_fill = 0;
 
@@ -48,8 +49,7 @@ struct ClrReports {
 };
 ClrReports &clr_reports()
 {
-    static ClrReports s;
-    return s;
+    return vyk::first_use<ClrReports>();
 }
 
 struct Word {

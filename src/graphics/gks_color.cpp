@@ -12,6 +12,7 @@
 #include "vyk.h"
 #include "vykgks.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <X11/Xutil.h>
 
@@ -65,8 +66,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 

@@ -35,7 +35,7 @@ Gmouse_func mouse_CB = nullptr;
 int rubber_band = 0;       // 0 none, 1 line, 2 rectangle, 3 lines to fixed points
 int rubber_band_con = 0;   // mode 3: 0 free, 1 x fixed, 2 y fixed
 int rubber_band_num = 0;   // mode 3: number of points given
-XPoint rubber_band_lim[2] = {{VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS}};
+constinit XPoint rubber_band_lim[2] = {{VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS}};
 XPoint pts[NUM_PTS] = {{VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS},
                        {VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS}};
 int pt_ind = 0;            // a button has been pressed or released

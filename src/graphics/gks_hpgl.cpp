@@ -8,6 +8,7 @@
 #include "gks.h"
 #include "gks_internal.h"
 #include "vyk.h"
+#include "first_use_internal.h"
 
 #include <cerrno>
 #include <climits>
@@ -27,8 +28,7 @@ long out_start = -1;       // where the output began (FILE_output_start)
 // The output as named (a file, or '|' and a command).
 std::string &output_name()
 {
-    static std::string s;
-    return s;
+    return vyk::first_use<std::string, struct HpglOutputName>();
 }
 
 // The page: its framing and what was last written; every page starts afresh.

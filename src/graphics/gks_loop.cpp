@@ -54,7 +54,7 @@ constexpr std::array<Frame, MAX_FRAMES> empty_table()
     return table;
 }
 
-std::array<Frame, MAX_FRAMES> images = empty_table();
+constinit std::array<Frame, MAX_FRAMES> images = empty_table();
 int num_images = 0;
 int cur_image = -1;
 int looping = 0;

@@ -17,6 +17,7 @@
 #include "gks_internal.h"
 #include "own_fd_internal.h"
 #include "vyk.h"
+#include "first_use_internal.h"
 
 #include <sys/stat.h>
 
@@ -41,8 +42,7 @@ long out_start = -1;       // where the output began (FILE_output_start)
 // The output as named (a file, or '|' and a command).
 std::string &output_name()
 {
-    static std::string s;
-    return s;
+    return vyk::first_use<std::string, struct MetaOutputName>();
 }
 
 int meta_type = 0;         // 0 text, 1 CGM

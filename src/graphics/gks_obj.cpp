@@ -25,7 +25,7 @@ constexpr size_t DATA_OFFSET =
     (sizeof(drawobj) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
     alignof(std::max_align_t);
 
-drawobj root{0, nullptr, 0, nullptr};  // the head; root.next is the first object
+constinit drawobj root{0, nullptr, 0, nullptr};  // the head; root.next is the first object
 drawobj *last = &root;                 // the append point; none after an allocation failure
 int num_objects = 0;                   // requests since the list was initialised
 int redraw = 1;                        // recording

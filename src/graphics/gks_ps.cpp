@@ -14,6 +14,7 @@
 #include "vyk.h"
 #include "vykgks.h"
 #include "img.h"
+#include "first_use_internal.h"
 
 #include <cerrno>
 #include <charconv>
@@ -50,8 +51,7 @@ constinit Output out_st;
 // The output's file (or command), for messages; a new output names its own.
 std::string &output_name()
 {
-    static std::string s;
-    return s;
+    return vyk::first_use<std::string, struct PsOutputName>();
 }
 
 // The trailers that end a page and an EPS file, after the "%%End of plot" of the last plot.
@@ -101,8 +101,7 @@ struct Prolog {
 };
 Prolog &waiting_prolog()
 {
-    static Prolog s;
-    return s;
+    return vyk::first_use<Prolog>();
 }
 
 void write_prolog();

@@ -39,7 +39,7 @@ struct FontEntry {
     char abbr[10];
     char name[100];
 };
-FontEntry fonts[MAX_FONTS];
+constinit FontEntry fonts[MAX_FONTS];
 int num_fonts = 0;
 char font_list[80] = "";
 
@@ -51,12 +51,12 @@ enum Font_kind { FONT_NONE = 0, FONT_STROKE = 1, FONT_SERVER = 2 };
 Font_kind font_type = FONT_NONE;
 unsigned char font_db[FONT_DB_SIZE];
 int font_len = 0;  // bytes of font_db holding data
-std::array<int, 256> font_index = [] {
+constinit std::array<int, 256> font_index = [] {
     std::array<int, 256> a{};
     a.fill(-1);
     return a;
 }();
-std::array<unsigned char, 256> font_size{};
+constinit std::array<unsigned char, 256> font_size{};
 
 // Vertical offsets of the alignments in font units (normal, top, cap, half, base, bottom).
 constexpr int VOFF[] = {-35, -160, -140, -85, -35, 0};

@@ -6,6 +6,7 @@
 #include "gks_internal.h"
 #include "vyk.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <cctype>
 #include <climits>
@@ -399,12 +400,14 @@ const Gdevice_item *row_of(const Gdevice &dev, const char *item, bool from_env)
 
 std::span<const Gws_type> gtype_list()
 {
-    static const std::vector<Gws_type> types = [] {
-        std::vector<Gws_type> list;
-        for (const Gdevice *dev : devices) list.push_back(dev->type);
-        return list;
-    }();
-    return types;
+    struct Types {
+        const std::vector<Gws_type> list = [] {
+            std::vector<Gws_type> l;
+            for (const Gdevice *dev : devices) l.push_back(dev->type);
+            return l;
+        }();
+    };
+    return vyk::first_use<Types>().list;
 }
 
 const char *gtype_letters(Gws_type type)
@@ -464,12 +467,14 @@ int gitem_value_ok(const Gdevice_item &row, const char *item)
 
 const char *gpaper_names()
 {
-    static const std::string names = [] {
-        std::string list;
-        for (const Paper &p : papers) list += (list.empty() ? "" : ", ") + std::string(p.name);
-        return list;
-    }();
-    return names.c_str();
+    struct Names {
+        const std::string list = [] {
+            std::string l;
+            for (const Paper &p : papers) l += (l.empty() ? "" : ", ") + std::string(p.name);
+            return l;
+        }();
+    };
+    return vyk::first_use<Names>().list.c_str();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "gks_internal.h"
 #include "gks_x11_internal.h"
 #include "vyk.h"
+#include "first_use_internal.h"
 
 #include <climits>
 #include <cstdlib>
@@ -55,8 +56,7 @@ constexpr Dashes dashes[4] = {{{6, 6}, 2}, {{3, 6}, 2}, {{6, 6, 3, 6}, 4}, {{2, 
 constexpr int LOCAL_POINTS = 32;
 std::vector<XPoint> &kept_points()
 {
-    static std::vector<XPoint> s;
-    return s;
+    return vyk::first_use<std::vector<XPoint>, struct X11KeptPoints>();
 }
 
 constexpr int STROKE_RUN = 30;  // glyph points drawn in one request

@@ -6,6 +6,7 @@
 #include "gks_internal.h"
 #include "vyk.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -75,8 +76,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 void video_colours()

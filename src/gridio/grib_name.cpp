@@ -4,13 +4,14 @@
 #include "grib_internal.h"
 #include "grib1.h"
 #include "vykvar.h"
+#include "first_use_internal.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-GRIB_ensemble en;  // written by the product definition of either edition
+constinit GRIB_ensemble en;  // written by the product definition of either edition
 // What the product decoded last is named by where its codes have no number.
 struct State {
     // The product's parameter, which the variable table does not name (grib_own_number,
@@ -21,8 +22,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// true when the product's parameter is named by its own name rather than its number.

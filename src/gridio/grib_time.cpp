@@ -9,6 +9,7 @@
 // time as it is stated.  No time is ever coded as another.
 #include "grib_internal.h"
 #include "vykvar.h"
+#include "first_use_internal.h"
 
 #include <cstdio>
 #include <string>
@@ -77,8 +78,7 @@ struct State {
 };
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// A count with its unit's name, plural beyond one ("30 minutes", "1 hour").

@@ -45,7 +45,7 @@ struct State {
     bool fill = false;   // stations coloured by priority
 };
 
-State st;
+constinit State st;
 
 // ---------------------------------------------------------------------------------------------
 // Plot parameters

@@ -24,6 +24,7 @@
 #include "plt_label.h"
 #include "plt_internal.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -58,8 +59,7 @@ struct State {
 
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "map.h"
 #include "map_draw.h"
 #include "vykresrc.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -261,7 +262,7 @@ struct State {
     /// name keeps it.
     FILE_from words_from;
 };
-State st;
+constinit State st;
 
 // The dump words, an image kind's keyword (three letters) at the start: the keyword alone takes
 // the kind's default name; a longer word names the file with what follows the separator after
@@ -375,15 +376,17 @@ int PLT_out_file_dump(const char *entry)
 
 const char *PLT_image_types()
 {
-    static const std::string types = [] {
-        std::string list;
-        for (const IMG_format &kind : IMG_formats()) {
-            if (!list.empty()) list += ", ";
-            list += kind.keyword;
-        }
-        return list;
-    }();
-    return types.c_str();
+    struct Types {
+        const std::string list = [] {
+            std::string l;
+            for (const IMG_format &kind : IMG_formats()) {
+                if (!l.empty()) l += ", ";
+                l += kind.keyword;
+            }
+            return l;
+        }();
+    };
+    return vyk::first_use<Types>().list.c_str();
 }
 
 int PLT_param_decode()

@@ -12,6 +12,7 @@
 #include "img.h"
 #include "vykplot.h"
 #include "cont.h"
+#include "first_use_internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -68,8 +69,7 @@ struct State {
 
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 bool is_each(const char *designator)

@@ -8,6 +8,7 @@
 #include "grd_tool.h"
 #include "vykplot.h"
 #include "wind_glyph.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +33,7 @@ struct StrmState {
 };
 StrmState &strm_state()
 {
-    static StrmState s;
-    return s;
+    return vyk::first_use<StrmState>();
 }
 
 /// Components turned from true north to the map's north at every point, so that streamlines

@@ -6,6 +6,7 @@
 // Stations are keyed by their whole identifier.  File words are user text (a command line); the
 // identifiers and values read from the files only ever go into the output's lines.
 #include "dadodu.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -42,8 +43,7 @@ struct State {
 
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 bool miss_set() { return state().miss_val != VYK_MISS; }

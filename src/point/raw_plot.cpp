@@ -13,6 +13,7 @@
 #include "map_win.h"
 #include "cont.h"
 #include "wind_glyph.h"
+#include "first_use_internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -93,8 +94,7 @@ struct State {
 
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 bool set(float v) { return !VYK_is_miss(v); }

@@ -6,6 +6,7 @@
 // standard stream), and what they hold is checked by the back ends before it reaches a report.
 #include "prf_internal.h"
 #include "vykcdf.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -71,8 +72,7 @@ struct State {
 };
 State &file_state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 const Place_row &place_row(PRF_place where)

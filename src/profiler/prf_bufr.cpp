@@ -19,6 +19,7 @@
 // file and are counted by kind (PRF_warn).  Opening and rewinding both start the file again at
 // its first octet.
 #include "prf_internal.h"
+#include "first_use_internal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -69,8 +70,7 @@ struct State {
 };
 State &bufr_state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// The octets passed over while looking for a message: heading text, or junk.

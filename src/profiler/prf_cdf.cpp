@@ -32,6 +32,7 @@
 #include "prf_internal.h"
 #include "vykcdf.h"
 #include "vykform.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -121,15 +122,17 @@ static_assert(std::size(names) == NUM_ROLES);
 /// The names of both layouts, in one list.
 const std::vector<const char *> &all_names()
 {
-    static const std::vector<const char *> list = [] {
-        std::vector<const char *> l;
-        for (const Name_row &row : names)
-            for (const char *name : {row.station, row.record})
-                if (name != nullptr)
-                    l.push_back(name);
-        return l;
-    }();
-    return list;
+    struct Names {
+        const std::vector<const char *> list = [] {
+            std::vector<const char *> l;
+            for (const Name_row &row : names)
+                for (const char *name : {row.station, row.record})
+                    if (name != nullptr)
+                        l.push_back(name);
+            return l;
+        }();
+    };
+    return vyk::first_use<Names>().list;
 }
 constexpr bool rows_in_role_order()
 {
@@ -193,7 +196,7 @@ struct State {
     std::array<CDF_packing, NUM_ROLES> pack = {};                // how its numbers are stored
     std::array<float, FILE_LEVELS> heights = filled<float, FILE_LEVELS>(VYK_MISS);
 };
-State state;
+constinit State state;
 
 // ---------------------------------------------------------------------------------------------
 // Values

@@ -8,6 +8,7 @@
 #include "vykplot.h"
 #include "vykresrc.h"
 #include "vykvar.h"
+#include "first_use_internal.h"
 
 #include <cstring>
 #include <string>
@@ -221,8 +222,7 @@ std::vector<std::string> prf_resource_words(const char *name)
 
 PrfState &prf_state()
 {
-    static PrfState s;
-    return s;
+    return vyk::first_use<PrfState>();
 }
 
 const char *prf_station()

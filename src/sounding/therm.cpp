@@ -10,6 +10,7 @@
 #include "therm.h"
 #include "upa_interp.h"
 #include "upa_row.h"
+#include "first_use_internal.h"
 
 #include <cctype>
 #include <cerrno>
@@ -54,8 +55,7 @@ struct State {
 
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// A count of levels kept within 0 and the working limit, with a warning when cut.

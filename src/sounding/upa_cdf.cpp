@@ -26,6 +26,7 @@
 #include "upa_file.h"
 #include "upa_file_internal.h"
 #include "vykcdf.h"
+#include "first_use_internal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -97,8 +98,7 @@ struct State {
 
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 bool has(float v) { return !VYK_is_miss(v); }

@@ -7,6 +7,7 @@
 #include "upa_select.h"
 #include "vykvar.h"
 #include "plt_label.h"
+#include "first_use_internal.h"
 
 #include <cctype>
 #include <cerrno>
@@ -68,8 +69,7 @@ struct State {
 
 State &state()
 {
-    static State s;
-    return s;
+    return vyk::first_use<State>();
 }
 
 /// A WMO number from an identifier beginning with a digit, else -9999.
