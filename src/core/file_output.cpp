@@ -192,12 +192,13 @@ Undo undo_of(const Output &o)
     return u;
 }
 
-/// Writes size bytes at buf to fd at offset at (at its end where fd appends): false when they
-/// could not all be written.  Async-signal-safe.
-bool pwrite_all(int fd, const char *buf, size_t size, off_t at)
+/// Moves size bytes between buf and fd at offset at by op (pread or pwrite), a part at a time:
+/// false when they could not all be moved.  Async-signal-safe.
+template <typename Buf, typename Op>
+bool move_all(Op op, int fd, Buf *buf, size_t size, off_t at)
 {
     while (size > 0) {
-        const ssize_t n = pwrite(fd, buf, size, at);
+        const ssize_t n = op(fd, buf, size, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         buf += n;
@@ -207,19 +208,18 @@ bool pwrite_all(int fd, const char *buf, size_t size, off_t at)
     return true;
 }
 
+/// Writes size bytes at buf to fd at offset at (at its end where fd appends): false when they
+/// could not all be written.  Async-signal-safe.
+bool pwrite_all(int fd, const char *buf, size_t size, off_t at)
+{
+    return move_all(::pwrite, fd, buf, size, at);
+}
+
 /// Reads size bytes of fd from offset at into buf: false when they could not all be read.
 /// Async-signal-safe.
 bool pread_all(int fd, char *buf, size_t size, off_t at)
 {
-    while (size > 0) {
-        const ssize_t n = pread(fd, buf, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        buf += n;
-        size -= static_cast<size_t>(n);
-        at += n;
-    }
-    return true;
+    return move_all(::pread, fd, buf, size, at);
 }
 
 /// Copies size bytes of from (from offset from_at) to to (at to_at) through buf: false when
@@ -528,11 +528,11 @@ void split_name(const std::string &full, std::string &dir, std::string &base)
 {
     const size_t slash = full.rfind('/');
     if (slash == std::string::npos) {
-        dir = ".";
+        dir.assign(1, '.');  // not = ".": GCC 12 at -O3 warns falsely of an overlapping copy
         base = full;
         return;
     }
-    dir = slash == 0 ? "/" : full.substr(0, slash);
+    dir = slash == 0 ? std::string(1, '/') : full.substr(0, slash);
     base = full.substr(slash + 1);
 }
 

@@ -259,6 +259,12 @@ bool first_message(int slot, GRD_file *f)
         const int edition = GRIB_get_edition();
         if (grib && (edition == 1 || edition == 2)) return true;
         const long after = std::ftell(f->file);
+        if (grib && grib_stray_magic(f->file)) {
+            // Letters that begin no message: the search goes on behind them (a listing of the
+            // file's products names them where it meets them).
+            if (!grib_seek(f->file, after - 4)) return false;
+            continue;
+        }
         const long end = GRIB_next(slot, 0);
         if (end < 0) return false;
         if (grib) return grib_seek(f->file, after);

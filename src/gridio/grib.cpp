@@ -530,6 +530,13 @@ int GRIB_search(int grd_fd)
     return read_indicator(fp);
 }
 
+bool grib_stray_magic(FILE *fp)
+{
+    const long pos = std::ftell(fp);
+    return pos >= IND_LEN_1 && grib_uint(st.ind, 4) == MAGIC_GRIB && st.ind[7] != 1 &&
+           st.ind[7] != 2 && !edition_0_sections_end(fp, pos);
+}
+
 long GRIB_next(int grd_fd, int where)
 {
     GRD_file *f = stream_file(grd_fd);

@@ -39,6 +39,9 @@ void grib_warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
 /// The same with a message mask of its own.
 void grib_warn_mask(M_type mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
+/// true when the letters "GRIB" just found (the stream after their octet 8) begin no message:
+/// not edition 1 or 2, and no sections of edition 0 behind them that end at an end section.
+bool grib_stray_magic(FILE *fp);
 /// The stream of a GRIB slot, or NULL.
 FILE *grib_stream(int grd_fd);
 /// Reads exactly n octets: true, or false on a short read.
