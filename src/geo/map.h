@@ -15,9 +15,6 @@
 #include "dom.h"
 #include "vykconst.h"
 
-/// The radius of the sphere the map projections are on, in plot units (100 km).
-constexpr double MAP_EARTH_RADIUS = VYK_EARTH_RADIUS;
-
 /// Plot limits, in this order.
 struct MAP_limits {
     float x_min, x_max, y_min, y_max;

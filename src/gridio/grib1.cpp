@@ -344,7 +344,7 @@ bool mercator_domain(const Message &st, const Gds &g, Domain &d)
     m.ydir = st.ydir;
     m.lad = g.deg(24);
     // Di and Dj in metres on edition 1's spherical earth, as lengths on the plot's sphere.
-    const double per_metre = MAP_EARTH_RADIUS / GRIB1_EARTH_RADIUS;
+    const double per_metre = VYK_EARTH_RADIUS / GRIB1_EARTH_RADIUS;
     m.di = g.u3(29) * per_metre;
     m.dj = g.u3(32) * per_metre;
     grib_mercator_grid(d, m);

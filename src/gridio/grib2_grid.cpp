@@ -114,7 +114,7 @@ double sphere_factor(const G2_section &s)
                   "placed: the plot's projections are on a sphere", shape);
         return 0;
     }
-    return MAP_EARTH_RADIUS * 1e5 / radius;
+    return VYK_EARTH_RADIUS * 1e5 / radius;
 }
 
 /// A length in millimetres as plot units of 100 km on the plot's sphere.
