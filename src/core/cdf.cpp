@@ -46,7 +46,7 @@ struct State {
     /// Whether the library's error option has been set by this layer.
     bool started = false;
 };
-constinit State st;
+constinit State st{};
 
 /// Whether the current file holds every byte that reading the block needs.
 bool within_file(const char *func, int var, const long *start, const long *count)

@@ -45,7 +45,7 @@ struct State {
     /// The cap of the images of the reader that runs (fixed as it starts; 0: none started).
     uint64_t image_max = 0;
 };
-constinit State st;
+constinit State st{};
 
 /// Whether the reader that runs is this process's and can be asked.
 bool reader_usable()

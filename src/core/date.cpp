@@ -39,7 +39,7 @@ struct State {
     Date to_struct_date = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS,
                            VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
 };
-constinit State st;
+constinit State st{};
 
 // Leap days since 1970 by the four-year rule: trunc((year - 1900) / 4) - 17, one less in
 // January and February of a year divisible by four.

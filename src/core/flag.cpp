@@ -8,7 +8,7 @@ struct State {
     long flags[FLAG_NUM] = {};
     int plot_it[FLAG_PLOT_NUM] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 };
-constinit State st;
+constinit State st{};
 
 bool valid(int flag) { return flag >= 0 && flag < FLAG_NUM; }
 bool valid_plot(int type) { return type >= 0 && type < FLAG_PLOT_NUM; }

@@ -30,7 +30,7 @@ struct State {
     FILE *pfile = nullptr;  // log file of the message option list
     char filename[FILE_NAME_MAX + 1] = "";  // file of the "dfi" option
 };
-constinit State st;
+constinit State st{};
 
 constexpr M_type ERROR_OR_WARN = M_ERROR | M_WARN;
 

@@ -78,7 +78,7 @@ struct State {
     itimerval caller_timer{};
     Nanos waited_from = 0;
 };
-constinit State st;
+constinit State st{};
 
 // Whether the default handler prints its message (the warning level when it was installed).
 volatile sig_atomic_t intrp_loud = 1;

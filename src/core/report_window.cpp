@@ -27,7 +27,7 @@ struct State {
     int64_t begin = 60 * int64_t{min_pre};  // the window in seconds since 1970
     int64_t end = 60 * int64_t{min_post};
 };
-constinit State st;
+constinit State st{};
 
 // Reads numbers from s as the C scanf family does with a pattern of %d directives and literal
 // characters, storing them in order into the targets; returns how many were stored.  A number

@@ -27,7 +27,7 @@ struct State {
     int cl_argc = 0;
     char **cl_argv = nullptr;
 };
-constinit State st;
+constinit State st{};
 
 // One catalogue row with its help.
 struct Row {

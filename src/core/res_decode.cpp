@@ -39,7 +39,7 @@ struct Connection {
     int msgqid = -1;
     int conn_id = -1;
 };
-constinit Connection loop_win;
+constinit Connection loop_win{};
 
 // Tags of the defaults path: the defaults reader keeps pointers to them for the whole process.
 std::deque<std::string> &path_tags()
@@ -60,7 +60,7 @@ std::vector<std::string> &unknown_options()
 struct TypedPath {
     bool typed = false;  // "default" came from the command line
 };
-constinit TypedPath typed_path;
+constinit TypedPath typed_path{};
 
 std::string &unread_defaults()
 {

@@ -16,7 +16,7 @@ struct State {
     /// 1: reverse the bytes of every value; 0: leave them.
     int swap = 1;
 };
-constinit State st;
+constinit State st{};
 
 bool little_endian_host()
 {

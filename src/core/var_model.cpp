@@ -33,7 +33,7 @@ struct State {
     int last_source = -1;
     char last_name[VAR_MODEL_LEN] = "";
 };
-constinit State st;
+constinit State st{};
 
 /// Reads an int as "%d" does (leading white space, optional sign, digits); false when there is
 /// none or it does not fit an int.

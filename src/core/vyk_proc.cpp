@@ -35,7 +35,7 @@ struct State {
     char proc_outfile[PATH_FIELD] = "";
     VYK_exit_fn exit_fn = nullptr;  // the caller's end of the program; none: the process ends
 };
-constinit State st;
+constinit State st{};
 
 bool valid_slot(int proc) { return proc >= 0 && proc < VYK_MAX_PROC; }
 

@@ -21,7 +21,7 @@ struct State {
     timeval current = {0, 0};  // latest reading of VYK_elapse_time
     float elapse = 0;          // seconds slept through VYK_sleep since the last VYK_init_time
 };
-constinit State st;
+constinit State st{};
 
 }  // namespace
 

@@ -22,7 +22,7 @@ namespace {
 
 // Plain values only: the record is there before any code runs, and the drawing loops reach it
 // without a first-use check.
-constinit ContState st;
+constinit ContState st{};
 
 constexpr float CALC_TOL = 1e-6f;   // relative tolerance of the interval rounding
 constexpr double LEVEL_SLACK = 0.01; // fraction of an interval by which the level count rounds up

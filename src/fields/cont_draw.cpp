@@ -63,7 +63,7 @@ struct Trace {
     int i = -1, j = -1;
 };
 
-constinit Trace trace;
+constinit Trace trace{};
 
 void read_trace()
 {

@@ -32,7 +32,7 @@ struct State {
     bool menu_emptied = false;
 };
 
-constinit State state;
+constinit State state{};
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 

@@ -62,7 +62,7 @@ struct State {
     }
 };
 
-constinit State state;
+constinit State state{};
 
 // An empty record that out-of-range indices read.
 VAR_data *no_slot()

@@ -18,7 +18,7 @@ namespace {
 
 // Plain values only: the record is there before any code runs, and the drawing loops reach it
 // without a first-use check.
-constinit VectState st;
+constinit VectState st{};
 
 float item_float(const char *item) { return std::strtof(item + 3, nullptr); }
 

@@ -29,7 +29,7 @@ struct State {
     int line = 0;  // lines read from the open file, for messages
 };
 
-constinit State st;
+constinit State st{};
 
 // ---------------------------------------------------------------------------------------------
 // Reading a line

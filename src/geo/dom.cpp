@@ -29,7 +29,7 @@ struct State {
     bool no_domain = false;  // the text loaded a region menu and gave no domain
 };
 
-constinit State state;
+constinit State state{};
 
 // ---------------------------------------------------------------------------------------------
 // Projection names

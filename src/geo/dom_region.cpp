@@ -59,7 +59,7 @@ struct State {
     int prompt_region = 1;  // the prompt may still ask
 };
 
-constinit State state;
+constinit State state{};
 
 void build_menu()
 {

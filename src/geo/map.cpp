@@ -35,7 +35,7 @@ struct Current {
     const MapKind *kind = &NONE_KIND;  // nullptr: a kind without formulas
 };
 
-constinit Current cur;
+constinit Current cur{};
 
 const MapKind *find_kind(int proj)
 {

@@ -38,7 +38,7 @@ constexpr int BASE_SLOTS = 16;
 /// The default colour table.
 constexpr const char *DEFAULT_TABLE = "vyk.clr";
 
-constinit RGB colors[CLR_MAX];
+constinit RGB colors[CLR_MAX]{};
 int num_colors = 0;
 int num_fill = 0;
 

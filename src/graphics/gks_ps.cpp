@@ -46,7 +46,7 @@ struct Output {
     bool prolog_due = false;    // the prolog waits for the first drawing
     const char *tail = nullptr; // an append: the trailer it wrote over, written again at the end
 };
-constinit Output out_st;
+constinit Output out_st{};
 
 // The output's file (or command), for messages; a new output names its own.
 std::string &output_name()

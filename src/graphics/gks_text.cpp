@@ -39,7 +39,7 @@ struct FontEntry {
     char abbr[10];
     char name[100];
 };
-constinit FontEntry fonts[MAX_FONTS];
+constinit FontEntry fonts[MAX_FONTS]{};
 int num_fonts = 0;
 char font_list[80] = "";
 

@@ -50,7 +50,7 @@ struct State {
     HashEntry nodes[MAX_CODES] = {};
     int nodes_used = 0;
 };
-constinit State st;
+constinit State st{};
 
 // ---- decoder --------------------------------------------------------------------------------
 

@@ -25,7 +25,7 @@ struct State {
     int wait_tries = 10;
     float wait_seconds = 1.0f;
 };
-constinit State state;
+constinit State state{};
 
 constexpr int BLOCK_BYTES = 10000;  // pixel bytes in one compressed stream, and the read size
 constexpr int ZBUF_BYTES = 12000;   // room for one compressed block

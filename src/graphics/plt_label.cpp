@@ -30,7 +30,7 @@ struct State {
     long fhour = 0;
 };
 
-constinit State st;
+constinit State st{};
 
 bool valid_pos(int lab) { return lab >= 0 && lab < PLT_LABEL_POS; }
 

@@ -15,7 +15,7 @@ struct State {
     Glim dis_view = {0, 1, 0, 1};          // the data area (NDC)
 };
 
-constinit State st;
+constinit State st{};
 
 }  // namespace
 

@@ -31,7 +31,7 @@ struct State {
     char selector[FILE_EXT_INFO_MAX + 1] = "";  // the default selector (grid_num)
 };
 
-constinit State st;
+constinit State st{};
 
 /// The models the system knows without the model file: their code (flag 4) and convention.
 struct KnownModel {

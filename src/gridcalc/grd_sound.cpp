@@ -50,7 +50,7 @@ constexpr int ISOBARIC_SELECTORS = 5;
 struct State {
     float step = STEP_50;
 };
-constinit State st;
+constinit State st{};
 
 int isobaric_levels() { return st.step == STEP_25 ? GRD_SND_LEVELS_25 : GRD_SND_LEVELS_50; }
 

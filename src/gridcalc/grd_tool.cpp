@@ -28,7 +28,7 @@ struct TableState {
     GRD_info info{};     // file header shared by the grid searches
 };
 
-constinit TableState st;
+constinit TableState st{};
 
 // The slot, or NULL with a warning for a number outside the table.
 GRD_report *slot(int ind, const char *who)

@@ -21,7 +21,7 @@
 
 namespace {
 
-constinit OBJ_params st;
+constinit OBJ_params st{};
 
 // Bounds the table of column factors; beyond it every weight takes its own exponential.
 constexpr size_t COLUMN_TABLE_MAX = size_t{1} << 24;

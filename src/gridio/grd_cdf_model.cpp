@@ -214,7 +214,7 @@ bool ref_date(const GRD_file *f, Date &d, const char *who)
 // ---------------------------------------------------------------------------------------------
 
 /// The variable being read, of the file read last.
-constinit Model_var cur;
+constinit Model_var cur{};
 
 /// The class of the file from its title; 100 more without the record dimension.
 int file_class(const std::string &title, bool has_rtime)

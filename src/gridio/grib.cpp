@@ -65,7 +65,7 @@ struct State {
     int field = 0;               // and the message's field (0 the first)
 };
 
-constinit State st;
+constinit State st{};
 
 bool is_ws(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

@@ -47,7 +47,7 @@ struct Loose {
 Loose &loose() { return vyk::first_use<Loose>(); }
 
 /// The section header read last, of whichever file: what GRIB_get_sect and GRIB_get_slen tell.
-constinit G2_cursor last;
+constinit G2_cursor last{};
 
 /// What a message of the slot's file carries from field to field (its GRIB state): files read
 /// by turns never decode a field with another file's sections.

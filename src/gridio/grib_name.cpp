@@ -11,7 +11,7 @@
 
 namespace {
 
-constinit GRIB_ensemble en;  // written by the product definition of either edition
+constinit GRIB_ensemble en{};  // written by the product definition of either edition
 // What the product decoded last is named by where its codes have no number.
 struct State {
     // The product's parameter, which the variable table does not name (grib_own_number,

@@ -45,7 +45,7 @@ struct State {
     bool fill = false;   // stations coloured by priority
 };
 
-constinit State st;
+constinit State st{};
 
 // ---------------------------------------------------------------------------------------------
 // Plot parameters

@@ -51,7 +51,7 @@ struct State {
     bool out_failed = false;  // a point-data output of the plot could not be written whole
 };
 
-constinit State st;
+constinit State st{};
 
 bool is_slot(int ind) { return ind >= 0 && ind < VAR_get_num(); }
 

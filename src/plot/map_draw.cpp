@@ -48,7 +48,7 @@ struct MapDraw {
     bool fill = false;                     // the map file being drawn is filled
 };
 
-constinit MapDraw st;
+constinit MapDraw st{};
 
 bool is_map_kind(int proj) { return proj >= DOM_PSTEREO && proj <= DOM_SAT; }
 

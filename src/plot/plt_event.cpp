@@ -37,7 +37,7 @@ struct State {
     bool replotting = false;
 };
 
-constinit State st;
+constinit State st{};
 
 int kernel_callback(int type, const char *event, float x, float y)
 {

@@ -262,7 +262,7 @@ struct State {
     /// name keeps it.
     FILE_from words_from;
 };
-constinit State st;
+constinit State st{};
 
 // The dump words, an image kind's keyword (three letters) at the start: the keyword alone takes
 // the kind's default name; a longer word names the file with what follows the separator after

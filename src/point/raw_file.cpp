@@ -59,7 +59,7 @@ struct State {
     Date last_header{};
 };
 
-constinit State st;
+constinit State st{};
 
 Slot *slot_of(int slot)
 {

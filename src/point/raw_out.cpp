@@ -20,7 +20,7 @@ struct State {
     RAW_report record{};
 };
 
-constinit State st;
+constinit State st{};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

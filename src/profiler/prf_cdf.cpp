@@ -196,7 +196,7 @@ struct State {
     std::array<CDF_packing, NUM_ROLES> pack = {};                // how its numbers are stored
     std::array<float, FILE_LEVELS> heights = filled<float, FILE_LEVELS>(VYK_MISS);
 };
-constinit State state;
+constinit State state{};
 
 // ---------------------------------------------------------------------------------------------
 // Values

@@ -53,7 +53,7 @@ struct State {
     DATA_info data = {};       // the registration with the data-plotting driver
     long values = 0;           // values of this pass that exist (drawn unless cut off)
 };
-constinit State st;
+constinit State st{};
 
 /// What the files of a section gave, for the messages at its end.
 struct Series_result {

@@ -26,7 +26,7 @@ struct State {
     long out_start = -1;
 };
 
-constinit State st;
+constinit State st{};
 
 bool has(float v) { return !VYK_is_miss(v); }
 

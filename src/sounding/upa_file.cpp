@@ -23,7 +23,7 @@ struct State {
     char name[FILE_NAME_MAX + 1] = "";  // the name opened, for messages
 };
 
-constinit State st;
+constinit State st{};
 
 /// The back end of a kind, NULL for a kind the layer does not know.
 const UPA_backend *backend(int kind)

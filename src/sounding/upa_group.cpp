@@ -27,7 +27,7 @@ struct State {
     char group[GROUP_LEN] = "";
 };
 
-constinit State st;
+constinit State st{};
 
 /// The missing marker of the open file's kind.
 const char *marker() { return UPA_is_new_text(st.kind) ? "X" : "99999"; }

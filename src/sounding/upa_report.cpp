@@ -11,7 +11,7 @@ struct State {
     UPA_info info = {};
 };
 
-constinit State st;
+constinit State st{};
 
 }  // namespace
 

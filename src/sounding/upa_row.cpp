@@ -17,7 +17,7 @@ struct State {
     bool miss_dash = false;  // missing values as '-' instead of blanks
 };
 
-constinit State st;
+constinit State st{};
 
 constexpr const char *RULE1 = "---------------------------------------";   // 39
 constexpr const char *RULE2 = "----------------------------------------";  // 40

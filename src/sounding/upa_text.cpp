@@ -37,7 +37,7 @@ struct State {
     long offset = -1;   // where that station begins
 };
 
-constinit State st;
+constinit State st{};
 
 bool older() { return st.kind == UPA_FILE_OLD4 || st.kind == UPA_FILE_OLD8; }
 

@@ -21,7 +21,7 @@ struct State {
     bool root_open = false;
 };
 
-constinit State st;
+constinit State st{};
 
 bool has(float v) { return !VYK_is_miss(v); }
 
