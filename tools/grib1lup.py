@@ -98,13 +98,14 @@ def units_word(text):
     return word[:UNITS_MAX]
 
 
-# Words the tables shorten that a long name spells out.
-LONG_NAME_WORDS = {"spec.": "specific"}
+# Words the tables shorten (written with a full stop) that a long name spells out.
+SHORTENED_WORDS = {"spec": "specific"}
 
 
 def spelled_out(lname):
     """A long name with the tables' shortened words written in full."""
-    return " ".join(LONG_NAME_WORDS.get(w, w) for w in lname.split())
+    return " ".join(SHORTENED_WORDS.get(w[:-1], w) if w.endswith(".") else w
+                    for w in lname.split())
 
 
 def name_and_units(text):
