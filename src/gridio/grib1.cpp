@@ -772,6 +772,71 @@ int read_bms(Message &st, FILE *fp)
     return 1;
 }
 
+/// The precision octet of a data section of IEEE values (the flags h[3] announce them), read
+/// from fp into *precision; the octets left after it, or -1 when it is not there.
+long read_precision(FILE *fp, const unsigned char *h, long rest, int *precision)
+{
+    *precision = 0;
+    if ((h[3] & (BDS_MORE_FLAGS | BDS_INTEGER)) != (BDS_MORE_FLAGS | BDS_INTEGER)) return rest;
+    unsigned char octet = 0;
+    if (rest < BDS_IEEE_HEAD - BDS_HEAD || !grib_read(fp, &octet, 1)) return -1;
+    *precision = octet;
+    return rest - (BDS_IEEE_HEAD - BDS_HEAD);
+}
+
+/// Why the values of a data section are not decoded, or nullptr when they are: h its first 11
+/// octets, rest the octets after its header (-1 where an IEEE precision octet was missing),
+/// precision that octet, d the product's grid.
+const char *values_refused(const unsigned char *h, long rest, int precision, const Domain &d,
+                           char *why, size_t size)
+{
+    const int flags = h[3];
+    if (long(grib_uint(h, 3)) < BDS_HEAD) return "a data section shorter than its header";
+    if (flags & BDS_HARMONICS) return "spherical harmonics are not decoded";
+    if (flags & BDS_SECOND_ORDER) return "second-order packing is not decoded";
+    // Additional flags: with integer values, the values themselves in IEEE floating point
+    // (the precision in octet 12); else a matrix of values at each point.
+    if (flags & BDS_MORE_FLAGS) {
+        if (!(flags & BDS_INTEGER))
+            return "a data section with additional flags at octet 14 (a matrix of values at "
+                   "each point) is not decoded";
+        if (rest < 0) return "a data section of IEEE values without its precision";
+        if (precision != 1 && precision != 2) {
+            std::snprintf(why, size, "IEEE values of precision %d are not decoded", precision);
+            return why;
+        }
+    } else if (h[10] > BITS_MAX) {
+        return "packed values wider than 32 bits are not decoded";
+    }
+    if (d.nx < 1 || d.ny < 1 || d.nx > SIDE_MAX || d.ny > SIDE_MAX)
+        return "the product names no grid of a known size";
+    return nullptr;
+}
+
+/// The reason why the values of the message at fp (its stream after the grid section) would be
+/// refused, read from the heads of its bit map and data sections, the stream left where it
+/// was; nullptr when they would be read, or when the stream cannot be read ahead.
+const char *values_refused_ahead(const Message &st, FILE *fp, const Domain &d, char *why,
+                                 size_t size)
+{
+    const long here = fp ? std::ftell(fp) : -1;
+    if (here < 0) return nullptr;
+    const char *r = nullptr;
+    unsigned char h[BDS_HEAD];
+    bool read = true;
+    if (st.oct(8) & PDS_BMS) {
+        read = grib_read(fp, h, 3);
+        const long len = long(grib_uint(h, 3));
+        read = read && len >= BMS_HEAD && grib_skip(fp, len - 3);
+    }
+    if (read && grib_read(fp, h, sizeof h)) {
+        int precision = 0;
+        const long rest = read_precision(fp, h, long(grib_uint(h, 3)) - BDS_HEAD, &precision);
+        r = values_refused(h, rest, precision, d, why, size);
+    }
+    return grib_seek(fp, here) ? r : nullptr;
+}
+
 /// GRIB_BDB of one message.
 int read_bds(Message &st, FILE *fp, GRD_report *grd)
 {
@@ -782,43 +847,20 @@ int read_bds(Message &st, FILE *fp, GRD_report *grd)
         return -1;
     }
     const long len = long(grib_uint(h, 3));
-    long rest = len - BDS_HEAD;
-    const int flags = h[3];
     st.sfac = GRIB_scl_conv(h + 4);
     st.ref = GRIB_flt_conv(h + 6);
     st.bpval = h[10];
-    if (rest < 0) return refuse_data(st, fp, grd, 0, "a data section shorter than its header");
-    if (flags & BDS_HARMONICS)
-        return refuse_data(st, fp, grd, rest, "spherical harmonics are not decoded");
-    if (flags & BDS_SECOND_ORDER)
-        return refuse_data(st, fp, grd, rest, "second-order packing is not decoded");
-    // Additional flags: with integer values, the values themselves in IEEE floating point
-    // (the precision in octet 12); else a matrix of values at each point.
-    int ieee = 0;
-    if (flags & BDS_MORE_FLAGS) {
-        if (!(flags & BDS_INTEGER))
-            return refuse_data(st, fp, grd, rest,
-                               "a data section with additional flags at octet 14 (a matrix of "
-                               "values at each point) is not decoded");
-        unsigned char precision = 0;
-        if (rest < BDS_IEEE_HEAD - BDS_HEAD || !grib_read(fp, &precision, 1))
-            return refuse_data(st, fp, grd, rest,
-                               "a data section of IEEE values without its precision");
-        rest -= BDS_IEEE_HEAD - BDS_HEAD;
-        ieee = precision == 1 ? 4 : precision == 2 ? 8 : 0;
-        if (!ieee) {
-            char why[96];
-            std::snprintf(why, sizeof why, "IEEE values of precision %d are not decoded",
-                          precision);
-            return refuse_data(st, fp, grd, rest, why);
-        }
-    } else if (st.bpval > BITS_MAX) {
-        grib_warn("GRIB_BDB: %d bits per value\n", st.bpval);
-        return refuse_data(st, fp, grd, rest, "packed values wider than 32 bits are not decoded");
+    if (len < BDS_HEAD) return refuse_data(st, fp, grd, 0, "a data section shorter than its header");
+    int precision = 0;
+    long rest = read_precision(fp, h, len - BDS_HEAD, &precision);
+    char why[96];
+    if (const char *r = values_refused(h, rest, precision, grd->domain, why, sizeof why)) {
+        if (!(h[3] & BDS_MORE_FLAGS) && st.bpval > BITS_MAX)
+            grib_warn("GRIB_BDB: %d bits per value\n", st.bpval);
+        return refuse_data(st, fp, grd, rest < 0 ? len - BDS_HEAD : rest, r);
     }
+    const int ieee = precision == 1 ? 4 : precision == 2 ? 8 : 0;
     Domain &d = grd->domain;
-    if (d.nx < 1 || d.ny < 1 || d.nx > SIDE_MAX || d.ny > SIDE_MAX)
-        return refuse_data(st, fp, grd, rest, "the product names no grid of a known size");
     // Maximum-wind and tropopause products jump between neighbours by nature: every jump is
     // accepted there, in every data section.
     const int lt = grd->ltype;
@@ -948,7 +990,14 @@ int decode_message(Message &st, FILE *fp, GRD_report *grd, int rep_type)
     if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
     r = read_gds(st, fp, grd);
     if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
-    if (rep_type != GRD_READ_VALUES) return GRIB_DECODED;
+    if (rep_type != GRD_READ_VALUES) {
+        // A header read refuses what a read of the values would refuse, for the same reason.
+        char why[96];
+        const char *refused = values_refused_ahead(st, fp, grd->domain, why, sizeof why);
+        if (!refused) return GRIB_DECODED;
+        grib_warn("GRIB_BDB: %s\n", refused);
+        return GRIB_NO_VALUES;
+    }
     r = read_bms(st, fp);
     if (r < 1) {
         release_maps(st);
@@ -963,6 +1012,7 @@ int decode_message(Message &st, FILE *fp, GRD_report *grd, int rep_type)
 int decode_edition_1(int grd_fd, GRD_report *grd, int rep_type)
 {
     Message st;
+    st.bits.buf.swap(last_message().bits.buf);  // one bit buffer from message to message
     const int r = decode_message(st, grib_stream(grd_fd), grd, rep_type);
     last_message() = std::move(st);
     return r;

@@ -266,7 +266,24 @@ TEST(GridTool, RefusedProductsFailListAndDumpAlike)
         gribtest::variant(from, keys, out);
         return gribtest::octets(out);
     };
+    // Edition 1: flags of the data section's octet 4 set in the sample.
+    const auto bds_flags = [](std::string m, unsigned flags) {
+        const auto len3 = [&m](size_t p) {
+            return size_t(uint8_t(m[p])) << 16 | size_t(uint8_t(m[p + 1])) << 8 | uint8_t(m[p + 2]);
+        };
+        size_t at = 8;
+        const unsigned sections = uint8_t(m[at + 7]);  // the product definition's octet 8
+        at += len3(at);
+        if (sections & 0x80) at += len3(at);
+        if (sections & 0x40) at += len3(at);
+        m[at + 3] = char(uint8_t(m[at + 3]) | flags);
+        return m;
+    };
     const std::vector<Row> rows = {
+        {"second-order packing of edition 1", bds_flags(gribtest::octets(g1), 0x40), g1,
+         "second-order packing is not decoded", 0},
+        {"a matrix at each point of edition 1", bds_flags(gribtest::octets(g1), 0x10), g1,
+         "a matrix of values at each point", 0},
         {"grid template 3.40", set("gridDefinitionTemplateNumber=40", g2), g2,
          "grid template 3.40 is not supported", 0},
         {"grid template 3.101", set("gridDefinitionTemplateNumber=101", g2), g2,
