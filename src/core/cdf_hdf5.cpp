@@ -226,13 +226,15 @@ bool ended_from_outside(const CdfReading &r)
 
 /// A file whose reading passed its wall-clock limit (wall_ms before it stated its values),
 /// charged on the run's account: its own doing unless the limit was the short one of a spent
-/// account or its reader was stopped from outside.
+/// account, its reader was stopped from outside, or the reader had read it and was handing
+/// over its copy (this process, not the file, was slow to take it: stopped or swapped out).
 Failure late(const CdfReading &r, const CdfRequest &request, long long wall_ms, bool spent)
 {
     const long long limit = r.reply.limit_ms;
+    const bool copied = r.reply.spoke && r.reply.result == CDF_COPY_DONE;
     Failure f = {"its reading took more than " + seconds_text(limit) +
                      limit_why(wall_ms, limit, r.reply, request, spent),
-                 !spent && !r.stopped};
+                 !spent && !r.stopped && !copied};
     if (r.stopped)
         f.why += "; its reader was stopped from outside";
     state().lost_ms += limit;
@@ -247,8 +249,7 @@ Failure out_of_cpu(const CdfReading &r, const CdfRequest &request, bool spent)
     const long long base = 1000LL * request.cpu_seconds;
     long long limit = base;
     if (r.reply.stated)
-        limit = (cdf_file_limit_ms(base, r.reply.values, request.rate, request.most_ms) + 999) /
-                1000 * 1000;
+        limit = 1000LL * cdf_file_cpu_seconds(request, r.reply.values);
     state().lost_ms += limit;
     return {"its reading took more than " + seconds_text(limit) + " of processor time" +
                 limit_why(base, limit, r.reply, request, spent),
@@ -409,6 +410,13 @@ long long cdf_file_limit_ms(long long base_ms, uint64_t values, uint64_t rate, l
         ms >= static_cast<unsigned __int128>(std::max(most_ms, 0LL)) ? most_ms
                                                                       : static_cast<long long>(ms);
     return std::max(base_ms, grown);
+}
+
+long long cdf_file_cpu_seconds(const CdfRequest &request, uint64_t values)
+{
+    const long long ms =
+        cdf_file_limit_ms(1000LL * request.cpu_seconds, values, request.rate, request.most_ms);
+    return (ms + 999) / 1000;
 }
 
 uint64_t cdf_image_cap(uint64_t phys, uint64_t room)
