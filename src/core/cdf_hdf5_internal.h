@@ -24,6 +24,10 @@
 /// (rate 0: base_ms).  The values a file states are untrusted: the most bounds what a hostile
 /// file can cost.
 long long cdf_file_limit_ms(long long base_ms, uint64_t values, uint64_t rate, long long most_ms);
+struct CdfRequest;
+/// The processor seconds of a file's reader under request, once it stated values bytes of
+/// values: the request's seconds grown as cdf_file_limit_ms grows them, in whole seconds.
+long long cdf_file_cpu_seconds(const CdfRequest &request, uint64_t values);
 
 // ---------------------------------------------------------------------------------------------
 // cdf_hdf5_wire.cpp: the request and the answer

@@ -119,9 +119,7 @@ bool answer_file(int sock, int fd, const CdfRequest &request, int stall, uint64_
     proc_limit_cpu_from(from, request.cpu_seconds);
     const auto stated = [&](uint64_t values) {
         cdf_wire_state(sock, values);  // a program gone is found by the answer
-        const long long ms = cdf_file_limit_ms(1000LL * request.cpu_seconds, values,
-                                               request.rate, request.most_ms);
-        proc_limit_cpu_from(from, static_cast<rlim_t>((ms + 999) / 1000));
+        proc_limit_cpu_from(from, static_cast<rlim_t>(cdf_file_cpu_seconds(request, values)));
         stall_at(CDF_STALL_STATED);
     };
     void *image = nullptr;
