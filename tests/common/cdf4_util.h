@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -148,7 +149,21 @@ public:
     /// The end that the readers stall on.
     int fd() const { return fds_[1]; }
     /// The stalls met so far.
-    size_t met() const { return met_; }
+    size_t met() const
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return met_;
+    }
+    /// The stalls met once n have been (or every action answered; at most a minute): a reader may write its stall
+    /// and go on before this thread has counted it, as after a STOP whose reader was ended
+    /// before it took the byte that lets it go (the next reader takes that byte).
+    size_t wait_met(size_t n) const
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        // The bound only ends a test whose reader never stalls (a failure, counted short).
+        counted_.wait_for(hold, std::chrono::seconds(60), [&] { return met_ >= n || done_; });
+        return met_;
+    }
 
 private:
     void answer_all()
@@ -156,8 +171,12 @@ private:
         for (const StallAction &a : actions_) {
             int32_t pid = 0;
             if (read(fds_[0], &pid, sizeof pid) != static_cast<ssize_t>(sizeof pid))
-                return;
-            met_++;
+                break;
+            {
+                const std::lock_guard<std::mutex> hold(mutex_);
+                met_++;
+            }
+            counted_.notify_all();
             std::this_thread::sleep_for(std::chrono::milliseconds(a.after_ms));
             if (a.kind == StallAction::KILL)
                 kill(pid, SIGKILL);
@@ -171,11 +190,19 @@ private:
             if (a.kind == StallAction::GO || a.kind == StallAction::STOP)
                 send(fds_[0], "g", 1, MSG_NOSIGNAL);
         }
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            done_ = true;
+        }
+        counted_.notify_all();
     }
 
     std::vector<StallAction> actions_;
     int fds_[2] = {-1, -1};
-    std::atomic<size_t> met_{0};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable counted_;
+    size_t met_ = 0;
+    bool done_ = false;
     std::thread thread_;
 };
 

@@ -224,7 +224,7 @@ TEST_F(Cdf4Reader, FileWhoseReaderWasStoppedIsReadAgain)
                                     "from outside");
         EXPECT_EQ(read_i(small_nc4(dir, "other", 3)), 3);
         EXPECT_EQ(read_i(held), 2);
-        EXPECT_EQ(stalls.met(), 2u);
+        EXPECT_EQ(stalls.wait_met(2), 2u);
     }
 }
 
