@@ -2,14 +2,17 @@
 // decoded through the grid-file layer, beside eccodes decoding the same message in the same
 // run (codes_get_double_array on a handle made from the message in memory, and from the file).
 // The message is made with eccodes from its GRIB1 sample.  Report the ratio of the times.
+// Beside them, a header scan of files of stray indicators whose stated lengths lead nowhere.
 #include "grd_file.h"
 #include "grd_tool.h"
+#include "grib.h"
 #include "vykplot.h"
 
 #include <eccodes.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -129,5 +132,54 @@ void BM_eccodes_from_file(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * NI * NJ);
 }
 BENCHMARK(BM_eccodes_from_file)->Unit(benchmark::kMillisecond);
+
+// A file of stray edition-2 indicators, each stating 2^32-1 octets and followed by one section
+// header that leads to the next unit's (21 octets a unit): a header scan of 1, 10 and 50 MB,
+// every unit refused.  Its time grows with the file's size, never with the square of it.
+struct StrayUnits {
+    std::string path;
+    explicit StrayUnits(long mb)
+        : path("/tmp/vyk_bench_stray_" + std::to_string(getpid()) + "_" + std::to_string(mb) +
+               ".grib2")
+    {
+        static const unsigned char unit[21] = {'G', 'R', 'I', 'B', 0, 0, 0, 2, 0, 0, 0,
+                                               0,   0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 21, 1};
+        std::vector<unsigned char> block(sizeof unit * 50000);
+        for (size_t k = 0; k < block.size(); k++) block[k] = unit[k % sizeof unit];
+        FILE *f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        for (long left = mb << 20; left > 0; left -= long(block.size()))
+            std::fwrite(block.data(), 1, size_t(std::min<long>(left, long(block.size()))), f);
+        std::fclose(f);
+    }
+    ~StrayUnits() { std::remove(path.c_str()); }
+};
+
+void BM_vyk_grib_stray_indicators(benchmark::State &state)
+{
+    MESS_set(0, 0);
+    const StrayUnits file(state.range(0));
+    for (auto _ : state) {
+        int kind = GRD_GRIB;
+        const int fd = GRD_open(file.path.c_str(), GRD_ACCESS_READ, &kind);
+        GRD_info info{};
+        if (fd < 0 || GRD_getinfo(fd, &info) != 0) {
+            state.SkipWithError("cannot open the file");
+            break;
+        }
+        GRD_report g{};
+        GRD_init(&g);
+        DOM_init(&g.domain);
+        int n = 0;
+        for (int num = 0; GRD_read(fd, &g, GRD_READ_HEADER, &num) == 0; num = ++n) {
+        }
+        benchmark::DoNotOptimize(GRIB_refused(fd));
+        GRD_free(&g);
+        GRD_close(fd);
+        if (n != 0) state.SkipWithError("a stray indicator was taken for a product");
+    }
+    state.SetBytesProcessed(state.iterations() * (state.range(0) << 20));
+}
+BENCHMARK(BM_vyk_grib_stray_indicators)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,6 +25,8 @@ struct GRD_pos {
     int wind = 0;       // WMO GRID messages: the wind counter
     long msg_pos = 0;   // GRIB: offset where the current product's message begins
     long msg_end = -1;  // GRIB: offset just after that message; -1 unknown
+    long msg_checked = -1;  // GRIB: offset just after its end section when that stood where
+                            // its length put it; -1 not known so
     int field = 0;      // GRIB edition 2: the current product's field in its message (0 first)
     int frame_prev = 0; // GRIB: the stream's framing, to try first again after a message that
                         // came in another (0 none)
@@ -32,6 +34,7 @@ struct GRD_pos {
                            // where the next one begins
     int refused = 0;    // GRIB: products refused (each counted once)
     long refused_upto = -1; // GRIB: offset of the last of them
+    long named_upto = -1;   // GRIB: offset of the furthest product read (its warnings given)
     bool last_refused = false;  // GRIB: the values of the product read last were refused
 };
 

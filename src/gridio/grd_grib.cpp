@@ -40,6 +40,17 @@ const char *passed_over(const GRIB_edition *row)
 
 constexpr int NEXT_MESSAGE = 2;
 
+/// Why a message whose end section stood where its length put it (checked_end: just after
+/// it; -1 not so) is damaged, after its decoder gave r, or NULL: its sections led the decoder
+/// past its end section (to the end of the stream, or into the octets after it).
+const char *damaged(FILE *fp, long checked_end, int r)
+{
+    if (checked_end < 0) return nullptr;
+    if (r == GRIB_SHORT || std::ftell(fp) > checked_end)
+        return "its sections run past its end section 7777";
+    return nullptr;
+}
+
 /// Counts the message at offset as a product refused, once however often the file is read
 /// (messages are met in file order).
 void count_refused(GRD_pos &p, long offset)
@@ -47,6 +58,15 @@ void count_refused(GRD_pos &p, long offset)
     if (offset <= p.refused_upto) return;
     p.refused++;
     p.refused_upto = offset;
+}
+
+/// true when a header read meets a product (at offset) that a read of the open file met before,
+/// whose warnings were given then; the product counts as met from now on.
+bool met_before(GRD_pos &p, long offset, int rep_type)
+{
+    const bool again = rep_type != GRD_READ_VALUES && offset <= p.named_upto;
+    if (offset > p.named_upto) p.named_upto = offset;
+    return again;
 }
 
 /// After an edition-2 field: the next product is the message's next field, or what follows the
@@ -72,13 +92,23 @@ int continuation(GRD_file *f, int slot, GRD_report *grd, int rep_type)
     GRD_pos &p = grd_pos(f);
     if (!grib_seek(f->file, p.cur_pos)) return -1;
     grd->datim[0] = grd->info[0] = '\0';
-    const GRIB_context named(f->name, p.msg_pos, p.field);
+    const GRIB_context named(f->name, p.msg_pos, p.field, met_before(p, p.cur_pos, rep_type));
     const int r = grib2_continue(slot, grd, rep_type);
-    if (r == GRIB_SHORT) {
+    const char *why = damaged(f->file, p.msg_checked, r);
+    if (r == GRIB_SHORT && !why) {
         grib_warn("GRIB: the message ends before its sections do");
         return -1;
     }
     p.pcont = 0;
+    if (why) {
+        // The rest of a damaged message: the next message begins where its length says.
+        grib_warn("GRIB: the rest of the message is passed over (%s): it is no product, and the "
+                  "products after it are numbered without it", why);
+        count_refused(p, p.cur_pos);
+        if (p.msg_end <= p.cur_pos) return -1;
+        p.cur_pos = p.msg_end;
+        return NEXT_MESSAGE;
+    }
     if (r == GRIB_NO_PRODUCT) {
         // A field refused before its end leaves the message's end unknown to the decoder: the
         // message's own length tells where the next message begins.
@@ -114,16 +144,21 @@ int locate(int slot, GRD_file *f, GRD_report *grd, int rep_type)
 int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type)
 {
     GRD_pos &p = grd_pos(f);
+    grib_octets_forget(f);
     if (p.pcont) {
         const int r = continuation(f, slot, grd, rep_type);
         if (r != NEXT_MESSAGE) return r;
     }
     for (;;) {
-        if (!grib_seek(f->file, p.cur_pos)) return -1;
-        const GRIB_context named(f->name, p.cur_pos);
+        // (A message passed over leaves the stream where the next search begins.)
+        if ((std::feof(f->file) || std::ftell(f->file) != p.cur_pos) &&
+            !grib_seek(f->file, p.cur_pos))
+            return -1;
+        const GRIB_context named(f->name, p.cur_pos, 0, met_before(p, p.cur_pos, rep_type));
         if (GRIB_header(slot) != 1) return -1;
         const long end = GRIB_next(slot, 0);
         if (end < 0) return -1;
+        const long checked_end = grib_checked_end();
         const GRIB_edition *row = edition_row(GRIB_get_edition());
         const char *why = passed_over(row);
         int r = 0;
@@ -131,15 +166,18 @@ int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type)
             grd->datim[0] = grd->info[0] = '\0';
             p.wind = 0;
             r = row->decode(slot, grd, rep_type);
-            if (r == GRIB_SHORT) {
+            why = damaged(f->file, checked_end, r);
+            if (r == GRIB_SHORT && !why) {
                 grib_warn("GRIB: the message ends before its sections do");
                 return -1;
             }
-            if (r == GRIB_NO_PRODUCT) why = "its header or grid";
+            if (r == GRIB_NO_PRODUCT && !why) why = "its header or grid";
         }
         if (why) {
-            grib_warn("GRIB: the message is passed over (%s): it is no product, and the "
-                      "products after it are numbered without it", why);
+            // (A length refused was named, and the message said not to be read, by its check.)
+            if (!GRIB_size_refused())
+                grib_warn("GRIB: the message is passed over (%s): it is no product, and the "
+                          "products after it are numbered without it", why);
             // GRID and BUFR messages stand between GRIB messages in feeds: no product is lost.
             if (GRIB_get_type() == 'B') count_refused(p, p.cur_pos);
             if (end <= p.cur_pos) return -1;  // never back, never in place
@@ -150,6 +188,7 @@ int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type)
         p.cont = 0;
         p.msg_pos = p.cur_pos;
         p.msg_end = end;
+        p.msg_checked = checked_end;
         p.field = 0;
         if (GRIB_get_edition() == 2) follow_field(slot, p, end);
         grib_seek(f->file, p.cur_pos);
@@ -247,10 +286,10 @@ void grib_free_state(GRD_file *f) { grd_free_state<GRIB_state>(f); }
 
 /// Finds the file's first GRIB message from the start of the stream, which is left after the
 /// message's indicator section (where GRIB_get_info reads).  A BUFR or GRID message before it is
-/// passed over: its octets date nothing.  The letters "GRIB" that begin no message with an end
-/// (the text of a heading or of another kind of file) are none.  A message of edition 1 or 2 is
-/// taken as it is found (its stated length is looked at when it is read, and named there).
-/// false when the stream holds no GRIB message.
+/// passed over: its octets date nothing.  The letters "GRIB" that begin no message (a word of a
+/// heading or of another kind of file: the octets behind them are no length) are none.  A
+/// message of edition 1 or 2 is taken as it is found (its stated length is looked at when it
+/// is read, and named there).  false when the stream holds no GRIB message.
 bool first_message(int slot, GRD_file *f)
 {
     for (;;) {
@@ -259,7 +298,7 @@ bool first_message(int slot, GRD_file *f)
         const int edition = GRIB_get_edition();
         if (grib && (edition == 1 || edition == 2)) return true;
         const long after = std::ftell(f->file);
-        if (grib && grib_stray_magic(f->file)) {
+        if (grib && grib_stray_magic()) {
             // Letters that begin no message: the search goes on behind them (a listing of the
             // file's products names them where it meets them).
             if (!grib_seek(f->file, after - 4)) return false;

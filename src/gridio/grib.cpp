@@ -5,15 +5,18 @@
 //
 // The magic is found with a sliding window, so a magic right after a stray 'G' or 'B' ("GGRIB")
 // is found.  The framings are tried in the order heading line, LDM, size line, bare.  Stated
-// lengths are checked before the stream moves by them: a message whose length is too long to
-// be taken, or does not end at its end section, is read to where its sections end at one; one
-// whose sections lead to none, or too short to hold them, is left behind its indicator section
-// (the letters "GRIB" of an edition without a length behind its magic), each with a warning,
-// so that no message after it is lost.
-#include "grib_internal.h"
+// lengths are checked before the stream moves by them: a whole message too long to be taken is
+// stepped over by its length; a length that does not end at an end section is read to where
+// the message's sections end at one; a message whose sections lead to none, or too short to
+// hold them, is left behind its indicator section (the letters "GRIB" of an edition without a
+// length whose octets 5 to 7 are none, behind its magic), each with a warning, so that no
+// message after it is lost.  The sections followed from any offset are followed once per open
+// file, so a file of stray indicators costs time in proportion to its size.
+#include "grib2_internal.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -22,6 +25,8 @@
 #include <new>
 #include <numbers>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,9 +65,12 @@ struct State {
     long new_pos = 0;       // its end (after a search: the position behind octet 8)
     int bad_max = -1;       // threshold of the edition-1 corrupt-data check; -1 off
     bool refused = false;   // the last GRIB_next refused the stated length
+    long checked_end = -1;  // and the end of the message's own octets when it found its end
+                            // section where it put the end; -1 not found so
     const char *file = nullptr;  // the file and message the warnings are about, while named
     long offset = -1;
     int field = 0;               // and the message's field (0 the first)
+    bool again = false;          // its warnings were given before: they are not repeated
 };
 
 constinit State st{};
@@ -205,65 +213,168 @@ long scan_end(FILE *fp)
     return -1;
 }
 
-/// What stands at an offset where an end section should (the stream is left where it was).
-enum Marker { MARKER_FOUND, MARKER_OTHER, MARKER_PAST_END };
+/// The octets of a file read by their offsets, a block at a time, the stream left as it stands
+/// (read through the file's descriptor; a stream without one is moved there and back).  What
+/// was read is kept in the file's GRIB state until the next search of the file begins.
+class OctetsAt {
+  public:
+    OctetsAt(FILE *fp, GRIB_octets &kept) : fp_(fp), fd_(fileno(fp)), kept_(kept) {}
+    /// The n octets at offset `at` into out: true, or false when the file ends before them.
+    bool get(long at, unsigned char *out, size_t n);
 
-Marker marker_at(FILE *fp, long at)
+  private:
+    /// Reads the block b at `at`.
+    void fill(GRIB_block &b, long at);
+    FILE *fp_;
+    int fd_;
+    GRIB_octets &kept_;
+};
+
+bool OctetsAt::get(long at, unsigned char *out, size_t n)
 {
-    const long here = std::ftell(fp);
-    unsigned char m[4];
-    Marker r = MARKER_PAST_END;
-    if (here >= 0 && grib_seek(fp, at) && grib_read(fp, m, sizeof m))
-        r = std::memcmp(m, "7777", 4) == 0 ? MARKER_FOUND : MARKER_OTHER;
-    grib_seek(fp, here);
-    return r;
+    if (at < 0 || (kept_.end >= 0 && at + long(n) > kept_.end)) return false;
+    GRIB_block *b = nullptr;
+    for (GRIB_block &k : kept_.blocks)
+        if (k.base >= 0 && at >= k.base && size_t(at - k.base) + n <= k.held) b = &k;
+    if (!b) {
+        // A walk that goes on past a block reads it again further on, larger; anything else
+        // takes the block used least lately, at its first size.
+        for (GRIB_block &k : kept_.blocks)
+            if (k.base >= 0 && at >= k.base && at <= k.base + long(k.size)) b = &k;
+        if (b) {
+            b->size = std::min(b->size * 4, GRIB_BLOCK_MAX);
+        } else {
+            b = &kept_.blocks[0];
+            for (GRIB_block &k : kept_.blocks)
+                if (k.used < b->used) b = &k;
+            b->size = GRIB_BLOCK_FIRST;
+        }
+        fill(*b, at);
+        if (n > b->held) return false;
+    }
+    b->used = ++kept_.clock;
+    std::memcpy(out, b->o.data() + (at - b->base), n);
+    return true;
 }
 
-bool end_marker_at(FILE *fp, long at) { return marker_at(fp, at) == MARKER_FOUND; }
+void OctetsAt::fill(GRIB_block &b, long at)
+{
+    b.o.resize(b.size);
+    b.base = at;
+    b.held = 0;
+    if (fd_ >= 0) {
+        while (b.held < b.size) {
+            const ssize_t r = pread(fd_, b.o.data() + b.held, b.size - b.held,
+                                    off_t(at) + off_t(b.held));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            b.held += size_t(r);
+        }
+    } else {
+        const long here = std::ftell(fp_);
+        if (here >= 0 && grib_seek(fp_, at)) b.held = std::fread(b.o.data(), 1, b.size, fp_);
+        grib_seek(fp_, here);
+    }
+    // A block cut short ends at the file's end (until the next search: the file may grow).
+    if (b.held < b.size && (kept_.end < 0 || at + long(b.held) < kept_.end))
+        kept_.end = at + long(b.held);
+}
+
+/// What stands at an offset where an end section should.
+enum Marker { MARKER_FOUND, MARKER_OTHER, MARKER_PAST_END };
+
+Marker marker_at(OctetsAt &file, long at)
+{
+    unsigned char m[4];
+    if (!file.get(at, m, sizeof m)) return MARKER_PAST_END;
+    return std::memcmp(m, "7777", 4) == 0 ? MARKER_FOUND : MARKER_OTHER;
+}
+
+/// Where the edition-2 sections from an offset lead, each read by the length it states: to an
+/// end section "7777", to a header that is no section's (a dead end), or, not known yet, on
+/// past where they were followed to (the largest message's bound, or the end of the stream).
+GRIB_walk follow_sections(OctetsAt &file, GRIB_walks &walks, long start, long pos)
+{
+    // Sections are read once: a walk that meets an offset an earlier walk marked takes that
+    // walk's end (going on where it stopped), and every GRIB_WALK_MARK-th section a walk reads
+    // is marked, so a walk that joins an earlier one reads at most that many sections again.
+    std::vector<long> marks;
+    long at = pos;
+    int read = 0;
+    GRIB_walk w{GRIB_WALK_ON, at};
+    for (;;) {
+        const auto known = walks.find(at);
+        if (known != walks.end()) {
+            marks.push_back(at);
+            if (known->second.state != GRIB_WALK_ON) {
+                w = known->second;
+                break;
+            }
+            if (known->second.at > at) {
+                at = known->second.at;
+                continue;
+            }
+        }
+        unsigned char h[5];
+        w = {GRIB_WALK_ON, at};
+        if (at - start > GRIB_MAX_SIZE) break;
+        const bool whole = file.get(at, h, 5);  // (an end section may be the file's last octets)
+        if (!whole && !file.get(at, h, 4)) break;
+        if (std::memcmp(h, "7777", 4) == 0) {
+            w.state = GRIB_WALK_END;
+            break;
+        }
+        if (!whole) break;
+        const long len = long(grib_uint(h, 4));
+        if (len < 5 || h[4] < 1 || h[4] > 7) {
+            w.state = GRIB_WALK_DEAD;
+            break;
+        }
+        if (++read % GRIB_WALK_MARK == 0) marks.push_back(at);
+        at += len;
+    }
+    for (long m : marks) walks[m] = w;
+    // No later walk begins before this one (messages are met in file order): their marks go.
+    walks.erase(walks.begin(), walks.lower_bound(start));
+    return w;
+}
 
 /// The length of a message whose sections begin at pos (the magic at start) when its sections,
 /// each read by the length it states, end at an end section; -1 when they do not.
-long sections_length(FILE *fp, long start, long pos, int edition)
+long sections_length(OctetsAt &file, GRIB_walks &walks, long start, long pos, int edition)
 {
-    const long here = std::ftell(fp);
-    long at = pos, found = -1;
-    unsigned char h[8];
-    if (edition == 1) {
-        // The product definition (whose octet 8 flags the grid and the bit map), the grid, the
-        // bit map and the data, each of three length octets.
-        int flags = 0;
-        for (int k = 0; k < 4 && at - start <= GRIB_MAX_SIZE; k++) {
-            if (k == 1 && !(flags & 0x80)) continue;
-            if (k == 2 && !(flags & 0x40)) continue;
-            if (!grib_seek(fp, at) || !grib_read(fp, h, 8)) break;
-            if (k == 0) flags = h[7];
-            const long len = long(grib_uint(h, 3));
-            if (len < 3) break;
-            at += len;
-            if (k == 3 && end_marker_at(fp, at)) found = at + 4 - start;
-        }
-    } else {
+    if (edition != 1) {
         // Sections of four length octets and a number, to the end section.
-        while (at - start <= GRIB_MAX_SIZE && grib_seek(fp, at) && grib_read(fp, h, 5)) {
-            if (std::memcmp(h, "7777", 4) == 0) {
-                found = at + 4 - start;
-                break;
-            }
-            const long len = long(grib_uint(h, 4));
-            if (len < 5 || h[4] < 1 || h[4] > 7) break;
-            at += len;
-        }
+        const GRIB_walk w = follow_sections(file, walks, start, pos);
+        return w.state == GRIB_WALK_END && w.at - start <= GRIB_MAX_SIZE ? w.at + 4 - start : -1;
     }
-    grib_seek(fp, here);
-    return found;
+    // The product definition (whose octet 8 flags the grid and the bit map), the grid, the bit
+    // map and the data, each of three length octets.
+    unsigned char h[8];
+    long at = pos;
+    int flags = 0;
+    for (int k = 0; k < 4 && at - start <= GRIB_MAX_SIZE; k++) {
+        if (k == 1 && !(flags & 0x80)) continue;
+        if (k == 2 && !(flags & 0x40)) continue;
+        if (!file.get(at, h, 8)) break;
+        if (k == 0) flags = h[7];
+        const long len = long(grib_uint(h, 3));
+        if (len < 3) break;
+        at += len;
+        if (k == 3 && marker_at(file, at) == MARKER_FOUND) return at + 4 - start;
+    }
+    return -1;
 }
 
-/// true when the sections of a message that states no length (edition 0: its product
-/// definition begins at octet 5; pos is after octet 8) end at an end section.
-bool edition_0_sections_end(FILE *fp, long pos)
+/// true when the letters "GRIB" just found begin no message of edition 0 (which states no
+/// length: its product definition begins at octet 5, its three length octets first): those
+/// octets are no length (0) but text, as where the letters are a word or the next message's
+/// magic follows them.
+bool no_edition_0()
 {
-    const long start = pos - IND_LEN_1;
-    return sections_length(fp, start, start + MAGIC_LEN, 1) >= 0;
+    const unsigned char *len = st.ind + MAGIC_LEN;
+    if (grib_uint(len, 3) == 0) return true;
+    return std::all_of(len, len + 3, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 /// The end of a message whose length the indicator states (edition 1 in octets 5-7, edition 2
@@ -271,20 +382,34 @@ bool edition_0_sections_end(FILE *fp, long pos)
 /// end section lies, or longer than any message, is not the message's: the message is read to
 /// the end section its sections lead to, with a warning, or refused when they lead to none (the
 /// search then goes on behind the indicator section, so that no message after it is lost).
-long stated_end(FILE *fp, long pos, long len, long ind_len, long min_len, long trailer)
+long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, long trailer)
 {
+    GRIB_state *gs = grib_state(f);
+    GRIB_state loose;
+    GRIB_state &kept = gs ? *gs : loose;
+    OctetsAt file(f->file, kept.octets);
     if (len < min_len) {
-        grib_warn("Invalid product size: %ld", len);
+        grib_warn("Invalid product size: %ld: it is not read", len);
         st.refused = true;
         return pos;  // the search goes on behind the indicator section
     }
     const long start = pos - ind_len;
     const bool too_long = len > GRIB_MAX_SIZE;
-    const Marker marker = too_long ? MARKER_OTHER : marker_at(fp, start + len - 4);
-    if (marker == MARKER_FOUND) return start + len + trailer;
-    const long found = sections_length(fp, start, pos, ind_len == IND_LEN_1 ? 1 : 2);
+    const Marker marker = marker_at(file, start + len - 4);
+    if (marker == MARKER_FOUND && too_long) {
+        // A whole message larger than any read: stepped over by its length, never searched.
+        grib_warn("Invalid product size: %ld: a message of more than %ld octets is not read",
+                  len, GRIB_MAX_SIZE);
+        st.refused = true;
+        return start + len + trailer;
+    }
+    if (marker == MARKER_FOUND) {
+        st.checked_end = start + len;
+        return start + len + trailer;
+    }
+    const long found = sections_length(file, kept.walks, start, pos, ind_len == IND_LEN_1 ? 1 : 2);
     // A message cut short by the end of the stream keeps its length: its decoder meets the end.
-    if (found < 0 && marker == MARKER_PAST_END) return start + len + trailer;
+    if (found < 0 && marker == MARKER_PAST_END && !too_long) return start + len + trailer;
     if (found < 0) {
         if (too_long)
             grib_warn("Invalid product size: %ld, and its sections lead to no end section 7777: "
@@ -297,6 +422,7 @@ long stated_end(FILE *fp, long pos, long len, long ind_len, long min_len, long t
     }
     grib_warn("GRIB: the message states a length of %ld octets, but its sections end at its end "
               "section after %ld: it is read to there", len, found);
+    st.checked_end = start + found;
     return start + found + trailer;
 }
 
@@ -306,12 +432,13 @@ long stated_end(FILE *fp, long pos, long len, long ind_len, long min_len, long t
 // Octets and streams
 // ---------------------------------------------------------------------------------------------
 
-GRIB_context::GRIB_context(const char *file, long offset, int field) : saved_file(st.file),
-    saved_offset(st.offset), saved_field(st.field)
+GRIB_context::GRIB_context(const char *file, long offset, int field, bool again)
+    : saved_file(st.file), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
 {
     st.file = file;
     st.offset = offset;
     st.field = field;
+    st.again = again;
 }
 
 GRIB_context::~GRIB_context()
@@ -319,25 +446,28 @@ GRIB_context::~GRIB_context()
     st.file = saved_file;
     st.offset = saved_offset;
     st.field = saved_field;
+    st.again = saved_again;
 }
 
 namespace {
 
 void warn_named(M_type mask, const char *format, va_list ap)
 {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, ap);
+    if (st.again || !MESS_check(mask)) return;
+    char text[512 + FILE_NAME_MAX + 64];
+    std::vsnprintf(text, 512, format, ap);
     size_t n = std::strlen(text);
     while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
+    char *end = text + n;
+    const size_t room = sizeof text - n;
     if (st.file && st.offset >= 0 && st.field > 0)
-        MESS_print(mask, "%s (%s, message at offset %ld, field %d)\n", text, st.file, st.offset,
-                   st.field + 1);
+        std::snprintf(end, room, " (%s, message at offset %ld, field %d)", st.file, st.offset,
+                      st.field + 1);
     else if (st.file && st.offset >= 0)
-        MESS_print(mask, "%s (%s, message at offset %ld)\n", text, st.file, st.offset);
+        std::snprintf(end, room, " (%s, message at offset %ld)", st.file, st.offset);
     else if (st.file)
-        MESS_print(mask, "%s (%s)\n", text, st.file);
-    else
-        MESS_print(mask, "%s\n", text);
+        std::snprintf(end, room, " (%s)", st.file);
+    MESS_print(mask, "%s\n", text);
 }
 
 }  // namespace
@@ -530,11 +660,10 @@ int GRIB_search(int grd_fd)
     return read_indicator(fp);
 }
 
-bool grib_stray_magic(FILE *fp)
+bool grib_stray_magic()
 {
-    const long pos = std::ftell(fp);
-    return pos >= IND_LEN_1 && grib_uint(st.ind, 4) == MAGIC_GRIB && st.ind[7] != 1 &&
-           st.ind[7] != 2 && !edition_0_sections_end(fp, pos);
+    return grib_uint(st.ind, 4) == MAGIC_GRIB && st.ind[7] != 1 && st.ind[7] != 2 &&
+           no_edition_0();
 }
 
 long GRIB_next(int grd_fd, int where)
@@ -543,6 +672,7 @@ long GRIB_next(int grd_fd, int where)
     if (!f) return -1;
     FILE *fp = f->file;
     st.refused = false;
+    st.checked_end = -1;
     const long pos = std::ftell(fp);
     const uint32_t m = grib_uint(st.ind, 4);
     long end = -1;
@@ -552,19 +682,21 @@ long GRIB_next(int grd_fd, int where)
     case GRIB_FRAME_RAW:
         if (m == MAGIC_GRIB && st.ind[7] == 2) {
             const long trailer = f->itype == GRIB_FRAME_RAW ? 0 : TRAILER_2;
-            end = stated_end(fp, pos, long(grib_uint(st.ind + 12, 4)), IND_LEN_2, MIN_SIZE_2,
+            end = stated_end(f, pos, long(grib_uint(st.ind + 12, 4)), IND_LEN_2, MIN_SIZE_2,
                              trailer);
         } else if ((m == MAGIC_GRIB || m == MAGIC_BUFR) && st.ind[7] == 1) {
             const long trailer = f->itype == GRIB_FRAME_HEADING ? TRAILER_1_HEADING
                                  : f->itype == GRIB_FRAME_LDM   ? TRAILER_1_LDM
                                                                 : 0;
-            end = stated_end(fp, pos, long(grib_uint(st.ind + 4, 3)), IND_LEN_1, MIN_SIZE_1,
+            end = stated_end(f, pos, long(grib_uint(st.ind + 4, 3)), IND_LEN_1, MIN_SIZE_1,
                              trailer);
-        } else if (m == MAGIC_GRIB && !edition_0_sections_end(fp, pos)) {
-            // Letters "GRIB" that begin no message (stray octets before the next one, whose
-            // magic they take for octets 5 to 8): passed over, the search going on behind them.
-            grib_warn("GRIB: the indicator section of edition %d is no message: its sections "
-                      "lead to no end section 7777, and it is not read", st.ind[7]);
+        } else if (grib_stray_magic()) {
+            // Letters "GRIB" that begin no message (a word, or stray octets before the next
+            // message, whose magic they take for octets 5 to 8): passed over, the search going
+            // on behind them.
+            grib_warn("GRIB: the indicator section of edition %d is no message: its octets 5 "
+                      "to 7 are no length of a product definition, and it is not read",
+                      st.ind[7]);
             st.refused = true;
             end = pos - IND_LEN_1 + MAGIC_LEN;
         } else {
@@ -584,6 +716,13 @@ long GRIB_next(int grd_fd, int where)
 }
 
 int GRIB_size_refused() { return st.refused ? 1 : 0; }
+
+long grib_checked_end() { return st.checked_end; }
+
+void grib_octets_forget(GRD_file *f)
+{
+    if (GRIB_state *s = grib_state(f)) s->octets = GRIB_octets{};
+}
 
 int GRIB_get_version() { return st.version; }
 
@@ -680,6 +819,7 @@ long GRIB_get_raw(int grd_fd, unsigned char **data, long *size)
         return hand_over(octets.data(), long(octets.size()), data, size);
     }
     st.cur_pos = GRD_get_pos(grd_fd);
+    grib_octets_forget(f);
     if (!grib_seek(fp, st.cur_pos) || GRIB_header(grd_fd) != 1) return -1;
     st.new_pos = GRIB_next(grd_fd, 1);
     const bool refused = GRIB_size_refused();

@@ -58,11 +58,13 @@ int GRIB_search(int grd_fd);
 /// non-zero the stream is moved there.  Call right after GRIB_header.  -1 at the end of the
 /// stream or without a framing.  A stated length too short to hold the sections is refused
 /// with a warning: the end is then just after the indicator section, and GRIB_size_refused()
-/// tells so.  A stated length beyond GRIB_MAX_SIZE, or at whose end the end section "7777" does
-/// not lie, is not the message's: the end is where the message's sections end at an end
-/// section (a warning), or, when they lead to none, the length is refused as too short is.  A
-/// "GRIB" of an edition that states no length (edition 0) whose sections lead to no end
-/// section is no message: it is refused, the end just after its magic.
+/// tells so.  A whole message longer than GRIB_MAX_SIZE (its end section where its length
+/// says) is refused, the end just after it.  A stated length at whose end the end section
+/// "7777" does not lie is not the message's: the end is where the message's sections end at an
+/// end section (a warning), or, when they lead to none, the length is refused as too short is.
+/// A "GRIB" of an edition that states no length (edition 0) whose octets 5 to 7 are no length
+/// of a product definition (0, or text) is no message: it is refused, the end just after its
+/// magic.
 long GRIB_next(int grd_fd, int where);
 /// 1 when the last GRIB_next refused the current message's stated length, else 0.
 int GRIB_size_refused();

@@ -190,6 +190,8 @@ struct GRIB_state : GRD_kind_state {
     G2_carried carried;  // edition 2: what the message's later fields inherit (grib2.cpp)
     G2_cursor cursor;    // edition 2: the sections of the message being read (grib2.cpp)
     G2_unpack unpack;    // edition 2: the packing and bit map in force (grib2_unpack.cpp)
+    GRIB_walks walks;    // where sections followed by their lengths lead (grib.cpp)
+    GRIB_octets octets;  // octets the length checks read (grib.cpp)
 };
 /// The GRIB state of a file, or of a slot's file; NULL for an empty slot or another kind.
 GRIB_state *grib_state(const GRD_file *f);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@
 
 /// Names the file and the message (its offset; -1 none) that the decoders' warnings are about,
 /// and the field of an edition-2 message after its first (field: 0 the first), for as long as
-/// it lives; the naming before it is restored at its end.
+/// it lives; the naming before it is restored at its end.  With `again` set the product was
+/// named before (a header read of a product read already): its warnings are not given twice.
 struct GRIB_context {
-    GRIB_context(const char *file, long offset, int field = 0);
+    GRIB_context(const char *file, long offset, int field = 0, bool again = false);
     ~GRIB_context();
     GRIB_context(const GRIB_context &) = delete;
     GRIB_context &operator=(const GRIB_context &) = delete;
@@ -32,6 +34,7 @@ struct GRIB_context {
     const char *saved_file;
     long saved_offset;
     int saved_field;
+    bool saved_again;
 };
 /// A warning of the decoders (a printf format; a newline at its end is optional), followed by
 /// the file and message a GRIB_context names.
@@ -39,9 +42,43 @@ void grib_warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
 /// The same with a message mask of its own.
 void grib_warn_mask(M_type mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-/// true when the letters "GRIB" just found (the stream after their octet 8) begin no message:
-/// not edition 1 or 2, and no sections of edition 0 behind them that end at an end section.
-bool grib_stray_magic(FILE *fp);
+/// true when the letters "GRIB" just found begin no message: not edition 1 or 2, and octets 5
+/// to 7, where the product definition of edition 0 states its length, are 0 or text.
+bool grib_stray_magic();
+/// After GRIB_next: the offset just after the current message's end section when the end
+/// section stood where its stated length (or its sections) put it, the octets up to there
+/// being the message's own; -1 otherwise (a length refused, a message cut short by the end of
+/// the stream, a message that states no length).
+long grib_checked_end();
+/// Where a walk through edition-2 sections by their stated lengths led (grib.cpp): to an end
+/// section at `at`, to a dead end, or on past `at`, where it stopped (the largest message's
+/// bound, or the end of the stream: a later walk looks there again).
+enum { GRIB_WALK_ON = 0, GRIB_WALK_END = 1, GRIB_WALK_DEAD = 2 };
+struct GRIB_walk {
+    int state = GRIB_WALK_ON;
+    long at = 0;
+};
+/// Offsets of a file whose sections a walk has followed, each with where they lead (part of
+/// the file's GRIB state, grib2_internal.h).  One in this many sections read is marked.
+using GRIB_walks = std::map<long, GRIB_walk>;
+constexpr int GRIB_WALK_MARK = 8;
+/// Octets of a file that the checks of stated lengths read by their offsets (grib.cpp), kept
+/// in blocks (part of the file's GRIB state) until the next search of the file begins.
+struct GRIB_block {
+    std::vector<unsigned char> o;
+    long base = -1;     // offset of the octets held; -1 none
+    size_t held = 0;    // octets held
+    size_t size = 0;    // octets asked for
+    unsigned used = 0;  // when it was used last
+};
+struct GRIB_octets {
+    GRIB_block blocks[2];
+    long end = -1;       // where the file was found to end; -1 not found
+    unsigned clock = 0;
+};
+constexpr size_t GRIB_BLOCK_FIRST = 512, GRIB_BLOCK_MAX = size_t(1) << 16;
+/// Forgets the octets of the file kept (a search of it begins: it may have grown since).
+void grib_octets_forget(GRD_file *f);
 /// The stream of a GRIB slot, or NULL.
 FILE *grib_stream(int grd_fd);
 /// Reads exactly n octets: true, or false on a short read.

@@ -156,6 +156,67 @@ TEST(GrdGrib, ARefusedLaterFieldLeavesTheNextMessagesReadable)
     EXPECT_EQ(gribtest::count_products(g.slot), 2);
 }
 
+// Products this decoder refuses (spherical harmonics of both editions, second-order packing of
+// edition 1) are counted once and named once per open file, however often its headers are
+// scanned; a read of a refused product's values still fails naming why, and the product after
+// them reads.
+TEST(GrdGrib, RefusedProductsAreNamedOncePerFile)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    std::string second_order = gribtest::octets(gribtest::sample("GRIB1"));
+    const auto len3 = [&second_order](size_t p) {
+        return size_t(uint8_t(second_order[p])) << 16 | size_t(uint8_t(second_order[p + 1])) << 8 |
+               uint8_t(second_order[p + 2]);
+    };
+    size_t bds = 8 + len3(8);
+    if (uint8_t(second_order[15]) & 0x80) bds += len3(bds);
+    second_order[bds + 3] = char(uint8_t(second_order[bds + 3]) | 0x40);  // second-order packing
+    struct Refused {
+        std::string octets;
+        const char *why;
+    };
+    const Refused refused[] = {
+        {gribtest::octets(gribtest::sample("sh_ml_grib1")), "grids of type 50 (spherical harmonics)"},
+        {second_order, "second-order packing is not decoded"},
+        {gribtest::octets(gribtest::sample("sh_ml_grib2")), "grid template 3.50 is not supported"},
+    };
+    std::string octets;
+    for (const Refused &r : refused) octets += r.octets;
+    const std::string good = gribtest::octets(gribtest::sample("GRIB1"));
+    const std::string file = dir.file("refused.grib");
+    gribtest::put_octets(file, octets + good);
+    gribtest::Open g(file);
+    ASSERT_EQ(g.info_result, 0);
+    int scans[3] = {};
+    const std::string scanned = vyktest::stderr_of([&] {
+        for (int &n : scans) n = gribtest::count_products(g.slot);
+    });
+    const int counted = GRIB_refused(g.slot);
+    EXPECT_EQ(scans[0], 3) << scanned;
+    EXPECT_EQ(scans[1], scans[0]);
+    EXPECT_EQ(scans[2], scans[0]);
+    EXPECT_EQ(counted, 3);
+    for (const Refused &r : refused)
+        EXPECT_EQ(vyktest::count(scanned, std::string(r.why)), 1) << scanned;
+    EXPECT_EQ(vyktest::count(scanned, "\n"), vyktest::count(scanned, "(" + file + ", message at "));
+    // The values of the edition-2 field (the edition-1 one of spherical harmonics has no
+    // number), then those of the product after them.
+    gribtest::Rec rec, last;
+    int values = 0, last_read = 0;
+    const std::string read = vyktest::stderr_of([&] {
+        int num = 1;
+        values = GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num);
+        EXPECT_TRUE(GRIB_values_refused(g.slot));
+        num = 2;
+        last_read = GRD_read(g.slot, &last.r, GRD_READ_VALUES, &num);
+    });
+    EXPECT_EQ(values, -1);
+    EXPECT_EQ(vyktest::count(read, refused[2].why), 1) << read;
+    EXPECT_EQ(last_read, 0) << read;
+    EXPECT_EQ(GRIB_refused(g.slot), counted);
+}
+
 // A GRIB file's header is its first GRIB message's: a BUFR message before it lends the file no
 // date made of its octets, and is named once when the file is listed.  A file that holds the
 // letters "GRIB" in its first bytes and no message has no header: the grid tool names it and

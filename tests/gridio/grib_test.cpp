@@ -11,6 +11,7 @@
 #include "grib.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -508,9 +509,180 @@ TEST(GribFraming, LengthBeyondAnyMessageIsCheckedByItsSections)
     }
 }
 
-// Letters "GRIB" that begin no message (stray octets between two messages) are passed over with
-// a warning, and the message after them is read: they never take the next message's octets for
-// their own.  A message of edition 0, which states no length, still reads as ever.
+namespace {
+
+/// A message with the length octets of one section set to len, its total length and end
+/// section left as they were: edition 1 the product definition (sect 1), edition 2 section sect.
+std::string section_stating(std::string m, int sect, long len)
+{
+    size_t at = 8;
+    int octets = 3;
+    if (m[7] == 2) {
+        at = 16;
+        octets = 4;
+        while (at + 5 <= m.size() && uint8_t(m[at + 4]) != sect) {
+            size_t l = 0;
+            for (size_t k = 0; k < 4; k++) l = (l << 8) | uint8_t(m[at + k]);
+            at += l;
+        }
+    }
+    for (int k = 0; k < octets; k++) m[at + size_t(k)] = char(len >> (8 * (octets - 1 - k)));
+    return m;
+}
+
+}  // namespace
+
+// A message whose total length and end section are intact but one of whose sections states a
+// wrong length costs only itself: it is passed over by its stated length and counted refused,
+// a listing failing and naming it, and the intact messages after it read as they read alone.
+TEST(GribFraming, ADamagedSectionCostsOnlyItsMessage)
+{
+    vyktest::TempDir dir;
+    const std::string grid = "Ni=40,Nj=21,latitudeOfFirstGridPointInDegrees=60,"
+                             "latitudeOfLastGridPointInDegrees=40,iDirectionIncrementInDegrees=1,"
+                             "longitudeOfFirstGridPointInDegrees=0,jDirectionIncrementInDegrees=1,"
+                             "longitudeOfLastGridPointInDegrees=39";
+    const std::string from1 = field_file(dir, "a.grib1", "GRIB1", grid, 40 * 21);
+    const std::string from2 = field_file(dir, "a.grib2", "GRIB2", grid, 40 * 21);
+    if (HasFatalFailure()) return;
+    const std::string one = gribtest::octets(from1), two = gribtest::octets(from2);
+    struct Case {
+        const char *name;
+        bool ed2;
+        int sect;
+        long len;
+    };
+    const long into_next = long(two.size()) + 100;  // a section reaching into the next message
+    const Case cases[] = {
+        {"section 1 stating 5", true, 1, 5},
+        {"section 1 stating 30963", true, 1, 30963},
+        {"section 3 stating 30963", true, 3, 30963},
+        {"section 4 stating 30963", true, 4, 30963},
+        {"section 5 stating 30963", true, 5, 30963},
+        {"section 6 stating 30963", true, 6, 30963},
+        {"section 7 stating 30963", true, 7, 30963},
+        {"section 3 reaching into the next message", true, 3, into_next},
+        {"section 7 reaching into the next message", true, 7, into_next},
+        {"product definition stating 29", false, 1, 29},
+        {"product definition stating 0x800000", false, 1, 0x800000},
+        {"product definition stating 0xFFFFFF", false, 1, 0xFFFFFF},
+    };
+    const std::string file = dir.file("damaged.grib");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string &m = c.ed2 ? two : one;
+        gribtest::put_octets(file, m + section_stating(m, c.sect, c.len) + m + m);
+        const std::vector<gribtest::Point> pts = gribtest::points(c.ed2 ? from2 : from1);
+        {
+            gribtest::Open g(file);
+            ASSERT_EQ(g.info_result, 0);
+            vyktest::CaptureStdio cap;
+            const int products = gribtest::count_products(g.slot);
+            std::vector<gribtest::Rec> recs(3);
+            std::vector<int> read(3);
+            for (int k = 0; k < 3; k++) {
+                int num = k;
+                read[size_t(k)] = GRD_read(g.slot, &recs[size_t(k)].r, GRD_READ_VALUES, &num);
+            }
+            cap.finish();
+            EXPECT_EQ(products, 3) << cap.err();
+            for (int k = 0; k < 3; k++) {
+                EXPECT_EQ(read[size_t(k)], 0) << k << cap.err();
+                if (read[size_t(k)] != 0) continue;
+                const gribtest::Agreement a = gribtest::agree(recs[size_t(k)].r, pts);
+                EXPECT_EQ(a.off_grid + a.wrong, 0u) << k << ": " << a.first;
+            }
+            EXPECT_EQ(GRIB_refused(g.slot), 1);
+            EXPECT_TRUE(vyktest::has(cap.err(), "is passed over (")) << cap.err();
+            EXPECT_TRUE(vyktest::has(cap.err(), "(" + file + ", message at offset " +
+                                                    std::to_string(m.size()) + ")"))
+                << cap.err();
+        }
+        const vyktest::RunResult list =
+            vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(file));
+        EXPECT_EQ(list.status, 1) << list.err;
+        EXPECT_EQ(vyktest::count(list.out, "\nproduct "), 3) << list.out;
+        EXPECT_TRUE(vyktest::has(list.err, "1 product of " + file + " refused")) << list.err;
+    }
+}
+
+// A whole message larger than any the decoder reads, its end section where its length says, is
+// stepped over by that length (refused by name): nothing inside it is taken for a message, not
+// even a whole message its octets hold, and the message after it reads.
+TEST(GribFraming, AWholeMessageLargerThanAnyReadIsSteppedOver)
+{
+    vyktest::TempDir dir;
+    const std::string grid = "Ni=8,Nj=6,latitudeOfFirstGridPointInDegrees=60,"
+                             "latitudeOfLastGridPointInDegrees=55,iDirectionIncrementInDegrees=1,"
+                             "longitudeOfFirstGridPointInDegrees=0,jDirectionIncrementInDegrees=1,"
+                             "longitudeOfLastGridPointInDegrees=7";
+    const std::string from1 = field_file(dir, "s.grib1", "GRIB1", grid, 8 * 6);
+    const std::string from2 = field_file(dir, "s.grib2", "GRIB2", grid, 8 * 6);
+    if (HasFatalFailure()) return;
+    const std::string one = gribtest::octets(from1), two = gribtest::octets(from2);
+    // Edition 2: a local use section holding the small message, making 17,000,179 octets.
+    const std::vector<std::string> s = gribtest::sections(two);
+    const size_t big2 = 17000179;
+    const size_t rest = gribtest::message(s[0], {s[1], s[3], s[4], s[5], s[6], s[7]}).size();
+    std::string local(big2 - rest, '\0');
+    for (int k = 0; k < 4; k++) local[size_t(k)] = char((big2 - rest) >> (24 - 8 * k));
+    local[4] = 2;
+    local.replace(5, two.size(), two);
+    const std::string huge2 = gribtest::message(s[0], {s[1], local, s[3], s[4], s[5], s[6], s[7]});
+    ASSERT_EQ(huge2.size(), big2);
+    // Edition 1: the data section grown with the small message and zeros, to 16,500,000 octets.
+    const size_t big1 = 16500000;
+    const auto u3 = [](const std::string &m, size_t at) {
+        return size_t(uint8_t(m[at])) << 16 | size_t(uint8_t(m[at + 1])) << 8 | uint8_t(m[at + 2]);
+    };
+    const auto put3 = [](std::string &m, size_t at, size_t v) {
+        for (int k = 0; k < 3; k++) m[at + size_t(k)] = char(v >> (16 - 8 * k));
+    };
+    const size_t bds = 8 + u3(one, 8) + ((uint8_t(one[15]) & 0x80) ? u3(one, 8 + u3(one, 8)) : 0);
+    std::string huge1 = one.substr(0, one.size() - 4) + one;
+    huge1.resize(big1 - 4, '\0');
+    huge1 += "7777";
+    put3(huge1, 4, big1);
+    put3(huge1, bds, big1 - 4 - bds);
+    struct Case {
+        const char *name;
+        std::string huge, small, from;
+    };
+    const Case cases[] = {{"edition 2", huge2, two, from2}, {"edition 1", huge1, one, from1}};
+    const std::string file = dir.file("huge.grib");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gribtest::put_octets(file, c.huge + c.small);
+        gribtest::Open g(file);
+        ASSERT_EQ(g.info_result, 0);
+        vyktest::CaptureStdio cap;
+        const int products = gribtest::count_products(g.slot);
+        gribtest::Rec rec;
+        int num = 0;
+        const int r = GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num);
+        cap.finish();
+        EXPECT_EQ(products, 1) << cap.err();
+        ASSERT_EQ(r, 0) << cap.err();
+        const gribtest::Agreement a = gribtest::agree(rec.r, gribtest::points(c.from));
+        EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
+        EXPECT_EQ(GRIB_refused(g.slot), 1);
+        EXPECT_TRUE(vyktest::has(cap.err(), "Invalid product size: " +
+                                                std::to_string(c.huge.size()) + ": a message of "
+                                                "more than 16000000 octets is not read (" +
+                                                file + ", message at offset 0)"))
+            << cap.err();
+        // Nothing named inside it.
+        EXPECT_EQ(vyktest::count(cap.err(), "message at offset "),
+                  vyktest::count(cap.err(), "message at offset 0)"))
+            << cap.err();
+    }
+}
+
+// Letters "GRIB" that begin no message (stray octets between two messages, whose octets 5 to 7
+// are no length: 0, or text) are passed over with a warning, and the message after them is
+// read: they never take the next message's octets for their own.  A message of edition 0, which
+// states no length, still reads as ever, with octets between its data and end sections too, and
+// a file that begins with one takes its header from it.
 TEST(GribFraming, StrayMagicLettersAreNoMessage)
 {
     vyktest::TempDir dir;
@@ -531,20 +703,28 @@ TEST(GribFraming, StrayMagicLettersAreNoMessage)
     // definition straight after the magic (octet 4 of which, the table version, is octet 8).
     std::string ed0 = "GRIB" + one[0].substr(8);
     ed0[7] = 3;
-    // The variables and values of each product of a stream, in order, and what it warned.
+    // An edition-0 message with two octets between its data section and its end section, as
+    // the scan for the end of a message without a length reads it.
+    std::string padded = ed0;
+    padded.insert(padded.size() - 4, std::string(2, '\0'));
+    // The header, the variables and values of each product of a stream, in order, and what it
+    // warned.
     const std::string file = dir.file("stray.grib");
+    using Products = std::pair<std::string, std::vector<std::pair<int, std::vector<float>>>>;
     const auto products = [&file](const std::string &stream, std::string *err) {
         gribtest::put_octets(file, stream);
         gribtest::Open g(file);
+        Products got;
         EXPECT_EQ(g.info_result, 0);
+        got.first = std::string(g.info.datim) + " mark " +
+                    std::to_string(GRD_get_gfile(g.slot)->grid);
         vyktest::CaptureStdio cap;
-        std::vector<std::pair<int, std::vector<float>>> got;
         for (int k = 0;; k++) {
             gribtest::Rec rec;
             int num = k;
             if (GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num) != 0) break;
             const size_t n = size_t(rec.r.domain.nx) * size_t(rec.r.domain.ny);
-            got.emplace_back(rec.r.var, std::vector<float>(rec.r.grid, rec.r.grid + n));
+            got.second.emplace_back(rec.r.var, std::vector<float>(rec.r.grid, rec.r.grid + n));
         }
         cap.finish();
         if (err) *err = cap.err();
@@ -554,31 +734,37 @@ TEST(GribFraming, StrayMagicLettersAreNoMessage)
         const char *name;
         std::string stray;
         std::vector<std::string> messages;  // the first, then the stray octets, then the rest
+        std::vector<std::string> as;        // messages read alike (none: the same)
     };
     const std::string zeros("GRIB\0\0\0\0", 8);
     const Case cases[] = {
-        {"edition 1, GRIB", "GRIB", one},
-        {"edition 1, GRIB and four zeros", zeros, one},
-        {"edition 1, GRIBxxxx", "GRIBxxxx", one},
-        {"edition 2, GRIB", "GRIB", two},
+        {"edition 1, GRIB", "GRIB", one, {}},
+        {"edition 1, GRIB and four zeros", zeros, one, {}},
+        {"edition 1, GRIBxxxx", "GRIBxxxx", one, {}},
+        {"edition 2, GRIB", "GRIB", two, {}},
         // (an edition-0 message ends where the next one begins: an edition-1 one ends these)
-        {"edition 0, GRIB", "GRIB", {ed0, ed0, one[2]}},
-        {"edition 0, none", "", {ed0, ed0, one[2]}},
+        {"edition 0, GRIB", "GRIB", {ed0, ed0, one[2]}, {}},
+        {"edition 0, a word", "GRIB file ", {ed0, ed0, one[2]}, {}},
+        {"edition 0, none", "", {ed0, ed0, one[2]}, {}},
+        {"edition 0 with a pad, first", "", {padded, one[1], one[2]}, {ed0, one[1], one[2]}},
+        {"edition 0 with a pad, twice", "", {padded, padded, one[2]}, {ed0, ed0, one[2]}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::string stream, intact;
         for (size_t k = 0; k < c.messages.size(); k++) {
             stream += (k == 1 ? c.stray : "") + c.messages[k];
-            intact += c.messages[k];
+            intact += (c.as.empty() ? c.messages : c.as)[k];
         }
-        const auto want = products(intact, nullptr);
-        ASSERT_EQ(want.size(), c.messages.size());
+        const Products want = products(intact, nullptr);
+        ASSERT_EQ(want.second.size(), c.messages.size());
         std::string err;
-        const auto got = products(stream, &err);
-        EXPECT_TRUE(got == want) << err;
-        EXPECT_EQ(vyktest::has(err, "is no message: its sections lead to no end section 7777, "
-                                    "and it is not read (" + file + ", message at offset " +
+        const Products got = products(stream, &err);
+        EXPECT_EQ(got.first, want.first);
+        EXPECT_TRUE(got.second == want.second) << err;
+        EXPECT_EQ(vyktest::has(err, "is no message: its octets 5 to 7 are no length of a product "
+                                    "definition, and it is not read (" + file +
+                                    ", message at offset " +
                                     std::to_string(c.messages[0].size()) + ")"),
                   !c.stray.empty())
             << err;
