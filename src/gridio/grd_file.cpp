@@ -48,12 +48,13 @@ State &state()
 /// Bytes read by kind detection.
 constexpr size_t CHK_BYTES = 200;
 
-/// The back ends, in the order of detection: VYKGRID4 before the VYKGRID it begins with; a
+/// The back ends, in the order of detection: a GRIB bulletin behind its count of octets before
+/// the text grid files that begin with a digit; VYKGRID4 before the VYKGRID it begins with; a
 /// GRIB message after other bytes before the HDF5 signature of netCDF-4 after a user block (one
 /// at the start is netCDF's first bytes, decided before any signature further in).
 const GRD_backend *const backends[] = {
-    &grd_backend_text_plain, &grd_backend_text_domain, &grd_backend_text, &grd_backend_binary,
-    &grd_backend_grib,       &grd_backend_wmo_grid,    &grd_backend_netcdf,
+    &grd_backend_grib,   &grd_backend_text_plain, &grd_backend_text_domain, &grd_backend_text,
+    &grd_backend_binary, &grd_backend_wmo_grid,   &grd_backend_netcdf,
 };
 
 const GRD_backend *backend(int kind)

@@ -362,18 +362,23 @@ int grib_read_product(int slot, GRD_file *f, GRD_report *grd, int rep_type, int 
     return read_stream(slot, f, grd, rep_type, c, num);
 }
 
-/// GRIB (any edition and framing): "GRIB" at the start or a first byte '*' or 0x01; else
-/// "GRIB" anywhere in the bytes read.
-bool grib_signature(const GRD_head &h)
-{
-    return h.starts("GRIB") || h.b[0] == '*' || h.b[0] == 0x01;
-}
-
 bool grib_signature_within(const GRD_head &h)
 {
     for (size_t i = 0; i + 4 <= h.n; i++)
         if (std::memcmp(h.b + i, "GRIB", 4) == 0) return true;
     return false;
+}
+
+/// GRIB (any edition and framing): "GRIB" at the start or a first byte '*' or 0x01; a
+/// bulletin whose count of octets (digits) comes before its start of heading (0x01), with
+/// "GRIB" in the bytes read (no text grid holds that control character); else "GRIB" anywhere
+/// in the bytes read.
+bool grib_signature(const GRD_head &h)
+{
+    if (h.starts("GRIB") || h.b[0] == '*' || h.b[0] == 0x01) return true;
+    size_t digits = 0;
+    while (digits < h.n && h.b[digits] >= '0' && h.b[digits] <= '9') digits++;
+    return digits > 0 && digits < h.n && h.b[digits] == 0x01 && grib_signature_within(h);
 }
 
 }  // namespace

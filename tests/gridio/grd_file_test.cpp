@@ -40,6 +40,11 @@ TEST(GrdFile, KindsFromTheFirstBytes)
         {"GRIB framing SOH", std::string("\x01\r\r\n", 4), GRD_GRIB},
         {"GRIB behind a heading of letters", grib_behind_letters, GRD_GRIB},
         {"GRIB behind a heading of digits", "1" + grib_behind_letters, GRD_TEXT_PLAIN},
+        // A bulletin's count of octets before its start of heading is no text grid's.
+        {"GRIB bulletin behind a count of digits",
+         "0000477100\x01\r\r\n673\r\r\nHPHK89 LFPW 300000\r\r\nGRIB", GRD_GRIB},
+        {"digits and a start of heading, no GRIB", "0000477100\x01\r\r\n673\r\r\n",
+         GRD_TEXT_PLAIN},
         {"GRIB beyond 200 bytes", "Heading" + std::string(200, 'x') + "GRIB", -1},
         {"empty", "", -1},
         {"junk", "junk junk", -1},

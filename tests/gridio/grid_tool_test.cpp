@@ -171,6 +171,42 @@ TEST(GridTool, BadArgumentsAndFiles)
     }
 }
 
+// A GRIB bulletin behind a heading of 41 octets that begins with its count of octets (digits,
+// then the start of heading, the sequence number and the WMO heading) lists and dumps as the
+// same bulletin behind a heading beginning with asterisks does, and as it reads when named
+// GRIB.  A file that the text grid reading its first digit chose cannot read gives no product
+// and fails.
+TEST(GridTool, GribBulletinBehindACountOfDigitsReadsAsGrib)
+{
+    vyktest::TempDir dir;
+    const std::string message = gribtest::octets(gribtest::sample("GRIB2"));
+    const std::string heading = "\x01\r\r\n673\r\r\nHPHK89 LFPW 300000\r\r\n";
+    const std::string digits = dir.file("digits.grib"), stars = dir.file("stars.grib");
+    vyktest::write_file(digits, "0000477100" + heading + message);
+    vyktest::write_file(stars, "****0000477100****" + heading + message);
+    const vyktest::RunResult star = tool("list " + vyktest::quote(stars));
+    ASSERT_EQ(star.status, 0) << star.err;
+    ASSERT_EQ(vyktest::count(star.out, "\nproduct "), 1) << star.out;
+    for (const std::string &kind : {std::string(""), std::string("-k grib ")}) {
+        SCOPED_TRACE(kind);
+        const vyktest::RunResult list = tool(kind + "list " + vyktest::quote(digits));
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_TRUE(vyktest::has(list.out, "| kind 21 (GRIB) |")) << list.out;
+        EXPECT_EQ(products(list.out), products(star.out));
+        const vyktest::RunResult dump = tool(kind + "dump " + vyktest::quote(digits) + " 0");
+        EXPECT_EQ(dump.status, 0) << dump.err;
+        EXPECT_EQ(products(dump.out),
+                  products(tool("dump " + vyktest::quote(stars) + " 0").out));
+    }
+    // Digits and GRIB behind a line of text: a text grid, which cannot be read.
+    const std::string text = dir.file("text.grib");
+    vyktest::write_file(text, "0000477100 Heading\n" + message);
+    const vyktest::RunResult list = tool("list " + vyktest::quote(text));
+    EXPECT_EQ(list.status, 1) << list.out;
+    EXPECT_TRUE(vyktest::has(list.out, "| kind 1 (")) << list.out;
+    EXPECT_TRUE(vyktest::has(list.err, "no product in " + text)) << list.err;
+}
+
 TEST(GridTool, ListsDumpsIndexesAndCopiesGrib2Products)
 {
     vyktest::TempDir dir;

@@ -18,7 +18,7 @@
 // Exit status: 0 done, 1 a file or product failed, 2 usage.  A GRIB product refused (its values
 // or its whole message cannot be decoded; a warning names why) makes list and dump fail alike:
 // list shows the products whose header was read and fails naming how many were refused, dump
-// of a refused product fails naming it.
+// of a refused product fails naming it.  A list of a file that gives no product fails.
 #include "vyk.h"
 #include "grd_file.h"
 #include "grib.h"
@@ -106,13 +106,19 @@ int list(const char *name, int kind)
     const int fd = open_in(name, kind, info);
     if (fd < 0) return 1;
     Record rec;
-    for (int n = 0; GRD_read(fd, &rec.r, GRD_READ_HEADER, &n) == 0; n++) print_header(n, rec.r);
+    int n = 0;
+    for (; GRD_read(fd, &rec.r, GRD_READ_HEADER, &n) == 0; n++) print_header(n, rec.r);
     // Products refused on the way were named as they were passed over: the list is not whole.
     const int refused = GRIB_refused(fd);
     GRD_close(fd);
     if (refused > 0) {
         std::fprintf(stderr, "grid_tool: %d product%s of %s refused\n", refused,
                      refused == 1 ? "" : "s", name);
+        return 1;
+    }
+    // A file of no product: its kind's reading could not read it.
+    if (n == 0) {
+        std::fprintf(stderr, "grid_tool: no product in %s\n", name);
         return 1;
     }
     return 0;
