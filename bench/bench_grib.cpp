@@ -66,13 +66,22 @@ Message &message()
     return m;
 }
 
+/// A GRIB file opened and its header read: the slot, or -1.
+int open_grib(const std::string &path)
+{
+    int kind = GRD_GRIB;
+    const int fd = GRD_open(path.c_str(), GRD_ACCESS_READ, &kind);
+    GRD_info info{};
+    if (fd >= 0 && GRD_getinfo(fd, &info) == 0) return fd;
+    if (fd >= 0) GRD_close(fd);
+    return -1;
+}
+
 void BM_vyk_grib1_decode(benchmark::State &state)
 {
     Message &m = message();
-    int kind = GRD_GRIB;
-    const int fd = GRD_open(m.path.c_str(), GRD_ACCESS_READ, &kind);
-    GRD_info info{};
-    if (fd < 0 || GRD_getinfo(fd, &info) != 0) {
+    const int fd = open_grib(m.path);
+    if (fd < 0) {
         state.SkipWithError("cannot open the message");
         return;
     }
@@ -160,21 +169,16 @@ void BM_vyk_grib_stray_indicators(benchmark::State &state)
     MESS_set(0, 0);
     const StrayUnits file(state.range(0));
     for (auto _ : state) {
-        int kind = GRD_GRIB;
-        const int fd = GRD_open(file.path.c_str(), GRD_ACCESS_READ, &kind);
-        GRD_info info{};
-        if (fd < 0 || GRD_getinfo(fd, &info) != 0) {
+        const int fd = open_grib(file.path);
+        if (fd < 0) {
             state.SkipWithError("cannot open the file");
             break;
         }
-        GRD_report g{};
-        GRD_init(&g);
-        DOM_init(&g.domain);
+        GRD_scratch g;
         int n = 0;
-        for (int num = 0; GRD_read(fd, &g, GRD_READ_HEADER, &num) == 0; num = ++n) {
+        for (int num = 0; GRD_read(fd, &g.r, GRD_READ_HEADER, &num) == 0; num = ++n) {
         }
         benchmark::DoNotOptimize(GRIB_refused(fd));
-        GRD_free(&g);
         GRD_close(fd);
         if (n != 0) state.SkipWithError("a stray indicator was taken for a product");
     }

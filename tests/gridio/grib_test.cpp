@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -367,6 +368,16 @@ TEST(GribFraming, CorruptDataThreshold)
 
 namespace {
 
+/// Latitude-longitude grids of 40 by 21 and of 8 by 6 points a degree apart, as eccodes' keys.
+constexpr const char *GRID_40X21 =
+    "Ni=40,Nj=21,latitudeOfFirstGridPointInDegrees=60,latitudeOfLastGridPointInDegrees=40,"
+    "iDirectionIncrementInDegrees=1,longitudeOfFirstGridPointInDegrees=0,"
+    "jDirectionIncrementInDegrees=1,longitudeOfLastGridPointInDegrees=39";
+constexpr const char *GRID_8X6 =
+    "Ni=8,Nj=6,latitudeOfFirstGridPointInDegrees=60,latitudeOfLastGridPointInDegrees=55,"
+    "iDirectionIncrementInDegrees=1,longitudeOfFirstGridPointInDegrees=0,"
+    "jDirectionIncrementInDegrees=1,longitudeOfLastGridPointInDegrees=7";
+
 /// A GRIB file of eccodes' sample with a field of n varied values, the keys set.
 std::string field_file(const vyktest::TempDir &dir, const std::string &name,
                        const std::string &sample, const std::string &keys, int n)
@@ -378,15 +389,17 @@ std::string field_file(const vyktest::TempDir &dir, const std::string &name,
     return out;
 }
 
-/// The message's length octets set to len (edition 1: octets 5-7; edition 2: 13-16).
-std::string stating(std::string m, long len)
+/// m with its n octets at `at` set to v, the most significant first.
+std::string with_uint(std::string m, size_t at, int n, long v)
 {
-    if (m[7] == 1) {
-        for (int k = 0; k < 3; k++) m[size_t(4 + k)] = char(len >> (16 - 8 * k));
-    } else {
-        for (int k = 0; k < 4; k++) m[size_t(12 + k)] = char(len >> (24 - 8 * k));
-    }
+    for (int k = 0; k < n; k++) m[at + size_t(k)] = char(v >> (8 * (n - 1 - k)));
     return m;
+}
+
+/// The message's length octets set to len (edition 1: octets 5-7; edition 2: 13-16).
+std::string stating(const std::string &m, long len)
+{
+    return m[7] == 1 ? with_uint(m, 4, 3, len) : with_uint(m, 12, 4, len);
 }
 
 }  // namespace
@@ -394,10 +407,7 @@ std::string stating(std::string m, long len)
 TEST(GribFraming, StatedLengthThatIsNotTheMessages)
 {
     vyktest::TempDir dir;
-    const std::string grid = "Ni=40,Nj=21,latitudeOfFirstGridPointInDegrees=60,"
-                             "latitudeOfLastGridPointInDegrees=40,iDirectionIncrementInDegrees=1,"
-                             "longitudeOfFirstGridPointInDegrees=0,jDirectionIncrementInDegrees=1,"
-                             "longitudeOfLastGridPointInDegrees=39";
+    const std::string grid = GRID_40X21;
     const std::string one = field_file(dir, "a.grib1", "GRIB1", grid, 40 * 21);
     const std::string two = field_file(dir, "a.grib2", "GRIB2", grid, 40 * 21);
     if (HasFatalFailure()) return;
@@ -455,10 +465,7 @@ TEST(GribFraming, StatedLengthThatIsNotTheMessages)
 TEST(GribFraming, LengthBeyondAnyMessageIsCheckedByItsSections)
 {
     vyktest::TempDir dir;
-    const std::string grid = "Ni=8,Nj=6,latitudeOfFirstGridPointInDegrees=60,"
-                             "latitudeOfLastGridPointInDegrees=55,iDirectionIncrementInDegrees=1,"
-                             "longitudeOfFirstGridPointInDegrees=0,jDirectionIncrementInDegrees=1,"
-                             "longitudeOfLastGridPointInDegrees=7";
+    const std::string grid = GRID_8X6;
     struct Edition {
         const char *name, *sample;
         long huge;  // all the length octets set
@@ -513,7 +520,7 @@ namespace {
 
 /// A message with the length octets of one section set to len, its total length and end
 /// section left as they were: edition 1 the product definition (sect 1), edition 2 section sect.
-std::string section_stating(std::string m, int sect, long len)
+std::string section_stating(const std::string &m, int sect, long len)
 {
     size_t at = 8;
     int octets = 3;
@@ -526,8 +533,7 @@ std::string section_stating(std::string m, int sect, long len)
             at += l;
         }
     }
-    for (int k = 0; k < octets; k++) m[at + size_t(k)] = char(len >> (8 * (octets - 1 - k)));
-    return m;
+    return with_uint(m, at, octets, len);
 }
 
 }  // namespace
@@ -538,10 +544,7 @@ std::string section_stating(std::string m, int sect, long len)
 TEST(GribFraming, ADamagedSectionCostsOnlyItsMessage)
 {
     vyktest::TempDir dir;
-    const std::string grid = "Ni=40,Nj=21,latitudeOfFirstGridPointInDegrees=60,"
-                             "latitudeOfLastGridPointInDegrees=40,iDirectionIncrementInDegrees=1,"
-                             "longitudeOfFirstGridPointInDegrees=0,jDirectionIncrementInDegrees=1,"
-                             "longitudeOfLastGridPointInDegrees=39";
+    const std::string grid = GRID_40X21;
     const std::string from1 = field_file(dir, "a.grib1", "GRIB1", grid, 40 * 21);
     const std::string from2 = field_file(dir, "a.grib2", "GRIB2", grid, 40 * 21);
     if (HasFatalFailure()) return;
@@ -612,10 +615,7 @@ TEST(GribFraming, ADamagedSectionCostsOnlyItsMessage)
 TEST(GribFraming, AWholeMessageLargerThanAnyReadIsSteppedOver)
 {
     vyktest::TempDir dir;
-    const std::string grid = "Ni=8,Nj=6,latitudeOfFirstGridPointInDegrees=60,"
-                             "latitudeOfLastGridPointInDegrees=55,iDirectionIncrementInDegrees=1,"
-                             "longitudeOfFirstGridPointInDegrees=0,jDirectionIncrementInDegrees=1,"
-                             "longitudeOfLastGridPointInDegrees=7";
+    const std::string grid = GRID_8X6;
     const std::string from1 = field_file(dir, "s.grib1", "GRIB1", grid, 8 * 6);
     const std::string from2 = field_file(dir, "s.grib2", "GRIB2", grid, 8 * 6);
     if (HasFatalFailure()) return;
@@ -686,10 +686,7 @@ TEST(GribFraming, AWholeMessageLargerThanAnyReadIsSteppedOver)
 TEST(GribFraming, StrayMagicLettersAreNoMessage)
 {
     vyktest::TempDir dir;
-    const std::string grid = "Ni=8,Nj=6,latitudeOfFirstGridPointInDegrees=60,"
-                             "latitudeOfLastGridPointInDegrees=55,iDirectionIncrementInDegrees=1,"
-                             "longitudeOfFirstGridPointInDegrees=0,jDirectionIncrementInDegrees=1,"
-                             "longitudeOfLastGridPointInDegrees=7";
+    const std::string grid = GRID_8X6;
     std::vector<std::string> one, two;
     for (int param : {11, 7, 52}) {
         const std::string p = std::to_string(param);
@@ -769,6 +766,65 @@ TEST(GribFraming, StrayMagicLettersAreNoMessage)
                   !c.stray.empty())
             << err;
     }
+}
+
+namespace {
+
+/// Octets this process has read from files so far (the kernel's count); -1 unknown.
+long octets_read()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long n = 0;
+    while (io >> key >> n)
+        if (key == "rchar:") return n;
+    return -1;
+}
+
+}  // namespace
+
+// A file of stray edition-2 indicators, each stating 2^32-1 octets and followed by a section
+// header that leads to the next one's (21 octets a unit), is read in proportion to its size:
+// the sections one indicator's walk followed are not followed again for the indicators after
+// it (each of which used to walk every later unit, reading the square of the file's size).
+// Every indicator is refused, and the message after them reads.
+TEST(GribFraming, StrayIndicatorsAreWalkedOnce)
+{
+    vyktest::TempDir dir;
+    const std::string from = field_file(dir, "m.grib2", "GRIB2", GRID_8X6, 8 * 6);
+    if (HasFatalFailure()) return;
+    const std::string unit("GRIB\0\0\0\x02\0\0\0\0\xFF\xFF\xFF\xFF\0\0\0\x15\x01", 21);
+    constexpr int UNITS = 1000;
+    std::string stream;
+    for (int k = 0; k < UNITS; k++) stream += unit;
+    // (Octets that are no section header end the walks before the message.)
+    stream += std::string(8, '\0') + gribtest::octets(from);
+    const std::string file = dir.file("stray.grib2");
+    gribtest::put_octets(file, stream);
+    gribtest::Open g(file);
+    ASSERT_EQ(g.info_result, 0);
+    long before = -1, read = -1;
+    int products = 0;
+    const std::string err = vyktest::stderr_of([&] {
+        before = octets_read();
+        products = gribtest::count_products(g.slot);
+        read = octets_read() - before;
+    });
+    ASSERT_GE(before, 0) << "no count of octets read";
+    EXPECT_LE(read, 16 * long(stream.size()));
+    EXPECT_EQ(products, 1);
+    EXPECT_EQ(GRIB_refused(g.slot), UNITS);
+    EXPECT_EQ(vyktest::count(err, "Invalid product size: 4294967295, and its sections lead to no "
+                                  "end section 7777: it is not read"),
+              UNITS);
+    gribtest::Rec rec;
+    int num = 0, r = -1;
+    const std::string values = vyktest::stderr_of([&] {
+        r = GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num);
+    });
+    ASSERT_EQ(r, 0) << values.substr(0, 2000);
+    const gribtest::Agreement a = gribtest::agree(rec.r, gribtest::points(from));
+    EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
 }
 
 // ---------------------------------------------------------------------------------------------
