@@ -1184,17 +1184,43 @@ const std::vector<Kind1> &kinds1()
         {"seasonal member of NCEP", "centre=7,subCentre=98,localDefinitionNumber=15,number=12,"
          "numberOfForecastsInEnsemble=40," + T500.substr(0, T500.size() - 1),
          19312011, 100, 500, "Ens[12] Temperature", "K", "", "number"},
+        // Clusters and tubes of the members are numbered in layouts not read; the name says
+        // so, whole, where a cluster or tube is numbered, and a product numbered 0 of none is
+        // the parameter.
         {"cluster mean", T500 + "localDefinitionNumber=2,clusterNumber=3", VYK_MISS, 100, 500,
-         "Unread member (local definition 2 of centre 98) Temperature", "K", "", ""},
+         "500 mb Unread member (def. 2 of centre 98) Temperature (K)", "K", "", ""},
+        {"tube 2 of 5", T500 + "localDefinitionNumber=10,tubeNumber=2,totalNumberOfTubes=5",
+         VYK_MISS, 100, 500, "500 mb Unread member (def. 10 of centre 98) Temperature (K)", "K",
+         "", ""},
+        {"cluster 0 of none", T500 + "localDefinitionNumber=2,clusterNumber=0,"
+         "totalNumberOfClusters=0", 11, 100, 500, "500 mb Temperature", "K", "Unread", "name"},
         // ECMWF's definitions that number no members (re-analysis labelling, supplementary
-        // data of the analysis) say nothing of the product; wave spectra number members in a
-        // layout not read.
+        // data of the analysis) say nothing of the product.
         {"re-analysis labelling", T500 + "localDefinitionNumber=8", 11, 100, 500,
          "500 mb Temperature", "K", "Unread", "name"},
         {"supplementary data of the analysis", T500 + "localDefinitionNumber=11", 11, 100, 500,
          "500 mb Temperature", "K", "Unread", "name"},
-        {"wave spectra", T500 + "localDefinitionNumber=13", VYK_MISS, 100, 500,
-         "Unread member (local definition 13 of centre 98) Temperature", "K", "", ""},
+        // Definitions that keep the member's number and the ensemble's size in octets 50 and
+        // 51, as definition 1 does (wave spectra, surface temperature and sea ice, limited
+        // areas, member states, DWD's products encoded by ECMWF): members, and the parameter
+        // where they number none.
+        {"wave spectra", T500 + "localDefinitionNumber=13", 11, 100, 500,
+         "500 mb Temperature", "K", "Unread", "name"},
+        {"member 2 of 10 of wave spectra", T500 + "localDefinitionNumber=13,number=2,"
+         "numberOfForecastsInEnsemble=10", 19302011, 100, 500, "500 mb Ens[2] Temperature", "K",
+         "", "number"},
+        {"surface temperature or sea ice", T500 + "localDefinitionNumber=17," + DETERMINISTIC
+         + "marsType=fc", 11, 100, 500, "500 mb Temperature (K)", "K", "Unread", "name"},
+        {"limited area", T500 + "localDefinitionNumber=40," + DETERMINISTIC + "marsType=fc", 11,
+         100, 500, "500 mb Temperature (K)", "K", "Unread", "name"},
+        {"member 4 of 20 of a limited area", T500 + "localDefinitionNumber=40,marsType=pf,"
+         "number=4,numberOfForecastsInEnsemble=20", 19304011, 100, 500,
+         "500 mb Ens[4] Temperature", "K", "", "number"},
+        {"member state", T500 + "localDefinitionNumber=50," + DETERMINISTIC + "marsType=fc", 11,
+         100, 500, "500 mb Temperature (K)", "K", "Unread", "name"},
+        {"DWD's product encoded by ECMWF", T500 + "centre=78,subCentre=98,"
+         "localDefinitionNumber=50," + DETERMINISTIC.substr(0, DETERMINISTIC.size() - 1), 11,
+         100, 500, "500 mb Temperature (K)", "K", "Unread", "name"},
         {"soil type", DETERMINISTIC + "indicatorOfParameter=43,indicatorOfTypeOfLevel=1",
          1098128043, 1, 0, "Surface Soil type", "", "Vorticity", "name"},
         {"volumetric soil water layer 1", DETERMINISTIC + "indicatorOfParameter=39,"
@@ -1330,7 +1356,7 @@ TEST(Grib1Peers, EachKindReadsByWhoWroteItAloneAndAfterEveryOther)
             n++;
         }
     // Products without a variable number say so, naming the file.
-    EXPECT_TRUE(vyktest::has(cap.err(), "Unread member (local definition 2 of centre 98) "
+    EXPECT_TRUE(vyktest::has(cap.err(), "Unread member (def. 2 of centre 98) "
                                         "Temperature (K) has no variable number"))
         << cap.err();
     EXPECT_TRUE(vyktest::has(cap.err(), "(member 25 of variable 11) has no variable number: the "
