@@ -86,6 +86,13 @@ TEST(Grib1Param, ReadByCentreAndTableVersion)
         {"NCEP's parameter 177 of table 2", 7, 0, 2, 177, 571, 100, 500, "deg", ""},
         {"another centre's parameter 177 of table 2", 74, 0, 2, 177, 571, 100, 500, "deg", ""},
         {"another centre's WMO parameter", 74, 0, 2, 11, 11, 100, 500, "K", "Temperature"},
+        // NOAA's Forecast Systems Laboratory, of which the lookup file declares nothing: its own
+        // tables are its parameters, as NCEP's are (never ECMWF's, never a coded number).
+        {"FSL's table 130", 59, 0, 130, 131, 131, 100, 500, "dK", ""},
+        {"FSL's temperature of table 130", 59, 0, 130, 11, 11, 100, 500, "K", "Temperature"},
+        {"FSL's table 128, not ECMWF's", 59, 0, 128, 131, 131, 100, 500, "dK", ""},
+        {"FSL's radar reflectivity of table 129", 59, 0, 129, 212, 491, 100, 500, "dBZ", ""},
+        {"FSL's parameter 177 of table 129", 59, 0, 129, 177, 571, 100, 500, "deg", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +131,24 @@ TEST(Grib1Param, WithoutTheLookupFileTheCentresParametersAreUnnamed)
     EXPECT_EQ(s.r.var, 1098128043);
     EXPECT_STREQ(s.r.units, "");
     EXPECT_TRUE(vyktest::has(s.r.info, "v1098128043")) << s.r.info;
+}
+
+// A lookup file that declares a centre's own parameters is read for it: FSL's parameter that
+// the file declares without holding it is numbered and unnamed.
+TEST(Grib1Param, TheLookupFileDeclaresFslsOwnParameters)
+{
+    vyktest::TempDir dir;
+    vyktest::write_file(dir.file("grib1_var.lup"), "59 130 131 - - -\n");
+    RES_put("file_path", dir.path().c_str());
+    Pds p(59, 0, 130, 131);
+    GRD_scratch s;
+    s.r.version = 1;
+    vyktest::CaptureStdio quiet;
+    ASSERT_EQ(GRIB_decode_PDB(p.o, &s.r), 1);
+    GRIB_set_var(&s.r);
+    quiet.finish();
+    EXPECT_EQ(s.r.var, 1059130131);
+    EXPECT_STREQ(s.r.units, "");
 }
 
 // WMO's table 2 is read alike for every centre: a parameter is the variable of its number (the
