@@ -288,11 +288,12 @@ std::string drs_simple(int temp, float r, int bits)
            (temp == 0 ? "" : std::string(2, '\0'));
 }
 
-/// Template 5.2 / 5.3 with 8-bit group references, widths and lengths, length increment 1.
+/// Template 5.2 / 5.3 with 8-bit group references (ref_bits), widths and lengths, length
+/// increment 1, reference value r.
 std::string drs_complex(int temp, int miss_type, uint32_t groups, uint32_t last_len,
-                        int order = 0, int spat_octets = 0)
+                        int order = 0, int spat_octets = 0, float r = 0, int ref_bits = 8)
 {
-    std::string s = be(uint32_t(temp), 2) + ieee(0) + be(0, 2) + be(0, 2) + char(8) + char(0) +
+    std::string s = be(uint32_t(temp), 2) + ieee(r) + be(0, 2) + be(0, 2) + char(ref_bits) + char(0) +
                     char(1) + char(miss_type) + ieee(0) + ieee(0) + be(groups, 4) + char(0) +
                     char(8) + be(0, 4) + char(1) + be(last_len, 4) + char(8);
     if (temp == 3) s += std::string(1, char(order)) + char(spat_octets);
@@ -378,6 +379,14 @@ const std::vector<BuiltCase> &built_cases()
         {"spatial differencing, descriptors of 0 octets", 2, 2, 0x00, 4,
          drs_complex(3, 0, 1, 4, 1, 0), "", std::string(12, '\0'), -1, {},
          "extra descriptors have no octets"},
+        // No bits per value and a data section of its 5 octets alone (as NCEP writes its
+        // categorical fields): every point R, where the bit map has one.
+        {"spatial differencing, 0 bits, no data: every point R", 2, 2, 0x00, 4,
+         drs_complex(3, 0, 0, 0, 2, 2, 2.5f, 0), "", "", 0, {2.5f, 2.5f, 2.5f, 2.5f}, ""},
+        {"spatial differencing, 0 bits, no data, bit map 101", 3, 1, 0x00, 2,
+         drs_complex(3, 0, 0, 0, 2, 2, 2.5f, 0), octs({0, 0xA0}), "", 0, {2.5f, M, 2.5f}, ""},
+        {"complex, 0 bits, no data: every point R", 2, 2, 0x00, 4,
+         drs_complex(2, 0, 0, 0, 0, 0, -1.5f, 0), "", "", 0, {-1.5f, -1.5f, -1.5f, -1.5f}, ""},
         {"IEEE 32 bits", 2, 1, 0x00, 2, be(4, 2) + char(1), "", ieee(-1.25f) + ieee(3e5f), 0,
          {-1.25f, 3e5f}, ""},
         {"IEEE 64 bits", 1, 1, 0x00, 1, be(4, 2) + char(2), "", be(0x4009200000000000ULL, 8), 0,
