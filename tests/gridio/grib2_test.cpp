@@ -1496,6 +1496,98 @@ TEST(Grib2Peers, VariantsReadAsEccodesOrAreRefused)
     }
 }
 
+/// Column i of a quasi-regular row of n points (missing[j]: point j is missing, values[j] its
+/// value) widened to nx columns: on a point, that point; between two, the two interpolated (or
+/// missing when either is).  Around a full circle the columns lie i n / nx points from the
+/// first, else i (n - 1) / (nx - 1).
+float widened(const std::vector<double> &values, const std::vector<bool> &missing, int nx,
+              bool circle, int i)
+{
+    const long n = long(values.size());
+    const long num = circle ? long(i) * n : long(i) * (n - 1), den = circle ? nx : nx - 1;
+    const long j = num / den, k = circle ? (j + 1) % n : std::min(j + 1, n - 1);
+    if (num % den == 0) return missing[size_t(j)] ? M : float(values[size_t(j)]);
+    if (missing[size_t(j)] || missing[size_t(k)]) return M;
+    const double p = double(num % den) / double(den);
+    return float(values[size_t(j)] + p * (values[size_t(k)] - values[size_t(j)]));
+}
+
+// A column of a quasi-regular grid that lies on a point of its row takes that point's value,
+// even where the point after it (or before it) is missing; a column between two points is
+// interpolated between them, missing where either is.  Rows between the grid's first and last
+// columns (51 columns, a row of 15 points whose ninth is missing: column 25 lies on the eighth
+// point) and full circles of a global grid of 7 columns, whose spacing no float holds (eccodes
+// writes it; the third point of the first row is missing).
+TEST(Grib2Peers, QuasiRegularColumnOnARowPointTakesItsValue)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    {
+        SCOPED_TRACE("between the first and last columns");
+        const int nx = 51, n = 15, gone = nx + 8;
+        std::string bits(9, '\0'), packed;
+        std::vector<double> row;
+        std::vector<bool> missing;
+        for (int k = 0, v = 1; k < nx + n; k++) {
+            if (k >= nx) missing.push_back(k == gone);
+            if (k == gone) {
+                if (k >= nx) row.push_back(0);
+                continue;
+            }
+            bits[size_t(k / 8)] = char(bits[size_t(k / 8)] | (0x80 >> (k % 8)));
+            packed += char(v);
+            if (k >= nx) row.push_back(v);
+            v++;
+        }
+        const std::string file = dir.file("regional.grib2");
+        vyktest::write_file(file, message(nx, 2, 0x00, uint32_t(packed.size()),
+                                          drs_simple(0, 0, 8), std::string(1, '\0') + bits,
+                                          packed, {nx, n}));
+        gribtest::Rec rec;
+        std::string err;
+        ASSERT_EQ(read_values(file, rec, err), 0) << err;
+        ASSERT_EQ(rec.r.domain.nx, nx);
+        for (int i = 0; i < nx; i++)
+            EXPECT_FLOAT_EQ(rec.r.grid[size_t(nx + i)], widened(row, missing, nx, false, i))
+                << "column " << i;
+        EXPECT_FLOAT_EQ(rec.r.grid[size_t(nx + 25)], 52 + 7);
+    }
+    {
+        SCOPED_TRACE("full circles");
+        const std::vector<int> pl = {7, 7, 5};
+        std::vector<double> v;
+        for (int k = 0; k < 19; k++) v.push_back(k == 2 ? gribtest::MISSING : 250 + 3 * k);
+        const std::string file = dir.file("global.grib2");
+        gribtest::make(file, gribtest::sample("reduced_ll_sfc_grib2"), "",
+                       "set Nj = 3; set latitudeOfFirstGridPointInDegrees = 50;\n"
+                       "set latitudeOfLastGridPointInDegrees = 48;\n"
+                       "set jDirectionIncrementInDegrees = 1;\n"
+                       "set longitudeOfFirstGridPointInDegrees = 0;\n"
+                       "set longitudeOfLastGridPointInDegrees = 308.571429;\n"
+                       "set pl = {7, 7, 5};\nset bitsPerValue = 16;",
+                       v, "", true);
+        const std::vector<gribtest::Point> pts = gribtest::points(file);
+        ASSERT_EQ(pts.size(), 19u);
+        gribtest::Rec rec;
+        std::string err;
+        ASSERT_EQ(read_values(file, rec, err), 0) << err;
+        ASSERT_EQ(rec.r.domain.nx, 7);
+        size_t at = 0;
+        for (size_t r = 0; r < pl.size(); r++) {
+            std::vector<double> row;
+            std::vector<bool> missing;
+            for (int j = 0; j < pl[r]; j++, at++) {
+                row.push_back(pts[at].value);
+                missing.push_back(pts[at].missing);
+            }
+            for (int i = 0; i < 7; i++)
+                EXPECT_NEAR(rec.r.grid[r * 7 + size_t(i)], widened(row, missing, 7, true, i),
+                            1e-3) << "row " << r << " column " << i;
+        }
+        EXPECT_NEAR(rec.r.grid[3], pts[3].value, 1e-3);
+    }
+}
+
 /// A polar stereographic grid with the south pole on the projection plane and LaD +60, as
 /// eccodes' conversion of an edition-1 grid writes it, is placed by the flag: the projection's
 /// true latitude is 60 S and the grid's centre is where PROJ puts it (eccodes itself places it
