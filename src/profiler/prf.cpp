@@ -69,6 +69,9 @@ struct State {
     int access = 0;
     std::string name;                    // as the caller named the file
     std::vector<Warned> warned;          // in the order first met
+    long long refused = 0;               // warnings about messages: each one skipped
+    long long reports = 0;               // reports read
+    bool quiet = false;                  // warnings counted, not printed
 };
 State &file_state()
 {
@@ -88,6 +91,8 @@ void print_counts()
 {
     State &state = file_state();
     for (const Warned &w : state.warned) {
+        if (state.quiet)
+            break;
         const Place_row &row = place_row(w.where);
         if (w.more == 0 || row.like == nullptr)
             continue;
@@ -177,7 +182,9 @@ void PRF_vwarn(const char *func, PRF_place where, long long place, const char *f
                va_list ap)
 {
     State &state = file_state();
-    if (!MESS_check(M_WARN))
+    if (where == PRF_AT_MESSAGE)
+        state.refused++;
+    if (state.quiet || !MESS_check(M_WARN))
         return;
     if (where != PRF_AT_FILE) {
         auto w = std::find_if(state.warned.begin(), state.warned.end(),
@@ -264,7 +271,10 @@ int PRF_read(int, PRF_report *report, int, int *statnum)
     State &state = file_state();
     if (state.kind == PRF_NONE || report == nullptr)
         return -1;
-    return state.backend->read(report, statnum);
+    const int r = state.backend->read(report, statnum);
+    if (r == 1)
+        state.reports++;
+    return r;
 }
 
 int PRF_rewind(int)
@@ -284,6 +294,27 @@ int PRF_close(int)
     print_counts();
     state = State();
     return 0;
+}
+
+bool PRF_refuses_every_message(const char *filename)
+{
+    State &state = file_state();
+    // Only bulletins are made of messages; a netCDF file is not read again for it.  The file
+    // open is not disturbed.
+    if (state.kind != PRF_NONE || PRF_chktype(filename) != PRF_BUFR)
+        return false;
+    int type = PRF_BUFR;
+    const int fd = PRF_open(filename, 0, &type);
+    if (fd == -1)
+        return false;
+    state.quiet = true;
+    PRF_info info{};
+    PRF_getinfo(fd, &info);
+    PRF_report report;
+    int n = 0;
+    const bool none = PRF_read(fd, &report, 0, &n) != 1 && state.refused > 0;
+    PRF_close(fd);
+    return none;
 }
 
 int PRF_initialize(PRF_report *report)
