@@ -1246,7 +1246,7 @@ TEST(Grib2Products, TemplatesNotReadAreRefusedByName)
 {
     use_tables();
     vyktest::TempDir dir;
-    for (int temp : {3, 4, 7, 13, 20, 1000}) {
+    for (int temp : {3, 4, 7, 13, 20, 31, 1000}) {
         SCOPED_TRACE(temp);
         const std::string file = dir.file("t.grib2");
         gribtest::variant(gribtest::sample("GRIB2"),
@@ -1263,6 +1263,22 @@ TEST(Grib2Products, TemplatesNotReadAreRefusedByName)
     vyktest::CaptureStdio cap;
     EXPECT_EQ(read_product(g.slot, 1).var, 11);
     cap.finish();
+}
+
+// Grids of the templates the decoder does not place (rotated latitude-longitude, eccodes'
+// sample of it; NCEP's rotated latitude-longitude of its own template 3.32769) are refused by
+// name, as the README lists them.
+TEST(Grib2Products, GridTemplatesNotPlacedAreRefusedByName)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    const std::string rotated = dir.file("rotated.grib2"), ncep = dir.file("ncep.grib2");
+    gribtest::variant(gribtest::sample("rotated_ll_sfc_grib2"), "", rotated);
+    gribtest::variant(gribtest::sample("GRIB2"), "centre=7,gridDefinitionTemplateNumber=32769",
+                      ncep);
+    if (HasFatalFailure()) return;
+    gribtest::expect_refused(rotated, "grid template 3.1 is not supported");
+    gribtest::expect_refused(ncep, "grid template 3.32769 is not supported");
 }
 
 // ---------------------------------------------------------------------------------------------
