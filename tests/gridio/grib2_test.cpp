@@ -452,6 +452,29 @@ TEST(Grib2Unpack, BuiltFields)
     }
 }
 
+// A field of spatial differencing whose bits per value are 0 and whose data section is its 5
+// octets (NCEP's categorical fields) lists and dumps alike: every point the reference value.
+TEST(Grib2Unpack, ConstantComplexFieldListsAndDumpsAlike)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    const std::string file = dir.file("constant.grib2");
+    vyktest::write_file(file, message(3, 2, 0x00, 6, drs_complex(3, 0, 0, 0, 2, 2, 1.5f, 0), "",
+                                      ""));
+    const std::string q = vyktest::quote(file);
+    const vyktest::RunResult list = vyktest::run(vyktest::tool("grid_tool") + " list " + q);
+    const vyktest::RunResult dump = vyktest::run(vyktest::tool("grid_tool") + " dump " + q + " 0");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(decoder_warnings(list.err + dump.err), "");
+    EXPECT_TRUE(vyktest::has(list.out, "product 0 |")) << list.out;
+    EXPECT_TRUE(vyktest::has(dump.out, "product 0 |")) << dump.out;
+    gribtest::Rec rec;
+    std::string err;
+    ASSERT_EQ(read_values(file, rec, err), 0) << err;
+    for (size_t k = 0; k < 6; k++) EXPECT_FLOAT_EQ(rec.r.grid[k], 1.5f) << k;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fields packed by eccodes: a field written from its GRIB2 sample, repacked with
 // grib_set -r -s packingType=..., decodes to what grib_get_data lists.
