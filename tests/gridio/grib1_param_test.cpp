@@ -117,38 +117,36 @@ TEST(Grib1Param, ReadByCentreAndTableVersion)
     }
 }
 
-TEST(Grib1Param, WithoutTheLookupFileTheCentresParametersAreUnnamed)
+// The lookup file on the path decides the centres' own parameters: without one they are
+// numbered and unnamed, and one that declares FSL's parameter without holding it is read for
+// that centre (its number, no name), where FSL's tables are otherwise its parameters.
+TEST(Grib1Param, CentresOwnParametersAsTheLookupFileOnThePathHasThem)
 {
-    vyktest::TempDir dir;
-    RES_put("file_path", dir.path().c_str());
-    Pds p(98, 0, 128, 43);
-    GRD_scratch s;
-    s.r.version = 1;
-    vyktest::CaptureStdio quiet;
-    ASSERT_EQ(GRIB_decode_PDB(p.o, &s.r), 1);
-    GRIB_set_var(&s.r);
-    quiet.finish();
-    EXPECT_EQ(s.r.var, 1098128043);
-    EXPECT_STREQ(s.r.units, "");
-    EXPECT_TRUE(vyktest::has(s.r.info, "v1098128043")) << s.r.info;
-}
-
-// A lookup file that declares a centre's own parameters is read for it: FSL's parameter that
-// the file declares without holding it is numbered and unnamed.
-TEST(Grib1Param, TheLookupFileDeclaresFslsOwnParameters)
-{
-    vyktest::TempDir dir;
-    vyktest::write_file(dir.file("grib1_var.lup"), "59 130 131 - - -\n");
-    RES_put("file_path", dir.path().c_str());
-    Pds p(59, 0, 130, 131);
-    GRD_scratch s;
-    s.r.version = 1;
-    vyktest::CaptureStdio quiet;
-    ASSERT_EQ(GRIB_decode_PDB(p.o, &s.r), 1);
-    GRIB_set_var(&s.r);
-    quiet.finish();
-    EXPECT_EQ(s.r.var, 1059130131);
-    EXPECT_STREQ(s.r.units, "");
+    const struct {
+        const char *lookup;  // the file's text, nullptr: no file
+        int centre, table, param;
+        int var;
+        const char *info;
+    } rows[] = {
+        {nullptr, 98, 128, 43, 1098128043, "v1098128043"},
+        {"59 130 131 - - -\n", 59, 130, 131, 1059130131, "v1059130131"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.var);
+        vyktest::TempDir dir;
+        if (row.lookup) vyktest::write_file(dir.file("grib1_var.lup"), row.lookup);
+        RES_put("file_path", dir.path().c_str());
+        Pds p(row.centre, 0, row.table, row.param);
+        GRD_scratch s;
+        s.r.version = 1;
+        vyktest::CaptureStdio quiet;
+        ASSERT_EQ(GRIB_decode_PDB(p.o, &s.r), 1);
+        GRIB_set_var(&s.r);
+        quiet.finish();
+        EXPECT_EQ(s.r.var, row.var);
+        EXPECT_STREQ(s.r.units, "");
+        EXPECT_TRUE(vyktest::has(s.r.info, row.info)) << s.r.info;
+    }
 }
 
 // WMO's table 2 is read alike for every centre: a parameter is the variable of its number (the
