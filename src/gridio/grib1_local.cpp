@@ -9,16 +9,16 @@
 // ensemble sub-centre.  Every definition of ECMWF's that keeps the member's number and the
 // ensemble's size where its first one does (octets 50 and 51) is read as that one: a product
 // numbered 0 of an ensemble of 0 belongs to none.  A definition of ECMWF's that numbers the
-// products of an ensemble in a layout this decoder does not read (clusters, tubes, numbers of
-// two octets) is what tells them apart: its products that a number or a count names are named
+// products of an ensemble in a layout this decoder does not read (clusters, tubes, quantiles,
+// numbers of two octets) is what tells them apart: its products that a number or a count names are named
 // as unread members and get no variable number, so that none is read as another.  Any other
 // local part (another centre's, a definition that numbers no members, a product such a
 // definition numbers as none) is passed over: the product is the parameter it names.
 #include "grib_internal.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -55,7 +55,6 @@ constexpr MemberLayout MEMBER_LAYOUTS[] = {
     {ECMWF, 16, 50, 2, 63, 2},  // seasonal forecast monthly mean data
     ECMWF_AT_50(17),            // surface temperature or sea-ice data
     ECMWF_AT_50(18),            // multianalysis ensemble data
-    ECMWF_AT_50(19),            // extreme forecast index data
     ECMWF_AT_50(26),            // MARS labelling or ensemble forecast data, with hindcasts
     ECMWF_AT_50(27),            // forecasting systems with variable resolution
     ECMWF_AT_50(28),            // COSMO local area ensemble
@@ -73,13 +72,14 @@ constexpr MemberLayout MEMBER_LAYOUTS[] = {
 };
 
 /// ECMWF's local definitions that number the products of an ensemble (a member's perturbation
-/// number of two octets, or a cluster's or tube's of the members) otherwise than MEMBER_LAYOUTS
-/// reads: where the number (and the count, where the definition states one) stand.  Their
+/// number of two octets, a cluster's or tube's of the members, a quantile of them) otherwise
+/// than MEMBER_LAYOUTS reads: where the number (and the count, where the definition states one) stand.  Their
 /// products cannot be told apart here.
 constexpr MemberLayout UNREAD_MEMBER_DEFINITIONS[] = {
     {ECMWF, 2, 50, 1, 51, 1},   // cluster means and standard deviations
     {ECMWF, 4, 50, 1, 0, 0},    // ocean model data (two octets of number in its ocean stream)
     {ECMWF, 10, 50, 1, 51, 1},  // ensemble tubes
+    {ECMWF, 19, 50, 1, 51, 1},  // extreme forecast index: the number of a quantile
     {ECMWF, 23, 50, 2, 0, 0},   // coupled atmospheric, wave and ocean means
     {ECMWF, 29, 50, 1, 51, 1},  // clusters of the long-range ensemble
     {ECMWF, 32, 50, 1, 51, 1},  // cluster representatives

@@ -1184,14 +1184,17 @@ const std::vector<Kind1> &kinds1()
         {"seasonal member of NCEP", "centre=7,subCentre=98,localDefinitionNumber=15,number=12,"
          "numberOfForecastsInEnsemble=40," + T500.substr(0, T500.size() - 1),
          19312011, 100, 500, "Ens[12] Temperature", "K", "", "number"},
-        // Clusters and tubes of the members are numbered in layouts not read; the name says
-        // so, whole, where a cluster or tube is numbered, and a product numbered 0 of none is
-        // the parameter.
+        // Clusters, tubes and quantiles of the members are numbered in layouts not read; the
+        // name says so, whole, where one is numbered, and a product numbered 0 of none is the
+        // parameter.
         {"cluster mean", T500 + "localDefinitionNumber=2,clusterNumber=3", VYK_MISS, 100, 500,
          "500 mb Unread member (def. 2 of centre 98) Temperature (K)", "K", "", ""},
         {"tube 2 of 5", T500 + "localDefinitionNumber=10,tubeNumber=2,totalNumberOfTubes=5",
          VYK_MISS, 100, 500, "500 mb Unread member (def. 10 of centre 98) Temperature (K)", "K",
          "", ""},
+        {"quantile 90 of an extreme forecast index", T500 + "localDefinitionNumber=19,"
+         "number=90,ensembleSize=51", VYK_MISS, 100, 500,
+         "500 mb Unread member (def. 19 of centre 98) Temperature (K)", "K", "", ""},
         {"cluster 0 of none", T500 + "localDefinitionNumber=2,clusterNumber=0,"
          "totalNumberOfClusters=0", 11, 100, 500, "500 mb Temperature", "K", "Unread", "name"},
         // ECMWF's definitions that number no members (re-analysis labelling, supplementary
