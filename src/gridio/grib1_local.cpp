@@ -10,10 +10,11 @@
 // ensemble's size where its first one does (octets 50 and 51) is read as that one: a product
 // numbered 0 of an ensemble of 0 belongs to none.  A definition of ECMWF's that numbers the
 // products of an ensemble in a layout this decoder does not read (clusters, tubes, quantiles,
-// numbers of two octets) is what tells them apart: its products that a number or a count names are named
-// as unread members and get no variable number, so that none is read as another.  Any other
-// local part (another centre's, a definition that numbers no members, a product such a
-// definition numbers as none) is passed over: the product is the parameter it names.
+// numbers of two octets) is what tells them apart: its products that a number or a count
+// names are named as unread members and get no variable number, so that none is read as
+// another.  Any other local part (another centre's, a definition that numbers no members, a
+// product such a definition numbers as none) is passed over: the product is the parameter it
+// names.
 #include "grib_internal.h"
 
 #include <algorithm>
@@ -73,8 +74,8 @@ constexpr MemberLayout MEMBER_LAYOUTS[] = {
 
 /// ECMWF's local definitions that number the products of an ensemble (a member's perturbation
 /// number of two octets, a cluster's or tube's of the members, a quantile of them) otherwise
-/// than MEMBER_LAYOUTS reads: where the number (and the count, where the definition states one) stand.  Their
-/// products cannot be told apart here.
+/// than MEMBER_LAYOUTS reads: where the number (and the count, where the definition states
+/// one) stand.  Their products cannot be told apart here.
 constexpr MemberLayout UNREAD_MEMBER_DEFINITIONS[] = {
     {ECMWF, 2, 50, 1, 51, 1},   // cluster means and standard deviations
     {ECMWF, 4, 50, 1, 0, 0},    // ocean model data (two octets of number in its ocean stream)

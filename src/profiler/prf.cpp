@@ -70,7 +70,6 @@ struct State {
     std::string name;                    // as the caller named the file
     std::vector<Warned> warned;          // in the order first met
     long long refused = 0;               // warnings about messages: each one skipped
-    long long reports = 0;               // reports read
     bool quiet = false;                  // warnings counted, not printed
 };
 State &file_state()
@@ -132,9 +131,6 @@ int netcdf_layout(const char *filename, int fd, int *keep)
     return dim >= 0 ? PRF_STATION : PRF_RECORD;
 }
 
-/// The kind of the regular file open on fd by its first octets: a classic netCDF file, then
-/// bulletins, then a netCDF-4 file (whose user block might begin like bulletins).  A netCDF file
-/// stays open as netcdf_layout leaves it.
 /// The first octets (up to PRF_BUFR_HEAD) of the regular file open on fd into head: how many,
 /// or -1 for a file of none or one that is not regular.
 ssize_t read_head(int fd, unsigned char *head)
@@ -153,6 +149,9 @@ bool bulletins_by_head(const unsigned char *head, ssize_t n)
     return n >= 1 && head[0] != NETCDF_MAGIC && PRF_bufr_starts(head, static_cast<size_t>(n));
 }
 
+/// The kind of the regular file open on fd by its first octets: a classic netCDF file, then
+/// bulletins, then a netCDF-4 file (whose user block might begin like bulletins).  A netCDF file
+/// stays open as netcdf_layout leaves it.
 int detect_on(const char *filename, int fd, int *keep)
 {
     unsigned char head[PRF_BUFR_HEAD];
@@ -286,10 +285,7 @@ int PRF_read(int, PRF_report *report, int, int *statnum)
     State &state = file_state();
     if (state.kind == PRF_NONE || report == nullptr)
         return -1;
-    const int r = state.backend->read(report, statnum);
-    if (r == 1)
-        state.reports++;
-    return r;
+    return state.backend->read(report, statnum);
 }
 
 int PRF_rewind(int)

@@ -42,6 +42,18 @@ std::string refused_header(const std::string &nc)
     return cap.err();
 }
 
+/// Product num of a file read with its values into r; what the read said.
+std::string read_product(const std::string &nc, int num, Rec &r)
+{
+    const int fd = gfiletest::open_read(nc);
+    EXPECT_GE(fd, 0) << nc;
+    vyktest::CaptureStdio cap;
+    EXPECT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0) << nc;
+    cap.finish();
+    GRD_close(fd);
+    return cap.err();
+}
+
 // Z and T on 2 forecast times and 3 levels, sea-level pressure on the times alone; 4 rows from
 // 5 S to 2.5 N and 3 columns from 10 E; value = 1000 h + 100 l + 10 row + column (+ 5000 for T).
 std::string model_cdl(const std::string &title = "NMC Early Trop run", const std::string &date =
@@ -924,14 +936,9 @@ TEST(GrdCdfModel, GridsOfEveryStoredTypeAndOrderReadAlike)
         python(script, vyktest::quote(nc) + " " + g.type + " " + (g.lat_falling ? "1" : "0") + " " +
                            (g.lon_falling ? "1" : "0") + " " + std::to_string(g.ny) + " " +
                            std::to_string(g.nx) + " " + (g.ring ? "1" : "0"));
-        const int fd = gfiletest::open_read(nc);
-        ASSERT_GE(fd, 0);
         Rec r;
-        int num = 0;
-        vyktest::CaptureStdio cap;
-        ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
-        cap.finish();
-        GRD_close(fd);
+        read_product(nc, 0, r);
+        if (HasFailure()) return;
         const int nx = g.ring ? g.nx + 1 : g.nx;
         ASSERT_EQ(r.r.domain.nx, nx);
         ASSERT_EQ(r.r.domain.ny, g.ny);
@@ -1011,19 +1018,12 @@ TEST(GrdCdfModel, LevelTypeWithoutWordsIsNamedWithTheFile)
     RES_put("file_path", VYK_SOURCE_DIR "/etc");
     vyktest::TempDir dir;
     const std::string nc = ncgen(dir, model_cdl("GFS run"));
-    const int fd = gfiletest::open_read(nc);
-    ASSERT_GE(fd, 0);
     Rec r;
-    int num = 12;
-    vyktest::CaptureStdio cap;
-    ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
-    cap.finish();
+    EXPECT_EQ(read_product(nc, 12, r), "GRD_read: " + nc + ": level type 12 has no words in "
+                                       "the labels: the name of product 12 gives no level\n");
     EXPECT_EQ(r.r.ltype, 12);
     EXPECT_EQ(r.r.var, 1);
-    EXPECT_EQ(cap.err(), "GRD_read: " + nc + ": level type 12 has no words in the labels: the "
-                         "name of product 12 gives no level\n");
     EXPECT_NE(r.r.info[0], '\0');
-    GRD_close(fd);
 }
 
 // Files of other producers (xarray, and cdo's copy) that carry their times as "hours since"
