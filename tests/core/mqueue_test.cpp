@@ -1188,6 +1188,22 @@ int get_in_wait(int id, int conn)
 sigjmp_buf jump_back;
 void jump_out(int) { siglongjmp(jump_back, 1); }
 
+/// Runs body in a child (as within) as a client of a mute stand-in over the queue or the
+/// socket, opened and connected with the time-out handler timeout_handler and a query sent:
+/// body gets the queue id and the connection id and gives the child's text.
+ChildEnd with_mute_client(bool sock, MQ_handler timeout_handler,
+                          const std::function<std::string(int id, int conn)> &body)
+{
+    Stub stub({"-mode", "mute"}, sock);
+    if (!stub.ready()) return {-1, "no stand-in: " + stub.stop()};
+    return within(30, [&] {
+        MQ_timeout_func(timeout_handler);
+        int id = -1;
+        const int conn = mute_client(stub, sock, &id);
+        return conn > 0 ? body(id, conn) : std::string("no connection");
+    });
+}
+
 }  // namespace
 
 // The program's own timer goes on during a wait that its server does not answer: an alarm
@@ -1208,14 +1224,8 @@ TEST_F(Mqueue, TheProgramsTimerComesOnTimeDuringAWait)
     };
     for (const bool sock : {false, true}) {
         for (const Case &c : cases) {
-            Stub stub({"-mode", "mute"}, sock);
-            ASSERT_TRUE(stub.ready()) << stub.stop();
             SCOPED_TRACE(std::string(sock ? "socket, " : "queue, ") + c.what);
-            const ChildEnd end = within(30, [&] {
-                MQ_timeout_func(count_timeout);
-                int id = -1;
-                const int conn = mute_client(stub, sock, &id);
-                if (conn <= 0) return std::string("no connection");
+            const ChildEnd end = with_mute_client(sock, count_timeout, [&](int id, int conn) {
                 MQ_timeout(3);
                 own_timer(own_tick, c.first_ms, c.interval_ms);
                 const int flag = get_in_wait(id, conn);
@@ -1253,15 +1263,9 @@ TEST_F(Mqueue, ABlockedAlarmKeepsOnlyTheProgramsOwn)
     };
     for (const bool sock : {false, true}) {
         for (const Case &c : cases) {
-            Stub stub({"-mode", "mute"}, sock);
-            ASSERT_TRUE(stub.ready()) << stub.stop();
             SCOPED_TRACE(std::string(sock ? "socket, own alarm " : "queue, own alarm ") +
                          std::to_string(c.own_ms));
-            const ChildEnd end = within(30, [&] {
-                MQ_timeout_func(count_timeout);
-                int id = -1;
-                const int conn = mute_client(stub, sock, &id);
-                if (conn <= 0) return std::string("no connection");
+            const ChildEnd end = with_mute_client(sock, count_timeout, [&](int id, int conn) {
                 MQ_timeout(2);
                 sigset_t alarm_only, before;
                 sigemptyset(&alarm_only);
@@ -1301,14 +1305,9 @@ TEST_F(Mqueue, AJumpOutOfAWaitLeavesEveryWait)
     };
     for (const bool sock : {false, true}) {
         for (const Case &c : cases) {
-            Stub stub({"-mode", "mute"}, sock);
-            ASSERT_TRUE(stub.ready()) << stub.stop();
             SCOPED_TRACE(std::string(sock ? "socket, " : "queue, ") + c.what);
-            const ChildEnd end = within(30, [&] {
-                MQ_timeout_func(c.timeout_jumps ? jump_out : count_timeout);
-                int id = -1;
-                const int conn = mute_client(stub, sock, &id);
-                if (conn <= 0) return std::string("no connection");
+            const MQ_handler timeout_handler = c.timeout_jumps ? jump_out : count_timeout;
+            const ChildEnd end = with_mute_client(sock, timeout_handler, [&](int id, int conn) {
                 MQ_timeout(3);
                 void (*const own)(int) = c.timeout_jumps ? own_alarm : jump_out;
                 own_timer(own, c.own_ms, 0);
