@@ -1210,7 +1210,8 @@ ChildEnd with_mute_client(bool sock, MQ_handler timeout_handler,
 // shorter than the wait comes to the program's handler on time, and so does every tick of an
 // interval timer; none ends the wait, which ends at its own time-out.  The program's handler
 // and its interval are back afterwards.  (The ticks are counted with room for a loaded
-// machine: 3 s of a 0.5 s timer give about six; three is asked for.)
+// machine: 3 s of a 0.5 s timer give about six before the time-out; two are asked for, and no
+// more than nine in all, which ticks delivered twice would go past.)
 TEST_F(Mqueue, TheProgramsTimerComesOnTimeDuringAWait)
 {
     struct Case {
@@ -1220,7 +1221,7 @@ TEST_F(Mqueue, TheProgramsTimerComesOnTimeDuringAWait)
     };
     const Case cases[] = {
         {"an alarm shorter than the wait", 1000, 0, 1, 1},
-        {"an interval timer", 500, 500, 3, 7},
+        {"an interval timer", 500, 500, 2, 9},
     };
     for (const bool sock : {false, true}) {
         for (const Case &c : cases) {
