@@ -6,8 +6,8 @@
 set -euo pipefail
 what=${1:-test}
 
-build_pkgs=(cmake ninja-build g++ pkg-config libx11-dev libnetcdf-dev libpng-dev zlib1g-dev
-            libopenjp2-7-dev libeccodes-dev)
+build_pkgs=(cmake ninja-build g++ pkg-config libx11-dev libnetcdf-dev libhdf5-dev libpng-dev
+            zlib1g-dev libopenjp2-7-dev libeccodes-dev)
 demo_pkgs=(xvfb xauth)
 test_pkgs=(libgtest-dev libbenchmark-dev clang xvfb xauth x11-apps x11-utils x11-xserver-utils
            xdotool ghostscript imagemagick pngcheck giflib-tools gifsicle netpbm hp2xx

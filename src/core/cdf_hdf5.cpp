@@ -7,9 +7,10 @@
 // copies the file into a classic image (cdf_hdf5_copy.cpp) and hands the bytes back through a
 // socket.  The program reads the image as it reads a classic file.
 //
-// One bad file costs only itself.  Each file has its own limits, which grow with the values it
-// states it holds (the bytes of the variables read, at a modest rate of reading, up to a
-// ceiling), so that a valid large file is read; a file whose reading passes one is charged that
+// One bad file costs only itself.  Each file has its own limits, which grow with what it stores
+// for the variables read (the chunks written, at most the file's size, at a modest rate of
+// reading, up to a ceiling), so that a valid large file is read while a file of a few kB that
+// states billions of values has the base limit; a file whose reading passes one is charged that
 // limit on the run's account, and a file read whole gives the account back.  While the account
 // holds the run's budget, each file has a short limit instead (a valid file of common size
 // reads in milliseconds): files that stall one after the other cost the run a bounded time, and
@@ -176,6 +177,10 @@ std::string result_text(const CdfReply &reply, uint64_t image_max)
     case CDF_COPY_NO_PROC:
         return "it is read through /proc, which is not mounted (without it, files of up to " +
                mib_text(CDF_WHOLE_MAX_NO_PROC) + " are read)";
+    case CDF_COPY_UNWRITTEN:
+        return "its variables hold " + bytes_text(reply.size) +
+               " of values it never wrote (at most " + mib_text(CDF_UNWRITTEN_MAX) +
+               " are read as fill)";
     default:
         return "an answer that is no answer";
     }
@@ -188,9 +193,9 @@ struct Failure {
     bool own = false;
 };
 
-/// Why a file had the time limit of limit_ms rather than base_ms, the values it stated in
-/// reply and the rate and ceiling of the request: "" for the base limit, else the values that
-/// gave it more, or (spent) the short limit that earlier files left it.
+/// Why a file had the time limit of limit_ms rather than base_ms, what it stores as the reader
+/// stated in reply and the rate and ceiling of the request: "" for the base limit, else what it
+/// stores that gave it more, or (spent) the short limit that earlier files left it.
 std::string limit_why(long long base_ms, long long limit_ms, const CdfReply &reply,
                       const CdfRequest &request, bool spent)
 {
@@ -199,10 +204,11 @@ std::string limit_why(long long base_ms, long long limit_ms, const CdfReply &rep
                "limits for " + seconds_text(state().lost_ms);
     if (limit_ms <= base_ms || !reply.stated)
         return "";
-    const std::string values = bytes_text(reply.values) + " of values";
+    const std::string stored = bytes_text(reply.stored);
     if (limit_ms >= request.most_ms)
-        return ", the most any file is given (it states " + values + ")";
-    return ", the time its " + values + " take at " + bytes_text(request.rate) + "/s";
+        return ", the most any file is given (it stores " + stored + " for the variables read)";
+    return ", the time the " + stored + " it stores for the variables read take at " +
+           bytes_text(request.rate) + "/s";
 }
 
 /// Whether a reader's end by signal sig may be the doing of the file it read (a fault, an abort,
@@ -241,15 +247,15 @@ Failure late(const CdfReading &r, const CdfRequest &request, long long wall_ms, 
     return f;
 }
 
-/// A file whose reading passed its processor time (the request's seconds, or the time its
-/// stated values gave it), charged on the run's account: its own doing unless the limit was the
-/// short one of a spent account.
+/// A file whose reading passed its processor time (the request's seconds, or the time what it
+/// stores gave it), charged on the run's account: its own doing unless the limit was the short
+/// one of a spent account.
 Failure out_of_cpu(const CdfReading &r, const CdfRequest &request, bool spent)
 {
     const long long base = 1000LL * request.cpu_seconds;
     long long limit = base;
     if (r.reply.stated)
-        limit = 1000LL * cdf_file_cpu_seconds(request, r.reply.values);
+        limit = 1000LL * cdf_file_cpu_seconds(request, r.reply.stored);
     state().lost_ms += limit;
     return {"its reading took more than " + seconds_text(limit) + " of processor time" +
                 limit_why(base, limit, r.reply, request, spent),
@@ -290,7 +296,7 @@ CdfRequest request_for(const char *filename, bool spent)
     const CdfReaderLimits &lim = st.limits;
     CdfRequest request;
     request.cpu_seconds = spent ? SPENT_CPU_SECONDS : CPU_SECONDS;
-    request.rate = spent ? 0 : lim.values_per_second;
+    request.rate = spent ? 0 : lim.stored_per_second;
     request.most_ms = static_cast<uint32_t>(std::max(lim.most_ms, 0));
     request.all = st.all;
     request.only = st.only;
@@ -401,21 +407,21 @@ int CDF_read_vars(const char *const *names, int n)
     return 0;
 }
 
-long long cdf_file_limit_ms(long long base_ms, uint64_t values, uint64_t rate, long long most_ms)
+long long cdf_file_limit_ms(long long base_ms, uint64_t stored, uint64_t rate, long long most_ms)
 {
     if (rate == 0)
         return base_ms;
-    const unsigned __int128 ms = static_cast<unsigned __int128>(values) * 1000 / rate;
+    const unsigned __int128 ms = static_cast<unsigned __int128>(stored) * 1000 / rate;
     const long long grown =
         ms >= static_cast<unsigned __int128>(std::max(most_ms, 0LL)) ? most_ms
                                                                       : static_cast<long long>(ms);
     return std::max(base_ms, grown);
 }
 
-long long cdf_file_cpu_seconds(const CdfRequest &request, uint64_t values)
+long long cdf_file_cpu_seconds(const CdfRequest &request, uint64_t stored)
 {
     const long long ms =
-        cdf_file_limit_ms(1000LL * request.cpu_seconds, values, request.rate, request.most_ms);
+        cdf_file_limit_ms(1000LL * request.cpu_seconds, stored, request.rate, request.most_ms);
     return (ms + 999) / 1000;
 }
 

@@ -11,11 +11,16 @@
 //
 // Every variable is read once, whole or in slabs of whole chunks along its first dimension, so
 // that no chunk is inflated twice; a variable whose chunks are far larger than its values (a
-// chunk of millions of records in a file of a few) is refused before anything is read.
+// chunk of millions of records in a file of a few) is refused before anything is read.  What
+// the file stores for each variable (the chunks written) is asked of the HDF5 library, which
+// holds the file open beside netCDF's layer: the file's limits grow with that, and values that
+// were never written (read as fill) are bounded, so that a file of a few kB stating billions of
+// values neither keeps the reader for minutes nor fills its memory.
 #include "cdf_internal.h"
 #include "proc_internal.h"
 #include "vykstr.h"
 
+#include <hdf5.h>
 #include <netcdf.h>
 #include <netcdf_mem.h>
 
@@ -43,6 +48,9 @@ constexpr size_t CHUNK_CACHE_SLOTS = 1009;
 constexpr uint64_t CHUNK_SLACK = uint64_t{1} << 20;
 /// Files up to this size are read whole and handed to the library from memory.
 constexpr uint64_t WHOLE_MAX = uint64_t{16} << 20;
+/// The name under which netCDF's layer stores a variable whose name is a dimension's but which
+/// is not that dimension's coordinate variable.
+constexpr const char *NON_COORD_PREFIX = "_nc4_non_coord_";
 /// Header bytes that one dimension, variable or attribute takes besides its name and values.
 constexpr uint64_t HEADER_ENTRY = 64;
 /// Bytes of values that one attribute may hold (the layer reads far shorter ones).
@@ -74,6 +82,8 @@ struct Var {
     uint64_t bytes = 0;         // values in all
     uint64_t chunk_bytes = 0;   // bytes of one chunk; 0: not chunked
     size_t chunk_rows = 0;      // a chunk's extent along the first dimension; 0: not chunked
+    uint64_t stored = 0;        // bytes the file stores for it (its values, when not known)
+    uint64_t unwritten = 0;     // bytes of its values in chunks never written
     std::vector<char> text;     // a string variable's strings, each padded to the longest
     int out = -1;
 };
@@ -122,9 +132,9 @@ wide padded(wide n)
 /// then the image.
 class Copy {
 public:
-    Copy(int in, uint64_t limit, const std::vector<std::string> *only,
+    Copy(int in, uint64_t file_size, uint64_t limit, const std::vector<std::string> *only,
          const std::function<void(uint64_t)> &stated)
-        : in_(in), limit_(limit), only_(only), stated_(stated)
+        : in_(in), file_size_(file_size), limit_(limit), only_(only), stated_(stated)
     {
     }
 
@@ -138,16 +148,18 @@ public:
 
     /// The bytes of the image as planned.
     uint64_t planned() const { return static_cast<uint64_t>(std::min<wide>(estimate_, UINT64_MAX)); }
+    /// The bytes of values never written of the variables to copy.
+    uint64_t unwritten() const { return static_cast<uint64_t>(std::min<wide>(unwritten_, UINT64_MAX)); }
 
     int run(void **image, size_t *size, std::string *notes)
     {
         if (const int r = plan(); r != CDF_COPY_DONE)
             return r;
         if (stated_) {
-            uint64_t values = 0;
+            wide stored = 0;
             for (const Var &v : vars_)
-                values += v.bytes;  // each within the limit, as their sum is
-            stated_(values);
+                stored += v.stored;
+            stated_(static_cast<uint64_t>(std::min<wide>(stored, file_size_)));
         }
         const int mode = NC_CLOBBER | (cdf5_ ? NC_64BIT_DATA : NC_64BIT_OFFSET);
         if (const int status = nc_create_mem("image", mode, static_cast<size_t>(estimate_), &out_);
@@ -193,7 +205,8 @@ private:
     }
 
     /// The dimensions and variables to copy, the record dimension, the form of the image and
-    /// its size; a variable of huge chunks or an image past the limit refuses the file.
+    /// its size, and what the file stores for them; a variable of huge chunks, an image past the
+    /// limit or more values never written than CDF_UNWRITTEN_MAX refuse the file.
     int plan()
     {
         if (!plan_dims() || !plan_vars() || !note_groups(in_, 0))
@@ -217,7 +230,61 @@ private:
                 return CDF_COPY_UNREADABLE;
         if (overflow_)
             return CDF_COPY_NOTES;
-        return estimate_ > limit_ ? CDF_COPY_TOO_LARGE : CDF_COPY_DONE;
+        if (estimate_ > limit_)
+            return CDF_COPY_TOO_LARGE;
+        measure_storage();
+        return unwritten_ > CDF_UNWRITTEN_MAX ? CDF_COPY_UNWRITTEN : CDF_COPY_DONE;
+    }
+
+    /// What the file stores for each variable to copy, and its values never written: asked of
+    /// the HDF5 library for the file it holds open (the one file of its open in this process).
+    /// Where that cannot be told, a variable's values count as stored and as written.
+    void measure_storage()
+    {
+        hid_t file = H5I_INVALID_HID;
+        const bool known = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE) == 1 &&
+                           H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_FILE, 1, &file) == 1;
+        for (Var &v : vars_) {
+            v.stored = v.bytes;
+            v.unwritten = 0;
+            if (known && !v.strings)
+                measure(file, &v);
+            unwritten_ += v.unwritten;
+        }
+    }
+
+    /// The bytes the dataset of v stores and those of its values never written: chunks not
+    /// written (a chunked variable), or no storage at all (a contiguous one); v is left as it is
+    /// when the dataset cannot be found or asked.
+    static void measure(hid_t file, Var *v)
+    {
+        const std::string non_coord = NON_COORD_PREFIX + v->name;
+        const char *name = H5Lexists(file, non_coord.c_str(), H5P_DEFAULT) > 0 ? non_coord.c_str()
+                           : H5Lexists(file, v->name.c_str(), H5P_DEFAULT) > 0 ? v->name.c_str()
+                                                                               : nullptr;
+        const hid_t set = name ? H5Dopen2(file, name, H5P_DEFAULT) : H5I_INVALID_HID;
+        if (set < 0)
+            return;
+        const hid_t create = H5Dget_create_plist(set);
+        const H5D_layout_t layout = create >= 0 ? H5Pget_layout(create) : H5D_LAYOUT_ERROR;
+        const hsize_t storage = H5Dget_storage_size(set);
+        if (layout == H5D_COMPACT || layout == H5D_CONTIGUOUS) {
+            v->stored = storage;
+            v->unwritten = layout == H5D_CONTIGUOUS && storage == 0 ? v->bytes : 0;
+        } else if (layout == H5D_CHUNKED && v->chunk_bytes > 0) {
+            const hid_t space = H5Dget_space(set);
+            hsize_t chunks = 0;
+            if (space >= 0 && H5Dget_num_chunks(set, space, &chunks) >= 0) {
+                const wide written = wide{chunks} * v->chunk_bytes;
+                v->stored = storage;
+                v->unwritten = written >= v->bytes ? 0 : static_cast<uint64_t>(v->bytes - written);
+            }
+            if (space >= 0)
+                H5Sclose(space);
+        }
+        if (create >= 0)
+            H5Pclose(create);
+        H5Dclose(set);
     }
 
     /// Adds a line of fields to the notes; past their limits the copy fails (a file left out
@@ -704,10 +771,12 @@ private:
 
     int in_;
     int out_ = -1;  // the image while it is being made
+    uint64_t file_size_;  // bytes of the file: the most it can store
     uint64_t limit_;
     const std::vector<std::string> *only_;  // the variables to copy; null: every one
     const std::function<void(uint64_t)> &stated_;  // told the bytes of the values to be read
     wide estimate_ = 0;  // bytes of the image (sized only after the limit is checked)
+    wide unwritten_ = 0;  // bytes of values never written of the variables to copy
     bool cdf5_ = false;
     std::vector<Dim> dims_;
     std::vector<Var> vars_;
@@ -732,13 +801,15 @@ bool read_whole(int fd, uint64_t size, std::vector<unsigned char> *whole)
 /// starts with the HDF5 signature is read into *whole and read from memory (its metadata then
 /// comes in one read, not a few thousand small ones); another is opened through the
 /// descriptor's link in /proc, or, without /proc, read into memory when it has at most
-/// CDF_WHOLE_MAX_NO_PROC bytes.  The library's id, or the result that refuses the file.
-int open_input(int fd, std::vector<unsigned char> *whole, int *in)
+/// CDF_WHOLE_MAX_NO_PROC bytes.  The library's id (and the file's size in *size), or the result
+/// that refuses the file.
+int open_input(int fd, std::vector<unsigned char> *whole, int *in, uint64_t *size_out)
 {
     struct stat sb;
     if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode))
         return CDF_COPY_UNREADABLE;
     const auto size = static_cast<uint64_t>(sb.st_size);
+    *size_out = size;
     const uint64_t at = cdf_hdf5_offset(fd, size);
     const bool proc = proc_mounted();
     if ((at == 0 && size <= WHOLE_MAX) || (!proc && at != CDF_NO_OFFSET &&
@@ -764,11 +835,12 @@ int cdf_hdf5_copy(int fd, uint64_t limit, void **image, size_t *size, std::strin
     nc_set_chunk_cache(CHUNK_CACHE, CHUNK_CACHE_SLOTS, 0.75f);
     std::vector<unsigned char> whole;
     int in = -1;
-    if (const int r = open_input(fd, &whole, &in); r != CDF_COPY_DONE)
+    uint64_t file_size = 0;
+    if (const int r = open_input(fd, &whole, &in, &file_size); r != CDF_COPY_DONE)
         return r;
     int r = CDF_COPY_NO_MEMORY;
     {
-        Copy copy(in, limit, only, stated);
+        Copy copy(in, file_size, limit, only, stated);
         try {
             r = copy.run(image, size, notes);
         } catch (const std::bad_alloc &) {
@@ -776,6 +848,8 @@ int cdf_hdf5_copy(int fd, uint64_t limit, void **image, size_t *size, std::strin
         }
         if (r == CDF_COPY_NO_MEMORY)
             *size = static_cast<size_t>(std::min<uint64_t>(copy.planned(), SIZE_MAX));
+        if (r == CDF_COPY_UNWRITTEN)
+            *size = static_cast<size_t>(std::min<uint64_t>(copy.unwritten(), SIZE_MAX));
     }
     nc_close(in);
     return r;

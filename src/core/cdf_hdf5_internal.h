@@ -20,14 +20,15 @@
 // ---------------------------------------------------------------------------------------------
 
 /// The time limit of a file in milliseconds: base_ms, or, when longer, the time that the bytes
-/// of values it states take at rate bytes a second (a modest rate of reading), at most most_ms
-/// (rate 0: base_ms).  The values a file states are untrusted: the most bounds what a hostile
-/// file can cost.
-long long cdf_file_limit_ms(long long base_ms, uint64_t values, uint64_t rate, long long most_ms);
+/// it stores for the variables read take at rate bytes a second (a modest rate of reading), at
+/// most most_ms (rate 0: base_ms).  What the reader states is untrusted: the file's size and
+/// the most bound what a hostile file can cost.
+long long cdf_file_limit_ms(long long base_ms, uint64_t stored, uint64_t rate, long long most_ms);
 struct CdfRequest;
-/// The processor seconds of a file's reader under request, once it stated values bytes of
-/// values: the request's seconds grown as cdf_file_limit_ms grows them, in whole seconds.
-long long cdf_file_cpu_seconds(const CdfRequest &request, uint64_t values);
+/// The processor seconds of a file's reader under request, once it stated that the file stores
+/// stored bytes for the variables read: the request's seconds grown as cdf_file_limit_ms grows
+/// them, in whole seconds.
+long long cdf_file_cpu_seconds(const CdfRequest &request, uint64_t stored);
 
 // ---------------------------------------------------------------------------------------------
 // cdf_hdf5_wire.cpp: the request and the answer
@@ -37,11 +38,11 @@ long long cdf_file_cpu_seconds(const CdfRequest &request, uint64_t values);
 constexpr uint32_t CDF_ONLY_NAMES_MAX = 1000;
 
 /// What the program asks of its reader for one file, whose descriptor travels with it.  The
-/// file's limits grow with the values it states it holds (cdf_file_limit_ms): the reader states
-/// them to the program once it knows them, before it reads them.
+/// file's limits grow with what it stores for the variables read (cdf_file_limit_ms): the
+/// reader states that to the program once it knows it, before it reads the values.
 struct CdfRequest {
     uint32_t cpu_seconds = 20;      // processor time the file may take, before it states more
-    uint64_t rate = 0;              // bytes of values a second its limits grow by (0: none)
+    uint64_t rate = 0;              // bytes stored a second its limits grow by (0: none)
     uint32_t most_ms = 0;           // the most its limits grow to
     CdfStall stall = CDF_STALL_NONE;  // tests: where the reader stalls on this file
     bool all = true;                // every variable is read, else those of only
@@ -58,11 +59,12 @@ struct CdfReply {
     bool whole = false;  // read to its end: the reader may read the next file
     bool late = false;   // the deadline passed before it was read
     bool closed = false;  // the reader's end closed before the answer was whole
-    bool stated = false;  // the reader stated the values it reads (values: their bytes)
-    uint64_t values = 0;
+    bool stated = false;  // the reader stated what the file stores for the variables read
+    uint64_t stored = 0;  // (in bytes, at most the file's size)
     long long limit_ms = 0;  // the wall-clock limit the file had in the end
     uint32_t result = CDF_NO_ANSWER;  // a CdfCopyResult, or CDF_NO_ANSWER
-    uint64_t size = 0;   // the image's bytes (CDF_COPY_NO_MEMORY: those it needed)
+    uint64_t size = 0;   // the image's bytes (CDF_COPY_NO_MEMORY: those it needed;
+                         // CDF_COPY_UNWRITTEN: those of the values never written)
     int limit_resource = -1;  // CDF_COPY_NO_MEMORY: the limit met (ProcMemoryLimit)
     uint64_t limit = 0;
 };
@@ -76,19 +78,20 @@ int cdf_wire_take_request(int sock, CdfRequest *request);
 bool cdf_wire_answer(int sock, uint32_t result, const void *image, uint64_t size,
                      const std::string &notes, int limit_resource = -1, uint64_t limit = 0,
                      const std::function<void()> &after_start = {});
-/// The reader's side: states the bytes of the values it is about to read (before its answer).
-bool cdf_wire_state(int sock, uint64_t values);
+/// The reader's side: states the bytes that the file stores for the variables it is about to
+/// read (before its answer).
+bool cdf_wire_state(int sock, uint64_t stored);
 
 /// The program's side: hands the file open on fd to the reader on sock with the request: false
 /// when the reader is gone.
 bool cdf_wire_send(int sock, int fd, const CdfRequest &request);
 /// The program's side: the answer on sock to request, within wall_ms of start, or the limit
-/// that the values the reader states give (cdf_file_limit_ms, the values counted up to
-/// image_max); an image of at most image_max bytes into *image (with pad zero bytes after it)
-/// and its notes into *notes.
+/// that the bytes stored the reader states give (cdf_file_limit_ms, counted up to stored_max,
+/// the file's size); an image of at most image_max bytes into *image (with pad zero bytes
+/// after it) and its notes into *notes.
 CdfReply cdf_wire_take_answer(int sock, const CdfRequest &request, const timespec &start,
-                              long long wall_ms, uint64_t image_max, size_t pad,
-                              std::vector<unsigned char> *image, std::string *notes);
+                              long long wall_ms, uint64_t image_max, uint64_t stored_max,
+                              size_t pad, std::vector<unsigned char> *image, std::string *notes);
 /// Whether nothing follows an answer read whole from sock (bytes after it are no answer).
 bool cdf_wire_answer_ended(int sock);
 /// Whether the reader on sock has ended (its end of the socket closed).
@@ -109,7 +112,7 @@ struct CdfReading {
 
 /// Has this process's reader child (started when there is none, with the images capped at
 /// cdf_image_max() and stall_fd for the tests' stalls) read the file open on fd for the
-/// request, its answer taken within wall_ms or the limit the values it states give: the image
+/// request, its answer taken within wall_ms or the limit that what it stores gives: the image
 /// into *image (pad zero bytes after it) and the notes into *notes.  A reader that has ended or
 /// lost its socket before the file is replaced once; one that fails with the file or passes a
 /// limit is ended (whether it was stopped from outside meanwhile is told).  When no reader can

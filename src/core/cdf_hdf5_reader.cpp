@@ -106,7 +106,8 @@ void stall_here(int fd)
 }
 
 /// Reads the file open on fd for the request and answers on sock: the file has the request's
-/// processor seconds, and more once it has stated the values it reads (stall: the tests').
+/// processor seconds, and more once it has stated what it stores for the variables it reads
+/// (stall: the tests').
 /// False when the program is gone.
 bool answer_file(int sock, int fd, const CdfRequest &request, int stall, uint64_t image_max)
 {
@@ -117,9 +118,9 @@ bool answer_file(int sock, int fd, const CdfRequest &request, int stall, uint64_
     stall_at(CDF_STALL_BEFORE);
     const rlim_t from = proc_cpu_seconds();
     proc_limit_cpu_from(from, request.cpu_seconds);
-    const auto stated = [&](uint64_t values) {
-        cdf_wire_state(sock, values);  // a program gone is found by the answer
-        proc_limit_cpu_from(from, static_cast<rlim_t>(cdf_file_cpu_seconds(request, values)));
+    const auto stated = [&](uint64_t stored) {
+        cdf_wire_state(sock, stored);  // a program gone is found by the answer
+        proc_limit_cpu_from(from, static_cast<rlim_t>(cdf_file_cpu_seconds(request, stored)));
         stall_at(CDF_STALL_STATED);
     };
     void *image = nullptr;
@@ -229,8 +230,13 @@ CdfReading cdf_reader_read(int fd, const CdfRequest &request, long long wall_ms,
     r.started = true;
     r.image_max = st.image_max;
     const int sock = st.socket.fd;
-    r.reply =
-        cdf_wire_take_answer(sock, request, proc_now(), wall_ms, st.image_max, pad, image, notes);
+    // The file stores at most its size: what the reader states counts up to that.
+    struct stat sb;
+    const uint64_t stored_max = fstat(fd, &sb) == 0 && sb.st_size >= 0
+                                    ? static_cast<uint64_t>(sb.st_size)
+                                    : 0;
+    r.reply = cdf_wire_take_answer(sock, request, proc_now(), wall_ms, st.image_max, stored_max,
+                                   pad, image, notes);
     // Bytes after a whole answer make it no answer.
     const bool more = r.reply.whole && !cdf_wire_answer_ended(sock);
     if (more)

@@ -1,8 +1,9 @@
 // What travels between the program and its netCDF-4 reader child over their socket.  A request
 // is one byte that carries the file's descriptor (SCM_RIGHTS), then the processor seconds the
-// file may take, how its limits grow with the values it holds, where the reader stalls on it (a
-// test's), and the list of variables to read.  The reader may first state the bytes of the
-// values it is about to read (a mark and the count), which gives the file the time they take;
+// file may take, how its limits grow with what it stores, where the reader stalls on it (a
+// test's), and the list of variables to read.  The reader may first state the bytes that the
+// file stores for the variables it is about to read (a mark and the count), which gives the file
+// the time they take (at most its size's: the program does not take the reader's word beyond);
 // the answer is a fixed header (a mark, the result, the sizes, the memory limit met) followed by
 // the image and the notes of what it leaves out.  The program checks every answer as data: the
 // reader reads hostile files.
@@ -39,16 +40,16 @@ struct RequestHead {
 };
 constexpr uint32_t ALL_VARIABLES = UINT32_MAX;
 
-/// What the reader sends begins with a mark: its statement of the values it reads (once,
-/// before the answer), or its answer.
+/// What the reader sends begins with a mark: its statement of what the file stores for the
+/// variables it reads (once, before the answer), or its answer.
 using Mark = char[8];
 constexpr Mark STATED_MARK = {'v', 'y', 'k', 'c', 'd', 'f', '4', 's'};
 constexpr Mark ANSWER_MARK = {'v', 'y', 'k', 'c', 'd', 'f', '4', '\n'};
 
-/// The statement: its mark and the bytes of the values.
+/// The statement: its mark and the bytes stored.
 struct Stated {
     Mark mark;
-    uint64_t values;
+    uint64_t stored;
 };
 
 /// The start of a child's answer, followed by the image (size bytes) and the notes of what
@@ -116,10 +117,10 @@ int take_descriptor(int sock)
     return fd;
 }
 
-/// The start of the answer on sock into *a, after the statement of the values that may come
-/// first, which moves *deadline to the limit they give (from start, with wall_ms of *r as the
-/// base; they count up to image_max).  False, with *r saying why, when no start came.
-bool take_start(int sock, const CdfRequest &request, const timespec &start, uint64_t image_max,
+/// The start of the answer on sock into *a, after the statement of the bytes stored that may
+/// come first, which moves *deadline to the limit they give (from start, with wall_ms of *r as
+/// the base; they count up to stored_max).  False, with *r saying why, when no start came.
+bool take_start(int sock, const CdfRequest &request, const timespec &start, uint64_t stored_max,
                 timespec *deadline, Answer *a, CdfReply *r)
 {
     if (!proc_read_all_by(sock, a->mark, sizeof a->mark, *deadline, &r->late)) {
@@ -127,14 +128,14 @@ bool take_start(int sock, const CdfRequest &request, const timespec &start, uint
         return false;
     }
     if (std::memcmp(a->mark, STATED_MARK, sizeof a->mark) == 0) {
-        uint64_t values = 0;
-        if (!proc_read_all_by(sock, &values, sizeof values, *deadline, &r->late)) {
+        uint64_t stored = 0;
+        if (!proc_read_all_by(sock, &stored, sizeof stored, *deadline, &r->late)) {
             r->closed = !r->late;
             return false;
         }
         r->stated = true;
-        r->values = std::min(values, image_max);
-        r->limit_ms = cdf_file_limit_ms(r->limit_ms, r->values, request.rate, request.most_ms);
+        r->stored = std::min(stored, stored_max);
+        r->limit_ms = cdf_file_limit_ms(r->limit_ms, r->stored, request.rate, request.most_ms);
         *deadline = proc_deadline_from(start, r->limit_ms);
         if (!proc_read_all_by(sock, a->mark, sizeof a->mark, *deadline, &r->late)) {
             r->closed = !r->late;
@@ -177,7 +178,7 @@ bool cdf_wire_answer(int sock, uint32_t result, const void *image, uint64_t size
     std::memcpy(a.mark, ANSWER_MARK, sizeof a.mark);
     a.result = result;
     const bool done = result == CDF_COPY_DONE;
-    a.size = done || result == CDF_COPY_NO_MEMORY ? size : 0;
+    a.size = done || result == CDF_COPY_NO_MEMORY || result == CDF_COPY_UNWRITTEN ? size : 0;
     a.notes = done ? static_cast<uint32_t>(notes.size()) : 0;
     a.limit_resource = limit_resource;
     a.limit = limit;
@@ -189,11 +190,11 @@ bool cdf_wire_answer(int sock, uint32_t result, const void *image, uint64_t size
            FILE_write_all(sock, notes.data(), a.notes);
 }
 
-bool cdf_wire_state(int sock, uint64_t values)
+bool cdf_wire_state(int sock, uint64_t stored)
 {
     Stated s = {};
     std::memcpy(s.mark, STATED_MARK, sizeof s.mark);
-    s.values = values;
+    s.stored = stored;
     return FILE_write_all(sock, &s, sizeof s);
 }
 
@@ -237,14 +238,14 @@ bool cdf_wire_send(int sock, int fd, const CdfRequest &request)
 }
 
 CdfReply cdf_wire_take_answer(int sock, const CdfRequest &request, const timespec &start,
-                              long long wall_ms, uint64_t image_max, size_t pad,
-                              std::vector<unsigned char> *image, std::string *notes)
+                              long long wall_ms, uint64_t image_max, uint64_t stored_max,
+                              size_t pad, std::vector<unsigned char> *image, std::string *notes)
 {
     CdfReply r;
     r.limit_ms = wall_ms;
     timespec deadline = proc_deadline_from(start, wall_ms);
     Answer a;
-    if (!take_start(sock, request, start, image_max, &deadline, &a, &r))
+    if (!take_start(sock, request, start, stored_max, &deadline, &a, &r))
         return r;
     r.spoke = true;
     if (std::memcmp(a.mark, ANSWER_MARK, sizeof a.mark) != 0)
@@ -252,7 +253,7 @@ CdfReply cdf_wire_take_answer(int sock, const CdfRequest &request, const timespe
     r.result = a.result;
     if (a.result != CDF_COPY_DONE) {
         r.whole = true;
-        r.size = a.result == CDF_COPY_NO_MEMORY ? a.size : 0;
+        r.size = a.result == CDF_COPY_NO_MEMORY || a.result == CDF_COPY_UNWRITTEN ? a.size : 0;
         r.limit_resource = a.limit_resource;
         r.limit = a.limit;
         return r;

@@ -218,14 +218,16 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
                     std::vector<unsigned char> *image, size_t *size,
                     std::vector<CdfLeftOut> *left_out);
 /// Where the tests' stalled reader stalls on a file (CdfReaderLimits): before it reads it,
-/// once it has stated the values it reads, or after the start of its answer.
+/// once it has stated what it stores for the variables it reads, or after the start of its
+/// answer.
 enum CdfStall { CDF_STALL_NONE, CDF_STALL_BEFORE, CDF_STALL_STATED, CDF_STALL_ANSWER };
 /// The limits of the netCDF-4 reader: the wall-clock milliseconds of one file; the
 /// milliseconds a run may lose to files whose reading passed a time limit (each charged its
 /// limit, a file read whole giving them back) before each file has the short limits; the
 /// wall-clock milliseconds of one file then.  A file's limits (but the short ones) grow with
-/// the values it states it holds, by a second for each values_per_second bytes of the
-/// variables read, up to most_ms.  stall_fd is for tests: while it is set, a reader handed a
+/// what the file stores for the variables read (their chunks written, at most the file's size;
+/// not the values it states, which a file of a few kB can state by the billion), by a second
+/// for each stored_per_second bytes, up to most_ms.  stall_fd is for tests: while it is set, a reader handed a
 /// file whose name holds stall_name (every file when it is null) stalls at stall_at: it writes
 /// its process id (4 bytes) there, goes on once a byte comes back, and ends when the other end
 /// closes.  image_max is the largest classic image in bytes (the values copied and their
@@ -239,7 +241,7 @@ struct CdfReaderLimits {
     int spent_wall_ms = 2000;
     const char *stall_name = nullptr;
     CdfStall stall_at = CDF_STALL_BEFORE;
-    uint64_t values_per_second = uint64_t{4} << 20;
+    uint64_t stored_per_second = uint64_t{4} << 20;
     int most_ms = 600000;
 };
 /// The smallest cap of a classic image, whatever the memory.
@@ -276,7 +278,12 @@ enum CdfCopyResult {
     CDF_COPY_NOTES = 5,       // more left out than the notes hold
     CDF_COPY_NO_MEMORY = 6,   // the memory for the image could not be had
     CDF_COPY_NO_PROC = 7,     // a file read only through /proc, which is not mounted
+    CDF_COPY_UNWRITTEN = 8,   // more values than CDF_UNWRITTEN_MAX were never written
 };
+/// The most bytes of values never written (chunks the file does not store, read as their fill
+/// value) that the variables copied may hold: a file that stores next to nothing cannot make
+/// the reader fill gigabytes of memory.
+constexpr uint64_t CDF_UNWRITTEN_MAX = uint64_t{512} << 20;
 /// Bytes of a netCDF-4 file that the child reads into memory when /proc is not mounted (the
 /// library then cannot open it through the descriptor's link).
 constexpr uint64_t CDF_WHOLE_MAX_NO_PROC = uint64_t{256} << 20;
@@ -289,11 +296,13 @@ constexpr size_t CDF_NOTES_ENTRIES = 10000;
 /// types as their integers) with their attributes (a string as text), and the global
 /// attributes; each variable is read once, whole or in slabs of whole chunks.  The image (from
 /// malloc) goes to *image, of at most limit bytes, and what it leaves out to *notes (see
-/// cdf_read_notes); CDF_COPY_NO_MEMORY gives the bytes the image needed in *size.  With only
-/// given, the variables of those names (in any case) and the coordinate variables of their
-/// dimensions alone are copied (the others are not read, and the limit is theirs).  stated,
-/// when given, is told the bytes of the values to be read once they are known, before they are
-/// read.  A file of up to 16 MiB is read into memory through fd and handed to the library from
+/// cdf_read_notes); CDF_COPY_NO_MEMORY gives the bytes the image needed in *size, and
+/// CDF_COPY_UNWRITTEN the bytes of values never written there.  With only given, the variables
+/// of those names (in any case) and the coordinate variables of their dimensions alone are
+/// copied (the others are not read, and the limit is theirs).  stated, when given, is told the
+/// bytes that the file stores for the variables to be read (the chunks written, or the
+/// variable's values where that cannot be told, at most the file's size) once they are known,
+/// before they are read.  A file of up to 16 MiB is read into memory through fd and handed to the library from
 /// there; a larger one the library opens through the descriptor's link in /proc (without
 /// /proc, one of up to CDF_WHOLE_MAX_NO_PROC bytes is read into memory too, and a larger one
 /// gives CDF_COPY_NO_PROC).  Runs in the child process of cdf_hdf5_image.

@@ -53,6 +53,8 @@ constexpr int SOCKET_MARGIN_MS = 50;        // a socket wait outlasts its alarm 
 using Nanos = long long;                    // nanoseconds on the monotonic clock
 constexpr Nanos NO_DUE = -1;                // a wait without a time-out
 constexpr Nanos NANOS = 1'000'000'000;
+constexpr Nanos ALARM_SLACK = 1'000'000;    // a timer's signal stands for what is due this soon
+constexpr Nanos ALARM_GRACE = NANOS;        // a wait whose alarm does not come ends this late
 
 // The component's state; the member initialisers are the start values.  (The handler's flags
 // below stay apart: a signal handler may only touch a volatile sig_atomic_t.)
@@ -69,14 +71,18 @@ struct State {
     mqueuebuf msgb{};              // the last message received
     // The waits under the time-out alarm (nested ones count) and when the time of each is up:
     // the earlier of its own time-out and the enclosing wait's (NO_DUE: none).  overdue: the
-    // innermost wait's time was up before it began or went on.  What the caller had before the
-    // outermost: SIGALRM's action, its timer, and when the outermost began.
+    // innermost wait's time was up before it began or went on.  While a wait runs, SIGALRM is
+    // the waits' (dispatch_alarm) and so is the timer; what the caller had is kept here: its
+    // action, when its own timer comes next (NO_DUE: not running) and its interval, and a
+    // SIGALRM owed to its action (one that was waiting as the waits took the signal over).
     int waits = 0;
     Nanos due[WAIT_DEPTH] = {};
     bool overdue = false;
     struct sigaction caller_action {};
-    itimerval caller_timer{};
-    Nanos waited_from = 0;
+    Nanos caller_due = NO_DUE;
+    Nanos caller_interval = 0;
+    bool caller_owed = false;
+    siginfo_t owed_info{};
 };
 constinit State st{};
 
@@ -86,6 +92,13 @@ volatile sig_atomic_t intrp_loud = 1;
 volatile sig_atomic_t waiting = 0;
 // Set by the default handler: the time of a wait ran out, and the wait ends the program.
 volatile sig_atomic_t timed_out = 0;
+// Set by the alarm's handler: the innermost wait's alarm came and its time-out handler ran.
+volatile sig_atomic_t wait_rang = 0;
+// Set while a handler that the alarm's handler calls runs; still set afterwards when that
+// handler left by a jump (siglongjmp).
+volatile sig_atomic_t in_handler = 0;
+// Counts the times every wait was over (given back, or left by a jump).
+volatile sig_atomic_t epoch = 0;
 
 inline bool use_socket() { return st.type == 1; }
 
@@ -210,12 +223,23 @@ Nanos now_ns()
     return static_cast<Nanos>(t.tv_sec) * NANOS + t.tv_nsec;
 }
 
+// A time to wait as a timer's value, rounded up to the microsecond (a timer never comes before
+// the time it stands for), and never 0 (a timer of 0 would be none).
 timeval to_timeval(Nanos ns)
+{
+    const Nanos us = std::max<Nanos>((ns + 999) / 1000, 1);
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(us / 1'000'000);
+    tv.tv_usec = static_cast<suseconds_t>(us % 1'000'000);
+    return tv;
+}
+
+// An interval as a timer's interval (0: none).
+timeval to_interval(Nanos ns)
 {
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(ns / NANOS);
     tv.tv_usec = static_cast<suseconds_t>(ns % NANOS / 1000);
-    if (tv.tv_sec == 0 && tv.tv_usec == 0) tv.tv_usec = 1;  // a timer of 0 would be none
     return tv;
 }
 
@@ -228,28 +252,217 @@ bool timer_ran_out()
     return left.it_value.tv_sec == 0 && left.it_value.tv_usec == 0;
 }
 
+sigset_t alarm_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGALRM);
+    return set;
+}
+
+// SIGALRM held blocked for the life of the object, so that the alarm's handler never finds the
+// waits' records half changed; the caller's mask is back afterwards.
+class AlarmHeld {
+public:
+    AlarmHeld()
+    {
+        const sigset_t set = alarm_set();
+        sigprocmask(SIG_BLOCK, &set, &before_);
+    }
+    ~AlarmHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    AlarmHeld(const AlarmHeld &) = delete;
+    AlarmHeld &operator=(const AlarmHeld &) = delete;
+
+private:
+    sigset_t before_{};
+};
+
+bool alarm_blocked()
+{
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGALRM) == 1;
+}
+
+bool alarm_pending()
+{
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGALRM) == 1;
+}
+
+// Takes a waiting SIGALRM (held blocked) into info; whether one was waiting.
+bool take_pending_alarm(siginfo_t *info)
+{
+    const sigset_t set = alarm_set();
+    const timespec none{};
+    return sigtimedwait(&set, info, &none) == SIGALRM;
+}
+
 // When the time of the innermost wait is up (NO_DUE: no time-out, or no wait).
 Nanos innermost_due() { return st.waits > 0 ? st.due[std::min(st.waits, WAIT_DEPTH) - 1] : NO_DUE; }
 
-// Sets the alarm of the innermost wait, which comes when its time is up; none for a wait whose
-// time was up already (its alarm came then, to it or to the wait around it).
-void arm_innermost()
+// Sets the timer for what comes first: a SIGALRM owed to the caller (at once), the innermost
+// wait's alarm (unless it came, or the wait's time was up when it began or went on), or the
+// caller's own timer.
+void arm(Nanos now)
 {
+    Nanos next = st.caller_owed ? now : NO_DUE;
     const Nanos due = innermost_due();
-    const Nanos now = now_ns();
-    st.overdue = due != NO_DUE && due <= now;
+    if (due != NO_DUE && !st.overdue && !wait_rang && (next == NO_DUE || due < next)) next = due;
+    if (st.caller_due != NO_DUE && (next == NO_DUE || st.caller_due < next)) next = st.caller_due;
     itimerval timer{};
-    if (due != NO_DUE && !st.overdue) timer.it_value = to_timeval(due - now);
+    if (next != NO_DUE) timer.it_value = to_timeval(next - now);
     setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-// Whether the time of the innermost wait is up: its alarm has come (the timer has run out; the
-// handler has run by the time this is asked), or it was up when the wait began or went on.
+// The innermost wait begins or goes on: its alarm has not come, and none comes for a wait whose
+// time was up already (its alarm came then, to it or to the wait around it).
+void arm_innermost()
+{
+    const Nanos now = now_ns();
+    const Nanos due = innermost_due();
+    st.overdue = due != NO_DUE && due <= now;
+    wait_rang = 0;
+    arm(now);
+}
+
+// The caller's timer came at now: its next time (an interval timer passes over the times
+// already gone, as the system's does), or none.
+void advance_caller_timer(Nanos now)
+{
+    if (st.caller_interval <= 0) {
+        st.caller_due = NO_DUE;
+        return;
+    }
+    if (st.caller_due <= now)
+        st.caller_due += ((now - st.caller_due) / st.caller_interval + 1) * st.caller_interval;
+}
+
+void dispatch_alarm(int sig, siginfo_t *info, void *context);
+
+// Takes SIGALRM for the waits: the alarm's handler in place of the caller's action, and the
+// caller's timer kept in the records (the alarm's handler brings it to the caller's action on
+// time).  A SIGALRM already waiting is the caller's (nothing of the waits' was set): it is owed
+// to the caller's action.
+void take_alarm(Nanos now)
+{
+    struct sigaction sa {};
+    sa.sa_sigaction = dispatch_alarm;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO;  // a handler that returns interrupts the blocking call
+    sigaction(SIGALRM, &sa, &st.caller_action);
+    const itimerval off{};
+    itimerval caller{};
+    setitimer(ITIMER_REAL, &off, &caller);
+    const bool running = caller.it_value.tv_sec != 0 || caller.it_value.tv_usec != 0;
+    st.caller_due = running ? now + to_ns(caller.it_value) : NO_DUE;
+    st.caller_interval = to_ns(caller.it_interval);
+    siginfo_t info{};
+    if (take_pending_alarm(&info)) {
+        st.caller_owed = true;
+        st.owed_info = info;
+    }
+}
+
+// Hands SIGALRM back: the caller's action, and its timer with the time it comes next (at once
+// when that is past).
+void hand_alarm_back(Nanos now)
+{
+    sigaction(SIGALRM, &st.caller_action, nullptr);
+    itimerval timer{};
+    if (st.caller_due != NO_DUE) {
+        timer.it_value = to_timeval(st.caller_due - now);
+        timer.it_interval = to_interval(st.caller_interval);
+    }
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+// Runs a handler from the alarm's handler with SIGALRM handed back to the caller, so that a
+// handler that leaves by a jump leaves the caller's action and timer in place; one that
+// returns gives the signal to the waits again, unless it ended them (MQ_disable_alarm).
+template <class Call>
+void run_handed_back(Call call)
+{
+    const sig_atomic_t before = epoch;
+    in_handler = 1;
+    hand_alarm_back(now_ns());
+    call();
+    in_handler = 0;
+    if (epoch == before) take_alarm(now_ns());
+}
+
+// A SIGALRM for the caller, delivered to its action as the system would: ignored; the default
+// action, which ends the process (everything handed back first; false); or its handler, run
+// with its mask.
+bool deliver_to_caller(int sig, siginfo_t *info, void *context)
+{
+    const struct sigaction action = st.caller_action;
+    const bool with_info = (action.sa_flags & SA_SIGINFO) != 0;
+    if (!with_info && action.sa_handler == SIG_IGN) return true;
+    if (!with_info && action.sa_handler == SIG_DFL) {
+        hand_alarm_back(now_ns());
+        raise(SIGALRM);  // the default action comes as the alarm's handler returns
+        return false;
+    }
+    if (action.sa_flags & SA_RESETHAND) {  // the action is the default once it has come
+        st.caller_action.sa_handler = SIG_DFL;
+        st.caller_action.sa_flags &= ~(SA_SIGINFO | SA_RESETHAND);
+    }
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &action.sa_mask, &before);
+    run_handed_back([&] {
+        if (with_info)
+            action.sa_sigaction(sig, info, context);
+        else
+            action.sa_handler(sig);
+    });
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return true;
+}
+
+// The SIGALRM handler while a wait runs.  A signal sent to the process, one owed to the caller
+// and the caller's own timer go to the caller's action; the innermost wait's alarm to the
+// time-out handler (to_func, else MQ_intrp); a timer's signal for neither is an alarm of a wait
+// that ended as it came, and is dropped.  Then the timer is set for what comes next.
+void dispatch_alarm(int sig, siginfo_t *info, void *context)
+{
+    const int saved_errno = errno;
+    const Nanos now = now_ns();
+    const bool from_timer = info != nullptr && info->si_code == SI_KERNEL;
+    const bool callers_time = st.caller_due != NO_DUE && st.caller_due <= now + ALARM_SLACK;
+    const Nanos due = innermost_due();
+    const bool waits_time = from_timer && st.waits > 0 && !wait_rang && !st.overdue &&
+                            due != NO_DUE && due <= now + ALARM_SLACK;
+    bool goes_on = true;
+    if (!from_timer || callers_time || st.caller_owed || st.waits == 0) {
+        siginfo_t given = info ? *info : siginfo_t{};
+        if (from_timer && st.caller_owed && !callers_time) given = st.owed_info;
+        if (callers_time) advance_caller_timer(now);
+        st.caller_owed = false;
+        goes_on = deliver_to_caller(sig, &given, context);
+    }
+    if (goes_on && waits_time && st.waits > 0) {
+        wait_rang = 1;
+        const MQ_handler handler = st.to_func ? st.to_func : MQ_intrp;
+        run_handed_back([&] { handler(sig); });
+    }
+    if (goes_on && st.waits > 0) arm(now_ns());
+    errno = saved_errno;
+}
+
+// Whether the time of the innermost wait is up: its alarm has come (its handler has run by the
+// time this is asked), or it was up when the wait began or went on.  While the caller holds
+// SIGALRM blocked the alarm cannot come: the time itself tells; and a wait whose alarm never
+// comes (its signal taken from it) ends a little after its time.
 bool wait_expired()
 {
     if (st.waits == 0) return false;
-    if (st.overdue) return true;
-    return innermost_due() != NO_DUE && timer_ran_out();
+    if (st.overdue || wait_rang || timed_out) return true;
+    const Nanos due = innermost_due();
+    if (due == NO_DUE) return false;
+    const Nanos now = now_ns();
+    return (due <= now && alarm_blocked()) || due + ALARM_GRACE <= now;
 }
 
 // After a blocking call was interrupted by a signal: whether the wait ends.  Within the
@@ -271,21 +484,52 @@ int wait_step_ms()
     return static_cast<int>(std::min<Nanos>(left / 1'000'000 + 1 + SOCKET_MARGIN_MS, INT_MAX));
 }
 
-// Gives back what the caller had before the outermost wait: SIGALRM's action, and its timer,
-// less the time waited (a timer that came due meanwhile comes at once).  Every wait is over.
-void give_back()
+// Every wait is over.
+void forget_waits()
 {
     st.waits = 0;
     st.overdue = false;
+    st.caller_owed = false;
+    wait_rang = 0;
     waiting = 0;
+    in_handler = 0;
+    epoch = (epoch + 1) & 0xFFFFFF;  // counted round, never past what the type holds
+}
+
+// Gives back what the caller had before the outermost wait: SIGALRM's action, and its timer
+// with the time it comes next (at once when that is past).  A SIGALRM waiting now (the caller
+// holds it blocked, or it came as this began) stands for the caller's timer or an owed one
+// when one is due, and stays; otherwise it was the waits' own and is taken, unless it was sent
+// (not a timer's), which the caller gets.  Every wait is over.
+void give_back()
+{
+    const AlarmHeld held;
     const itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &st.caller_action, nullptr);
-    itimerval timer = st.caller_timer;
-    if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) return;
-    const Nanos left = to_ns(timer.it_value) - (now_ns() - st.waited_from);
-    timer.it_value = to_timeval(std::max<Nanos>(left, 0));
-    setitimer(ITIMER_REAL, &timer, nullptr);
+    const Nanos now = now_ns();
+    const bool callers_time = st.caller_due != NO_DUE && st.caller_due <= now + ALARM_SLACK;
+    bool send = false;
+    if (alarm_pending()) {
+        if (callers_time) {
+            advance_caller_timer(now);
+        } else if (!st.caller_owed) {
+            siginfo_t info{};
+            send = take_pending_alarm(&info) && info.si_code != SI_KERNEL;
+        }
+    } else {
+        send = st.caller_owed;  // its signal did not come before the timer stopped
+    }
+    forget_waits();
+    hand_alarm_back(now);
+    if (send) raise(SIGALRM);  // comes to the caller's action once the caller lets it
+}
+
+// A handler that the alarm's handler ran did not return (it left by a jump) or ended the waits
+// itself: every wait is over, and the caller's action and timer, handed back as the handler
+// began, stay as they are.
+void forget_left_waits()
+{
+    if (in_handler) forget_waits();
 }
 
 // The end of the program when the default handler noted a time-out: every wait is over and
@@ -300,26 +544,20 @@ void give_back()
 }
 
 // Begins a wait under an alarm of seconds (0: none) with the time-out handler (to_func, else
-// MQ_intrp).  The handler and the alarm are the messaging's for the wait alone: the caller's
-// action and its timer are kept at the outermost wait and given back as it ends (end_wait).  A
-// wait inside another ends when either's time is up: the earlier alarm holds.
+// MQ_intrp).  SIGALRM and the timer are the messaging's for the waits alone: the outermost
+// takes them over, keeping the caller's action and timer, which still come on time, and gives
+// them back as it ends (end_wait).  A wait inside another ends when either's time is up: the
+// earlier alarm holds.  After a handler left the waits by a jump, this one begins afresh.
 void begin_wait(unsigned seconds)
 {
+    forget_left_waits();
     intrp_loud = MESS_check(M_WARN) ? 1 : 0;
-    struct sigaction sa{};
-    sa.sa_handler = st.to_func ? st.to_func : MQ_intrp;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // a handler that returns interrupts the blocking call
+    const AlarmHeld held;
     const Nanos now = now_ns();
     const Nanos enclosing = innermost_due();
     if (st.waits == 0) {
         timed_out = 0;
-        sigaction(SIGALRM, &sa, &st.caller_action);
-        const itimerval off{};
-        setitimer(ITIMER_REAL, &off, &st.caller_timer);
-        st.waited_from = now;
-    } else {
-        sigaction(SIGALRM, &sa, nullptr);
+        take_alarm(now);
     }
     Nanos due = seconds > 0 ? now + static_cast<Nanos>(seconds) * NANOS : NO_DUE;
     if (enclosing != NO_DUE && (due == NO_DUE || enclosing < due)) due = enclosing;
@@ -334,8 +572,10 @@ void begin_wait(unsigned seconds)
 // (may_end: not while an exception passes, which a wait's object sees as it goes).
 void end_wait(bool may_end)
 {
+    forget_left_waits();
     if (st.waits == 0) return;
     if (st.waits > 1) {
+        const AlarmHeld held;
         st.waits--;
         arm_innermost();
     } else {

@@ -1,7 +1,9 @@
 // Children that run under limits: a process started to do one risky job (reading a file through
 // a library that must not run in the program itself) settles itself with these before the job,
 // so that whatever the job meets ends the child alone, within bounds the parent chose.  The
-// other child processes of the system (programs, functions, the background) are vyk_proc.cpp's.
+// other child processes of the system (programs, functions, the background) are vyk_proc.cpp's;
+// its one declaration here is for the higher folders that hold what a detach leaves to the
+// background.
 #pragma once
 
 #include <cstddef>
@@ -82,3 +84,9 @@ bool proc_read_all(int fd, void *buf, size_t n);
 /// the deadline passed (*late then set).  Bytes that have come by then are taken even when the
 /// deadline passed while this process could not look (it was stopped).
 bool proc_read_all_by(int fd, void *buf, size_t n, const timespec &deadline, bool *late);
+
+/// Registers let_go, which the foreground side of a detach (VYK_back_proc, vyk_proc.cpp) calls
+/// before it ends: it lets go of what the background goes on with (the graphics kernel's display
+/// connection), without a word to the other end.  Registering it again changes nothing; 0, or
+/// -1 when no more can be registered.
+int proc_let_go_at_detach(void (*let_go)());

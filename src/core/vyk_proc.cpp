@@ -6,6 +6,7 @@
 #include "vykscan.h"
 #include "vykproc.h"
 #include "vykfile.h"
+#include "proc_internal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr const char *version_text = "5.60.2-LINUX-X11";
 constexpr int PATH_FIELD = 70;  // redirection paths: at most 69 characters
+constexpr int LET_GO_MAX = 4;   // holders of what a detach leaves to the background
 
 // The component's state; the member initialisers are the start values.
 struct State {
@@ -34,6 +36,8 @@ struct State {
     char proc_infile[PATH_FIELD] = "";
     char proc_outfile[PATH_FIELD] = "";
     VYK_exit_fn exit_fn = nullptr;  // the caller's end of the program; none: the process ends
+    // What the foreground of a detach calls before it ends (proc_let_go_at_detach).
+    void (*let_go[LET_GO_MAX])() = {};
 };
 constinit State st{};
 
@@ -256,6 +260,10 @@ int VYK_back_proc()
     // the background's to end, so its exit leaves them alone.
     if (pid > 0) {
         FILE_give_outputs(static_cast<int>(pid));
+        // What the background goes on with (the display connection) is let go of without a
+        // word to the other end, so that a caller that takes the end back cannot use it.
+        for (void (*let_go)() : st.let_go)
+            if (let_go) let_go();
         VYK_exit(VYK_EXIT_OK);
     }
 
@@ -270,4 +278,17 @@ int VYK_back_proc()
     if (fd > 2) close(fd);
     setpgid(0, 0);
     return 1;
+}
+
+int proc_let_go_at_detach(void (*let_go)())
+{
+    if (!let_go) return -1;
+    for (void (*&slot)() : st.let_go) {
+        if (slot == let_go) return 0;
+        if (!slot) {
+            slot = let_go;
+            return 0;
+        }
+    }
+    return -1;
 }

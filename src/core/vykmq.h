@@ -46,13 +46,22 @@ int MQ_settype(int ind);
 int MQ_params();
 /// The time-out alarm around a blocking wait: MQ_enable_alarm installs the time-out handler
 /// (MQ_timeout_func's, else MQ_intrp) and starts an alarm of the time-out; MQ_disable_alarm
-/// cancels it.  The handler is the messaging's for the wait alone: the outermost
-/// MQ_disable_alarm gives back the program's own SIGALRM action and the timer it had started
-/// (less the time waited).  A wait inside another ends when either's time is up (the earlier
-/// alarm holds), and the wait around it goes on with the time it has left.  A wait whose time
-/// is up ends there: MQ_get, MQ_put and MQ_connect then fail (-1) once a handler of the
-/// program's has returned; with the default handler the program ends, status 7, through
-/// VYK_exit (at MQ_disable_alarm for a wait of the program's own).
+/// cancels it.  SIGALRM and the real-time timer are the messaging's while a wait runs: the
+/// outermost MQ_disable_alarm gives back the program's own SIGALRM action and its timer.  The
+/// program's timer goes on meanwhile: an alarm shorter than the wait, and every tick of an
+/// interval timer, come to the program's own action on time (its handler runs with its own
+/// action and timer in place), and do not end the wait.  A wait inside another ends when
+/// either's time is up (the earlier alarm holds), and the wait around it goes on with the time
+/// it has left.  A wait whose time is up ends there: MQ_get, MQ_put and MQ_connect then fail
+/// (-1) once a handler of the program's has returned; with the default handler the program
+/// ends, status 7, through VYK_exit (at MQ_disable_alarm for a wait of the program's own).
+/// While the program holds SIGALRM blocked the wait ends at its time all the same, and the
+/// wait's own alarm is taken back before the program's action is given back (an alarm of the
+/// program's that came meanwhile stays waiting for it).
+/// A handler (the time-out handler, or the program's own while a wait runs) may leave the wait
+/// by a jump (siglongjmp): the program's SIGALRM action and timer are already back as the
+/// handler runs, every wait is over, and the next wait begins afresh; nothing need be called
+/// after the jump (a MQ_disable_alarm there does no harm).
 int MQ_enable_alarm();
 int MQ_disable_alarm();
 /// A wait of the program's own under an alarm of seconds with the time-out handler, for the

@@ -8,6 +8,7 @@
 #include "vykresrc.h"
 #include "first_use_internal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -590,6 +591,11 @@ int gset_panel_geometry(const char *geom, int y_down)
 {
     float nx = 1, ny = 1, i = 0, j = 0;
     if (geom && geom[0]) std::sscanf(geom + 1, "%fx%f+%f+%f", &nx, &ny, &i, &j);
+    // Numbers that are none (nan, inf) place nothing: the whole area, as with no numbers.
+    if (!std::isfinite(nx) || !std::isfinite(ny) || !std::isfinite(i) || !std::isfinite(j)) {
+        nx = ny = 1;
+        i = j = 0;
+    }
     float xf, yf, sx, sy;
     if (nx > 1) {
         if (nx > 8) nx = 8;
@@ -608,7 +614,10 @@ int gset_panel_geometry(const char *geom, int y_down)
     }
     int width, height;
     gget_win_size(&width, &height);
-    gx_set_device(static_cast<int>(width * sx), static_cast<int>(height * sy),
-                  static_cast<int>(xf * width), static_cast<int>(yf * height));
+    // Truncated to whole pixels or points, held within what an int holds.
+    const auto whole = [](float v) {
+        return static_cast<int>(std::clamp(static_cast<double>(v), double{INT_MIN}, double{INT_MAX}));
+    };
+    gx_set_device(whole(width * sx), whole(height * sy), whole(xf * width), whole(yf * height));
     return 0;
 }

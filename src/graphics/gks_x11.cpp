@@ -6,7 +6,9 @@
 #include "gks_internal.h"
 #include "gks_x11_internal.h"
 #include "vyk.h"
+#include "vykgks.h"
 #include "first_use_internal.h"
+#include "proc_internal.h"
 
 #include <climits>
 #include <cstdlib>
@@ -224,6 +226,25 @@ int open_failed()
     return -1;
 }
 
+// The foreground of a detach lets go of the display connection, which the background goes on
+// with: its descriptor is closed without a request, and every record of the connection is
+// forgotten without a word to the server (the windows and pixmaps, the frames, the contexts,
+// patterns and font, the colormaps): a window workstation closes as if its connection had
+// gone, and a later one opens a connection of its own.
+void let_go_of_display()
+{
+    if (!gget_display()) return;
+    const bool window_open = gchk_graphics() && (gdev().caps & GDEV_WINDOW);
+    if (gc.font) XFreeFontInfo(nullptr, gc.font, 1);  // the program's memory only
+    gc = Contexts{};
+    glyphs = Glyphs{};
+    gx_let_go_display();
+    if (window_open) GPH_end(gget_ws_id());  // with no connection, nothing is sent
+    gset_user_cmap(0);
+    gset_def_cmap(0);
+    grelease_x_handlers();
+}
+
 // The display, then the own window or the loop window.
 int open_display(int count, char **items)
 {
@@ -234,6 +255,7 @@ int open_display(int count, char **items)
         grelease_x_handlers();
         return -1;
     }
+    proc_let_go_at_detach(let_go_of_display);
     gset_def_cmap(DefaultColormap(gget_display(), gget_screen()));
     return 0;
 }

@@ -27,6 +27,10 @@ GC gget_root_gc();
 int gset_base_window(Pixmap win);
 /// 0 selects the base pixmap.
 int gset_draw_window(Drawable win);
+/// Lets go of the display connection without a word to the server: its descriptor is closed,
+/// and the display, its windows, pixmaps, context and cursors are forgotten (Xlib's own record
+/// of it is left alone).  -1 when no connection is open.
+int gx_let_go_display();
 unsigned long gget_red_mask();
 unsigned long gget_grn_mask();
 unsigned long gget_blu_mask();

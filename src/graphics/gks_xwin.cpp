@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -453,6 +454,24 @@ int gx_open_window()
                                    static_cast<unsigned>(st.depth));
     st.draw_window = st.base_window;
     show_window(win);
+    return 0;
+}
+
+int gx_let_go_display()
+{
+    State &st = state();
+    if (!st.display) return -1;
+    // Xlib's record of the connection is left as it is: freeing it would speak to the server.
+    const int fd = ConnectionNumber(st.display);
+    st.display = nullptr;
+    st.display_name.clear();
+    st.visual = nullptr;
+    st.root_gc = nullptr;
+    st.root_window = st.base_window = st.draw_window = 0;
+    for (Cursor &c : st.cursors) c = 0;
+    st.icon_pixmap = 0;
+    st.own_window_shown = false;
+    close(fd);
     return 0;
 }
 

@@ -15,14 +15,17 @@
 #include "vykplot.h"
 #include "vykvar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -104,6 +107,48 @@ Problem integer_problem(const char *value)
                             !std::isspace(static_cast<unsigned char>(value[0])));
 }
 
+/// A number as the messages print it: "2", "0.5".
+std::string number_text(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+/// A panel that puts the plot off the page or window: a size fraction above 1, or an offset
+/// fraction of 1 or more, named with the fraction (value: the geometry, v its four numbers).
+/// A grid of panels (more than one column) has the fractions of its panel: the offsets of its
+/// column and row (counted from the top), the counts limited to 8 as the kernel limits them.
+Problem panel_problem(const char *value, const float (&v)[4])
+{
+    struct Fraction {
+        const char *what;
+        double value;
+        bool size;          // a size may be 1, an offset stays below it
+        std::string where;  // a grid's column or row
+    };
+    std::vector<Fraction> fractions;
+    if (v[0] > 1) {
+        const double cols = std::min(v[0], 8.0f), rows = std::clamp(v[1], 1.0f, 8.0f);
+        fractions = {
+            {"an x offset", v[2] / cols, false,
+             " (column " + number_text(v[2]) + " of " + number_text(cols) + ")"},
+            {"a y offset", v[3] / rows, false,
+             " (row " + number_text(v[3]) + " of " + number_text(rows) + ", from the top)"},
+        };
+    } else {
+        fractions = {{"a width", v[0], true, ""},
+                     {"a height", v[1], true, ""},
+                     {"an x offset", v[2], false, ""},
+                     {"a y offset", v[3], false, ""}};
+    }
+    for (const Fraction &f : fractions)
+        if (f.size ? f.value > 1 : f.value >= 1)
+            return std::string(value) + ": " + f.what + " fraction of " + number_text(f.value) +
+                   f.where + " puts the plot off the page";
+    return {};
+}
+
 /// A window or page geometry: a panel "P" and COLSxROWS+COL+ROW (or fractions), or
 /// [=][WIDTH[xHEIGHT]][{+-}X{+-}Y] with at least one part.
 Problem geometry_problem(const char *value)
@@ -114,8 +159,12 @@ Problem geometry_problem(const char *value)
         int used = 0;
         const bool ok = std::sscanf(value + 1, "%fx%f+%f+%f%n", &v[0], &v[1], &v[2], &v[3],
                                     &used) == 4 &&
-                        value[1 + used] == '\0';
-        return whole(value, ok);
+                        value[1 + used] == '\0' &&
+                        std::all_of(std::begin(v), std::end(v),
+                                    [](float x) { return std::isfinite(x); });
+        if (!ok)
+            return Problem{value};
+        return panel_problem(value, v);
     }
     const auto digits = [&text]() {
         const size_t n = std::min(text.find_first_not_of("0123456789"), text.size());
@@ -208,7 +257,8 @@ const Option_value OPTION_VALUES[] = {
      "after a comma: -12, -6,0:30", CV_none},
     {"plot_scale", "-sc", positive_problem, "a number above 0", CV_none},
     {"geometry", "-ge", geometry_problem, "WIDTHxHEIGHT, WIDTHxHEIGHT+X+Y or +X+Y, or a panel "
-     "PCOLSxROWS+COL+ROW", CV_none},
+     "PCOLSxROWS+COL+ROW, or PWxH+X+Y in fractions of the page: sizes up to 1, offsets below 1",
+     CV_none},
     {"stat_prior", "-pr", integer_problem, "a whole number, 0 the most important stations",
      CV_none},
     {"con_interval", "-in", number_problem, "a number", CV_none},

@@ -1,7 +1,7 @@
 // The reader child of netCDF-4 files: one serves the run and is replaced when it ends; it dies
 // with its parent and keeps none of its descriptors; files that stall cost the run a bounded
-// time and never make a valid file after them fail; a file's limit grows with the values it
-// states; a reader stopped or killed from outside, and the short limit of a spent budget, are
+// time and never make a valid file after them fail; a file's limit grows with what it stores,
+// and a file that stores nothing fills no memory; a reader stopped or killed from outside, and the short limit of a spent budget, are
 // no fault of the file, which is read again; the caller's own descriptors are never the
 // reader's; two threads take turns; without /proc files are read from memory and the reader's
 // memory limit still set; a copy that finds no memory names the limit it met.  Files are made
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -263,27 +265,31 @@ TEST_F(Cdf4Reader, FileFailedAtTheShortLimitIsReadAgainOnceTheBudgetIsBack)
     }
 }
 
-// A file's limit grows with the values it states it holds, the bytes of the variables read
-// (here a second for every KiB, beyond the 2.5 s that every file has, up to 6 s): one whose
-// values are still being read past the base limit is read within the time they give; each
+// A file's limit grows with what it stores for the variables read (here a second for every
+// KiB, beyond the 2.5 s that every file has, up to 6 s), not with the values it states: one
+// whose values are still being read past the base limit is read within the time they give; one
+// whose floats were never written (the file stores the int alone) has the base limit.  Each
 // failure names the limit that applied and why, and is the file's own (refused at once when
-// asked again).  The reader stalls once it has stated its values (i and the floats of v); rows
-// in the order read.
-TEST_F(Cdf4Reader, FileLimitGrowsWithTheValuesItStates)
+// asked again).  The reader stalls once it has stated what the file stores (i and the floats of
+// v); rows in the order read.
+TEST_F(Cdf4Reader, FileLimitGrowsWithWhatItStores)
 {
     using cdf4test::StallAction;
     const struct {
         const char *name;
-        int floats;  // of v: the values are 4 bytes more
+        int floats;    // of v: the values are 4 bytes more
+        bool written;  // v's values are in the file
         StallAction stall;
         std::string why;  // "" the file reads
     } rows[] = {
-        {"grown", 1023, {StallAction::LEAVE},
-         "its reading took more than 4 s, the time its 4.0 KiB of values take at 1.0 KiB/s"},
-        {"slow", 4095, {StallAction::GO, 3500}, ""},
-        {"huge", 4095, {StallAction::LEAVE},
-         "its reading took more than 6 s, the most any file is given (it states 16.0 KiB of "
-         "values)"},
+        {"grown", 1023, true, {StallAction::LEAVE},
+         "its reading took more than 4 s, the time the 4.0 KiB it stores for the variables read "
+         "take at 1.0 KiB/s"},
+        {"slow", 4095, true, {StallAction::GO, 3500}, ""},
+        {"huge", 4095, true, {StallAction::LEAVE},
+         "its reading took more than 6 s, the most any file is given (it stores 16.0 KiB for the "
+         "variables read)"},
+        {"unwritten", 4095, false, {StallAction::LEAVE}, "its reading took more than 2.5 s"},
     };
     std::vector<StallAction> actions;
     for (const auto &row : rows)
@@ -291,17 +297,21 @@ TEST_F(Cdf4Reader, FileLimitGrowsWithTheValuesItStates)
     cdf4test::ReaderStalls stalls(actions);
     CdfReaderLimits limits;
     limits.wall_ms = 2500;
-    limits.values_per_second = 1024;
+    limits.stored_per_second = 1024;
     limits.most_ms = 6000;
     limits.stall_fd = stalls.fd();
     limits.stall_at = CDF_STALL_STATED;
     cdf_hdf5_set_limits(limits);
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
+        std::string values;
+        for (int k = 0; row.written && k < row.floats; k++)
+            values += k == 0 ? "0.5" : ", 0.5";
         const std::string nc = make_nc4(
             dir, row.name,
             "netcdf f {\ndimensions:\n\tn = 1 ;\n\tm = " + std::to_string(row.floats) +
-                " ;\nvariables:\n\tint i(n) ;\n\tfloat v(m) ;\ndata:\n i = 7 ;\n}\n");
+                " ;\nvariables:\n\tint i(n) ;\n\tfloat v(m) ;\ndata:\n i = 7 ;\n" +
+                (row.written ? " v = " + values + " ;\n" : "") + "}\n");
         EXPECT_EQ(read_i(nc), row.why.empty() ? 7 : -1);
         EXPECT_EQ(failure_of(nc), row.why);
         if (!row.why.empty()) {
@@ -310,6 +320,50 @@ TEST_F(Cdf4Reader, FileLimitGrowsWithTheValuesItStates)
             EXPECT_EQ(stalls.met(), met);
         }
     }
+}
+
+/// The peak memory of process pid in bytes (VmHWM), 0 when it cannot be read.
+uint64_t peak_memory(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+// A file of 6 kB that states 700 million floats in chunks it never wrote (ncgen writes none of
+// them) is refused at once, naming the values it never wrote: it gets neither minutes of
+// reading nor gigabytes of the reader's memory (its reader stays far below 1 GiB).  A reader
+// that names only the int reads the same file (once the refusal is forgotten).
+TEST_F(Cdf4Reader, FileThatStoresNothingFillsNoMemory)
+{
+    CdfReaderLimits limits;
+    limits.wall_ms = 3000;
+    limits.most_ms = 3000;
+    cdf_hdf5_set_limits(limits);
+    const std::string nc = make_nc4(dir, "unwritten",
+                                    "netcdf unwritten {\ndimensions:\n\tn = 1 ;\n"
+                                    "\tbig = 700000000 ;\nvariables:\n\tint i(n) ;\n"
+                                    "\tfloat v(big) ;\n\t\tv:_ChunkSizes = 1048576 ;\n"
+                                    "data:\n i = 7 ;\n}\n");
+    struct stat sb {};
+    ASSERT_EQ(stat(nc.c_str(), &sb), 0);
+    EXPECT_LT(sb.st_size, 16384);
+    EXPECT_EQ(read_i(nc), -1);
+    EXPECT_EQ(failure_of(nc), "its variables hold 2.6 GiB of values it never wrote (at most "
+                              "512 MiB are read as fill)");
+    const int reader = cdf_hdf5_reader();
+    ASSERT_GT(reader, 0) << "the reader that refused the file still serves";
+    const uint64_t peak = peak_memory(reader);
+    EXPECT_GT(peak, 0u);
+    EXPECT_LT(peak, uint64_t{1} << 30);
+    cdf_hdf5_set_limits(limits);
+    const char *only[] = {"i"};
+    ASSERT_EQ(CDF_read_vars(only, 1), 0);
+    EXPECT_EQ(read_i(nc), 7);
+    CDF_read_vars(nullptr, 0);
 }
 
 // A reader ended by a signal from outside (kill -9) while it reads a valid file, or in the
@@ -423,14 +477,14 @@ TEST_F(Cdf4Reader, WithoutProcFilesAreReadFromMemoryUnderTheMemoryLimit)
     EXPECT_EQ(result, "7 limited");
 }
 
-// A copy that finds no memory for its image (here a variable of 900 MB under an address-space
-// limit of 400 MiB more than the caller has, as prlimit --as would set) is refused naming the
-// limit it met.  The caller is run with the sanitizer's allocator returning null, as the C
+// A copy that finds no memory for its image (here a variable of 500 MB, fill that the copy may
+// read, under an address-space limit of 200 MiB more than the caller has, as prlimit --as would
+// set) is refused naming the limit it met.  The caller is run with the sanitizer's allocator returning null, as the C
 // library's does, instead of ending the reader.
 TEST_F(Cdf4Reader, ACopyWithoutMemoryNamesTheLimit)
 {
     const std::string nc = make_nc4(dir, "big",
-                                    "netcdf big {\ndimensions:\n\tn = 225000000 ;\n"
+                                    "netcdf big {\ndimensions:\n\tn = 125000000 ;\n"
                                     "variables:\n\tfloat v(n) ;\n\t\tv:_ChunkSizes = 1048576 ;\n"
                                     "\t\tv:_DeflateLevel = 1 ;\n}\n");
     std::string options;
@@ -438,14 +492,14 @@ TEST_F(Cdf4Reader, ACopyWithoutMemoryNamesTheLimit)
         options = std::string(asan) + ":";
     options += "allocator_may_return_null=1";
     const auto r = run("ASAN_OPTIONS=" + quote(options) + " " + quote(vyktest::tool("cdf4_caller")) +
-                       " -as 400 " + quote(nc));
+                       " -as 200 " + quote(nc));
     EXPECT_EQ(r.status, 0) << r.err;
     // "limit N\nfailed: ...": N the limit in MiB as the library names it.
     const size_t nl = r.out.find('\n');
     ASSERT_NE(nl, std::string::npos) << r.out;
     const std::string limit = r.out.substr(6, nl - 6);
     EXPECT_EQ(r.out.substr(nl + 1),
-              "failed: its classic copy of 859 MiB finds no room within the address-space limit "
+              "failed: its classic copy of 477 MiB finds no room within the address-space limit "
               "of " + limit + " MiB (ulimit -v)\n")
         << r.err;
 }

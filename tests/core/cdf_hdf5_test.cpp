@@ -482,15 +482,15 @@ TEST(Cdf4Cap, HalfOfTheMemoryAndNeverBelowOneGiB)
     EXPECT_EQ(cdf_image_max(), 12345u);
 }
 
-// A file's time limit: the base, or the time the values it states take at the rate, when
-// longer, never past the most (a base above it stays); no rate, no growth; the largest counts
-// do not wrap.
-TEST(Cdf4Limit, GrowsWithTheValuesStatedUpToTheMost)
+// A file's time limit: the base, or the time what it stores takes at the rate, when longer,
+// never past the most (a base above it stays); no rate, no growth; the largest counts do not
+// wrap.
+TEST(Cdf4Limit, GrowsWithWhatIsStoredUpToTheMost)
 {
     constexpr uint64_t MiB = uint64_t{1} << 20;
     const struct {
         long long base;
-        uint64_t values, rate;
+        uint64_t stored, rate;
         long long most, limit;
     } rows[] = {
         {20000, 0, 4 * MiB, 600000, 20000},
@@ -504,8 +504,8 @@ TEST(Cdf4Limit, GrowsWithTheValuesStatedUpToTheMost)
         {30000, 1024 * MiB, 4 * MiB, 10000, 30000},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(cdf_file_limit_ms(row.base, row.values, row.rate, row.most), row.limit)
-            << row.base << " " << row.values << " " << row.rate << " " << row.most;
+        EXPECT_EQ(cdf_file_limit_ms(row.base, row.stored, row.rate, row.most), row.limit)
+            << row.base << " " << row.stored << " " << row.rate << " " << row.most;
 }
 
 // The cap bounds what is copied: a file whose values pass it is refused naming it, the same file

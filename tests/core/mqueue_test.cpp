@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -1135,6 +1136,207 @@ TEST_F(Mqueue, AnInnerWaitLeavesTheOuterTimeoutRunning)
         });
         EXPECT_EQ(end.status, 0);
         EXPECT_EQ(end.text, "first -1, outer alarm running, second -1, time-outs 2");
+    }
+}
+
+namespace {
+
+/// The program's own alarms in the tests of its timer during a wait: how many came, and how
+/// many of them came before the wait's time-out handler ran.
+volatile sig_atomic_t ticks = 0;
+volatile sig_atomic_t ticks_in_wait = 0;
+void own_tick(int)
+{
+    ticks = ticks + 1;
+    if (timeouts == 0) ticks_in_wait = ticks_in_wait + 1;
+}
+
+/// Whether SIGALRM has the handler h.
+bool alarm_handler_is(void (*h)(int))
+{
+    struct sigaction now {};
+    sigaction(SIGALRM, nullptr, &now);
+    return (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == h;
+}
+
+/// The program's own SIGALRM handler h installed and its timer started: first after first_ms,
+/// then every interval_ms (0: once).
+void own_timer(void (*h)(int), long first_ms, long interval_ms)
+{
+    struct sigaction own {};
+    own.sa_handler = h;
+    sigemptyset(&own.sa_mask);
+    sigaction(SIGALRM, &own, nullptr);
+    itimerval timer{};
+    timer.it_value.tv_sec = first_ms / 1000;
+    timer.it_value.tv_usec = first_ms % 1000 * 1000;
+    timer.it_interval.tv_sec = interval_ms / 1000;
+    timer.it_interval.tv_usec = interval_ms % 1000 * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+/// A read under a wait of the program's own (the socket's read has no alarm of its own).
+int get_in_wait(int id, int conn)
+{
+    char item[MQ_TEXT_MAX + 1];
+    MQ_enable_alarm();
+    const int flag = MQ_get(id, conn, item);
+    MQ_disable_alarm();
+    return flag;
+}
+
+sigjmp_buf jump_back;
+void jump_out(int) { siglongjmp(jump_back, 1); }
+
+/// Runs body in a child (as within) as a client of a mute stand-in over the queue or the
+/// socket, opened and connected with the time-out handler timeout_handler and a query sent:
+/// body gets the queue id and the connection id and gives the child's text.
+ChildEnd with_mute_client(bool sock, MQ_handler timeout_handler,
+                          const std::function<std::string(int id, int conn)> &body)
+{
+    Stub stub({"-mode", "mute"}, sock);
+    if (!stub.ready()) return {-1, "no stand-in: " + stub.stop()};
+    return within(30, [&] {
+        MQ_timeout_func(timeout_handler);
+        int id = -1;
+        const int conn = mute_client(stub, sock, &id);
+        return conn > 0 ? body(id, conn) : std::string("no connection");
+    });
+}
+
+}  // namespace
+
+// The program's own timer goes on during a wait that its server does not answer: an alarm
+// shorter than the wait comes to the program's handler on time, and so does every tick of an
+// interval timer; none ends the wait, which ends at its own time-out.  The program's handler
+// and its interval are back afterwards.  (The ticks are counted with room for a loaded
+// machine: 3 s of a 0.5 s timer give about six before the time-out; two are asked for, and no
+// more than nine in all, which ticks delivered twice would go past.)
+TEST_F(Mqueue, TheProgramsTimerComesOnTimeDuringAWait)
+{
+    struct Case {
+        const char *what;
+        long first_ms, interval_ms;
+        int least, most;  // ticks before the time-out; ticks in all
+    };
+    const Case cases[] = {
+        {"an alarm shorter than the wait", 1000, 0, 1, 1},
+        {"an interval timer", 500, 500, 2, 9},
+    };
+    for (const bool sock : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(sock ? "socket, " : "queue, ") + c.what);
+            const ChildEnd end = with_mute_client(sock, count_timeout, [&](int id, int conn) {
+                MQ_timeout(3);
+                own_timer(own_tick, c.first_ms, c.interval_ms);
+                const int flag = get_in_wait(id, conn);
+                itimerval after{};
+                getitimer(ITIMER_REAL, &after);
+                const std::string counted =
+                    ticks_in_wait >= c.least && ticks <= c.most
+                        ? "on time"
+                        : std::to_string(ticks_in_wait) + " of " + std::to_string(ticks);
+                return "flag " + std::to_string(flag) + ", time-outs " +
+                       std::to_string(timeouts) + ", ticks " + counted + ", own handler " +
+                       std::to_string(alarm_handler_is(own_tick)) + ", interval " +
+                       std::to_string(after.it_interval.tv_sec * 1000 +
+                                      after.it_interval.tv_usec / 1000);
+            });
+            EXPECT_EQ(end.status, 0);
+            EXPECT_EQ(end.text, "flag -1, time-outs 1, ticks on time, own handler 1, interval " +
+                                    std::to_string(c.interval_ms));
+        }
+    }
+}
+
+// A program that holds SIGALRM blocked gets none of a wait's own alarm: the wait ends at its
+// time-out all the same (its handler cannot run), and once the program lets SIGALRM through
+// only an alarm of its own that came meanwhile reaches its handler.
+TEST_F(Mqueue, ABlockedAlarmKeepsOnlyTheProgramsOwn)
+{
+    struct Case {
+        long own_ms;  // the program's own alarm (0: none)
+        const char *expected;
+    };
+    const Case cases[] = {
+        {0, "flag -1, waiting 0, came 0, time-outs 0"},
+        {1000, "flag -1, waiting 1, came 1, time-outs 0"},
+    };
+    for (const bool sock : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(sock ? "socket, own alarm " : "queue, own alarm ") +
+                         std::to_string(c.own_ms));
+            const ChildEnd end = with_mute_client(sock, count_timeout, [&](int id, int conn) {
+                MQ_timeout(2);
+                sigset_t alarm_only, before;
+                sigemptyset(&alarm_only);
+                sigaddset(&alarm_only, SIGALRM);
+                sigprocmask(SIG_BLOCK, &alarm_only, &before);
+                own_timer(own_tick, c.own_ms, 0);
+                const int flag = get_in_wait(id, conn);
+                sigset_t waiting;
+                sigpending(&waiting);
+                const int pending = sigismember(&waiting, SIGALRM);
+                sigprocmask(SIG_SETMASK, &before, nullptr);
+                return "flag " + std::to_string(flag) + ", waiting " + std::to_string(pending) +
+                       ", came " + std::to_string(ticks) + ", time-outs " +
+                       std::to_string(timeouts);
+            });
+            EXPECT_EQ(end.status, 0);
+            EXPECT_EQ(end.text, c.expected);
+        }
+    }
+}
+
+// A handler that leaves a wait by a jump (the time-out handler, or the program's own alarm
+// handler while the wait runs) leaves every wait: the program's handler and alarm are back at
+// once, with nothing called after the jump, and the next wait begins afresh (its own alarm
+// ends it, not the dead wait's time).
+TEST_F(Mqueue, AJumpOutOfAWaitLeavesEveryWait)
+{
+    struct Case {
+        const char *what;
+        bool timeout_jumps;  // else the program's own handler jumps
+        long own_ms;
+        const char *alarm_after;  // the program's alarm after the jump
+    };
+    const Case cases[] = {
+        {"the time-out handler jumps", true, 100'000, "pending"},
+        {"the program's handler jumps", false, 1000, "none"},
+    };
+    for (const bool sock : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(sock ? "socket, " : "queue, ") + c.what);
+            const MQ_handler timeout_handler = c.timeout_jumps ? jump_out : count_timeout;
+            const ChildEnd end = with_mute_client(sock, timeout_handler, [&](int id, int conn) {
+                MQ_timeout(3);
+                void (*const own)(int) = c.timeout_jumps ? own_alarm : jump_out;
+                own_timer(own, c.own_ms, 0);
+                volatile int flag = 99;
+                if (sigsetjmp(jump_back, 1) == 0) flag = get_in_wait(id, conn);
+                const bool back = alarm_handler_is(own);
+                const long long left = alarm_left_us();
+                const auto alarm_text = [&](long long us) {
+                    return us == 0 ? std::string("none")
+                           : us > 90'000'000 ? std::string("pending")
+                                             : std::to_string(us);
+                };
+                std::string text = std::string(flag == 99 ? "jumped" : "returned") +
+                                   ", own handler " + std::to_string(back) + ", own alarm " +
+                                   alarm_text(left);
+                MQ_timeout_func(count_timeout);
+                MQ_timeout(1);
+                const int second = get_in_wait(id, conn);
+                return text + ", next wait " + std::to_string(second) + " at its time-out " +
+                       std::to_string(timeouts) + ", own handler " +
+                       std::to_string(alarm_handler_is(own)) + ", own alarm " +
+                       alarm_text(alarm_left_us());
+            });
+            EXPECT_EQ(end.status, 0);
+            EXPECT_EQ(end.text, std::string("jumped, own handler 1, own alarm ") + c.alarm_after +
+                                    ", next wait -1 at its time-out 1, own handler 1, own alarm " +
+                                    c.alarm_after);
+        }
     }
 }
 

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool capped = [] {
         CdfReaderLimits limits;
         limits.image_max = CDF_IMAGE_MIN;
-        limits.values_per_second = 0;
+        limits.stored_per_second = 0;
         cdf_hdf5_set_limits(limits);
         return true;
     }();

@@ -10,6 +10,7 @@
 #include "vyk.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -293,6 +294,10 @@ TEST(Gks, PanelGeometry)
         {"P0.5x0.25+0.5+0", 0, 1000, 800, 500, 0, 500, 200},  // fractions on a page
         {"P0.5x0.25+0.5+0", 1, 1000, 800, 500, 600, 500, 200},  // the same place in a window
         {"P", 0, 1000, 800, 0, 0, 1000, 800},
+        // Numbers that are none place nothing; places beyond the int range are held at its end.
+        {"Pnanx1+0+0", 0, 1000, 800, 0, 0, 1000, 800},
+        {"P1x1+inf+0", 1, 1000, 800, 0, 0, 1000, 800},
+        {"P0.5x0.5+1e30+0", 0, 1000, 800, INT_MAX, 0, 500, 400},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.geom);

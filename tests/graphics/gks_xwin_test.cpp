@@ -12,10 +12,12 @@
 
 #include <X11/Xutil.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -298,6 +300,86 @@ TEST(GksXwin, DrawsIntoLoopWindowAfterFrameHandshake)
         EXPECT_EQ(loop.out(), "notice 2\nnotice 9\n");
         gclose_gks();
     }
+}
+
+// A batch run detached into the background whose foreground returns into the caller (its end
+// handler takes the end back) lets go of the display connection there: the descriptor is closed
+// and the graphics are closed, with nothing sent on the connection, which the background goes
+// on drawing with; a second plot in the foreground opens a connection of its own.  The
+// background draws once the foreground has done all that and ends the loop window's picture:
+// the stand-in sees that notice after the handshake, and nothing else.
+TEST(GksXwin, TheForegroundOfADetachLetsGoOfTheConnection)
+{
+    LoopWindow loop("answer");
+    int report[2], gate[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(gate), 0);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        VYK_set_exit_fn([](int status) { throw status; });
+        gopen_gks(nullptr, 0);
+        gset_pix_mode(2);
+        if (gopen_ws(1, ",w3", GWS_PIX) != 0) _exit(3);
+        const Gpt line[2] = {{0.1f, 0.1f}, {0.9f, 0.9f}};
+        gpolyline(2, line);
+        Display *const shared = gget_display();
+        const int fd = ConnectionNumber(shared);
+        struct stat before {};
+        fstat(fd, &before);
+        try {
+            VYK_back_proc();
+            // The background: once the foreground has done (the gate's other end closes), it
+            // draws and ends the picture.
+            close(report[1]);
+            close(gate[1]);
+            char byte;
+            while (read(gate[0], &byte, 1) != 0 && errno == EINTR) {
+            }
+            gpolyline(2, line);
+            gset_pix_mode(9);
+            const int closed = gclose_ws(1);
+            _exit(closed == 0 && !gget_Xerror() ? 0 : 4);
+        } catch (int status) {
+            close(gate[0]);
+            struct stat now {};
+            const bool same = fstat(fd, &now) == 0 && now.st_dev == before.st_dev &&
+                              now.st_ino == before.st_ino;
+            std::string text = "status " + std::to_string(status) + ", graphics " +
+                               (gchk_graphics() ? "open" : "closed") + ", display " +
+                               (gget_display() ? "kept" : "forgotten") + ", descriptor " +
+                               (same ? "kept" : "closed");
+            gopen_gks(nullptr, 0);
+            gset_pix_mode(0);
+            if (gopen_ws(1, "", GWS_X11) == 0) {
+                text += gget_display() == shared ? ", second plot on the shared connection"
+                                                 : ", second plot on a connection of its own";
+                gpolyline(2, line);
+                gclose_ws(1);
+            }
+            const bool sent = write(report[1], text.data(), text.size()) ==
+                              static_cast<ssize_t>(text.size());
+            _exit(sent ? 0 : 1);
+        }
+        _exit(5);
+    }
+    close(report[1]);
+    close(gate[0]);
+    close(gate[1]);
+    std::string text;
+    char chunk[256];
+    for (ssize_t n; (n = read(report[0], chunk, sizeof chunk)) != 0;)
+        if (n > 0) text.append(chunk, static_cast<size_t>(n));
+        else if (errno != EINTR) break;
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(text, "status 0, graphics closed, display forgotten, descriptor closed, second "
+                    "plot on a connection of its own");
+    EXPECT_EQ(loop.wait(), 0);
+    EXPECT_EQ(loop.out(), "notice 2\nnotice 9\n");
 }
 
 TEST(GksXwin, FrameHandshakeIsBounded)

@@ -439,7 +439,22 @@ TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
          "above 0)\n"},
         {"-sc 0 -id PLTC2 " + station, 44, "PRF_main: invalid plot_scale (-sc): 0 ("},
         {"-ge 80x -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): 80x "
-         "(WIDTHxHEIGHT, WIDTHxHEIGHT+X+Y or +X+Y, or a panel PCOLSxROWS+COL+ROW)\n"},
+         "(WIDTHxHEIGHT, WIDTHxHEIGHT+X+Y or +X+Y, or a panel PCOLSxROWS+COL+ROW, or PWxH+X+Y in "
+         "fractions of the page: sizes up to 1, offsets below 1)\n"},
+        // A panel off the page (the plot would be drawn beyond it, or not at all) is named by
+        // its fraction.
+        {"-ge P1x2+0+0 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): P1x2+0+0: "
+         "a height fraction of 2 puts the plot off the page (WIDTHxHEIGHT, "},
+        {"-ge P1x1+1+1 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): P1x1+1+1: "
+         "an x offset fraction of 1 puts the plot off the page ("},
+        {"-ge P0.5x0.5+0+1.5 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): "
+         "P0.5x0.5+0+1.5: a y offset fraction of 1.5 puts the plot off the page ("},
+        {"-ge P2x2+2+0 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): P2x2+2+0: "
+         "an x offset fraction of 1 (column 2 of 2) puts the plot off the page ("},
+        {"-ge P2x3+0+3 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): P2x3+0+3: "
+         "a y offset fraction of 1 (row 3 of 3, from the top) puts the plot off the page ("},
+        {"-ge P1xnan+0+0 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): "
+         "P1xnan+0+0 (WIDTHxHEIGHT, "},
         {"-pr high -id PLTC2 " + station, 44, "PRF_main: invalid stat_prior (-pr): high ("},
         {"-in abc -id PLTC2 " + station, 44, "PRF_main: invalid con_interval (-in): abc (a "
          "number)\n"},
@@ -737,6 +752,23 @@ TEST_F(PrfDisp, DeviceWordsChooseByTheirFirstLetter)
         EXPECT_EQ(r.status, 0) << r.err;
         const std::string text = read_file(dir.file(c.file));
         EXPECT_EQ(text.rfind(c.begins, 0), 0u) << text.substr(0, 20);
+    }
+}
+
+TEST_F(PrfDisp, GeometriesOnThePageAreDrawn)
+{
+    // Every panel that the panel form places on the page is drawn as before: panels of a grid
+    // (counted to 8, a larger grid taken as 8 by 8), fractions up to the whole page, and the
+    // plain geometry in hundredths of an inch.
+    for (const char *geometry : {"P2x2+1+1", "p3x2+2+1", "P9x9+7+7", "P1x1+0+0",
+                                 "P0.5x0.25+0.5+0", "P0.5x0.5+0.5+0.5", "P1x0.5+0+0.5",
+                                 "600x400+10+10"}) {
+        SCOPED_TRACE(geometry);
+        const RunResult r = prfdisp(std::string("-ba -id PLTC2 -ge ") + geometry +
+                                    " data/station/2024051412.prf");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file(dir.file("plot.ps")).rfind("%!PS", 0), 0u);
     }
 }
 
