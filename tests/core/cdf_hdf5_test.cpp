@@ -217,9 +217,15 @@ group: sub {
 
 // A variable larger than one read of the copy is read in slabs of whole chunks along its first
 // dimension (here 6,000 rows of 1,000 floats in chunks of 7 rows, 24 MB): every row arrives in
-// its place, the last ones of a slab that is not full as well.
+// its place, the last ones of a slab that is not full as well.  The copy is given all the time
+// it needs: under the sanitizers on a busy machine it can take longer than a reading's wall-clock
+// limit, which is not what this test is about.
 TEST_F(Cdf4, LargeVariablesAreCopiedInSlabs)
 {
+    CdfReaderLimits limits = smallest_cap();
+    limits.wall_ms = 600000;
+    limits.budget_ms = 600000;
+    cdf_hdf5_set_limits(limits);
     const std::string nc = dir.file("large.nc");
     const auto made = run("/usr/bin/python3 -c " + quote(R"(import sys, numpy, netCDF4
 with netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4') as f:
