@@ -729,7 +729,7 @@ void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float yd
 void grib_widen_row(const float *v, size_t n, float *out, size_t nx, bool circle, double dx)
 {
     if (n == 0) {
-        for (size_t i = 0; i < nx; i++) out[i] = float(VYK_MISS);
+        for (size_t i = 0; i < nx; i++) out[i] = VYK_MISS_F;
         return;
     }
     const double per_column = circle ? double(n) * dx / 360.0
@@ -748,7 +748,7 @@ void grib_widen_row(const float *v, size_t n, float *out, size_t nx, bool circle
         }
         const size_t j1 = circle ? (j + 1) % n : std::min(j + 1, n - 1);
         if (p == 0) out[i] = v[j];
-        else if (VYK_is_miss(v[j]) || VYK_is_miss(v[j1])) out[i] = float(VYK_MISS);
+        else if (VYK_is_miss(v[j]) || VYK_is_miss(v[j1])) out[i] = VYK_MISS_F;
         else out[i] = float(p * v[j1] + (1 - p) * v[j]);
     }
 }
