@@ -20,26 +20,26 @@
 
 namespace {
 
-struct State {
-    int open_graphics = 0;     // 1 while a workstation is open
-    Gws_type win_type = 0;     // the current back end
-    int pix_mode = 0;          // cooperation with the loop window program: 0, 1, 2 or 9
-    FILE *err_file = nullptr;  // the error channel; reports are printed only while it is set
-    char prog_name[20] = "V11_Ududi";
-} state;
-
 // The table of a type that names no back end: every entry is missing.
 constexpr Gdevice no_device{};
 
 const Gdevice *const devices[] = {&gdev_x11, &gdev_pix, &gdev_ps, &gdev_hpgl, &gdev_meta};
 
-const Gdevice *current = &no_device;  // the table of win_type
+struct State {
+    int open_graphics = 0;     // 1 while a workstation is open
+    Gws_type win_type = 0;     // the current back end
+    const Gdevice *current = &no_device;  // the table of win_type
+    int pix_mode = 0;          // cooperation with the loop window program: 0, 1, 2 or 9
+    FILE *err_file = nullptr;  // the error channel; reports are printed only while it is set
+    char prog_name[20] = "V11_Ududi";
+};
+constinit State state{};
 
 void set_type(Gws_type type)
 {
     state.win_type = type;
     const Gdevice *dev = gdevice_of(type);
-    current = dev ? dev : &no_device;
+    state.current = dev ? dev : &no_device;
 }
 
 struct Paper {
@@ -74,7 +74,7 @@ const Gdevice *gdevice_of(Gws_type type)
     return nullptr;
 }
 
-const Gdevice &gdev() { return *current; }
+const Gdevice &gdev() { return *state.current; }
 
 void gkeep(Gobj_code code, int values, int size, const void *data)
 {
