@@ -481,23 +481,6 @@ const char *gpaper_names()
 // What the page devices share when they open
 // ---------------------------------------------------------------------------------------------
 
-int gpage_output(int count, char **items, std::initializer_list<const char *> envs,
-                 const char *fallback, std::string &name)
-{
-    if (count > 0 && items[0][0]) {
-        name = items[0];
-        return GOUT_ITEM;
-    }
-    for (const char *env : envs) {
-        if (const char *value = env ? std::getenv(env) : nullptr) {
-            name = value;
-            return GOUT_ENV;
-        }
-    }
-    name = fallback;
-    return GOUT_DEFAULT;
-}
-
 void gapply_items(const Gdevice &dev, const char *env, int count, char **items,
                   Gitem_setting &set)
 {
