@@ -63,15 +63,16 @@ constinit State st{};
 
 constexpr float GREY_PEN = 0.7f;
 
+// Every write goes through write or ghpgl_printf: into a print command that has ended it
+// fails, and the close says so, instead of ending the program with SIGPIPE.
 void write(const char *text)
 {
-    if (st.out.file) std::fputs(text, st.out.file);
+    if (!st.out.file) return;
+    Gpipe_write guard(st.out.pipe);
+    std::fputs(text, st.out.file);
 }
 
-void pen(const char *cmd, float x, float y)
-{
-    if (st.out.file) std::fprintf(st.out.file, "%s%.0f,%.0f;", cmd, x, y);
-}
+void pen(const char *cmd, float x, float y) { ghpgl_printf("%s%.0f,%.0f;", cmd, x, y); }
 
 }  // namespace
 
@@ -128,7 +129,7 @@ int ghpgl_init_file()
         else if (st.cfg.rot == 180) write("RO180;\n");
         else if (st.cfg.rot == 270) write("RO270;\n");
     }
-    std::fprintf(st.out.file, "PW%.1f;SV;LT;\n", st.cfg.base_width);
+    ghpgl_printf("PW%.1f;SV;LT;\n", st.cfg.base_width);
     return 0;
 }
 
@@ -145,6 +146,7 @@ int ghpgl_close_file()
 int ghpgl_printf(const char *mess, ...)
 {
     if (!st.out.file || !mess) return 0;
+    Gpipe_write guard(st.out.pipe);
     va_list args;
     va_start(args, mess);
     std::vfprintf(st.out.file, mess, args);
@@ -191,7 +193,7 @@ int ghpgl_set_fill_color(int color)
     } else {
         const float g = gps_get_gray(color);
         if (g != st.page.fill_level) {
-            if (st.out.file) std::fprintf(st.out.file, "FT10,%.0f;", 100.0 - 100.0 * g);
+            ghpgl_printf("FT10,%.0f;", 100.0 - 100.0 * g);
             st.page.fill_level = g;
         }
     }
@@ -207,7 +209,7 @@ int ghpgl_set_width(int color, float width)
     else mult = static_cast<float>(gget_line_print_bold());
     const float remembered = mult * width;
     if (remembered != st.page.line_width) {
-        if (st.out.file) std::fprintf(st.out.file, "PW%.1f;", st.cfg.base_width * mult * width);
+        ghpgl_printf("PW%.1f;", st.cfg.base_width * mult * width);
         st.page.line_width = remembered;
     }
     return 0;

@@ -64,9 +64,13 @@ void put16(unsigned char *p, long value)
     p[1] = static_cast<unsigned char>(v & 0xFF);
 }
 
+// Every write is made under Gpipe_write: into a print command that has ended it fails, and the
+// close says so, instead of ending the program with SIGPIPE.
 void write_bytes(const unsigned char *bytes, size_t n)
 {
-    if (st.out.file) std::fwrite(bytes, 1, n, st.out.file);
+    if (!st.out.file) return;
+    Gpipe_write guard(st.out.pipe);
+    std::fwrite(bytes, 1, n, st.out.file);
 }
 
 // A device coordinate as the CGM point writer takes it: the fraction dropped.  Values that are
@@ -115,6 +119,7 @@ void write_cgm_header()
 void write_text_header()
 {
     const char *title = gget_win_title();
+    Gpipe_write guard(st.out.pipe);
     std::fprintf(st.out.file, "VYKMETA\n");
     std::fprintf(st.out.file, "#Title: VYK Graphics Display: %s\n", title ? title : "");
     std::fprintf(st.out.file, "#Creator: VYK Metafile Processor-1.0\n");
@@ -521,6 +526,7 @@ int gmeta_init_file()
 int gmeta_printf(const char *mess, ...)
 {
     if (!st.out.file || is_cgm() || !mess) return 0;
+    Gpipe_write guard(st.out.pipe);
     va_list args;
     va_start(args, mess);
     std::vfprintf(st.out.file, mess, args);
@@ -740,6 +746,7 @@ int meta_segment(int code, Gint name)
 void write_points(const char *key, Gint n, const Gpt *points, bool break_last)
 {
     if (!st.out.file || is_cgm()) return;
+    Gpipe_write guard(st.out.pipe);
     // A float in "%f" takes at most 39 integer digits, the sign, the point and 6 decimals.
     constexpr size_t NUMBER_MAX = 48;
     char line[64 + POINTS_PER_LINE * (2 * NUMBER_MAX + 2)];

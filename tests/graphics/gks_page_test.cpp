@@ -1,5 +1,6 @@
 // The output of the page devices, the same for PostScript, HP-GL/2 and the metafile: a print
-// command's output named by its command, an output opened again finished as a whole one first.
+// command's output named by its command, an output opened again finished as a whole one first,
+// a print command that has ended said to have failed without ending the program.
 #include <gtest/gtest.h>
 
 #include "test_util.h"
@@ -7,6 +8,7 @@
 #include "gks.h"
 #include "vyk.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -16,14 +18,16 @@ using vyktest::TempDir;
 
 namespace {
 
-// A page device as its driver's calls reach it: open, start the file, close; how its close
-// names the output it made, and the bytes that end a whole file of it.
+// A page device as its driver's calls reach it: open, start the file, write far more than a
+// pipe holds, close; how its close names the output it made and one it could not write, and
+// the bytes that end a whole file of it.
 struct Device {
     const char *name;
     FILE *(*open)(const char *);
     void (*start)();
+    void (*flood)();
     int (*close)();
-    const char *made;
+    const char *made, *unable;
     std::string end;
 };
 
@@ -33,19 +37,31 @@ const Device DEVICES[] = {
          gps_init();
          gps_init_file();
      },
-     gps_close_file, "Postscript file", "%%End of plot\nsaveobj restore\nshowpage\nend\n%%EOF\n"},
+     [] {
+         for (int i = 0; i < 100000; i++) gps_line_abs(100, 200);
+     },
+     gps_close_file, "Postscript file", "gps_close_file: unable to write postscript file",
+     "%%End of plot\nsaveobj restore\nshowpage\nend\n%%EOF\n"},
     {"HP-GL/2", ghpgl_open_file,
      [] {
          ghpgl_init();
          ghpgl_init_file();
      },
-     ghpgl_close_file, "HPGL file", "SP;PG;\033%0A\033E"},
+     [] {
+         for (int i = 0; i < 100000; i++) ghpgl_line_abs(100, 200);
+     },
+     ghpgl_close_file, "HPGL file", "ghpgl_close_file: unable to write the HPGL file",
+     "SP;PG;\033%0A\033E"},
     {"CGM metafile", gmeta_open_file,
      [] {
          gmeta_set_type(1);
          gmeta_init_file();
      },
-     gmeta_close_file, "metafile", std::string("\x00\xA0\x00\x40", 4)},
+     [] {
+         for (int i = 0; i < 100000; i++) gcgm_ps_point(100, 200);
+     },
+     gmeta_close_file, "metafile", "gmeta_close_file: unable to write the metafile",
+     std::string("\x00\xA0\x00\x40", 4)},
 };
 
 void clear_environment()
@@ -106,6 +122,29 @@ TEST(GksPage, OpeningAgainFinishesThePreviousOutputWhole)
         const size_t made_first = said.find(std::string("Created ") + d.made + ": " + first + "\n");
         EXPECT_NE(made_first, std::string::npos) << said;
         EXPECT_LT(made_first, said.find(second)) << said;
+    }
+    gmeta_set_type(0);
+}
+
+// A print command that reads nothing (here: one that ends at once) makes the writes fail: the
+// program goes on, the close says so and fails, and SIGPIPE is as it was.
+TEST(GksPage, APrintCommandThatHasEndedDoesNotEndTheProgram)
+{
+    clear_environment();
+    for (const Device &d : DEVICES) {
+        SCOPED_TRACE(d.name);
+        CaptureStdio cap;
+        ASSERT_NE(d.open("|exit 0"), nullptr);
+        d.start();
+        d.flood();
+        EXPECT_EQ(d.close(), -1);
+        cap.finish();
+        EXPECT_NE(cap.err().find(std::string(d.unable) + ": exit 0: Broken pipe\n"),
+                  std::string::npos)
+            << cap.err();
+        struct sigaction now {};
+        sigaction(SIGPIPE, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
     }
     gmeta_set_type(0);
 }
