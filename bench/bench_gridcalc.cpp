@@ -100,7 +100,7 @@ template <size_t N> void run_math(benchmark::State &state, const char *text, Fie
     Output o;
     GRD_report *grids[GRD_MATH_SLOTS] = {};
     float values[GRD_MATH_SLOTS];
-    for (float &v : values) v = static_cast<float>(VYK_MISS);
+    for (float &v : values) v = VYK_MISS_F;
     grids[0] = &o.r;
     for (size_t k = 0; k < N; k++) grids[k + 1] = &args[k]->r;
     for (auto _ : state) {
@@ -126,7 +126,7 @@ void BM_GrdMathSmooth(benchmark::State &state)
     Output o;
     GRD_report *grids[GRD_MATH_SLOTS] = {&o.r, &a.r};
     float values[GRD_MATH_SLOTS];
-    for (float &v : values) v = static_cast<float>(VYK_MISS);
+    for (float &v : values) v = VYK_MISS_F;
     values[2] = -2;
     for (auto _ : state) {
         GRD_math("smooth", grids, values);

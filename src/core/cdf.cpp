@@ -788,7 +788,7 @@ char CDF_get_char(int var)
 
 int CDF_get_float_array(int var, float *array)
 {
-    return get_block("CDF_get_float_array", var, NC_FLOAT, array, static_cast<float>(VYK_MISS));
+    return get_block("CDF_get_float_array", var, NC_FLOAT, array, VYK_MISS_F);
 }
 
 int CDF_get_double_array(int var, double *array)

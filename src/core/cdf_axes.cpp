@@ -255,7 +255,7 @@ int CDF_get_floats_along(int var, const CDF_axes &axes, const long *start, const
                                               c, o);
                     });
     if (!ok)
-        std::fill_n(array, block_size(axes, count), static_cast<float>(VYK_MISS));
+        std::fill_n(array, block_size(axes, count), VYK_MISS_F);
     return ok ? 0 : -1;
 }
 

@@ -219,7 +219,7 @@ Outcome Scanner::missing_number(const Directive &d)
     if (d.conv == 'd' || d.conv == 'D')
         put_int(VYK_MISS);
     else
-        put_float(static_cast<float>(VYK_MISS));
+        put_float(VYK_MISS_F);
     p += d.miss_len;
     return Outcome::match;
 }

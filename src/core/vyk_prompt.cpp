@@ -28,7 +28,8 @@ enum class Scan { empty, no_match, value };
 // The prompts' state.
 struct State {
     bool input_ended = false;  // a prompt met the end of its input
-} st;
+};
+constinit State st{};
 
 // Prints the prompt and reads one answer of at most 79 characters into line (80 bytes); a
 // longer line is consumed in pieces of 79 characters.  End of input gives an empty answer, and

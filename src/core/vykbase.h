@@ -10,7 +10,9 @@
 
 /// The missing value: the value of every int or float field and result that has no value.
 constexpr int VYK_MISS = -9999;
+/// The missing value of a float field or result (grid points, station values, levels).
+constexpr float VYK_MISS_F = static_cast<float>(VYK_MISS);
 /// The missing-value test.
-constexpr bool VYK_is_miss(float v) { return v == static_cast<float>(VYK_MISS); }
+constexpr bool VYK_is_miss(float v) { return v == VYK_MISS_F; }
 
 #endif

@@ -176,12 +176,6 @@ const ParamWord PARAM_WORDS[] = {
     {"conmap", true, [](const char *) { st.mapcon = 0; }},
 };
 
-/// One word of plot_param.
-void param_word(const char *w)
-{
-    if (const ParamWord *p = param_word_of(PARAM_WORDS, w)) p->apply(w);
-}
-
 }  // namespace
 
 ContState &cont_state() { return st; }
@@ -449,14 +443,9 @@ int CONT_format_decode_attrib(Gattribs *attr)
     return CONT_format_attrib_items(st.format, attr, true);
 }
 
-int CONT_param_known(const char *word) { return word && param_word_of(PARAM_WORDS, word) ? 1 : 0; }
+int CONT_param_known(const char *word) { return param_word_known(PARAM_WORDS, word); }
 
-int CONT_param_decode()
-{
-    const word_list words = RES_word_list("plot_param");
-    for (int i = 0; i < words.count; i++) param_word(words[i]);
-    return 0;
-}
+int CONT_param_decode() { return param_words_decode(PARAM_WORDS); }
 
 void CONT_base_items(const std::function<void(char kind, float value)> &item)
 {

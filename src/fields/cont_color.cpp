@@ -371,7 +371,7 @@ int CONT_decode_fill_color(char *item)
     } else {
         parse_entry(item, &st.fill_attrib[t]);
     }
-    st.cont_value[t] = number ? level : static_cast<float>(VYK_MISS);
+    st.cont_value[t] = number ? level : VYK_MISS_F;
     const char *la = std::strstr(item, ":la=");
     if (la) {
         la += 4;

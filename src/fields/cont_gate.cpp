@@ -7,14 +7,13 @@
 #include "cont_internal.h"
 
 #include "vyk.h"
+#include "dom.h"
 #include "map.h"
 #include "vykframe.h"
 
 #include <cmath>
 
 namespace {
-
-enum { PROJ_LATLON = 2, PROJ_MERCATOR = 3, PROJ_LAMBERT = 4, PROJ_MOLLWEIDE = 7 };
 
 constexpr float LL_PERIOD = 360.0f;
 constexpr double MERC_PERIOD_INT = 2 * VYK_PI * VYK_EARTH_RADIUS;
@@ -38,6 +37,12 @@ double moll_factor(double y)
 /// Full width of the Mollweide map at height y.
 float moll_width(float y) { return static_cast<float>(MOLL_FULL * moll_factor(y)); }
 
+/// Whether projection proj has a seam that pieces may jump across.
+bool wraps(int proj)
+{
+    return proj == DOM_LATLON || proj == DOM_MERC || proj == DOM_LAMB || proj == DOM_MOLL;
+}
+
 /// x outside the map's x-range (the contour x-limits when set).
 bool outside_x(const ContState &st, float x, double half)
 {
@@ -48,11 +53,11 @@ bool outside_x(const ContState &st, float x, double half)
 /// Whether a polygon must be split at the seam of projection proj.
 bool needs_split(const ContState &st, int proj, int n, const Gpt *p)
 {
-    const float jump = proj == PROJ_MOLLWEIDE ? MOLL_JUMP : JUMP;
+    const float jump = proj == DOM_MOLL ? MOLL_JUMP : JUMP;
     for (int i = 0; i + 1 < n; i++)
         if (std::fabs(p[i + 1].x - p[i].x) > jump) return true;
-    if (proj == PROJ_LATLON || proj == PROJ_MERCATOR) {
-        const double half = proj == PROJ_LATLON ? 180.0 : MERC_HALF;
+    if (proj == DOM_LATLON || proj == DOM_MERC) {
+        const double half = proj == DOM_LATLON ? 180.0 : MERC_HALF;
         for (int i = 0; i < n; i++)
             if (outside_x(st, p[i].x, half)) return true;
     }
@@ -64,14 +69,12 @@ void fill(int n, const Gpt *p) { gfill_area(n, p); }
 void draw_fill(const ContState &st, int proj, int n, Gpt *p)
 {
     if (n < 3) return;
-    const bool wraps = proj == PROJ_LATLON || proj == PROJ_MERCATOR || proj == PROJ_LAMBERT ||
-                       proj == PROJ_MOLLWEIDE;
-    if (!wraps || !needs_split(st, proj, n, p)) {
+    if (!wraps(proj) || !needs_split(st, proj, n, p)) {
         fill(n, p);
         return;
     }
-    if (proj == PROJ_LAMBERT) return;
-    if (proj == PROJ_MOLLWEIDE) {
+    if (proj == DOM_LAMB) return;
+    if (proj == DOM_MOLL) {
         for (int i = 0; i < n; i++)
             if (p[i].x < 0) p[i].x += moll_width(p[i].y);
         fill(n, p);
@@ -79,7 +82,7 @@ void draw_fill(const ContState &st, int proj, int n, Gpt *p)
         fill(n, p);
         return;
     }
-    const float period = proj == PROJ_LATLON ? LL_PERIOD : MERC_PERIOD_DRAW;
+    const float period = proj == DOM_LATLON ? LL_PERIOD : MERC_PERIOD_DRAW;
     for (int i = 0; i < n; i++)
         if (p[i].x < -WRAP_EDGE) p[i].x += period;
     fill(n, p);
@@ -97,7 +100,7 @@ void line(float x0, float y0, float x1, float y1)
 void draw_segment(int proj, const Gpt *p)
 {
     const float x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y;
-    if (proj == PROJ_MOLLWEIDE) {
+    if (proj == DOM_MOLL) {
         const float w = moll_width(y0);
         if (x1 > 0 && x0 < 0 && x1 - x0 > MOLL_JUMP) {
             line(x0 + w, y0, x1, y1);
@@ -110,8 +113,8 @@ void draw_segment(int proj, const Gpt *p)
         }
         return;
     }
-    if (proj == PROJ_LATLON || proj == PROJ_MERCATOR) {
-        const float period = proj == PROJ_LATLON ? LL_PERIOD : MERC_PERIOD_DRAW;
+    if (proj == DOM_LATLON || proj == DOM_MERC) {
+        const float period = proj == DOM_LATLON ? LL_PERIOD : MERC_PERIOD_DRAW;
         const float dx = x1 - x0;
         if (dx < -JUMP) {
             line(x0, y0, x1 + period, y1);
@@ -124,7 +127,7 @@ void draw_segment(int proj, const Gpt *p)
         }
         return;
     }
-    if (proj == PROJ_LAMBERT && !(std::fabs(x1 - x0) < JUMP)) return;
+    if (proj == DOM_LAMB && !(std::fabs(x1 - x0) < JUMP)) return;
     line(x0, y0, x1, y1);
 }
 
@@ -133,11 +136,11 @@ void draw_segment(int proj, const Gpt *p)
 int int_xy(Gpt *pt, float x1, float y1, float x2, float y2, float d)
 {
     const int proj = MAP_get_proj();
-    if (proj == PROJ_LATLON || proj == PROJ_MERCATOR) {
-        const double period = proj == PROJ_LATLON ? LL_PERIOD : MERC_PERIOD_INT;
+    if (proj == DOM_LATLON || proj == DOM_MERC) {
+        const double period = proj == DOM_LATLON ? LL_PERIOD : MERC_PERIOD_INT;
         if (x1 - x2 < -JUMP) x1 = static_cast<float>(x1 + period);
         else if (x1 - x2 > JUMP) x1 = static_cast<float>(x1 - period);
-    } else if (proj == PROJ_MOLLWEIDE) {
+    } else if (proj == DOM_MOLL) {
         if (x1 < 0 && x2 > 0 && x2 - x1 > MOLL_JUMP)
             x1 = static_cast<float>(x1 + MOLL_FULL * moll_factor(y1));
         if (x1 > 0 && x2 < 0 && x1 - x2 > MOLL_JUMP)
@@ -151,9 +154,7 @@ int int_xy(Gpt *pt, float x1, float y1, float x2, float y2, float d)
 bool cont_gate_plain(int n, const Gpt *p)
 {
     const int proj = MAP_get_proj();
-    const bool wraps = proj == PROJ_LATLON || proj == PROJ_MERCATOR || proj == PROJ_LAMBERT ||
-                       proj == PROJ_MOLLWEIDE;
-    return n <= GATE_POINTS && (!wraps || !needs_split(cont_state(), proj, n, p));
+    return n <= GATE_POINTS && (!wraps(proj) || !needs_split(cont_state(), proj, n, p));
 }
 
 int CONT_draw_lines(int type, int num_pt, Gpt *pts)

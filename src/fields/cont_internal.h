@@ -48,7 +48,7 @@ struct ContState {
     float conlo = VYK_MISS;
     float conhi = VYK_MISS;
     int num_cont = VYK_MISS;
-    float cont_value[CONT_LEVELS + 1] = {static_cast<float>(VYK_MISS)};
+    float cont_value[CONT_LEVELS + 1] = {VYK_MISS_F};
     char cont_label[CONT_LEVELS][CONT_LABEL_LEN] = {};
     float min_cut = VYK_MISS, max_cut = VYK_MISS;
     float grid_min = VYK_MISS, grid_max = VYK_MISS;

@@ -3,6 +3,7 @@
 #ifndef PARAM_WORD_INTERNAL_H
 #define PARAM_WORD_INTERNAL_H
 
+#include "vykresrc.h"
 #include "vykstr.h"
 
 #include <cstring>
@@ -23,6 +24,24 @@ const ParamWord *param_word_of(const ParamWord (&table)[N], const char *w)
                     : strnicmp(w, p.word, static_cast<int>(std::strlen(p.word))) == 0)
             return &p;
     return nullptr;
+}
+
+/// 1 when the typed word w is one of table's, else 0 (the layers' *_param_known).
+template <size_t N>
+int param_word_known(const ParamWord (&table)[N], const char *w)
+{
+    return w && param_word_of(table, w) ? 1 : 0;
+}
+
+/// Applies, in order, every word of the `plot_param` resource that is one of table's (the
+/// layers' *_param_decode); 0.
+template <size_t N>
+int param_words_decode(const ParamWord (&table)[N])
+{
+    const word_list words = RES_word_list("plot_param");
+    for (int i = 0; i < words.count; i++)
+        if (const ParamWord *p = param_word_of(table, words[i])) p->apply(words[i]);
+    return 0;
 }
 
 #endif

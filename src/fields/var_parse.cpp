@@ -55,21 +55,22 @@ struct State {
     char time_key[VAR_NUM][KEY_LEN]{};
     int expansions = 0;
     bool full_warned = false;
+    VAR_data none{};  // the empty record that out-of-range indices read, cleared for each
 
     constexpr State()
     {
         for (VAR_data &v : var) clear_slot(v);
+        clear_slot(none);
     }
 };
 
 constinit State state{};
 
-// An empty record that out-of-range indices read.
+// The empty record, as empty as when it was last handed out (a caller may have written to it).
 VAR_data *no_slot()
 {
-    static VAR_data empty{};
-    VAR_data_init(&empty);
-    return &empty;
+    clear_slot(state.none);
+    return &state.none;
 }
 
 VAR_data *slot(int ind) { return ind >= 0 && ind < VAR_NUM ? &state.var[ind] : no_slot(); }

@@ -76,12 +76,6 @@ const ParamWord PARAM_WORDS[] = {
     {"nobar", true, [](const char *) { CONT_set_bar(-1); }},
 };
 
-/// One word of plot_param.
-void param_word(const char *w)
-{
-    if (const ParamWord *p = param_word_of(PARAM_WORDS, w)) p->apply(w);
-}
-
 }  // namespace
 
 VectState &vect_state() { return st; }
@@ -163,14 +157,9 @@ int VECT_format_decode_attrib(Gattribs *attr)
     return CONT_format_attrib_items(st.format, attr, false);
 }
 
-int VECT_param_known(const char *word) { return word && param_word_of(PARAM_WORDS, word) ? 1 : 0; }
+int VECT_param_known(const char *word) { return param_word_known(PARAM_WORDS, word); }
 
-int VECT_param_decode()
-{
-    const word_list words = RES_word_list("plot_param");
-    for (int i = 0; i < words.count; i++) param_word(words[i]);
-    return 0;
-}
+int VECT_param_decode() { return param_words_decode(PARAM_WORDS); }
 
 int VECT_prompt_type()
 {

@@ -15,7 +15,7 @@ namespace vykmap {
 
 namespace {
 
-bool missing(double v) { return v == MISS; }
+bool missing(double v) { return v == VYK_MISS; }
 bool extent_ok(double v) { return std::isfinite(v) && v != 0.0; }
 
 /// The view of the skew-T and tephigram spaces: the one set, else the limits themselves.

@@ -47,7 +47,7 @@ float turn(bool inverse, float dir, float x, float y)
     MapState *st = map_ready_state(inverse ? "MAP_undir_adj" : "MAP_dir_adj");
     if (st == nullptr) return VYK_MISS;
     const double r = rule(*st, dir, x, y);
-    return std::isfinite(r) && r != MISS ? static_cast<float>(r) : VYK_MISS;
+    return std::isfinite(r) && r != VYK_MISS ? static_cast<float>(r) : VYK_MISS;
 }
 
 /// A pole has no east: the flat step's longitude scale is taken as undefined where the

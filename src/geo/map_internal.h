@@ -13,8 +13,6 @@
 
 namespace vykmap {
 
-constexpr double MISS = -9999.0;
-
 // The earth in plot units (100 km).
 constexpr double EARTH_MAJ = 63.78137; // ellipsoid, equatorial
 constexpr double EARTH_MIN = 63.56752; // ellipsoid, polar
@@ -24,12 +22,12 @@ constexpr double SAT_RAD = 421.61;     // geostationary orbit radius
 struct MapCache {
     bool filled = false;
     bool usable = true;      // false: the domain's parameters define no projection
-    double xfactor = MISS;   // per kind: true-latitude factor, cone constant, scale factors
+    double xfactor = VYK_MISS; // per kind: true-latitude factor, cone constant, scale factors
     double yfactor = 0.0;
     double mult = 0.0;
     double scale = 0.0;      // hemisphere sign; skew-T lower limit
     double cos_c = 0.0, sin_c = 0.0;  // sine and cosine of the centre latitude
-    double sat_ratio = MISS; // sat_rad / R
+    double sat_ratio = VYK_MISS; // sat_rad / R
     double earth_ratio = 0.0;
     bool setup_pass = false; // the limits computation of kinds 40, 43 and 44 runs
 };
@@ -40,7 +38,7 @@ struct MapState {
                      VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS, 0};
     MAP_limits limits = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
     MAP_limits view = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
-    double earth_ratio2 = MISS;  // (earth_min / earth_maj)^2
+    double earth_ratio2 = VYK_MISS;  // (earth_min / earth_maj)^2
     double sat_rad = 421.64;
     double sat_rad2 = 421.64 * 421.64;
     double sat_rad4 = 421.64 * 421.64 * 421.64 * 421.64;

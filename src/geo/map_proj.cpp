@@ -87,7 +87,7 @@ double ps_factor(MapState &st, double lat, double)
 {
     const double s = st.cache.scale;
     const double k = (1.0 - s * sind(st.tlat1)) / (1.0 - s * sind(lat));
-    return std::isfinite(k) ? k : MISS;
+    return std::isfinite(k) ? k : VYK_MISS;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,7 +199,7 @@ double lc_factor(MapState &st, double lat, double lon)
     double x, y;
     lc_tran(st, lat, lon, x, y);
     const double k = st.cache.xfactor * std::hypot(x, y) / (R * cosd(lat));
-    return std::isfinite(k) ? k : MISS;
+    return std::isfinite(k) ? k : VYK_MISS;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -421,9 +421,9 @@ bool sat_untran(MapState &st, double x, double y, double &lat, double &lon)
 double sat_dir_adj(MapState &st, double dir, double x, double y)
 {
     double lat, lon, lat2, lon2, x2, y2;
-    if (!map_untran_raw(st, x, y, lat, lon)) return MISS;
+    if (!map_untran_raw(st, x, y, lat, lon)) return VYK_MISS;
     map_flat_step(lat, lon, dir, 1.0, lat2, lon2);
-    if (!map_tran_raw(st, lat2, lon2, x2, y2)) return MISS;
+    if (!map_tran_raw(st, lat2, lon2, x2, y2)) return VYK_MISS;
     return atan2d(x2 - x, y2 - y);
 }
 
@@ -434,7 +434,7 @@ double sat_undir_adj(MapState &st, double dir, double x, double y)
     double lat, lon, lat2, lon2;
     if (!map_untran_raw(st, x, y, lat, lon) ||
         !map_untran_raw(st, x + step * sind(dir), y + step * cosd(dir), lat2, lon2))
-        return MISS;
+        return VYK_MISS;
     return atan2d(wrap_lon(lon2 - lon) * cosd(lat), lat2 - lat);
 }
 

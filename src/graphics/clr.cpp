@@ -38,9 +38,13 @@ constexpr int BASE_SLOTS = 16;
 /// The default colour table.
 constexpr const char *DEFAULT_TABLE = "vyk.clr";
 
-constinit RGB colors[CLR_MAX]{};
-int num_colors = 0;
-int num_fill = 0;
+/// The table: its entries, how many are in use and how many of them the fills take.
+struct State {
+    RGB colors[CLR_MAX]{};
+    int num_colors = 0;
+    int num_fill = 0;
+};
+constinit State st{};
 
 /// What the loads have reported (a table is loaded for every plot: each is said once).
 struct ClrReports {
@@ -114,9 +118,9 @@ int nearest(float r, float g, float b)
 {
     int best = 0;
     float best_d = HUGE_VALF;
-    for (int i = 0; i < num_colors; i++) {
-        const float d = std::fabs(r - colors[i].red) + std::fabs(g - colors[i].grn) +
-                        std::fabs(b - colors[i].blu);
+    for (int i = 0; i < st.num_colors; i++) {
+        const float d = std::fabs(r - st.colors[i].red) + std::fabs(g - st.colors[i].grn) +
+                        std::fabs(b - st.colors[i].blu);
         if (d < best_d) {
             best_d = d;
             best = i;
@@ -129,8 +133,8 @@ int nearest(float r, float g, float b)
 /// empty table or a negative index.
 const RGB *entry_of(int ind)
 {
-    if (ind >= num_colors) ind = num_colors - 1;
-    return ind < 0 ? nullptr : &colors[ind];
+    if (ind >= st.num_colors) ind = st.num_colors - 1;
+    return ind < 0 ? nullptr : &st.colors[ind];
 }
 
 /// Reads the entry text after the optional slot number: the name and either three floats or
@@ -212,7 +216,7 @@ int read_file(FILE *fp, bool first, int offset, int &highest)
         }
         highest = std::max(highest, position + offset);
         position = at;
-        RGB &entry = colors[position + offset];
+        RGB &entry = st.colors[position + offset];
         if (!parse_entry(p, entry)) {
             // A line of neither form still takes its slot: an unnamed black entry.
             entry = RGB{};
@@ -243,9 +247,9 @@ int load_list(const char *list_text, bool fill_count, std::string &missing)
             continue;
         }
         const int end = read_file(fp, f == 0, offset, highest);
-        num_colors = highest + 1;
-        if (f == 0 && fill_count) num_fill = end >= 0 ? end : highest;
-        offset = num_colors;
+        st.num_colors = highest + 1;
+        if (f == 0 && fill_count) st.num_fill = end >= 0 ? end : highest;
+        offset = st.num_colors;
         FILE_close(fp);
         loaded++;
     }
@@ -270,8 +274,8 @@ Resolved resolve(const char *name)
         return r;
     for (const Word &pen : pens)
         if (stricmp(name, pen.word) == 0) return r.ind = pen.ind, r;
-    for (int i = 0; i < num_colors; i++)
-        if (stricmp(name, colors[i].name) == 0) return r.ind = i, r;
+    for (int i = 0; i < st.num_colors; i++)
+        if (stricmp(name, st.colors[i].name) == 0) return r.ind = i, r;
 
     const size_t len = std::strlen(name);
     if (name[0] == '#' && (len == 7 || len == 10)) {
@@ -288,7 +292,7 @@ Resolved resolve(const char *name)
         // A number is a colour of the table, or a print pen; any other names none (before a
         // table is loaded, any number may come to be one).
         r.ind = leading_number(name);
-        r.known = num_colors == 0 || r.ind < num_colors || std::any_of(std::begin(pens), std::end(pens),
+        r.known = st.num_colors == 0 || r.ind < st.num_colors || std::any_of(std::begin(pens), std::end(pens),
                                                     [&r](const Word &p) { return p.ind == r.ind; });
         return r;
     }
@@ -300,21 +304,21 @@ Resolved resolve(const char *name)
 
 int CLR_read_table(const char *filename)
 {
-    ClrReports &st = clr_reports();
+    ClrReports &reports = clr_reports();
     const bool given = filename != nullptr && filename[0] != '\0';
     const char *resource = RES_get("color_table");
     const bool by_resource = !given && resource != nullptr && resource[0] != '\0';
     const char *list_text = given ? filename : by_resource ? resource : DEFAULT_TABLE;
 
-    for (int i = BASE_SLOTS; i < CLR_MAX; i++) colors[i].name[0] = '\0';
+    for (int i = BASE_SLOTS; i < CLR_MAX; i++) st.colors[i].name[0] = '\0';
 
     // A table the user named that cannot be read is reported once.  When none of the tables
     // named can be read the default table is loaded instead, so that the plot's colours exist;
     // without the default table nothing could be drawn in colour, which is said once.
     std::string missing;
     const bool named = given || by_resource;
-    const bool report = named && st.reported_list != list_text;
-    if (named) st.reported_list = list_text;
+    const bool report = named && reports.reported_list != list_text;
+    if (named) reports.reported_list = list_text;
     const int loaded = load_list(list_text, by_resource, missing);
     if (loaded > 0 && !missing.empty() && report)
         MESS_print(M_WARN, "CLR_read_table: unable to read the colour table %s; its colours are "
@@ -327,8 +331,8 @@ int CLR_read_table(const char *filename)
         missing.clear();
         if (load_list(DEFAULT_TABLE, false, missing) > 0) return 0;
     }
-    if (!st.default_reported) {
-        st.default_reported = true;
+    if (!reports.default_reported) {
+        reports.default_reported = true;
         const char *path = RES_get("file_path");
         MESS_print(M_WARN, "CLR_read_table: no colour table %s in the file path %s (set it with "
                            "-fp)\n", DEFAULT_TABLE,
@@ -339,7 +343,7 @@ int CLR_read_table(const char *filename)
 
 int CLR_clear_table()
 {
-    num_colors = 0;
+    st.num_colors = 0;
     return 0;
 }
 
@@ -349,19 +353,19 @@ int CLR_add(const char *name, float red, float grn, float blu)
     red = unit(red);
     grn = unit(grn);
     blu = unit(blu);
-    if (num_colors >= CLR_MAX) {
+    if (st.num_colors >= CLR_MAX) {
         // No slot is left: the nearest colour of the table stands in for the new one.
         const int ind = nearest(red, grn, blu);
-        MESS_print(M_WARN_C, "CLR_add: colour table full, %s drawn as %s\n", name, colors[ind].name);
+        MESS_print(M_WARN_C, "CLR_add: colour table full, %s drawn as %s\n", name, st.colors[ind].name);
         return ind;
     }
-    const int ind = num_colors;
-    strfcpy(colors[ind].name, name);
-    colors[ind].red = red;
-    colors[ind].grn = grn;
-    colors[ind].blu = blu;
+    const int ind = st.num_colors;
+    strfcpy(st.colors[ind].name, name);
+    st.colors[ind].red = red;
+    st.colors[ind].grn = grn;
+    st.colors[ind].blu = blu;
     GPH_set_color(ind, red, grn, blu);
-    num_colors++;
+    st.num_colors++;
     return ind;
 }
 
@@ -395,10 +399,10 @@ int CLR_get_rgb(int ind, float *red, float *grn, float *blu)
 
 int CLR_get_num()
 {
-    return num_colors;
+    return st.num_colors;
 }
 
 int CLR_get_num_fill()
 {
-    return num_fill;
+    return st.num_fill;
 }

@@ -25,24 +25,32 @@ constexpr int NAME_SIZE = 80;  // event names hold at most 79 characters
 constexpr int GC_COPY = 3;     // GXcopy
 constexpr int GC_XOR = 6;      // GXxor
 
-// The hold: 0 outside, 1 holding, 2 holding after a key, 3 the hold is to end.
-int input_mode = 0;
-int user_event = 0;   // the event just handled was a key press or a button release
-int mapped = 0;
-int Expose_cnt = 0;   // an exposure of the present burst has been answered
-Gmouse_func mouse_CB = nullptr;
+// The rubber band: its kind, how its fixed points (pts, mode 3) hold it, the limits of its
+// moving end (none: VYK_MISS) and whether it is on the window now.
+struct Band {
+    int mode = 0;  // 0 none, 1 line, 2 rectangle, 3 lines to fixed points
+    int con = 0;   // mode 3: 0 free, 1 x fixed, 2 y fixed
+    int num = 0;   // mode 3: number of points given
+    XPoint lim[2] = {{VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS}};
+    bool shown = false;  // a band is on the window in exclusive-or (erased by drawing it again)
+};
 
-int rubber_band = 0;       // 0 none, 1 line, 2 rectangle, 3 lines to fixed points
-int rubber_band_con = 0;   // mode 3: 0 free, 1 x fixed, 2 y fixed
-int rubber_band_num = 0;   // mode 3: number of points given
-constinit XPoint rubber_band_lim[2] = {{VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS}};
-XPoint pts[NUM_PTS] = {{VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS},
-                       {VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS}};
-int pt_ind = 0;            // a button has been pressed or released
-bool band_shown = false;   // a band is on the window in exclusive-or (erased by drawing it again)
+struct State {
+    int input_mode = 0;  // the hold: 0 outside, 1 holding, 2 holding after a key, 3 to end
+    int user_event = 0;  // the event just handled was a key press or a button release
+    int mapped = 0;
+    int Expose_cnt = 0;  // an exposure of the present burst has been answered
+    Gmouse_func mouse_CB = nullptr;
 
-int refresh = 0;                        // seconds between refresh calls, 0 none
-Grefresh_func refresh_CB = nullptr;
+    Band band;
+    XPoint pts[NUM_PTS] = {{VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS},
+                           {VYK_MISS, VYK_MISS}, {VYK_MISS, VYK_MISS}};
+    int pt_ind = 0;  // a button has been pressed or released
+
+    int refresh = 0;  // seconds between refresh calls, 0 none
+    Grefresh_func refresh_CB = nullptr;
+};
+constinit State st{};
 
 bool events_on()
 {
@@ -85,9 +93,9 @@ void event_name(char (&name)[NAME_SIZE], const char *base, unsigned state)
 
 void call_mouse(int kind, const char *name, float x, float y)
 {
-    if (!mouse_CB) return;
+    if (!st.mouse_CB) return;
     const int previous = gset_cursor(1);
-    mouse_CB(kind, name, x, y);
+    st.mouse_CB(kind, name, x, y);
     gset_cursor(previous);
 }
 
@@ -102,11 +110,11 @@ void loop_faster() { ginc_loop_delay(gget_loop_delay() <= 0.11f ? -0.05f : -0.1f
 XPoint limited(int x, int y)
 {
     XPoint p{to_short(x), to_short(y)};
-    if (rubber_band_lim[0].x == VYK_MISS) return p;
-    if (p.x < rubber_band_lim[0].x) p.x = rubber_band_lim[0].x;
-    if (p.x > rubber_band_lim[1].x) p.x = rubber_band_lim[1].x;
-    if (p.y < rubber_band_lim[0].y) p.y = rubber_band_lim[0].y;
-    if (p.y > rubber_band_lim[1].y) p.y = rubber_band_lim[1].y;
+    if (st.band.lim[0].x == VYK_MISS) return p;
+    if (p.x < st.band.lim[0].x) p.x = st.band.lim[0].x;
+    if (p.x > st.band.lim[1].x) p.x = st.band.lim[1].x;
+    if (p.y < st.band.lim[0].y) p.y = st.band.lim[0].y;
+    if (p.y > st.band.lim[1].y) p.y = st.band.lim[1].y;
     return p;
 }
 
@@ -114,33 +122,33 @@ XPoint limited(int x, int y)
 void move_band(int x, int y)
 {
     const XPoint p = limited(x, y);
-    if (rubber_band != 3) {
-        pts[1] = p;
+    if (st.band.mode != 3) {
+        st.pts[1] = p;
         return;
     }
-    if (rubber_band_con != 1) pts[0].x = p.x;
-    if (rubber_band_con != 2) pts[0].y = p.y;
+    if (st.band.con != 1) st.pts[0].x = p.x;
+    if (st.band.con != 2) st.pts[0].y = p.y;
 }
 
 void draw_band()
 {
     const Drawable win = gget_root_window();
     if (!win) return;
-    if (rubber_band == 1) {
-        gxline(win, &pts[0], &pts[1]);
-    } else if (rubber_band == 3) {
-        if (pts[1].x != VYK_MISS) gxline(win, &pts[0], &pts[1]);
-        if (rubber_band_num > 2 && pts[2].x != VYK_MISS) gxline(win, &pts[0], &pts[2]);
+    if (st.band.mode == 1) {
+        gxline(win, &st.pts[0], &st.pts[1]);
+    } else if (st.band.mode == 3) {
+        if (st.pts[1].x != VYK_MISS) gxline(win, &st.pts[0], &st.pts[1]);
+        if (st.band.num > 2 && st.pts[2].x != VYK_MISS) gxline(win, &st.pts[0], &st.pts[2]);
     } else {
-        gxrect(win, &pts[0], &pts[1]);
+        gxrect(win, &st.pts[0], &st.pts[1]);
     }
 }
 
 void end_band()
 {
-    rubber_band = 0;
-    rubber_band_lim[0] = rubber_band_lim[1] = XPoint{VYK_MISS, VYK_MISS};
-    band_shown = false;
+    st.band.mode = 0;
+    st.band.lim[0] = st.band.lim[1] = XPoint{VYK_MISS, VYK_MISS};
+    st.band.shown = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -203,7 +211,7 @@ void dump(bool gif)
 
 void key_press(XKeyEvent &key)
 {
-    if (input_mode == 1) input_mode = 2;
+    if (st.input_mode == 1) st.input_mode = 2;
     char text[NAME_SIZE] = "";
     KeySym sym = 0;
     const int len = XLookupString(&key, text, NAME_SIZE - 1, &sym, nullptr);
@@ -212,11 +220,11 @@ void key_press(XKeyEvent &key)
     bool call = true;
     const bool alt = key.state & Mod1Mask;
     if (sym == XK_Return) {
-        input_mode = 3;
+        st.input_mode = 3;
         base = "Ret";
     } else if (alt) {
         switch (sym) {
-        case XK_q: input_mode = 3; break;
+        case XK_q: st.input_mode = 3; break;
         case XK_d: gdelete_frame(-2); break;
         case XK_z: gzoom(-2, key.x, key.y, -2, 0); break;
         case XK_u: {
@@ -245,7 +253,7 @@ void key_press(XKeyEvent &key)
         default: break;
         }
     }
-    if (!call || !mouse_CB) return;
+    if (!call || !st.mouse_CB) return;
     // The pointer as it is now, after the key's action.
     Display *display = gget_display();
     const Window win = gget_root_window();
@@ -276,12 +284,12 @@ void button_press(XButtonEvent &button)
         }
     }
     // Mode 3 keeps its moving and fixed points: a press only starts the tracking.
-    if (rubber_band != 3) {
-        pts[0] = XPoint{to_short(button.x), to_short(button.y)};
-        pts[1] = XPoint{VYK_MISS, VYK_MISS};
-        band_shown = false;
+    if (st.band.mode != 3) {
+        st.pts[0] = XPoint{to_short(button.x), to_short(button.y)};
+        st.pts[1] = XPoint{VYK_MISS, VYK_MISS};
+        st.band.shown = false;
     }
-    pt_ind = 1;
+    st.pt_ind = 1;
     char base[8], name[NAME_SIZE];
     std::snprintf(base, sizeof base, "B%u-P", b);
     event_name(name, base, button.state);
@@ -292,19 +300,19 @@ void button_press(XButtonEvent &button)
 
 void button_release(XButtonEvent &button)
 {
-    user_event = 1;
-    pt_ind = 1;
+    st.user_event = 1;
+    st.pt_ind = 1;
     const unsigned b = button.button;
     if (b < 1 || b > 3) return;
     int cx = button.x, cy = button.y;
-    if (rubber_band) {
+    if (st.band.mode) {
         if (gget_line_gc_func() == GC_COPY) gset_line_gc_func(GC_XOR);
-        if (band_shown) draw_band();
+        if (st.band.shown) draw_band();
         if (gget_line_gc_func() == GC_XOR) gset_line_gc_func(GC_COPY);
         move_band(button.x, button.y);
-        if (rubber_band == 3) {
-            cx = pts[0].x;
-            cy = pts[0].y;
+        if (st.band.mode == 3) {
+            cx = st.pts[0].x;
+            cy = st.pts[0].y;
         }
         draw_band();
         if (Display *display = gget_display()) XFlush(display);
@@ -325,12 +333,12 @@ void motion(XEvent &event)
     XEvent latest = event;
     while (XCheckTypedWindowEvent(display, event.xmotion.window, MotionNotify, &latest)) {
     }
-    if (!rubber_band || pt_ind != 1) return;
+    if (!st.band.mode || st.pt_ind != 1) return;
     if (gget_line_gc_func() == GC_COPY) gset_line_gc_func(GC_XOR);
-    if (band_shown) draw_band();
+    if (st.band.shown) draw_band();
     move_band(latest.xmotion.x, latest.xmotion.y);
     draw_band();
-    band_shown = true;
+    st.band.shown = true;
     XFlush(display);
 }
 
@@ -338,7 +346,7 @@ void motion(XEvent &event)
 void notice(const XClientMessageEvent &message)
 {
     const int code = message.data.b[0];
-    if (code == 9) input_mode = 3;
+    if (code == 9) st.input_mode = 3;
     if (code == 2) {
         gset_win_title_extra("+");
         const int n = gget_num_images();
@@ -390,24 +398,24 @@ const char *event_type_name(int type)
 int gprocess_x11_event(XEvent *event)
 {
     if (!event || !events_on()) return 0;
-    user_event = 0;
-    if (event->type != Expose && event->type != ConfigureNotify) Expose_cnt = 0;
+    st.user_event = 0;
+    if (event->type != Expose && event->type != ConfigureNotify) st.Expose_cnt = 0;
     switch (event->type) {
     case Expose:
-        if (Expose_cnt == 0) {
-            Expose_cnt = 1;
+        if (st.Expose_cnt == 0) {
+            st.Expose_cnt = 1;
             gupdate_window();
         }
         break;
-    case UnmapNotify: mapped = 0; break;
-    case MapNotify: mapped = 1; break;
+    case UnmapNotify: st.mapped = 0; break;
+    case MapNotify: st.mapped = 1; break;
     case FocusIn:
     case FocusOut: break;
     case ConfigureNotify: configure(event->xconfigure); break;
     case ClientMessage: notice(event->xclient); break;
     case KeyPress:
-        user_event = 1;
-        if (input_mode == 1 || input_mode == 2) key_press(event->xkey);
+        st.user_event = 1;
+        if (st.input_mode == 1 || st.input_mode == 2) key_press(event->xkey);
         break;
     case ButtonPress: button_press(event->xbutton); break;
     case ButtonRelease: button_release(event->xbutton); break;
@@ -425,7 +433,7 @@ int gcheck_event()
         XEvent event;
         XNextEvent(gget_display(), &event);
         gprocess_x11_event(&event);
-        count += user_event;
+        count += st.user_event;
     }
     return count;
 }
@@ -436,7 +444,7 @@ int gwait_event()
     XEvent event;
     XNextEvent(gget_display(), &event);
     gprocess_x11_event(&event);
-    const int count = user_event;
+    const int count = st.user_event;
     return count + gcheck_event();
 }
 
@@ -461,8 +469,8 @@ Gint ghold(Gint)
     gcheck_event();
     gsync();
     if (gget_looping()) VYK_init_time();
-    input_mode = 1;
-    int64_t next_refresh = static_cast<int64_t>(std::time(nullptr)) + refresh;
+    st.input_mode = 1;
+    int64_t next_refresh = static_cast<int64_t>(std::time(nullptr)) + st.refresh;
     int idle = 0;
     // Polls for events: ten times a second for 5 seconds after the last user event, then twice.
     auto poll = [&idle] {
@@ -476,34 +484,34 @@ Gint ghold(Gint)
     };
     auto step_frame = [&idle] {
         gloop_sleep();
-        if (mapped) gdisplay_frame(ginc_frame(0));
+        if (st.mapped) gdisplay_frame(ginc_frame(0));
         VYK_init_time();
         gcheck_event();
         idle = 0;
     };
-    while (input_mode != 3) {
+    while (st.input_mode != 3) {
         // A callback may have closed the window: nothing would end the hold any more.
         if (!events_on()) break;
         const int frames = gget_num_images();
         if (frames < 2) {
             gset_cursor(6);
-            if (refresh > 0) poll();
+            if (st.refresh > 0) poll();
             else gwait_event();
         } else if (gget_looping()) {
             gset_cursor(3);
             step_frame();
         } else {
             gset_cursor(4);
-            if (refresh > 0) poll();
+            if (st.refresh > 0) poll();
             else gwait_event();
         }
         const int64_t now = std::time(nullptr);
-        if (refresh > 0 && refresh_CB && next_refresh < now) {
-            refresh_CB();
-            next_refresh += refresh;
+        if (st.refresh > 0 && st.refresh_CB && next_refresh < now) {
+            st.refresh_CB();
+            next_refresh += st.refresh;
         }
     }
-    input_mode = 0;
+    st.input_mode = 0;
     gbell(50);
     gset_cursor(0);
     gsync();
@@ -516,53 +524,50 @@ Gint ghold(Gint)
 
 int ginit_event(int type)
 {
-    rubber_band = 0;
-    rubber_band_con = 0;
-    rubber_band_num = 0;
-    end_band();
+    st.band = Band{};
     if (type == 0) {
-        input_mode = 0;
+        st.input_mode = 0;
         // The open of the own window consumes the window's first structure or exposure event;
         // when that was its MapNotify (no window manager) no other one follows, so the window
         // counts as mapped when the server reports it mapped now.  Under a window manager the
         // MapNotify that is still to come sets it.
-        mapped = 0;
+        st.mapped = 0;
         Display *display = gget_display();
         const Window win = gget_root_window();
         XWindowAttributes attrs;
         const bool own = gdev().caps & GDEV_OWN_WINDOW;
         if (own && display && win && XGetWindowAttributes(display, win, &attrs))
-            mapped = attrs.map_state != IsUnmapped;
+            st.mapped = attrs.map_state != IsUnmapped;
     }
     return 1;
 }
 
 int gset_mouse_callback(Gmouse_func func)
 {
-    mouse_CB = func;
+    st.mouse_CB = func;
     return 1;
 }
 
 int gset_refresh_callback(int val, Grefresh_func func)
 {
-    refresh = val > 0 ? val : 0;
-    refresh_CB = func;
+    st.refresh = val > 0 ? val : 0;
+    st.refresh_CB = func;
     return 0;
 }
 
 int gset_input_mode(int val)
 {
-    input_mode = val == 1 ? 1 : 0;
+    st.input_mode = val == 1 ? 1 : 0;
     return 0;
 }
 
-int gget_input_mode() { return input_mode != 3 ? 1 : 0; }
+int gget_input_mode() { return st.input_mode != 3 ? 1 : 0; }
 
-int gis_mapped() { return mapped; }
+int gis_mapped() { return st.mapped; }
 
 int gset_rubber_band(int val)
 {
-    rubber_band = val;
+    st.band.mode = val;
     return 1;
 }
 
@@ -570,9 +575,9 @@ int gset_rubber_band_points(const Gpt *array_pt, int num_pt, int constraint)
 {
     if (num_pt > NUM_PTS) num_pt = NUM_PTS;
     if (num_pt < 0 || !array_pt) num_pt = 0;
-    for (int i = 0; i < num_pt; i++) pts[i] = to_pixels(array_pt[i]);
-    rubber_band_con = constraint;
-    rubber_band_num = num_pt;
+    for (int i = 0; i < num_pt; i++) st.pts[i] = to_pixels(array_pt[i]);
+    st.band.con = constraint;
+    st.band.num = num_pt;
     return 1;
 }
 
@@ -581,7 +586,7 @@ int gset_rubber_band_limits(const Gpt *array_pt)
     if (!array_pt) return 1;
     const XPoint a = to_pixels(array_pt[0]), b = to_pixels(array_pt[1]);
     // Kept as the upper left and the lower right corner whatever order the points come in.
-    rubber_band_lim[0] = XPoint{a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y};
-    rubber_band_lim[1] = XPoint{a.x < b.x ? b.x : a.x, a.y < b.y ? b.y : a.y};
+    st.band.lim[0] = XPoint{a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y};
+    st.band.lim[1] = XPoint{a.x < b.x ? b.x : a.x, a.y < b.y ? b.y : a.y};
     return 1;
 }

@@ -9,7 +9,8 @@ namespace {
 struct State {
     Gfill_attr attr;      // reset with every kernel initialisation
     int print_solid = 0;  // 1: the print drivers fill solid instead of the grey shade; kept
-} fill;
+};
+constinit State fill{};
 
 // Row r of a pattern is byte r, top row first; bit 0 is the leftmost pixel.  A set bit is drawn
 // in the fill colour, a clear bit leaves what is below.

@@ -22,14 +22,14 @@ namespace {
 
 constexpr int GRAY_SIZE = 257;  // colour indices 0 to 255 and 256, the background
 
-FILE *out_file = nullptr;  // the open output
-int append = 0;            // 1 when opened for appending
-long out_start = -1;       // where the output began (FILE_output_start)
 // The output as named (a file, or '|' and a command).
 std::string &output_name()
 {
     return vyk::first_use<std::string, struct HpglOutputName>();
 }
+
+// How the close names the driver and its output.
+constexpr Gpage_words HPGL_WORDS = {"ghpgl_close_file", "the HPGL file", "HPGL file"};
 
 // The page: its framing and what was last written; every page starts afresh.
 struct Page {
@@ -41,7 +41,7 @@ struct Page {
     float line_width = 1;  // width multiplier last written
     float line_type = 1;   // line type last written
     int col_ind = -1;      // colour index cache (stored only)
-} page;
+};
 
 // The settings of the output, kept from one output to the next.
 struct Settings {
@@ -50,66 +50,56 @@ struct Settings {
     float scale = 1;         // scale factor (stored only)
     int color = 0;           // colour flag (stored only)
     int rev = 0;             // reverse flag (stored only)
-} cfg;
+};
 
-float gray[GRAY_SIZE];  // the driver's own grey table (stored only)
+struct State {
+    Gpage_file out;           // the open output; a new output starts afresh
+    Page page;
+    Settings cfg;
+    float gray[GRAY_SIZE]{};  // the driver's own grey table (stored only)
+    int run_points = 0;       // points of the glyph stroke on the current line
+};
+constinit State st{};
 
 constexpr float GREY_PEN = 0.7f;
 
+// Every write goes through write or ghpgl_printf: into a print command that has ended it
+// fails, and the close says so, instead of ending the program with SIGPIPE.
 void write(const char *text)
 {
-    if (out_file) std::fputs(text, out_file);
+    if (!st.out.file) return;
+    Gpipe_write guard(st.out.pipe);
+    std::fputs(text, st.out.file);
 }
 
-void pen(const char *cmd, float x, float y)
-{
-    if (out_file) std::fprintf(out_file, "%s%.0f,%.0f;", cmd, x, y);
-}
+void pen(const char *cmd, float x, float y) { ghpgl_printf("%s%.0f,%.0f;", cmd, x, y); }
 
 }  // namespace
 
 int ghpgl_init()
 {
-    page = Page{};
+    st.page = Page{};
     return 0;
 }
 
 FILE *ghpgl_open_file(const char *name)
 {
-    std::string &out_name = output_name();
+    if (st.out.file) ghpgl_close_file();  // one output at a time: finish the previous one
+    FILE *fp = gpage_open(st.out, output_name(), name, true);
     if (!name) return nullptr;
-    if (out_file) {  // an output left open is finished first, never leaked
-        FILE_close(out_file);
-        out_file = nullptr;
-    }
-    append = 0;
-    out_name = name[0] == '+' ? name + 1 : name;
-    if (name[0] == '|') {
-        // A print command the user typed.
-        MESS_print(M_MESS, "Spooling to: %s\n", name + 1);
-        out_file = FILE_open(name, "w");
-    } else if (name[0] == '+') {
-        MESS_print(M_MESS, "Appending to: %s\n", name + 1);
-        out_file = FILE_open(name + 1, "a");
-        append = 1;
-    } else {
-        MESS_print(M_MESS, "Creating: %s\n", name);
-        out_file = FILE_open(name, "w");
-    }
-    out_start = FILE_output_start(out_file, append);
-    if (std::getenv("PSCOLOR")) cfg.color = 1;
-    return out_file;
+    if (std::getenv("PSCOLOR")) st.cfg.color = 1;
+    return fp;
 }
 
 int ghpgl_set_pcl(int val)
 {
-    page.pcl = val;
+    st.page.pcl = val;
     return 0;
 }
 
 int ghpgl_set_rotate(int val)
 {
-    cfg.rot = val;
+    st.cfg.rot = val;
     return 0;
 }
 
@@ -117,59 +107,49 @@ int ghpgl_set_rotate(int val)
 // number to replace the current one.
 int ghpgl_set_scale(float val)
 {
-    if (val > 0 && std::isfinite(val)) cfg.scale = val;
+    if (val > 0 && std::isfinite(val)) st.cfg.scale = val;
     return 0;
 }
 
 int ghpgl_set_base_width(float val)
 {
-    if (val > 0 && std::isfinite(val)) cfg.base_width = val;
+    if (val > 0 && std::isfinite(val)) st.cfg.base_width = val;
     return 0;
 }
 
 int ghpgl_init_file()
 {
-    if (!out_file) return 0;
-    if (!append) {
+    if (!st.out.file) return 0;
+    if (!st.out.append) {
         // Printer reset, enter HP-GL/2, landscape page.
-        if (page.pcl != 0) write("\033E\033%1B\033&l1O\n");
+        if (st.page.pcl != 0) write("\033E\033%1B\033&l1O\n");
         write("IN;SP1;PA;\n");
-        if (page.pcl == 2) write("RO90;\n");
-        if (cfg.rot == 90) write("RO90;\n");
-        else if (cfg.rot == 180) write("RO180;\n");
-        else if (cfg.rot == 270) write("RO270;\n");
+        if (st.page.pcl == 2) write("RO90;\n");
+        if (st.cfg.rot == 90) write("RO90;\n");
+        else if (st.cfg.rot == 180) write("RO180;\n");
+        else if (st.cfg.rot == 270) write("RO270;\n");
     }
-    std::fprintf(out_file, "PW%.1f;SV;LT;\n", cfg.base_width);
+    ghpgl_printf("PW%.1f;SV;LT;\n", st.cfg.base_width);
     return 0;
 }
 
 int ghpgl_close_file()
 {
-    std::string &out_name = output_name();
-    if (!out_file) return -1;
-    if (!append) {
+    if (!st.out.file) return -1;
+    if (!st.out.append) {
         write("SP;PG;");
-        if (page.pcl != 0) write("\033%0A\033E");  // back to PCL, reset
+        if (st.page.pcl != 0) write("\033%0A\033E");  // back to PCL, reset
     }
-    // A file that could not be written whole is removed (or cut back to what it held).
-    const bool failed = FILE_close_output(out_file, out_start, 0) != 0;
-    const int why = errno;  // the failed write's or the close's
-    out_file = nullptr;
-    if (failed) {
-        MESS_print(M_WARN, "ghpgl_close_file: unable to write the HPGL file: %s: %s\n",
-                   out_name.c_str(), std::strerror(why));
-        return -1;
-    }
-    MESS_print(M_MESS, "Created HPGL file: %s\n", out_name.c_str());
-    return 0;
+    return gpage_close(st.out, output_name(), 0, 0, HPGL_WORDS);
 }
 
 int ghpgl_printf(const char *mess, ...)
 {
-    if (!out_file || !mess) return 0;
+    if (!st.out.file || !mess) return 0;
+    Gpipe_write guard(st.out.pipe);
     va_list args;
     va_start(args, mess);
-    std::vfprintf(out_file, mess, args);
+    std::vfprintf(st.out.file, mess, args);
     va_end(args);
     return 0;
 }
@@ -179,13 +159,13 @@ int ghpgl_set_color_rep(int ind, float red, float green, float blue)
     if (ind == -1) ind = GRAY_SIZE - 1;
     if (ind < 0 || ind >= GRAY_SIZE) return 0;  // no such entry: nothing stored
     const double level = (0.9 * red + green + 0.8 * blue) / 2.7;
-    gray[ind] = static_cast<float>(cfg.rev ? 1 - level : level);
+    st.gray[ind] = static_cast<float>(st.cfg.rev ? 1 - level : level);
     return 0;
 }
 
 int ghpgl_set_color(int color)
 {
-    page.col_ind = color;
+    st.page.col_ind = color;
     const char *cmd = "SV;";
     float level = 0;
     if (color >= 503 && color <= 505) {
@@ -195,9 +175,9 @@ int ghpgl_set_color(int color)
         cmd = "SV1,30;";
         level = GREY_PEN;
     }
-    if (level != page.gray_level) {
+    if (level != st.page.gray_level) {
         write(cmd);
-        page.gray_level = level;
+        st.page.gray_level = level;
     }
     return 0;
 }
@@ -206,15 +186,15 @@ int ghpgl_set_fill_color(int color)
 {
     if (gget_fill_print_solid()) {
         write("FT1;");
-        page.fill_level = 0;
+        st.page.fill_level = 0;
     } else if (color == -1) {
-        if (page.fill_level != 1) write("FT10,0;");
-        page.fill_level = 1;
+        if (st.page.fill_level != 1) write("FT10,0;");
+        st.page.fill_level = 1;
     } else {
         const float g = gps_get_gray(color);
-        if (g != page.fill_level) {
-            if (out_file) std::fprintf(out_file, "FT10,%.0f;", 100.0 - 100.0 * g);
-            page.fill_level = g;
+        if (g != st.page.fill_level) {
+            ghpgl_printf("FT10,%.0f;", 100.0 - 100.0 * g);
+            st.page.fill_level = g;
         }
     }
     return 0;
@@ -228,9 +208,9 @@ int ghpgl_set_width(int color, float width)
     else if (color == 502 || color == 505 || color == 508) mult = 4;
     else mult = static_cast<float>(gget_line_print_bold());
     const float remembered = mult * width;
-    if (remembered != page.line_width) {
-        if (out_file) std::fprintf(out_file, "PW%.1f;", cfg.base_width * mult * width);
-        page.line_width = remembered;
+    if (remembered != st.page.line_width) {
+        ghpgl_printf("PW%.1f;", st.cfg.base_width * mult * width);
+        st.page.line_width = remembered;
     }
     return 0;
 }
@@ -239,8 +219,8 @@ int ghpgl_set_type(int type)
 {
     static constexpr const char *pattern[] = {"LT;", "LT2,5,1;", "LT5,8,1;", "LT6,10,1;",
                                               "LT2,1,1;"};
-    if (static_cast<float>(type) == page.line_type) return 0;
-    page.line_type = static_cast<float>(type);
+    if (static_cast<float>(type) == st.page.line_type) return 0;
+    st.page.line_type = static_cast<float>(type);
     if (type >= 1 && type <= 5) write(pattern[type - 1]);
     return 0;
 }
@@ -271,17 +251,17 @@ int ghpgl_line_abs(float x, float y)
 
 int ghpgl_set_colorPS(int val)
 {
-    cfg.color = val;
+    st.cfg.color = val;
     return 1;
 }
 
 int ghpgl_set_reverse(int val)
 {
-    cfg.rev = val;
+    st.cfg.rev = val;
     return 1;
 }
 
-int ghpgl_get_colorPS() { return cfg.color; }
+int ghpgl_get_colorPS() { return st.cfg.color; }
 
 // ---------------------------------------------------------------------------------------------
 // The back end
@@ -424,7 +404,6 @@ int hpgl_stroke(int n, const Gpt *points)
 
 // Glyph strokes: a line break after every STROKE_RUN points.
 constexpr int STROKE_RUN = 30;
-int run_points = 0;
 
 bool hpgl_text_begin(float, float, const char *, int color)
 {
@@ -433,26 +412,26 @@ bool hpgl_text_begin(float, float, const char *, int color)
     return true;
 }
 
-void hpgl_glyph_start() { run_points = 0; }
+void hpgl_glyph_start() { st.run_points = 0; }
 
 void hpgl_glyph_point(bool move, float x, float y)
 {
     if (move) {
         ghpgl_move(x, y);
-        run_points = 1;
+        st.run_points = 1;
         return;
     }
     ghpgl_line(x, y);
-    if (++run_points == STROKE_RUN) {
+    if (++st.run_points == STROKE_RUN) {
         ghpgl_printf("\n");
-        run_points = 1;
+        st.run_points = 1;
     }
 }
 
 void hpgl_glyph_end()
 {
-    if (run_points >= 2) ghpgl_printf("\n");
-    run_points = 0;
+    if (st.run_points >= 2) ghpgl_printf("\n");
+    st.run_points = 0;
 }
 
 }  // namespace

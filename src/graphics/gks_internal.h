@@ -6,8 +6,11 @@
 
 #include "gks.h"
 
+#include <csignal>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 struct IMG_report;
 
@@ -134,11 +137,6 @@ Gint gset_measure(const char *func, const char *what, Gfloat value, float &field
 /// window (loop window), 0 on a page whose y axis points up.
 int gset_panel_geometry(const char *geom, int y_down);
 
-/// The output of a page device: the connection's first item when not empty (GOUT_ITEM), else
-/// the first of the environment variables envs that is set (GOUT_ENV), else fallback
-/// (GOUT_DEFAULT); the source.
-int gpage_output(int count, char **items, std::initializer_list<const char *> envs,
-                 const char *fallback, std::string &name);
 /// What the items of a connection set while a device opens, beside the settings of the device
 /// itself: the page of a page device (inches, long side first) and the form of a metafile.
 struct Gitem_setting {
@@ -175,6 +173,75 @@ struct Gpage_geometry {
 /// The geometry of a page device: the `geometry` resource, else the environment variables
 /// env1 and env2 (either may be none); a panel form ("P...") or the device's own form.
 void gset_page_geometry(const char *env1, const char *env2, const Gpage_geometry &form);
+
+// ---------------------------------------------------------------------------------------------
+// The output of the page devices (gks_page.cpp)
+// ---------------------------------------------------------------------------------------------
+
+/// The output of a page device: the connection's first item when not empty (GOUT_ITEM), else
+/// the first of the environment variables envs that is set (GOUT_ENV), else fallback
+/// (GOUT_DEFAULT); the source.
+int gpage_output(int count, char **items, std::initializer_list<const char *> envs,
+                 const char *fallback, std::string &name);
+
+/// The output file of a page device, as gpage_open opened it.  Plain values, so that a
+/// device's record that holds it stays constant-initialised; the name that messages give
+/// is a string of the device's own.
+struct Gpage_file {
+    FILE *file = nullptr;  // the open output (file or pipe)
+    bool pipe = false;     // the output feeds a command ("|command" or "+|command")
+    int append = 0;        // 1 when the output was opened for appending ('+')
+    long start = -1;       // where the output began (FILE_output_start)
+};
+
+/// Opens the output of a name (NULL: none, after out and name are cleared): '|' and a command
+/// feeds the command, '+' and a name appends to the file (or command) of the name, any other
+/// name makes the file; name gets the file or command opened ('+' or '|' in front taken off).
+/// With notes it first says which ("Spooling to: ", "Appending to: " or "Creating: " and the
+/// name, mask M_MESS).  The stream, or NULL when it cannot be opened.
+FILE *gpage_open(Gpage_file &out, std::string &name, const char *spec, bool notes);
+/// Before anything is written to an output that appends: when its file ends with one of the
+/// trailers, cuts that one off so that the output writes over it (the device writes it again
+/// at its end) and returns it; else (and for an output that does not append) empty.
+std::string_view gpage_append_over(const Gpage_file &out,
+                                   std::initializer_list<std::string_view> trailers);
+
+/// How a page device names itself and its output in gpage_close's words.
+struct Gpage_words {
+    const char *who;   // the device's close call
+    const char *what;  // its output after "unable to write"
+    const char *made;  // its output after "Created"
+};
+/// Finishes the output through the core's output closing (failed: the device's writes failed,
+/// error the reason the system gave for the first; otherwise the reason is errno as the close
+/// leaves it, which a stream's failed write set).  An output not written whole is removed or
+/// cut back to what its file held, and "WHO: unable to write WHAT: NAME: REASON" said as a
+/// warning; otherwise "Created MADE: NAME".  0, or -1 after the warning.
+int gpage_close(Gpage_file &out, const std::string &name, int failed, int error,
+                const Gpage_words &words);
+
+/// While it lives, a write into a command's pipe (on: the output is a pipe) whose command has
+/// ended fails instead of ending the program with SIGPIPE; the caller's handling of SIGPIPE is
+/// given back at its end.
+class Gpipe_write {
+public:
+    explicit Gpipe_write(bool on)
+    {
+        if (on) ignore();
+    }
+    ~Gpipe_write()
+    {
+        if (active_) restore();
+    }
+    Gpipe_write(const Gpipe_write &) = delete;
+    Gpipe_write &operator=(const Gpipe_write &) = delete;
+
+private:
+    void ignore();
+    void restore();
+    struct sigaction saved_ {};
+    bool active_ = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // X11 windows (gks_xwin.cpp) and the X11 back end (gks_x11.cpp)

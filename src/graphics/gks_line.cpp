@@ -15,7 +15,8 @@ namespace {
 struct State {
     Gline_attr attr;     // reset with every kernel initialisation
     int print_bold = 1;  // width factor of the print drivers; kept
-} line;
+};
+constinit State line{};
 
 }  // namespace
 

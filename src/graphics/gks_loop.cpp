@@ -54,18 +54,30 @@ constexpr std::array<Frame, MAX_FRAMES> empty_table()
     return table;
 }
 
-constinit std::array<Frame, MAX_FRAMES> images = empty_table();
-int num_images = 0;
-int cur_image = -1;
-int looping = 0;
-int loop_direct = 1;
-float loop_delay = START_DELAY;
-float loop_pause = 1.0f;
-int loop_title = 1;
+// The frames: the table, how many it holds and the one shown (-1 none).
+struct Frames {
+    std::array<Frame, MAX_FRAMES> table = empty_table();
+    int num = 0;
+    int cur = -1;
+};
 
-int zoom = 1;
-double zoom_x = 0, zoom_y = 0;  // centre of the magnified region in the unmagnified picture
-Pixmap base_image = 0;
+// The magnification of the shown picture and the unmagnified picture kept for gunzoom.
+struct Zoom {
+    int factor = 1;
+    double x = 0, y = 0;  // centre of the magnified region in the unmagnified picture
+    Pixmap base = 0;
+};
+
+struct State {
+    Frames frames;
+    int looping = 0;
+    int loop_direct = 1;
+    float loop_delay = START_DELAY;
+    float loop_pause = 1.0f;
+    int loop_title = 1;
+    Zoom zoom;
+};
+constinit State st{};
 
 bool can_draw() { return gget_display() && gget_draw_window(); }
 
@@ -73,8 +85,8 @@ bool can_draw() { return gget_display() && gget_draw_window(); }
 // no slot of the table.
 int slot_of(int ind)
 {
-    if (ind == LAST) ind = num_images - 1;
-    else if (ind == CURRENT) ind = cur_image;
+    if (ind == LAST) ind = st.frames.num - 1;
+    else if (ind == CURRENT) ind = st.frames.cur;
     return ind >= 0 && ind < MAX_FRAMES ? ind : -1;
 }
 
@@ -83,7 +95,7 @@ Pixmap pixmap_of(int ind)
 {
     if (ind == BASE) return gget_base_window();
     const int slot = slot_of(ind);
-    return slot < 0 ? 0 : images[slot].pixmap;
+    return slot < 0 ? 0 : st.frames.table[slot].pixmap;
 }
 
 // Releases a frame's pixmap.  The base pixmap is never released through a frame, and a
@@ -100,7 +112,7 @@ void release(Pixmap &pix)
 
 void looping_message()
 {
-    if (looping == 1) {
+    if (st.looping == 1) {
         gset_cursor(3);
         MESS_print(M_OUT4, "Looping initiated\n");
     } else {
@@ -159,13 +171,13 @@ bool zoom_factors(int factor, bool from_frame, long long &total, long long &f)
         gerr_printf("gzoom", "Invalid zoom factor: %d", factor);
         return false;
     } else if (factor == -1) {
-        total = zoom;
-        f = from_frame ? zoom : 1;
+        total = st.zoom.factor;
+        f = from_frame ? st.zoom.factor : 1;
     } else if (factor < -1) {
-        total = static_cast<long long>(zoom) * -static_cast<long long>(factor);
+        total = static_cast<long long>(st.zoom.factor) * -static_cast<long long>(factor);
         f = from_frame ? total : -static_cast<long long>(factor);
     } else {
-        total = from_frame ? factor : static_cast<long long>(zoom) * factor;
+        total = from_frame ? factor : static_cast<long long>(st.zoom.factor) * factor;
         f = factor;
     }
     if (total > MAX_ZOOM) {
@@ -183,16 +195,16 @@ void zoom_region(int x, int y, int W, int H, int fi, bool from_frame, int &a, in
     // The centre in pixels of the source picture.
     int cx, cy;
     if (x == -1) {
-        if (from_frame || zoom == 1) {
-            cx = static_cast<int>(zoom_x);
-            cy = static_cast<int>(zoom_y);
+        if (from_frame || st.zoom.factor == 1) {
+            cx = static_cast<int>(st.zoom.x);
+            cy = static_cast<int>(st.zoom.y);
         } else {
             cx = W / 2;  // the middle of the picture as shown
             cy = H / 2;
         }
-    } else if (from_frame && zoom != 1) {
-        cx = (x - W / 2) / zoom + static_cast<int>(zoom_x);
-        cy = (y - H / 2) / zoom + static_cast<int>(zoom_y);
+    } else if (from_frame && st.zoom.factor != 1) {
+        cx = (x - W / 2) / st.zoom.factor + static_cast<int>(st.zoom.x);
+        cy = (y - H / 2) / st.zoom.factor + static_cast<int>(st.zoom.y);
     } else {
         cx = x;
         cy = y;
@@ -204,13 +216,13 @@ void zoom_region(int x, int y, int W, int H, int fi, bool from_frame, int &a, in
     b = cy - c / 2;
     if (b < 0) b = 0;
     if (b + c > H) b = std::max(0, H - (H + 1) / fi);
-    if (from_frame || zoom == 1) {
-        zoom_x = a + d / 2;
-        zoom_y = b + c / 2;
+    if (from_frame || st.zoom.factor == 1) {
+        st.zoom.x = a + d / 2;
+        st.zoom.y = b + c / 2;
     } else {
         // The shown picture was already magnified: the centre moves in its pixels.
-        zoom_x += (a + d / 2 - W / 2) / static_cast<double>(zoom);
-        zoom_y += (b + c / 2 - H / 2) / static_cast<double>(zoom);
+        st.zoom.x += (a + d / 2 - W / 2) / static_cast<double>(st.zoom.factor);
+        st.zoom.y += (b + c / 2 - H / 2) / static_cast<double>(st.zoom.factor);
     }
 }
 
@@ -222,22 +234,20 @@ void zoom_region(int x, int y, int W, int H, int fi, bool from_frame, int &a, in
 
 int ginit_loop()
 {
-    images = empty_table();
-    num_images = 0;
-    cur_image = -1;
+    st.frames = Frames{};
     return 0;
 }
 
-int gget_num_images() { return num_images; }
-int gget_cur_frame() { return cur_image; }
+int gget_num_images() { return st.frames.num; }
+int gget_cur_frame() { return st.frames.cur; }
 
 int gcreate_frame(int ind)
 {
     Display *display = gget_display();
     if (!display || !gget_draw_window()) return 0;
-    if (ind < 0) ind = num_images;
+    if (ind < 0) ind = st.frames.num;
     if (ind >= MAX_FRAMES) return 0;
-    Frame &frame = images[ind];
+    Frame &frame = st.frames.table[ind];
     if (!frame.pixmap) {
         int width, height;
         gget_win_size(&width, &height);
@@ -248,11 +258,11 @@ int gcreate_frame(int ind)
                                      static_cast<unsigned>(gget_win_depth()));
     }
     gclear_frame(ind);
-    if (ind > 0) images[ind - 1].delay = loop_delay;
-    if (num_images < MAX_FRAMES) images[num_images].delay = loop_pause;
+    if (ind > 0) st.frames.table[ind - 1].delay = st.loop_delay;
+    if (st.frames.num < MAX_FRAMES) st.frames.table[st.frames.num].delay = st.loop_pause;
     XSync(display, False);
-    MESS_print(M_OUT4, "Created frame: %d-%ld\n", num_images, static_cast<long>(frame.pixmap));
-    if (ind == num_images) num_images++;
+    MESS_print(M_OUT4, "Created frame: %d-%ld\n", st.frames.num, static_cast<long>(frame.pixmap));
+    if (ind == st.frames.num) st.frames.num++;
     return ind;
 }
 
@@ -298,7 +308,7 @@ int gswitch_frame(int ind1, int ind2)
     const Drawable draw = gget_draw_window();
     auto put = [](int slot, Pixmap pix) {
         if (slot == BASE) gset_base_window(pix);
-        else images[slot].pixmap = pix;
+        else st.frames.table[slot].pixmap = pix;
     };
     put(s1, p2);
     put(s2, p1);
@@ -328,29 +338,29 @@ int gdisplay_frame(int ind)
 {
     if (!can_draw()) return 0;
     if (ind >= MAX_FRAMES) return -1;
-    if (num_images == 0) {
+    if (st.frames.num == 0) {
         // No frames: the window shows the base pixmap as it is.
         gupdate_window();
         return 0;
     }
-    if (cur_image < 0) cur_image = 0;
-    if (ind < 0) ind = cur_image;
-    if (zoom == 1) gcopy_frame(BASE, ind);
+    if (st.frames.cur < 0) st.frames.cur = 0;
+    if (ind < 0) ind = st.frames.cur;
+    if (st.zoom.factor == 1) gcopy_frame(BASE, ind);
     else gzoom(ind, -1, -1, -1, 1);
     gupdate_window();
-    if (loop_title && num_images >= 1) {
+    if (st.loop_title && st.frames.num >= 1) {
         char extra[16];
         std::snprintf(extra, sizeof extra, "[%d]", ind);
         gset_win_title_extra(extra);
     }
     MESS_print(M_DEBUG_C, "Display frame: %d\n", ind);
-    cur_image = ind;
+    st.frames.cur = ind;
     return 0;
 }
 
 int gdelete_all_frames()
 {
-    for (Frame &f : images) release(f.pixmap);
+    for (Frame &f : st.frames.table) release(f.pixmap);
     return 0;
 }
 
@@ -358,30 +368,30 @@ int gdelete_frame(int ind)
 {
     if (!can_draw()) return 0;
     // A request that names no frame changes nothing.
-    if ((ind == LAST && num_images == 0) || (ind == CURRENT && cur_image < 0)) return 0;
+    if ((ind == LAST && st.frames.num == 0) || (ind == CURRENT && st.frames.cur < 0)) return 0;
     if (ind < CURRENT) return 0;
     ind = slot_of(ind);
     if (ind < 0) return 0;
-    if (ind >= num_images) {
-        release(images[ind].pixmap);
+    if (ind >= st.frames.num) {
+        release(st.frames.table[ind].pixmap);
         return 1;
     }
     // The only frame keeps its pixmap alive: it may still be the target of another drawer.
-    if (!(ind == 0 && num_images == 1)) release(images[ind].pixmap);
-    for (int i = ind; i < num_images - 1; i++) images[i] = images[i + 1];
-    images[num_images - 1].pixmap = 0;
-    if (ind == num_images - 1 && num_images >= 2) {
-        images[ind - 1].delay = loop_pause;
-        images[ind].delay = loop_delay;
+    if (!(ind == 0 && st.frames.num == 1)) release(st.frames.table[ind].pixmap);
+    for (int i = ind; i < st.frames.num - 1; i++) st.frames.table[i] = st.frames.table[i + 1];
+    st.frames.table[st.frames.num - 1].pixmap = 0;
+    if (ind == st.frames.num - 1 && st.frames.num >= 2) {
+        st.frames.table[ind - 1].delay = st.loop_pause;
+        st.frames.table[ind].delay = st.loop_delay;
     }
-    num_images--;
-    if (num_images <= 0) {
-        num_images = 0;
+    st.frames.num--;
+    if (st.frames.num <= 0) {
+        st.frames.num = 0;
         Display *display = gget_display();
         if (const Window win = gget_root_window()) XClearWindow(display, win);
     }
-    if (cur_image == num_images) cur_image--;
-    if (num_images > 0 && ind == cur_image) gdisplay_frame(ind);
+    if (st.frames.cur == st.frames.num) st.frames.cur--;
+    if (st.frames.num > 0 && ind == st.frames.cur) gdisplay_frame(ind);
     return 1;
 }
 
@@ -391,84 +401,84 @@ int gdelete_frame(int ind)
 
 int gset_looping(int ind)
 {
-    looping = ind;
+    st.looping = ind;
     looping_message();
     return 0;
 }
 
 int gtoggle_loop(int val)
 {
-    if (val == 1 || val == 0) looping = val;
-    else looping = looping == 1 ? 0 : 1;
+    if (val == 1 || val == 0) st.looping = val;
+    else st.looping = st.looping == 1 ? 0 : 1;
     looping_message();
     gsync();
     return 0;
 }
 
-int gget_looping() { return looping; }
+int gget_looping() { return st.looping; }
 
 int gset_loop_direct(int ind)
 {
-    loop_direct = ind;
+    st.loop_direct = ind;
     return 0;
 }
 
-int gget_loop_direct() { return loop_direct; }
+int gget_loop_direct() { return st.loop_direct; }
 
 int gset_loop_delay(int ind, float delay)
 {
     if (ind == ALL_BUT_LAST) {
-        loop_delay = delay;
-        for (int i = 0; i < num_images - 1; i++) images[i].delay = delay;
+        st.loop_delay = delay;
+        for (int i = 0; i < st.frames.num - 1; i++) st.frames.table[i].delay = delay;
         return 0;
     }
     if (ind < CURRENT) return -1;
     const int slot = slot_of(ind);
     if (slot < 0) return -1;
-    images[slot].delay = delay;
+    st.frames.table[slot].delay = delay;
     return 0;
 }
 
 int ginc_loop_delay(float inc)
 {
-    loop_delay += inc;
-    if (!(loop_delay >= 0)) loop_delay = 0;
-    for (int i = 0; i < num_images - 1; i++) images[i].delay = loop_delay;
-    if (inc > 0) MESS_print(M_OUT4, "Loop delay incremented to: %2.2f\n", loop_delay);
-    else MESS_print(M_OUT4, "Loop delay decremented to: %2.2f\n", loop_delay);
+    st.loop_delay += inc;
+    if (!(st.loop_delay >= 0)) st.loop_delay = 0;
+    for (int i = 0; i < st.frames.num - 1; i++) st.frames.table[i].delay = st.loop_delay;
+    if (inc > 0) MESS_print(M_OUT4, "Loop delay incremented to: %2.2f\n", st.loop_delay);
+    else MESS_print(M_OUT4, "Loop delay decremented to: %2.2f\n", st.loop_delay);
     return 0;
 }
 
-float gget_loop_delay() { return loop_delay; }
+float gget_loop_delay() { return st.loop_delay; }
 
 float gget_frame_delay(int ind)
 {
     if (ind < CURRENT) return 0;
     const int slot = slot_of(ind);
-    return slot < 0 ? 0 : images[slot].delay;
+    return slot < 0 ? 0 : st.frames.table[slot].delay;
 }
 
 int ginc_frame(int step)
 {
-    if (num_images <= 0) return -1;
+    if (st.frames.num <= 0) return -1;
     long long next;
-    if (cur_image < 0) next = 0;
-    else if (step != 0) next = static_cast<long long>(cur_image) + step;
-    else next = cur_image + ((loop_direct & 1) ? 1 : -1);
-    MESS_print(M_DEBUG_C, "INC: %d-%d %d-%lld\n", step, loop_direct, cur_image, next);
-    if (next > num_images - 1) {
-        if (loop_direct > 1) {
-            next = num_images >= 2 ? num_images - 2 : 0;
-            loop_direct = 2;
+    if (st.frames.cur < 0) next = 0;
+    else if (step != 0) next = static_cast<long long>(st.frames.cur) + step;
+    else next = st.frames.cur + ((st.loop_direct & 1) ? 1 : -1);
+    MESS_print(M_DEBUG_C, "INC: %d-%d %d-%lld\n", step, st.loop_direct, st.frames.cur, next);
+    if (next > st.frames.num - 1) {
+        if (st.loop_direct > 1) {
+            next = st.frames.num >= 2 ? st.frames.num - 2 : 0;
+            st.loop_direct = 2;
         } else {
             next = 0;
         }
     } else if (next < 0) {
-        if (loop_direct > 1) {
-            next = num_images >= 2 ? 1 : 0;
-            loop_direct = 3;
+        if (st.loop_direct > 1) {
+            next = st.frames.num >= 2 ? 1 : 0;
+            st.loop_direct = 3;
         } else {
-            next = num_images - 1;
+            next = st.frames.num - 1;
         }
     }
     return static_cast<int>(next);
@@ -477,8 +487,8 @@ int ginc_frame(int step)
 int gloop_sleep()
 {
     for (;;) {
-        if (cur_image < 0 || cur_image >= num_images || cur_image >= MAX_FRAMES) return -1;
-        const float left = images[cur_image].delay - VYK_elapse_time();
+        if (st.frames.cur < 0 || st.frames.cur >= st.frames.num || st.frames.cur >= MAX_FRAMES) return -1;
+        const float left = st.frames.table[st.frames.cur].delay - VYK_elapse_time();
         if (!(left > 0)) return 0;
         gcheck_event();
         VYK_sleep(std::min(left, SLEEP_SLICE));
@@ -496,7 +506,7 @@ int gset_frame_id(int ind, Pixmap id)
     if (ind < CURRENT) return -1;
     const int slot = slot_of(ind);
     if (slot < 0) return -1;
-    images[slot].pixmap = id;
+    st.frames.table[slot].pixmap = id;
     return 0;
 }
 
@@ -507,8 +517,8 @@ int gset_image_data(int ind, const void *data, int size)
     if (slot < 0) return -1;
     if (!data || size < 0) size = 0;
     if (size > DATA_SIZE) size = DATA_SIZE;
-    if (size > 0) std::memcpy(images[slot].data, data, static_cast<size_t>(size));
-    images[slot].data_size = size;
+    if (size > 0) std::memcpy(st.frames.table[slot].data, data, static_cast<size_t>(size));
+    st.frames.table[slot].data_size = size;
     return 0;
 }
 
@@ -517,8 +527,8 @@ int gget_image_data(int ind, void *data)
     if (ind < CURRENT) return -1;
     const int slot = slot_of(ind);
     if (slot < 0 || !data) return -1;
-    const int size = std::clamp(images[slot].data_size, 0, DATA_SIZE);
-    if (size > 0) std::memcpy(data, images[slot].data, static_cast<size_t>(size));
+    const int size = std::clamp(st.frames.table[slot].data_size, 0, DATA_SIZE);
+    if (size > 0) std::memcpy(data, st.frames.table[slot].data, static_cast<size_t>(size));
     return 0;
 }
 
@@ -526,15 +536,15 @@ int gprint_frame_ids()
 {
     std::printf("ROOT: %d\n", static_cast<int>(gget_root_window()));
     std::printf(" WIN: %d\n", static_cast<int>(gget_base_window()));
-    for (int i = 0; i < num_images; i++)
-        std::printf("%4d: %d\n", i, static_cast<int>(images[i].pixmap));
+    for (int i = 0; i < st.frames.num; i++)
+        std::printf("%4d: %d\n", i, static_cast<int>(st.frames.table[i].pixmap));
     std::fflush(stdout);
     return 0;
 }
 
 int gset_loop_title(int val)
 {
-    loop_title = val;
+    st.loop_title = val;
     return 1;
 }
 
@@ -542,25 +552,25 @@ int gset_loop_title(int val)
 // Zoom
 // ---------------------------------------------------------------------------------------------
 
-int gget_zoom() { return zoom; }
+int gget_zoom() { return st.zoom.factor; }
 
 float xZ_p(float x)
 {
-    if (zoom == 1) return x;
-    return static_cast<float>(zoom_x + (x - gget_window_width() / 2) / static_cast<double>(zoom));
+    if (st.zoom.factor == 1) return x;
+    return static_cast<float>(st.zoom.x + (x - gget_window_width() / 2) / static_cast<double>(st.zoom.factor));
 }
 
 float yZ_p(float y)
 {
-    if (zoom == 1) return y;
-    return static_cast<float>(zoom_y + (y - gget_window_height() / 2) / static_cast<double>(zoom));
+    if (st.zoom.factor == 1) return y;
+    return static_cast<float>(st.zoom.y + (y - gget_window_height() / 2) / static_cast<double>(st.zoom.factor));
 }
 
 int gzoom(int ind, int x, int y, int factor, int flag)
 {
     // A loop window's pixmap belongs to its program.
     if (!(gdev().caps & GDEV_OWN_WINDOW)) return 0;
-    if (zoom == 1 && flag) return 0;
+    if (st.zoom.factor == 1 && flag) return 0;
     Display *display = gget_display();
     const Pixmap base = gget_base_window();
     GC gc = gget_root_gc();
@@ -571,13 +581,13 @@ int gzoom(int ind, int x, int y, int factor, int flag)
 
     // The source: the unmagnified frame when there is one (the total factor then applies),
     // else the picture as shown (the factor then applies on top of the present one).
-    const int slot = num_images > 0 ? slot_of(ind) : -1;
-    const bool from_frame = slot >= 0 && slot < num_images && images[slot].pixmap;
+    const int slot = st.frames.num > 0 ? slot_of(ind) : -1;
+    const bool from_frame = slot >= 0 && slot < st.frames.num && st.frames.table[slot].pixmap;
     if (flag && !from_frame) return 0;  // only a frame can be shown again magnified
     long long total, f;
     if (!zoom_factors(factor, from_frame, total, f)) return 0;
 
-    const Pixmap source = from_frame ? images[slot].pixmap : base;
+    const Pixmap source = from_frame ? st.frames.table[slot].pixmap : base;
     gclear_Xerror();
     gset_Xerror_print(0);
     XImage *img = XGetImage(display, source, 0, 0, static_cast<unsigned>(W),
@@ -585,20 +595,20 @@ int gzoom(int ind, int x, int y, int factor, int flag)
     XSync(display, False);
     gset_Xerror_print(1);
     if (!img) return 0;
-    if (!from_frame && zoom == 1 && !flag) {
+    if (!from_frame && st.zoom.factor == 1 && !flag) {
         // The unmagnified picture, for gunzoom.
-        if (base_image) XFreePixmap(display, base_image);
-        base_image = XCreatePixmap(display, base, static_cast<unsigned>(W),
+        if (st.zoom.base) XFreePixmap(display, st.zoom.base);
+        st.zoom.base = XCreatePixmap(display, base, static_cast<unsigned>(W),
                                    static_cast<unsigned>(H),
                                    static_cast<unsigned>(gget_win_depth()));
-        XCopyArea(display, base, base_image, gc, 0, 0, static_cast<unsigned>(W),
+        XCopyArea(display, base, st.zoom.base, gc, 0, 0, static_cast<unsigned>(W),
                   static_cast<unsigned>(H), 0, 0);
     }
 
     const int fi = static_cast<int>(f);
     int a, b;
     zoom_region(x, y, W, H, fi, from_frame, a, b);
-    zoom = static_cast<int>(total);
+    st.zoom.factor = static_cast<int>(total);
     if (fi > 1 || a != 0 || b != 0) {
         const size_t bytes = static_cast<size_t>(img->bytes_per_line) * static_cast<size_t>(H);
         std::vector<char> copy(img->data, img->data + bytes);
@@ -614,36 +624,34 @@ int gzoom(int ind, int x, int y, int factor, int flag)
 
 int gunzoom()
 {
-    if (!(gdev().caps & GDEV_OWN_WINDOW) || zoom == 1) return 0;
-    zoom = 1;
-    zoom_x = zoom_y = 0;
+    if (!(gdev().caps & GDEV_OWN_WINDOW) || st.zoom.factor == 1) return 0;
+    st.zoom.factor = 1;
+    st.zoom.x = st.zoom.y = 0;
     Display *display = gget_display();
-    if (base_image) {
+    if (st.zoom.base) {
         const Pixmap base = gget_base_window();
         GC gc = gget_root_gc();
         if (display && base && gc) {
             int W, H;
             gget_win_size(&W, &H);
             if (W > 0 && H > 0)
-                XCopyArea(display, base_image, base, gc, 0, 0, static_cast<unsigned>(W),
+                XCopyArea(display, st.zoom.base, base, gc, 0, 0, static_cast<unsigned>(W),
                           static_cast<unsigned>(H), 0, 0);
         }
-        if (display) XFreePixmap(display, base_image);
+        if (display) XFreePixmap(display, st.zoom.base);
         gupdate_window();
     } else {
         gdisplay_frame(CURRENT);
     }
-    base_image = 0;
+    st.zoom.base = 0;
     return 0;
 }
 
 int greset_zoom()
 {
-    if (zoom == 1) return 0;
-    if (base_image)
-        if (Display *display = gget_display()) XFreePixmap(display, base_image);
-    base_image = 0;
-    zoom = 1;
-    zoom_x = zoom_y = 0;
+    if (st.zoom.factor == 1) return 0;
+    if (st.zoom.base)
+        if (Display *display = gget_display()) XFreePixmap(display, st.zoom.base);
+    st.zoom = Zoom{};
     return 0;
 }

@@ -11,7 +11,8 @@ namespace {
 
 struct State {
     Gmarker_attr attr;  // reset with every kernel initialisation
-} marker;
+};
+constinit State marker{};
 
 // ---------------------------------------------------------------------------------------------
 // The shapes

@@ -30,26 +30,31 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr int POINTS_PER_LINE = 4;  // points per record line
 
-FILE *out_file = nullptr;  // the metafile being written
-int append = 0;            // 1 when the file was opened for appending
-long out_start = -1;       // where the output began (FILE_output_start)
 // The output as named (a file, or '|' and a command).
 std::string &output_name()
 {
     return vyk::first_use<std::string, struct MetaOutputName>();
 }
 
-int meta_type = 0;         // 0 text, 1 CGM
-unsigned char buf[20];     // work buffer for binary output
-int line_type = 0;         // the last line type given to the CGM form
+// How the close names the writer and its output.
+constexpr Gpage_words META_WORDS = {"gmeta_close_file", "the metafile", "metafile"};
 
-bool is_cgm() { return meta_type == 1; }
+struct State {
+    Gpage_file out;            // the metafile being written; a new one starts afresh
+    int meta_type = 0;         // 0 text, 1 CGM; kept from one file to the next
+    unsigned char buf[20]{};   // work buffer for binary output
+    int line_type = 0;         // the last line type given to the CGM form
+};
+constinit State st{};
+
+bool is_cgm() { return st.meta_type == 1; }
 
 // A 16-bit big-endian word: the low 16 bits of the value.
 void put16(unsigned char *p, long value)
@@ -59,9 +64,13 @@ void put16(unsigned char *p, long value)
     p[1] = static_cast<unsigned char>(v & 0xFF);
 }
 
+// Every write is made under Gpipe_write: into a print command that has ended it fails, and the
+// close says so, instead of ending the program with SIGPIPE.
 void write_bytes(const unsigned char *bytes, size_t n)
 {
-    if (out_file) std::fwrite(bytes, 1, n, out_file);
+    if (!st.out.file) return;
+    Gpipe_write guard(st.out.pipe);
+    std::fwrite(bytes, 1, n, st.out.file);
 }
 
 // A device coordinate as the CGM point writer takes it: the fraction dropped.  Values that are
@@ -75,7 +84,7 @@ long device_int(float v)
 }
 
 // END METAFILE as written: the command word of class 0, id 2, no parameters.
-constexpr unsigned char END_METAFILE[] = {0x00, 0x40};
+constexpr std::string_view END_METAFILE{"\x00\x40", 2};
 
 // A new picture in the metafile whose end an append wrote over.
 void write_cgm_picture()
@@ -99,24 +108,25 @@ void write_cgm_header()
     static const unsigned char max_colour[] = {255, 0};
     write_bytes(max_colour, sizeof max_colour);
     gcgm_control(2, 6, 8, 0);   // VDC EXTENT
-    put16(buf, 0);
-    put16(buf + 2, 0);
-    put16(buf + 4, 10000);
-    put16(buf + 6, 8000);
-    write_bytes(buf, 8);
+    put16(st.buf, 0);
+    put16(st.buf + 2, 0);
+    put16(st.buf + 4, 10000);
+    put16(st.buf + 6, 8000);
+    write_bytes(st.buf, 8);
     write_cgm_picture();
 }
 
 void write_text_header()
 {
     const char *title = gget_win_title();
-    std::fprintf(out_file, "VYKMETA\n");
-    std::fprintf(out_file, "#Title: VYK Graphics Display: %s\n", title ? title : "");
-    std::fprintf(out_file, "#Creator: VYK Metafile Processor-1.0\n");
+    Gpipe_write guard(st.out.pipe);
+    std::fprintf(st.out.file, "VYKMETA\n");
+    std::fprintf(st.out.file, "#Title: VYK Graphics Display: %s\n", title ? title : "");
+    std::fprintf(st.out.file, "#Creator: VYK Metafile Processor-1.0\n");
     char date[64] = "\n";  // ctime's 24-character form and a line end
     const std::time_t now = std::time(nullptr);
     if (!ctime_r(&now, date)) std::strcpy(date, "\n");
-    std::fprintf(out_file, "#CreationDate: %s", date);
+    std::fprintf(st.out.file, "#CreationDate: %s", date);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -474,9 +484,9 @@ bool replay(Scanner &in, const Record *r, std::vector<Gpt> &points)
 // back its own records without end.
 bool is_own_output(FILE *in)
 {
-    if (!out_file) return false;
+    if (!st.out.file) return false;
     struct stat a, b;
-    if (fstat(fileno(in), &a) != 0 || fstat(fileno(out_file), &b) != 0) return false;
+    if (fstat(fileno(in), &a) != 0 || fstat(fileno(st.out.file), &b) != 0) return false;
     return S_ISREG(a.st_mode) && file_ident_is(a, file_ident(b));
 }
 
@@ -488,38 +498,23 @@ bool is_own_output(FILE *in)
 
 int gmeta_set_type(int type)
 {
-    meta_type = type;
+    st.meta_type = type;
     return 0;
 }
 
-int gmeta_get_type() { return meta_type; }
+int gmeta_get_type() { return st.meta_type; }
 
 FILE *gmeta_open_file(const char *filename)
 {
-    std::string &out_name = output_name();
-    if (!filename) return nullptr;
-    MESS_print(M_MESS, "Creating metafile: %s\n", filename);
-    if (out_file) {  // a file left open is finished first, never leaked
-        FILE_close(out_file);
-        out_file = nullptr;
-    }
-    append = 0;
-    out_name = filename[0] == '+' ? filename + 1 : filename;
-    if (filename[0] == '+') {
-        out_file = FILE_open(filename + 1, "a");
-        append = 1;
-    } else {
-        // A name beginning '|' starts the rest as a command and feeds its input.
-        out_file = FILE_open(filename, "w");
-    }
-    out_start = FILE_output_start(out_file, append);
-    return out_file;
+    if (st.out.file) gmeta_close_file();  // one file at a time: finish the previous one
+    if (filename) MESS_print(M_MESS, "Creating metafile: %s\n", filename);
+    return gpage_open(st.out, output_name(), filename, false);
 }
 
 int gmeta_init_file()
 {
-    if (!out_file) return 0;
-    if (is_cgm() && append && FILE_append_over(out_file, END_METAFILE, sizeof END_METAFILE) == 1)
+    if (!st.out.file) return 0;
+    if (is_cgm() && !gpage_append_over(st.out, {END_METAFILE}).empty())
         write_cgm_picture();
     else if (is_cgm())
         write_cgm_header();
@@ -530,34 +525,23 @@ int gmeta_init_file()
 
 int gmeta_printf(const char *mess, ...)
 {
-    if (!out_file || is_cgm() || !mess) return 0;
+    if (!st.out.file || is_cgm() || !mess) return 0;
+    Gpipe_write guard(st.out.pipe);
     va_list args;
     va_start(args, mess);
-    std::vfprintf(out_file, mess, args);
+    std::vfprintf(st.out.file, mess, args);
     va_end(args);
     return 0;
 }
 
 int gmeta_close_file()
 {
-    std::string &out_name = output_name();
-    if (!out_file) return -1;
+    if (!st.out.file) return -1;
     if (is_cgm()) {  // an append ends the file as a new one does
         gcgm_control(0, 5, 0, 0);  // END PICTURE
         gcgm_control(0, 2, 0, 0);  // END METAFILE
     }
-    // A command started for a '|' name is waited for; a file that could not be written whole
-    // is removed (or cut back to what it held).
-    const bool failed = FILE_close_output(out_file, out_start, 0) != 0;
-    const int why = errno;  // the failed write's or the close's
-    out_file = nullptr;
-    if (failed) {
-        MESS_print(M_WARN, "gmeta_close_file: unable to write the metafile: %s: %s\n",
-                   out_name.c_str(), std::strerror(why));
-        return -1;
-    }
-    MESS_print(M_MESS, "Created metafile: %s\n", out_name.c_str());
-    return 0;
+    return gpage_close(st.out, output_name(), 0, 0, META_WORDS);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -567,25 +551,25 @@ int gmeta_close_file()
 int gcgm_control(int maj, int min, int len, int param)
 {
     // Binary elements go only into a CGM file: a text metafile is never corrupted by them.
-    if (!out_file || !is_cgm()) return -1;
+    if (!st.out.file || !is_cgm()) return -1;
     const unsigned cls = static_cast<unsigned>(maj), id = static_cast<unsigned>(min);
-    buf[0] = static_cast<unsigned char>((cls * 16 + (id >> 3)) & 0xFF);
-    buf[1] = static_cast<unsigned char>(((id << 5) + (static_cast<unsigned>(len) & 31)) & 0xFF);
+    st.buf[0] = static_cast<unsigned char>((cls * 16 + (id >> 3)) & 0xFF);
+    st.buf[1] = static_cast<unsigned char>(((id << 5) + (static_cast<unsigned>(len) & 31)) & 0xFF);
     size_t n = 2;
     if (param > 0 || len == 31) {
-        put16(buf + 2, param);
+        put16(st.buf + 2, param);
         n = 4;
     }
-    write_bytes(buf, n);
+    write_bytes(st.buf, n);
     return 0;
 }
 
 int gcgm_ps_point(float x, float y)
 {
-    if (!out_file || !is_cgm()) return -1;
-    put16(buf, device_int(x));
-    put16(buf + 2, device_int(y));
-    write_bytes(buf, 4);
+    if (!st.out.file || !is_cgm()) return -1;
+    put16(st.buf, device_int(x));
+    put16(st.buf + 2, device_int(y));
+    write_bytes(st.buf, 4);
     return 0;
 }
 
@@ -597,8 +581,8 @@ int gcgm_set_width(int, float) { return 0; }
 
 int gcgm_set_type(int type)
 {
-    if (type == line_type) return -1;
-    line_type = type;
+    if (type == st.line_type) return -1;
+    st.line_type = type;
     return 0;
 }
 
@@ -761,7 +745,8 @@ int meta_segment(int code, Gint name)
 // ("%d"; "%f" of the float widened to double), into one buffer per line.
 void write_points(const char *key, Gint n, const Gpt *points, bool break_last)
 {
-    if (!out_file || is_cgm()) return;
+    if (!st.out.file || is_cgm()) return;
+    Gpipe_write guard(st.out.pipe);
     // A float in "%f" takes at most 39 integer digits, the sign, the point and 6 decimals.
     constexpr size_t NUMBER_MAX = 48;
     char line[64 + POINTS_PER_LINE * (2 * NUMBER_MAX + 2)];
@@ -781,12 +766,12 @@ void write_points(const char *key, Gint n, const Gpt *points, bool break_last)
         *p++ = ' ';
         if ((i + 1) % POINTS_PER_LINE == 0 && (break_last || i != n - 1)) {
             std::memcpy(p, "\n   ", 4);
-            std::fwrite(line, 1, static_cast<size_t>(p + 4 - line), out_file);
+            std::fwrite(line, 1, static_cast<size_t>(p + 4 - line), st.out.file);
             p = line;
         }
     }
     if (!break_last || n % POINTS_PER_LINE != 0) *p++ = '\n';
-    std::fwrite(line, 1, static_cast<size_t>(p - line), out_file);
+    std::fwrite(line, 1, static_cast<size_t>(p - line), st.out.file);
 }
 
 int meta_polyline(Gint n, const Gpt *points)

@@ -25,14 +25,23 @@ constexpr size_t DATA_OFFSET =
     (sizeof(drawobj) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
     alignof(std::max_align_t);
 
-constinit drawobj root{0, nullptr, 0, nullptr};  // the head; root.next is the first object
-drawobj *last = &root;                 // the append point; none after an allocation failure
-int num_objects = 0;                   // requests since the list was initialised
-int redraw = 1;                        // recording
-int action = 1;                        // event processing
-int redrawn = 0;                       // a replay has finished
-int replaying = 0;                     // a replay walks the list
-bool clear_pending = false;            // the list was cleared while a replay walked it
+// The list hangs off root and is appended to at last, which points into the record: the record
+// is never copied.
+struct State {
+    drawobj root{0, nullptr, 0, nullptr};  // the head; root.next is the first object
+    drawobj *last = &root;        // the append point; none after an allocation failure
+    int num_objects = 0;          // requests since the list was initialised
+    int redraw = 1;               // recording
+    int action = 1;               // event processing
+    int redrawn = 0;              // a replay has finished
+    int replaying = 0;            // a replay walks the list
+    bool clear_pending = false;   // the list was cleared while a replay walked it
+
+    constexpr State() = default;
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+};
+constinit State st{};
 
 void release(drawobj *obj)
 {
@@ -44,14 +53,14 @@ void release(drawobj *obj)
 
 void release_all()
 {
-    drawobj *obj = root.next;
+    drawobj *obj = st.root.next;
     while (obj) {
         drawobj *next = obj->next;
         release(obj);
         obj = next;
     }
-    root.next = nullptr;
-    last = &root;
+    st.root.next = nullptr;
+    st.last = &st.root;
 }
 
 // Data of an object as a value of type T (the blocks hold copies of plain records).
@@ -173,8 +182,8 @@ struct Print {
 int print_list(const Print &p)
 {
     const Gws_type type = gget_win_type();
-    const int recording = redraw;
-    const int events = action;
+    const int recording = st.redraw;
+    const int events = st.action;
     int width, height;
     gget_win_size(&width, &height);
     // The default name is the program's own: it is written in the current directory and
@@ -202,18 +211,18 @@ int print_list(const Print &p)
         gset_win_size(757, 577);
         ginit_plot(dev.init_kind);
     }
-    redraw = 0;
-    if (!root.next) MESS_print(M_WARN, "%s", p.empty);
+    st.redraw = 0;
+    if (!st.root.next) MESS_print(M_WARN, "%s", p.empty);
     gobj_replay();
     dev.close();
     gset_win_type(type);
     gset_cursor(cursor);
-    redraw = recording;
-    action = events;
+    st.redraw = recording;
+    st.action = events;
     if (p.page) gset_win_size(width, height);
     gcheck_event();
     gbell(50);
-    redrawn = 1;
+    st.redrawn = 1;
     return 0;
 }
 
@@ -225,22 +234,22 @@ int print_list(const Print &p)
 
 int ginit_objs()
 {
-    num_objects = 0;
+    st.num_objects = 0;
     // A list left by an earlier workstation is released, not lost.
     gclear_objs();
     const char *setting = std::getenv("vykredraw");
     if (!setting) setting = gx_get_default("redraw");
-    if (setting && stricmp(setting, "no") == 0) redraw = 0;
+    if (setting && stricmp(setting, "no") == 0) st.redraw = 0;
     return 0;
 }
 
 void *gnew_obj(int type, int values, int size, const void *data)
 {
-    if (++num_objects % EVENT_PACE == 0) {
-        if (num_objects >= COUNT_WRAP) num_objects = 0;
+    if (++st.num_objects % EVENT_PACE == 0) {
+        if (st.num_objects >= COUNT_WRAP) st.num_objects = 0;
         gcheck_event();
     }
-    if (!redraw || !last) return nullptr;
+    if (!st.redraw || !st.last) return nullptr;
     const size_t bytes = size > 0 ? static_cast<size_t>(size) : 0;
     void *block = std::malloc(DATA_OFFSET + bytes);
     if (!block) {
@@ -249,15 +258,15 @@ void *gnew_obj(int type, int values, int size, const void *data)
             gerr_printf("newobj", "data malloc error\n");
         } else {
             gerr_printf("newobj", "malloc error\n");
-            last = nullptr;
+            st.last = nullptr;
         }
         return nullptr;
     }
     void *own = bytes > 0 ? static_cast<char *>(block) + DATA_OFFSET : nullptr;
     if (own && data) std::memcpy(own, data, bytes);
     drawobj *obj = new (block) drawobj{type, nullptr, values, own};
-    last->next = obj;
-    last = obj;
+    st.last->next = obj;
+    st.last = obj;
     return own;
 }
 
@@ -271,8 +280,8 @@ int gclear_objs()
 {
     // A callback run by a replay must not pull the list from under the walk: the list is
     // released when the walk ends.
-    if (replaying) {
-        clear_pending = true;
+    if (st.replaying) {
+        st.clear_pending = true;
         return 0;
     }
     release_all();
@@ -281,10 +290,10 @@ int gclear_objs()
 
 int gdel_seg_objs(Gint seg_name)
 {
-    if (!redraw) return -1;
-    action = 0;
-    redraw = 0;
-    drawobj *prev = &root;
+    if (!st.redraw) return -1;
+    st.action = 0;
+    st.redraw = 0;
+    drawobj *prev = &st.root;
     while (drawobj *obj = prev->next) {
         if (obj->type != GOBJ_SEG_START || obj->values != seg_name) {
             prev = obj;
@@ -295,34 +304,34 @@ int gdel_seg_objs(Gint seg_name)
         for (;;) {
             drawobj *next = after->next;
             const bool end = after->type == GOBJ_SEG_END && after->values == seg_name;
-            if (after == last) last = prev;
+            if (after == st.last) st.last = prev;
             release(after);
             after = next;
             if (end || !after) break;
         }
         prev->next = after;
     }
-    action = 1;
-    redraw = 1;
+    st.action = 1;
+    st.redraw = 1;
     return 0;
 }
 
 int gset_redraw(int val)
 {
-    const int previous = redraw;
-    redraw = val;
+    const int previous = st.redraw;
+    st.redraw = val;
     return previous;
 }
 
-int gget_redraw() { return redraw; }
+int gget_redraw() { return st.redraw; }
 
 int gset_cache(int val)
 {
-    action = val;
+    st.action = val;
     return 0;
 }
 
-int gget_cache() { return action; }
+int gget_cache() { return st.action; }
 
 int gset_redraw_func(void (*func)(void *), void *data)
 {
@@ -336,7 +345,7 @@ int gset_redraw_func(void (*func)(void *), void *data)
     return 0;
 }
 
-const drawobj *gobj_first() { return root.next; }
+const drawobj *gobj_first() { return st.root.next; }
 
 // ---------------------------------------------------------------------------------------------
 // Replays
@@ -358,17 +367,17 @@ int gobj_redraw_funcs(const drawobj *ptr)
 int gobj_replay()
 {
     int count = 0;
-    replaying++;
-    for (const drawobj *obj = root.next; obj && !clear_pending; obj = obj->next) {
-        action = 0;
-        redraw = 0;
+    st.replaying++;
+    for (const drawobj *obj = st.root.next; obj && !st.clear_pending; obj = obj->next) {
+        st.action = 0;
+        st.redraw = 0;
         gobj_redraw_funcs(obj);
         count++;
     }
-    action = 0;
-    redraw = 0;
-    if (--replaying == 0 && clear_pending) {
-        clear_pending = false;
+    st.action = 0;
+    st.redraw = 0;
+    if (--st.replaying == 0 && st.clear_pending) {
+        st.clear_pending = false;
         release_all();
     }
     return count;
@@ -376,17 +385,17 @@ int gobj_replay()
 
 int gobj_redraw_plot()
 {
-    if (!redraw) return -1;
+    if (!st.redraw) return -1;
     gresize_window(0, 0);
     const int cursor = gset_cursor(8);
     ginit_plot(GINIT_REDRAW);
-    redrawn = 0;
+    st.redrawn = 0;
     gobj_replay();
-    action = 1;
-    redraw = 1;
+    st.action = 1;
+    st.redraw = 1;
     gset_cursor(cursor);
     gcheck_event();
-    redrawn = 1;
+    st.redrawn = 1;
     return 0;
 }
 

@@ -18,7 +18,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <csignal>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -26,37 +25,26 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
 
 constexpr int NUM_GRAY = 257;  // colour indices 0 to 255 and 256, the background
 
-// The output: the open file or pipe and how it was opened; a new output starts afresh.  Plain
-// values only: the record is there before any code runs, and each point written reaches it
-// without a first-use check.
-struct Output {
-    FILE *file = nullptr;       // the open output (file or pipe)
-    bool pipe = false;          // the output is a print command's pipe
-    int append = 0;             // 1 when the output was opened for appending
-    long start = -1;            // where the output began (FILE_output_start)
+// The output: the file or pipe as gpage_open opened it, and what goes on in it; a new output
+// starts afresh.
+struct Output : Gpage_file {
     size_t buf_len = 0;         // bytes waiting in buf
     bool write_failed = false;  // a write, flush or close failed
     int error = 0;              // the reason the system gave for the first failure
     bool prolog_due = false;    // the prolog waits for the first drawing
-    const char *tail = nullptr; // an append: the trailer it wrote over, written again at the end
+    std::string_view tail;      // an append: the trailer it wrote over, written again at the end
 };
-constinit Output out_st{};
-
-// The output's file (or command), for messages; a new output names its own.
-std::string &output_name()
-{
-    return vyk::first_use<std::string, struct PsOutputName>();
-}
 
 // The trailers that end a page and an EPS file, after the "%%End of plot" of the last plot.
-constexpr const char *PAGE_TRAILER = "saveobj restore\nshowpage\nend\n%%EOF\n";
-constexpr const char *EPS_TRAILER = "showpage\n%%EOF\n";
+constexpr std::string_view PAGE_TRAILER = "saveobj restore\nshowpage\nend\n%%EOF\n";
+constexpr std::string_view EPS_TRAILER = "showpage\n%%EOF\n";
 
 // What was last written to the page; every page starts with the prolog's pen.
 struct Pen {
@@ -64,7 +52,7 @@ struct Pen {
     int col_ind = -1;      // colour index of the RGB colour last written
     float line_width = 1;  // line-width multiplier last written
     float line_type = 1;   // line type last written
-} last;
+};
 
 // The settings of the output, kept from one output to the next.
 struct Settings {
@@ -75,21 +63,35 @@ struct Settings {
     float sx = 0, sy = 0;   // page size in inches, long side first
     float base_width = 1;   // base line-width factor
     float scale = 1;        // overall scale factor
-} cfg;
+};
 
-float gray[NUM_GRAY];  // print grey level per colour index; 0 black, 1 white
+constexpr size_t BUF_SIZE = 1 << 16;
+
+// Plain values only: the record is there before any code runs, and each point written reaches
+// it without a first-use check.  Its parts start afresh on their own occasions.
+struct State {
+    Output out;
+    Pen last;
+    Settings cfg;
+    float gray[NUM_GRAY]{};  // print grey level per colour index; 0 black, 1 white; kept
+    char buf[BUF_SIZE]{};    // the output buffer: points are formatted into it without printf
+    int run_points = 0;      // points of the glyph stroke being written
+};
+constinit State st{};
+
+// The output's file (or command), for messages; a new output names its own.
+std::string &output_name()
+{
+    return vyk::first_use<std::string, struct PsOutputName>();
+}
+
+// How the close names the driver and its output.
+constexpr Gpage_words PS_WORDS = {"gps_close_file", "postscript file", "Postscript file"};
 
 // An index whose colour was redefined after it was written: never equal to a real index.
 constexpr int NO_COLOR = -1000;
 // The foreground's black written in place of a colour that the paper would hide.
 constexpr int FOREGROUND = -1001;
-
-// ---------------------------------------------------------------------------------------------
-// The output buffer
-// ---------------------------------------------------------------------------------------------
-
-constexpr size_t BUF_SIZE = 1 << 16;
-char buf[BUF_SIZE];
 
 // The prolog waiting for the first drawing: the first line, whether a bounding box follows it,
 // and the rest.
@@ -104,83 +106,65 @@ Prolog &waiting_prolog()
     return vyk::first_use<Prolog>();
 }
 
+// ---------------------------------------------------------------------------------------------
+// The output buffer
+// ---------------------------------------------------------------------------------------------
+
 void write_prolog();
 
 // While the driver writes into a print command's pipe, a command that has already ended (a
 // missing program, a refused job) must not end the plotting program with SIGPIPE: the write
 // fails instead, and the close reports it.
-class PipeWrite {
-public:
-    PipeWrite()
-    {
-        if (!out_st.pipe) return;
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        active_ = sigaction(SIGPIPE, &ignore, &saved_) == 0;
-    }
-    ~PipeWrite()
-    {
-        if (active_) sigaction(SIGPIPE, &saved_, nullptr);
-    }
-    PipeWrite(const PipeWrite &) = delete;
-    PipeWrite &operator=(const PipeWrite &) = delete;
-
-private:
-    struct sigaction saved_ {};
-    bool active_ = false;
-};
-
 void write_out(const char *data, size_t n)
 {
-    PipeWrite guard;
-    if (std::fwrite(data, 1, n, out_st.file) != n) {
-        if (!out_st.write_failed) out_st.error = errno;
-        out_st.write_failed = true;
+    Gpipe_write guard(st.out.pipe);
+    if (std::fwrite(data, 1, n, st.out.file) != n) {
+        if (!st.out.write_failed) st.out.error = errno;
+        st.out.write_failed = true;
     }
 }
 
 void flush_buf()
 {
-    if (out_st.buf_len > 0 && out_st.file) write_out(buf, out_st.buf_len);
-    out_st.buf_len = 0;
+    if (st.out.buf_len > 0 && st.out.file) write_out(st.buf, st.out.buf_len);
+    st.out.buf_len = 0;
 }
 
 // Room for n (at most BUF_SIZE) more bytes at buf + buf_len.
 inline char *room(size_t n)
 {
-    if (out_st.prolog_due) write_prolog();
-    if (BUF_SIZE - out_st.buf_len < n) flush_buf();
-    return buf + out_st.buf_len;
+    if (st.out.prolog_due) write_prolog();
+    if (BUF_SIZE - st.out.buf_len < n) flush_buf();
+    return st.buf + st.out.buf_len;
 }
 
 void put(const char *text, size_t n)
 {
-    if (!out_st.file) return;
+    if (!st.out.file) return;
     if (n > BUF_SIZE / 2) {
-        if (out_st.prolog_due) write_prolog();
+        if (st.out.prolog_due) write_prolog();
         flush_buf();
         write_out(text, n);
         return;
     }
     std::memcpy(room(n), text, n);
-    out_st.buf_len += n;
+    st.out.buf_len += n;
 }
 
 void put(const char *text) { put(text, std::strlen(text)); }
 
 void vput(const char *format, va_list args)
 {
-    if (!out_st.file) return;
+    if (!st.out.file) return;
     va_list copy;
     va_copy(copy, args);
     char *p = room(256);
-    const size_t space = BUF_SIZE - out_st.buf_len;
+    const size_t space = BUF_SIZE - st.out.buf_len;
     const int n = std::vsnprintf(p, space, format, copy);
     va_end(copy);
     if (n < 0) return;
     if (static_cast<size_t>(n) < space) {
-        out_st.buf_len += static_cast<size_t>(n);
+        st.out.buf_len += static_cast<size_t>(n);
         return;
     }
     std::string big(static_cast<size_t>(n) + 1, '\0');
@@ -229,7 +213,7 @@ char *put_fixed2(char *p, float v)
 // A mark line "%%TAG:n" that heads a primitive (tag with its "%%" and ':').
 void put_mark(const char *tag, int n)
 {
-    if (!out_st.file) return;
+    if (!st.out.file) return;
     char line[48];
     const size_t len = std::strlen(tag);
     if (len > sizeof line / 2) return;
@@ -242,7 +226,7 @@ void put_mark(const char *tag, int n)
 // "x y mv\n" or "x y ln\n" with x and y in points.
 inline void put_point(float x, float y, char op)
 {
-    if (!out_st.file) return;
+    if (!st.out.file) return;
     char *start = room(2 * FIXED2_MAX + 8);
     char *p = put_fixed2(start, x);
     *p++ = ' ';
@@ -251,7 +235,7 @@ inline void put_point(float x, float y, char op)
     p[1] = op == 'm' ? 'm' : 'l';
     p[2] = op == 'm' ? 'v' : 'n';
     p[3] = '\n';
-    out_st.buf_len += static_cast<size_t>(p + 4 - start);
+    st.out.buf_len += static_cast<size_t>(p + 4 - start);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,7 +258,7 @@ void page_area(float width, float height, int &across, int &up)
 {
     across = static_cast<int>(72 * (width - 0.5f));
     up = static_cast<int>(72 * (height - 0.5f));
-    if (cfg.port && across > up) std::swap(across, up);
+    if (st.cfg.port && across > up) std::swap(across, up);
 }
 
 // The EPS bounding box: the drawing area (the device rectangle, widened by the 0.1 point that
@@ -287,7 +271,7 @@ void write_bounding_box()
     gget_win_size(&width, &height);
     gget_win_offset(&ox, &oy);
     if (width < 1 || height < 1) {  // no drawing area set up: the page's drawing area
-        page_area(cfg.sx, cfg.sy, width, height);
+        page_area(st.cfg.sx, st.cfg.sy, width, height);
         ox = oy = 0;
         if (width < 1) width = 1;
         if (height < 1) height = 1;
@@ -311,7 +295,7 @@ void write_bounding_box()
 void write_prolog()
 {
     Prolog &prolog = waiting_prolog();
-    out_st.prolog_due = false;
+    st.out.prolog_due = false;
     if (prolog.eps) {
         put("%!PS-Adobe-3.0 EPSF-3.0\n");
         write_bounding_box();
@@ -344,19 +328,19 @@ double as_written(double v)
 
 void set_gray(float level, const char *line)
 {
-    if (last.gray_level != level) put(line);
-    last.gray_level = level;
+    if (st.last.gray_level != level) put(line);
+    st.last.gray_level = level;
 }
 
 void set_rgb(int color)
 {
-    if (color != last.col_ind || last.gray_level >= 0) {
+    if (color != st.last.col_ind || st.last.gray_level >= 0) {
         float r = 0, g = 0, b = 0;
         if (color != FOREGROUND) gget_color_rgb(color, &r, &g, &b);
         out("%4.2f %4.2f %4.2f setrgbcolor\n", r, g, b);
     }
-    last.col_ind = color;
-    last.gray_level = -1;
+    st.last.col_ind = color;
+    st.last.gray_level = -1;
 }
 
 // The colour of a line, marker or text on a colour page: a colour that is the paper's own
@@ -379,7 +363,7 @@ int hex_table(const IMG_report *image, char (&table)[256][7])
     static const char hex[] = "0123456789ABCDEF";
     const bool own_colors = image->color_type == IMG_TABLE && image->colors && image->num_colors > 0;
     for (int i = 0; i < 256; i++) {
-        if (!cfg.color) {
+        if (!st.cfg.color) {
             table[i][0] = hex[i >> 4];
             table[i][1] = hex[i & 15];
             continue;
@@ -400,7 +384,7 @@ int hex_table(const IMG_report *image, char (&table)[256][7])
             table[i][2 * k + 1] = hex[byte & 15];
         }
     }
-    return cfg.color ? 6 : 2;
+    return st.cfg.color ? 6 : 2;
 }
 
 }  // namespace
@@ -411,88 +395,62 @@ int hex_table(const IMG_report *image, char (&table)[256][7])
 
 int gps_init()
 {
-    last = Pen{};
+    st.last = Pen{};
     return 0;
 }
 
 int gps_set_size(float x, float y)
 {
-    cfg.sx = x;
-    cfg.sy = y;
+    st.cfg.sx = x;
+    st.cfg.sy = y;
     return 0;
 }
 
 FILE *gps_open_file(const char *name)
 {
-    if (out_st.file) gps_close_file();  // one output at a time: finish the previous one
-    out_st = Output{};
-    output_name().clear();
+    if (st.out.file) gps_close_file();  // one output at a time: finish the previous one
+    st.out = Output{};
+    FILE *fp = gpage_open(st.out, output_name(), name, true);
     if (!name) return nullptr;
-    FILE *fp;
-    if (name[0] == '|') {
-        MESS_print(M_MESS, "Spooling to: %s\n", name + 1);
-        fp = FILE_open(name, "w");
-        output_name() = name + 1;
-        out_st.pipe = true;
-    } else if (name[0] == '+') {
-        MESS_print(M_MESS, "Appending to: %s\n", name + 1);
-        fp = FILE_open(name + 1, "a");
-        output_name() = name + 1;
-        out_st.pipe = name[1] == '|';
-        out_st.append = 1;
-    } else {
-        MESS_print(M_MESS, "Creating: %s\n", name);
-        fp = FILE_open(name, "w");
-        output_name() = name;
-        out_st.pipe = false;
-    }
     // Colour output is on a light page, as the "color" item's is: inverse video.
     if (std::getenv("PSCOLOR")) {
-        cfg.color = 1;
+        st.cfg.color = 1;
         gset_inverse(1);
     }
     // The driver buffers by itself; an unbuffered pipe is written only inside write_out.
-    if (fp && out_st.pipe) std::setvbuf(fp, nullptr, _IONBF, 0);
-    out_st.file = fp;
-    out_st.start = FILE_output_start(fp, out_st.append);
+    if (fp && st.out.pipe) std::setvbuf(fp, nullptr, _IONBF, 0);
     return fp;
 }
 
 int gps_init_file()
 {
     Prolog &prolog = waiting_prolog();
-    if (!out_st.file) return 0;
+    if (!st.out.file) return 0;
     const std::string title = title_text();
     // With a base width other than 1 the "1 dot lw" below is not the width of multiplier 1:
     // the first width is then always written.
-    if (cfg.base_width != 1) last.line_width = -1;
+    if (st.cfg.base_width != 1) st.last.line_width = -1;
     // A plot appended to a file joins its page: it is written over the trailer that ends the
     // file (the definitions of the prolog stay in force), which is written again at the end, so
     // that the file ends with one trailer and prints.  An empty file is begun as a new one.
-    if (out_st.append) {
-        for (const char *tail : {PAGE_TRAILER, EPS_TRAILER})
-            if (FILE_append_over(out_st.file, tail, std::strlen(tail)) == 1) {
-                out_st.tail = tail;
-                break;
-            }
-        if (!out_st.tail && out_st.start == 0) out_st.append = 0;
-    }
-    if (out_st.append) {
-        put(cfg.color ? "0 0 0 setrgbcolor\n" : "0 setgray\n");
+    st.out.tail = gpage_append_over(st.out, {PAGE_TRAILER, EPS_TRAILER});
+    if (st.out.append && st.out.tail.empty() && st.out.start == 0) st.out.append = 0;
+    if (st.out.append) {
+        put(st.cfg.color ? "0 0 0 setrgbcolor\n" : "0 setgray\n");
         put("1 dot lw\n");
         put("[] 0 setdash\n");
         out("%%%%VYK Plot: %s\n", title.c_str());
         return 0;
     }
     // A page whose size was never set (the display-list print sets none) is a letter page.
-    if (!(cfg.sx > 0 && cfg.sy > 0)) {
-        cfg.sx = 11;
-        cfg.sy = 8.5f;
+    if (!(st.cfg.sx > 0 && st.cfg.sy > 0)) {
+        st.cfg.sx = 11;
+        st.cfg.sy = 8.5f;
     }
-    prolog.eps = cfg.eps != 0;
-    prolog.port = cfg.port != 0;
-    prolog.scale = cfg.scale != 1 ? as_written(cfg.scale) : 1.0;
-    prolog.translate = 72 * as_written(cfg.sy);
+    prolog.eps = st.cfg.eps != 0;
+    prolog.port = st.cfg.port != 0;
+    prolog.scale = st.cfg.scale != 1 ? as_written(st.cfg.scale) : 1.0;
+    prolog.translate = 72 * as_written(st.cfg.sy);
     std::string &text = prolog.rest;
     text.clear();
     append_line(text, "%%%%Title: VYK Graphics Display: %s\n", title.c_str());
@@ -502,57 +460,42 @@ int gps_init_file()
     ctime_r(&now, date);
     append_line(text, "%%%%CreationDate: %s", date);
     text += "%%EndComments\n%%Postscript initialization\n";
-    if (!cfg.eps) text += "30 dict begin\n/saveobj save def\n";
+    if (!st.cfg.eps) text += "30 dict begin\n/saveobj save def\n";
     text += "/inch {72 mul} def\n/dot {.33 mul} def\n/mv {moveto} def\n/ln {lineto} def\n"
             "/lw {setlinewidth} def\n/np {newpath} def\n/cp {closepath} def\n";
-    if (!cfg.port) {
+    if (!st.cfg.port) {
         text += "90 rotate\n";
         // The downward move, written with its sign (a page lower than a quarter inch moves up).
-        if (cfg.eps) append_line(text, "0. inch %.2f inch translate\n", -cfg.sy);
-        else append_line(text, ".25 inch %.2f inch translate\n", 0.25 - cfg.sy);
-    } else if (!cfg.eps) {
+        if (st.cfg.eps) append_line(text, "0. inch %.2f inch translate\n", -st.cfg.sy);
+        else append_line(text, ".25 inch %.2f inch translate\n", 0.25 - st.cfg.sy);
+    } else if (!st.cfg.eps) {
         text += ".25 inch .25 inch translate\n";
     }
-    text += cfg.color ? "0 0 0 setrgbcolor\n" : "0 setgray\n";
+    text += st.cfg.color ? "0 0 0 setrgbcolor\n" : "0 setgray\n";
     text += "2 setlinejoin\n1 dot lw\n[] 0 setdash\n";
-    if (cfg.scale != 1) append_line(text, "%.2f %.2f scale\n", cfg.scale, cfg.scale);
+    if (st.cfg.scale != 1) append_line(text, "%.2f %.2f scale\n", st.cfg.scale, st.cfg.scale);
     text += "%%Begin plot\n";
     append_line(text, "%%%%VYK Plot: %s\n", title.c_str());
-    out_st.prolog_due = true;
+    st.out.prolog_due = true;
     return 0;
 }
 
 int gps_close_file()
 {
-    if (!out_st.file) return -1;
-    if (out_st.prolog_due) write_prolog();
+    if (!st.out.file) return -1;
+    if (st.out.prolog_due) write_prolog();
     put("%%End of plot\n");
-    if (!out_st.append) put(cfg.eps ? EPS_TRAILER : PAGE_TRAILER);
-    else if (out_st.tail) put(out_st.tail);
+    const std::string_view tail = !st.out.append ? (st.cfg.eps ? EPS_TRAILER : PAGE_TRAILER)
+                                                  : st.out.tail;
+    if (!tail.empty()) put(tail.data(), tail.size());
     flush_buf();
-    {
-        // A file that could not be written whole is removed (or cut back to what it held).
-        PipeWrite guard;
-        errno = 0;
-        if (FILE_close_output(out_st.file, out_st.start, out_st.write_failed) != 0) {
-            if (!out_st.write_failed) out_st.error = errno;
-            out_st.write_failed = true;
-        }
-    }
-    out_st.file = nullptr;
-    out_st.pipe = false;
-    if (out_st.write_failed) {
-        MESS_print(M_WARN, "gps_close_file: unable to write postscript file: %s: %s\n",
-                   output_name().c_str(), std::strerror(out_st.error));
-        return -1;
-    }
-    MESS_print(M_MESS, "Created Postscript file: %s\n", output_name().c_str());
-    return 0;
+    errno = 0;  // the driver's writes said their own; a failure now is the close's
+    return gpage_close(st.out, output_name(), st.out.write_failed, st.out.error, PS_WORDS);
 }
 
 int gps_printf(const char *mess, ...)
 {
-    if (!out_st.file || !mess) return 0;
+    if (!st.out.file || !mess) return 0;
     if (!std::strchr(mess, '%')) {
         put(mess);
         return 0;
@@ -566,13 +509,13 @@ int gps_printf(const char *mess, ...)
 
 int gps_move(float x, float y)
 {
-    if (out_st.file) put_point(xW_ps(x), yW_ps(y), 'm');
+    if (st.out.file) put_point(xW_ps(x), yW_ps(y), 'm');
     return 0;
 }
 
 int gps_line(float x, float y)
 {
-    if (out_st.file) put_point(xW_ps(x), yW_ps(y), 'l');
+    if (st.out.file) put_point(xW_ps(x), yW_ps(y), 'l');
     return 0;
 }
 
@@ -600,17 +543,17 @@ int gps_set_color_rep(int ind, float red, float green, float blue)
     float g = static_cast<float>(level);
     if (g > 1) g = 1;  // white stays 1
     if (g < 0) g = 0;
-    if (cfg.rev && g != 0 && g != 1) g = 1 - g;
-    gray[ind] = g;
+    if (st.cfg.rev && g != 0 && g != 1) g = 1 - g;
+    st.gray[ind] = g;
     // A colour written for this index is no longer its colour.
-    if (ind == last.col_ind || (ind == 256 && last.col_ind == -1)) last.col_ind = NO_COLOR;
+    if (ind == st.last.col_ind || (ind == 256 && st.last.col_ind == -1)) st.last.col_ind = NO_COLOR;
     return 0;
 }
 
 float gps_get_gray(int ind)
 {
     if (ind == -1) ind = 256;
-    if (ind >= 0 && ind < NUM_GRAY) return gray[ind];
+    if (ind >= 0 && ind < NUM_GRAY) return st.gray[ind];
     if (ind >= 500 && ind <= 502) return 0;
     if (ind >= 503 && ind <= 505) return 1;
     if (ind >= 506 && ind <= 508) return 0.7f;
@@ -622,24 +565,24 @@ int gps_set_color(int color)
     if (color >= 500 && color <= 502) set_gray(0, "0 setgray\n");
     else if (color >= 503 && color <= 505) set_gray(1, "1 setgray\n");
     else if (color >= 506 && color <= 508) set_gray(0.7f, ".7 setgray\n");
-    else if (cfg.color) set_rgb(seen_on_paper(color));
+    else if (st.cfg.color) set_rgb(seen_on_paper(color));
     else set_gray(0, "0 setgray\n");  // lines are black in grey output
     return 0;
 }
 
 int gps_set_fill_color(int color)
 {
-    if (cfg.color) {
+    if (st.cfg.color) {
         set_rgb(color);
     } else if (gget_fill_print_solid()) {
         put("0 setgray\n");
-        last.gray_level = 0;
+        st.last.gray_level = 0;
     } else if (color == -1) {
         set_gray(1, "1 setgray\n");
     } else {
         const float level = gps_get_gray(color);
-        if (level != last.gray_level) out("%3.3f setgray\n", level);
-        last.gray_level = level;
+        if (level != st.last.gray_level) out("%3.3f setgray\n", level);
+        st.last.gray_level = level;
     }
     return 0;
 }
@@ -648,21 +591,21 @@ int gps_set_width(int color, float width)
 {
     // A width of 0 would be PostScript's thinnest line, which a printer may hardly show.
     if (width == 0) width = 1;
-    const float b = cfg.base_width;
+    const float b = st.cfg.base_width;
     if (color == 501 || color == 504 || color == 507) {
-        if (last.line_width != 2 * width)
+        if (st.last.line_width != 2 * width)
             out("%d dot lw\n", static_cast<int>(2 * b * width));
-        last.line_width = 2 * width;
+        st.last.line_width = 2 * width;
     } else if (color == 502 || color == 505 || color == 508) {
-        if (last.line_width != 4 * width)
+        if (st.last.line_width != 4 * width)
             out("%d dot lw\n", static_cast<int>(4 * b * width));
-        last.line_width = 4 * width;
+        st.last.line_width = 4 * width;
     } else {
         int bold = gget_line_print_bold();
         if (bold < 1) bold = 1;
         const float w = static_cast<float>(bold) * width;
-        if (last.line_width != w) out("%2.1f dot lw\n", b * width * static_cast<float>(bold));
-        last.line_width = w;
+        if (st.last.line_width != w) out("%2.1f dot lw\n", b * width * static_cast<float>(bold));
+        st.last.line_width = w;
     }
     return 0;
 }
@@ -672,15 +615,15 @@ int gps_set_type(int type)
     static constexpr const char *dash[] = {"[] 0 setdash\n", "[6] 0 setdash\n",
                                            "[3 6] 0 setdash\n", "[6 6 3 6] 0 setdash\n",
                                            "[2] 0 setdash\n"};
-    if (static_cast<float>(type) == last.line_type) return 0;
-    last.line_type = static_cast<float>(type);
+    if (static_cast<float>(type) == st.last.line_type) return 0;
+    st.last.line_type = static_cast<float>(type);
     if (type >= 1 && type <= 5) put(dash[type - 1]);
     return 0;
 }
 
 int gps_set_base_width(int width)
 {
-    if (width >= 1) cfg.base_width = static_cast<float>(width);
+    if (width >= 1) st.cfg.base_width = static_cast<float>(width);
     return 0;
 }
 
@@ -690,13 +633,13 @@ int gps_set_base_width(int width)
 
 int gps_set_EPS(int val)
 {
-    cfg.eps = val;
+    st.cfg.eps = val;
     return 1;
 }
 
 int gps_set_orient(int val)
 {
-    cfg.port = val;
+    st.cfg.port = val;
     return 1;
 }
 
@@ -704,23 +647,23 @@ int gps_set_scale(float val)
 {
     // A scale that is missing (0), negative or too small to print would make the picture
     // vanish or leave the page.
-    if (std::isfinite(val) && as_written(val) > 0) cfg.scale = val;
+    if (std::isfinite(val) && as_written(val) > 0) st.cfg.scale = val;
     return 1;
 }
 
 int gps_set_colorPS(int val)
 {
-    cfg.color = val;
+    st.cfg.color = val;
     return 1;
 }
 
 int gps_set_reverse(int val)
 {
-    cfg.rev = val;
+    st.cfg.rev = val;
     return 1;
 }
 
-int gps_get_colorPS() { return cfg.color; }
+int gps_get_colorPS() { return st.cfg.color; }
 
 // ---------------------------------------------------------------------------------------------
 // Raster images
@@ -731,7 +674,7 @@ int gps_get_colorPS() { return cfg.color; }
 // that the image, shifted by (x, y) pixels, does not cover are white.
 int gps_image(const IMG_report *image, int x, int y)
 {
-    if (!out_st.file || !image) return 0;
+    if (!st.out.file || !image) return 0;
     Grectangle vp{};
     gget_gviewport(&vp);
     const int W = vp.width, H = vp.height;
@@ -742,11 +685,11 @@ int gps_image(const IMG_report *image, int x, int y)
     out("/picstr %d string def\n", W);
     out("%d %d 8 [ %d 0 0 %d 0 %d ]\n", W, H, W, -H, H);
     put("{ currentfile picstr readhexstring pop }\n");
-    put(cfg.color ? "false 3 colorimage\n" : "image\n");
+    put(st.cfg.color ? "false 3 colorimage\n" : "image\n");
 
     char table[256][7];
     const int value_len = hex_table(image, table);
-    const char *blank = cfg.color ? "FFFFFF" : "FF";
+    const char *blank = st.cfg.color ? "FFFFFF" : "FF";
 
     // The pixel area: rows of bytes_line bytes; nothing of it is read when the record does not
     // describe one.
@@ -760,7 +703,7 @@ int gps_image(const IMG_report *image, int x, int y)
         std::memcpy(p, text, static_cast<size_t>(value_len));
         p += value_len;
         if (pos % 80 == 79) *p++ = '\n';
-        out_st.buf_len = static_cast<size_t>(p - buf);
+        st.out.buf_len = static_cast<size_t>(p - st.buf);
     };
     auto blank_row = [&]() {
         for (int i = 0; i < W; i++) value(blank, i);
@@ -968,7 +911,6 @@ int ps_stroke(int n, const Gpt *points)
 
 // Glyph strokes go out as paths of at most STROKE_RUN points.
 constexpr int STROKE_RUN = 30;
-int run_points = 0;
 
 bool ps_text_begin(float x, float y, const char *str, int color)
 {
@@ -981,29 +923,29 @@ bool ps_text_begin(float x, float y, const char *str, int color)
 void ps_glyph_start()
 {
     gps_printf("np\n");
-    run_points = 0;
+    st.run_points = 0;
 }
 
 void ps_glyph_point(bool move, float x, float y)
 {
     if (move) {
-        if (run_points >= 2) gps_printf("stroke\nnp\n");
+        if (st.run_points >= 2) gps_printf("stroke\nnp\n");
         gps_move(x, y);
-        run_points = 1;
+        st.run_points = 1;
         return;
     }
     gps_line(x, y);
-    if (++run_points == STROKE_RUN) {
+    if (++st.run_points == STROKE_RUN) {
         gps_printf("stroke\nnp\n");
         gps_move(x, y);
-        run_points = 1;
+        st.run_points = 1;
     }
 }
 
 void ps_glyph_end()
 {
-    if (run_points >= 2) gps_printf("stroke\n");
-    run_points = 0;
+    if (st.run_points >= 2) gps_printf("stroke\n");
+    st.run_points = 0;
 }
 
 int ps_close() { return gps_close_file(); }

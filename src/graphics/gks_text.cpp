@@ -26,12 +26,6 @@ namespace {
 // State
 // ---------------------------------------------------------------------------------------------
 
-struct State {
-    Gtext_attr attr;      // reset with every kernel initialisation
-    int drop_shadow = 0;  // kept
-    int drop_color = 1;   // kept
-} text;
-
 // The font list.
 constexpr int MAX_FONTS = 40;       // entries of a list
 constexpr int MAX_FILE_FONTS = 10;  // entries read from a "fi:" list file
@@ -39,24 +33,38 @@ struct FontEntry {
     char abbr[10];
     char name[100];
 };
-constinit FontEntry fonts[MAX_FONTS]{};
-int num_fonts = 0;
-char font_list[80] = "";
 
 // The loaded font.
 constexpr int FONT_DB_SIZE = 15000;  // bytes of stroke data, the end mark included
 constexpr int BLANK_WIDTH = 40;
 // The kind of font loaded.
 enum Font_kind { FONT_NONE = 0, FONT_STROKE = 1, FONT_SERVER = 2 };
-Font_kind font_type = FONT_NONE;
-unsigned char font_db[FONT_DB_SIZE];
-int font_len = 0;  // bytes of font_db holding data
-constinit std::array<int, 256> font_index = [] {
+
+constexpr std::array<int, 256> no_glyphs()
+{
     std::array<int, 256> a{};
     a.fill(-1);
     return a;
-}();
-constinit std::array<unsigned char, 256> font_size{};
+}
+
+struct Font {
+    Font_kind kind = FONT_NONE;
+    unsigned char db[FONT_DB_SIZE]{};
+    int len = 0;  // bytes of db holding data
+    std::array<int, 256> index = no_glyphs();  // start of each glyph in db, -1 none
+    std::array<unsigned char, 256> size{};     // width of each glyph
+};
+
+struct State {
+    Gtext_attr attr;      // reset with every kernel initialisation
+    int drop_shadow = 0;  // kept
+    int drop_color = 1;   // kept
+    FontEntry fonts[MAX_FONTS]{};
+    int num_fonts = 0;
+    char font_list[80] = "";  // the list set by gset_font_list, else none
+    Font font;
+};
+constinit State text{};
 
 // Vertical offsets of the alignments in font units (normal, top, cap, half, base, bottom).
 constexpr int VOFF[] = {-35, -160, -140, -85, -35, 0};
@@ -67,9 +75,9 @@ constexpr int VOFF[] = {-35, -160, -140, -85, -35, 0};
 
 void clear_glyphs()
 {
-    font_index.fill(-1);
-    font_size.fill(0);
-    font_len = 0;
+    text.font.index.fill(-1);
+    text.font.size.fill(0);
+    text.font.len = 0;
 }
 
 // Walks the glyph starting at offset off, calling f(move, x, y) for each pair (x with the move
@@ -77,11 +85,11 @@ void clear_glyphs()
 // end of the data without its closing 255, or that holds a mark where a y belongs.
 template <class F> bool walk_glyph(int off, F f)
 {
-    for (int p = off; p >= 0 && p < font_len; p += 2) {
-        const int x = font_db[p];
+    for (int p = off; p >= 0 && p < text.font.len; p += 2) {
+        const int x = text.font.db[p];
         if (x == 255) return true;
-        if (x == 254 || p + 1 >= font_len) return false;
-        const int y = font_db[p + 1];
+        if (x == 254 || p + 1 >= text.font.len) return false;
+        const int y = text.font.db[p + 1];
         if (y >= 254) return false;
         if (x >= 128) f(true, x - 128, y);
         else f(false, x, y);
@@ -144,10 +152,10 @@ bool read_line(FILE *fp, char *buf, size_t size)
 
 void add_font(const char *abbr, const char *name)
 {
-    if (num_fonts >= MAX_FONTS) return;
-    strfcpy(fonts[num_fonts].abbr, abbr);
-    strfcpy(fonts[num_fonts].name, name);
-    num_fonts++;
+    if (text.num_fonts >= MAX_FONTS) return;
+    strfcpy(text.fonts[text.num_fonts].abbr, abbr);
+    strfcpy(text.fonts[text.num_fonts].name, name);
+    text.num_fonts++;
 }
 
 // vyk.fnl: the abbreviation, then the rest of the line as the name.  Lines without a name are
@@ -155,7 +163,7 @@ void add_font(const char *abbr, const char *name)
 void read_default_list(FILE *fp)
 {
     char line[256];
-    while (num_fonts < MAX_FONTS && read_line(fp, line, sizeof line)) {
+    while (text.num_fonts < MAX_FONTS && read_line(fp, line, sizeof line)) {
         char *p = line;
         while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
         char *abbr = p;
@@ -172,7 +180,7 @@ void read_list_file(FILE *fp)
 {
     char line[256];
     int entries = 0;
-    while (entries < MAX_FILE_FONTS && num_fonts < MAX_FONTS && read_line(fp, line, sizeof line)) {
+    while (entries < MAX_FILE_FONTS && text.num_fonts < MAX_FONTS && read_line(fp, line, sizeof line)) {
         char abbr[10], name[100];
         if (std::sscanf(line, "%9s %99s", abbr, name) != 2) continue;
         add_font(abbr, name);
@@ -199,7 +207,7 @@ int load_server_font(const char *name)
         MESS_print(M_WARN, "read_font: unable to load font: %s\n", name);
         return -1;
     }
-    font_type = FONT_SERVER;
+    text.font.kind = FONT_SERVER;
     return 0;
 }
 
@@ -207,7 +215,7 @@ int load_server_font(const char *name)
 // The stroke layout
 // ---------------------------------------------------------------------------------------------
 
-inline int glyph_of(unsigned char c) { return font_index[c]; }
+inline int glyph_of(unsigned char c) { return text.font.index[c]; }
 
 // A running length or offset with its fraction dropped.  Settings replayed from a metafile can
 // be anything: the value is kept within +-1e9 (and a value that is not a number gives 0).
@@ -225,13 +233,13 @@ int measured_length(const unsigned char *s, size_t n)
             length = to_int(static_cast<float>(length) +
                             text.attr.char_space * (100 * text.attr.space + 100));
         else
-            length = to_int(static_cast<float>(length + font_size[s[i]]) + 100 * text.attr.space);
+            length = to_int(static_cast<float>(length + text.font.size[s[i]]) + 100 * text.attr.space);
     }
     if (n > 0) {
         if (text.attr.char_space > 0)
             length = to_int(static_cast<float>(length) + 100 * text.attr.char_space);
         else
-            length += font_size[s[n - 1]];
+            length += text.font.size[s[n - 1]];
     }
     return to_int(text.attr.expan * static_cast<float>(length));
 }
@@ -271,7 +279,7 @@ template <class Sink> void layout(float ox, float oy, const unsigned char *s, si
                 if (std::isfinite(x) && std::isfinite(y)) sink.point(move, x, y);
             });
             sink.glyph_end();
-            const float width = static_cast<float>(font_size[s[i]]);
+            const float width = static_cast<float>(text.font.size[s[i]]);
             const float advance = text.attr.char_space > 0
                                       ? text.attr.expan * pitch
                                       : text.attr.expan * (width + 100 * text.attr.space);
@@ -354,7 +362,7 @@ int gstroke_text(const Gpt *text_pos, const char *char_string)
     const float x = text_pos->x, y = text_pos->y;
     const size_t n = std::strlen(char_string);
     const Gdevice &dev = gdev();
-    if (font_type == FONT_STROKE) {
+    if (text.font.kind == FONT_STROKE) {
         if (text.drop_shadow > 0) {
             // The shadow is black, a device unit further right and down each time.
             const float dx = device_unit(xW_p, x), dy = device_unit(yW_p, y);
@@ -365,7 +373,7 @@ int gstroke_text(const Gpt *text_pos, const char *char_string)
             if (dev.text_shadow) dev.text_shadow(false);
         }
         stroke_text(x, y, char_string, n, text.attr.color);
-    } else if (font_type == FONT_SERVER && dev.server_text) {
+    } else if (text.font.kind == FONT_SERVER && dev.server_text) {
         dev.server_text(text_pos, char_string, static_cast<int>(n));
     }
     return 0;
@@ -380,7 +388,7 @@ int gtext_length(const Gchar *char_string)
 int gtext_strokes(const Gpt *text_pos, const Gchar *char_string,
                   void (*pen)(void *arg, int draw, float x, float y), void *arg)
 {
-    if (!text_pos || !char_string || !pen || font_type != FONT_STROKE) return 0;
+    if (!text_pos || !char_string || !pen || text.font.kind != FONT_STROKE) return 0;
     CallbackSink sink{pen, arg};
     layout(text_pos->x, text_pos->y, reinterpret_cast<const unsigned char *>(char_string),
            std::strlen(char_string), sink);
@@ -484,12 +492,12 @@ Gint gset_fontprec(const Gfontprec *fontprec)
     if (fontprec->font == text.attr.font) return 0;
     text.attr.font = fontprec->font;
     gkeep(GOBJ_FONTPREC, 1, sizeof(Gfontprec), fontprec);
-    if (num_fonts == 0) return 0;
-    if (text.attr.font < 1 || text.attr.font > num_fonts) {
+    if (text.num_fonts == 0) return 0;
+    if (text.attr.font < 1 || text.attr.font > text.num_fonts) {
         MESS_print(M_WARN, "gset_fontprec: invalid font id: %d\n", text.attr.font);
         return -1;
     }
-    return read_font(fonts[text.attr.font - 1].name);
+    return read_font(text.fonts[text.attr.font - 1].name);
 }
 
 int gset_font_drop(int ind)
@@ -522,14 +530,14 @@ int greset_text()
 
 int gset_font_list(const char *list)
 {
-    strfcpy(font_list, list);
+    strfcpy(text.font_list, list);
     return 1;
 }
 
 int gsetup_fonts()
 {
-    num_fonts = 0;
-    const char *setting = font_list[0] ? font_list : RES_get("font_list");
+    text.num_fonts = 0;
+    const char *setting = text.font_list[0] ? text.font_list : RES_get("font_list");
     if (!setting || !setting[0]) setting = gx_get_default("font_list");
     char path[FILE_NAME_MAX + 1];
     if (setting && setting[0] && strnicmp(setting, "fi:", 3) == 0) {
@@ -543,15 +551,15 @@ int gsetup_fonts()
         }
     } else if (setting && setting[0]) {
         const word_list list(setting, ',');
-        for (int i = 0; i < list.count && num_fonts < MAX_FONTS; i++) add_font("", list[i]);
+        for (int i = 0; i < list.count && text.num_fonts < MAX_FONTS; i++) add_font("", list[i]);
     } else if (FILE *fp = open_plain("vyk.fnl", path)) {
         read_default_list(fp);
         FILE_close(fp);
     }
     // A font number outside the list (stored by gset_fontprec) falls back to the default font.
     const int font = text.attr.font;
-    const bool listed = font >= 1 && font <= num_fonts;
-    return read_font(listed ? fonts[font - 1].name : "modern.fnt");
+    const bool listed = font >= 1 && font <= text.num_fonts;
+    return read_font(listed ? text.fonts[font - 1].name : "modern.fnt");
 }
 
 int gget_font_index(const char *str)
@@ -563,8 +571,8 @@ int gget_font_index(const char *str)
         const long n = std::strtol(str, nullptr, 10);
         return errno == ERANGE || n > INT_MAX ? INT_MAX : static_cast<int>(n);
     }
-    for (int i = 0; i < num_fonts; i++)
-        if (stricmp(fonts[i].abbr, str) == 0) return i + 1;
+    for (int i = 0; i < text.num_fonts; i++)
+        if (stricmp(text.fonts[i].abbr, str) == 0) return i + 1;
     return 1;
 }
 
@@ -601,22 +609,22 @@ int gread_font_data(FILE *fp)
     if (!read_number(fp, first)) return -1;
     int len = 0;
     const bool labels = first != 255;  // the second layout labels each glyph
-    if (!labels) font_db[len++] = 255;
+    if (!labels) text.font.db[len++] = 255;
     else if (!skip_word(fp)) return -1;
     for (;;) {
         int v;
         if (!read_number(fp, v) || v < 0 || v > 255 || len >= FONT_DB_SIZE) return -1;
         if (v == 254) {
-            font_db[len++] = 255;
+            text.font.db[len++] = 255;
             break;
         }
-        font_db[len++] = static_cast<unsigned char>(v);
+        text.font.db[len++] = static_cast<unsigned char>(v);
         if (labels && v == 255 && !skip_word(fp)) return -1;
     }
     std::array<int, 256> start;
     for (int &off : start)
         if (!read_number(fp, off)) return -1;
-    font_len = len;
+    text.font.len = len;
     // Each start offset is checked against the data; a glyph that is not well formed counts
     // as missing.
     for (int c = 0; c < 256; c++) {
@@ -624,10 +632,10 @@ int gread_font_data(FILE *fp)
         if (off < 0 || off >= len) continue;
         int width = 0;
         if (!walk_glyph(off, [&](bool, int x, int) { width = std::max(width, x); })) continue;
-        font_index[c] = off;
-        font_size[c] = static_cast<unsigned char>(width);
+        text.font.index[c] = off;
+        text.font.size[c] = static_cast<unsigned char>(width);
     }
-    font_size[' '] = BLANK_WIDTH;
-    font_type = FONT_STROKE;
+    text.font.size[' '] = BLANK_WIDTH;
+    text.font.kind = FONT_STROKE;
     return 0;
 }

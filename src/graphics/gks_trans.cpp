@@ -35,10 +35,14 @@ struct State {
         a.fill(UNIT);
         return a;
     }
-} st;
+};
+constinit State st{};
 
-// The size multipliers, kept over new workstations.
-float xmult = 0, ymult = 0;
+// The size multipliers, kept over new workstations (stored only).
+struct Multipliers {
+    float x = 0, y = 0;
+};
+constinit Multipliers mult{};
 
 void store(Gcoords &c, float x_min, float y_min, float x_max, float y_max)
 {
@@ -340,8 +344,8 @@ int gget_gviewport(Grectangle *rect)
 
 int gset_tran_mult(float x, float y)
 {
-    xmult = x;
-    ymult = y;
+    mult.x = x;
+    mult.y = y;
     return 0;
 }
 

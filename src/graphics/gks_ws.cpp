@@ -21,26 +21,26 @@
 
 namespace {
 
-struct State {
-    int open_graphics = 0;     // 1 while a workstation is open
-    Gws_type win_type = 0;     // the current back end
-    int pix_mode = 0;          // cooperation with the loop window program: 0, 1, 2 or 9
-    FILE *err_file = nullptr;  // the error channel; reports are printed only while it is set
-    char prog_name[20] = "V11_Ududi";
-} state;
-
 // The table of a type that names no back end: every entry is missing.
 constexpr Gdevice no_device{};
 
 const Gdevice *const devices[] = {&gdev_x11, &gdev_pix, &gdev_ps, &gdev_hpgl, &gdev_meta};
 
-const Gdevice *current = &no_device;  // the table of win_type
+struct State {
+    int open_graphics = 0;     // 1 while a workstation is open
+    Gws_type win_type = 0;     // the current back end
+    const Gdevice *current = &no_device;  // the table of win_type
+    int pix_mode = 0;          // cooperation with the loop window program: 0, 1, 2 or 9
+    FILE *err_file = nullptr;  // the error channel; reports are printed only while it is set
+    char prog_name[20] = "V11_Ududi";
+};
+constinit State state{};
 
 void set_type(Gws_type type)
 {
     state.win_type = type;
     const Gdevice *dev = gdevice_of(type);
-    current = dev ? dev : &no_device;
+    state.current = dev ? dev : &no_device;
 }
 
 struct Paper {
@@ -75,7 +75,7 @@ const Gdevice *gdevice_of(Gws_type type)
     return nullptr;
 }
 
-const Gdevice &gdev() { return *current; }
+const Gdevice &gdev() { return *state.current; }
 
 void gkeep(Gobj_code code, int values, int size, const void *data)
 {
@@ -481,23 +481,6 @@ const char *gpaper_names()
 // ---------------------------------------------------------------------------------------------
 // What the page devices share when they open
 // ---------------------------------------------------------------------------------------------
-
-int gpage_output(int count, char **items, std::initializer_list<const char *> envs,
-                 const char *fallback, std::string &name)
-{
-    if (count > 0 && items[0][0]) {
-        name = items[0];
-        return GOUT_ITEM;
-    }
-    for (const char *env : envs) {
-        if (const char *value = env ? std::getenv(env) : nullptr) {
-            name = value;
-            return GOUT_ENV;
-        }
-    }
-    name = fallback;
-    return GOUT_DEFAULT;
-}
 
 void gapply_items(const Gdevice &dev, const char *env, int count, char **items,
                   Gitem_setting &set)

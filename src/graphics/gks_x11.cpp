@@ -31,7 +31,8 @@ struct Errors {
     bool installed = false;
     XErrorHandler callers_error = nullptr;
     XIOErrorHandler callers_io = nullptr;
-} xerror;
+};
+constinit Errors xerror{};
 
 // The contexts of the primitives and what goes with them.  A context is created when an X11
 // workstation opens and freed when it closes.
@@ -44,7 +45,8 @@ struct Contexts {
     Pixmap pattern[GFILL_PATTERNS] = {};
     XFontStruct *font = nullptr;      // the loaded server font
     Display *font_display = nullptr;  // the connection the font belongs to
-} gc;
+};
+constinit Contexts gc{};
 
 // The on/off lengths of line types 2 to 5.
 struct Dashes {
@@ -71,7 +73,8 @@ struct Glyphs {
     int n = 0;
     bool shadow = false;          // the shadow's pen is on
     unsigned long saved_pixel = 0;  // the text pixel the shadow replaced
-} glyphs;
+};
+constinit Glyphs glyphs{};
 
 // ---------------------------------------------------------------------------------------------
 // Helpers

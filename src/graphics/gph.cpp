@@ -14,13 +14,16 @@
 
 namespace {
 
-int ws_open = 0;   // 1 while the kernel and the workstation are open
-int wk_type = 0;   // workstation type in use
-int wk_itype = 0;  // type as the caller asked for it; back into flag 2 at the close
-float xvp = 1.0f, yvp = 1.0f;      // the display in NDC, the longer side 1
-float sizex = 1.0f, sizey = 1.0f;  // view area, fractions of the display
-float offx = 0.0f, offy = 0.0f;
-char font_name[20] = "";  // default font of GPH_text_font(NULL)
+struct State {
+    int ws_open = 0;   // 1 while the kernel and the workstation are open
+    int wk_type = 0;   // workstation type in use
+    int wk_itype = 0;  // type as the caller asked for it; back into flag 2 at the close
+    float xvp = 1.0f, yvp = 1.0f;      // the display in NDC, the longer side 1
+    float sizex = 1.0f, sizey = 1.0f;  // view area, fractions of the display
+    float offx = 0.0f, offy = 0.0f;
+    char font_name[20] = "";  // default font of GPH_text_font(NULL)
+};
+constinit State st{};
 
 constexpr int PPRINTF_BUF = 60;
 constexpr int PRINTF_BUF = 100;
@@ -70,7 +73,7 @@ int begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type, const FILE_from &
 {
     FILE_delete("vykgks.err");
     *ws_id = 1;
-    wk_itype = *ws_type;
+    st.wk_itype = *ws_type;
     if (*ws_type == GWS_ASK) {
         char answer[DEVICE_WORD] = "";
         VYK_prompts("Display (D) or Postscript (P): ", answer, DEVICE_WORD);
@@ -78,10 +81,10 @@ int begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type, const FILE_from &
         *ws_type = RES_set_device(answer);
         FLAG_set(FLAG_DEVICE, *ws_type);
     }
-    wk_type = *ws_type;
+    st.wk_type = *ws_type;
     // A kernel or workstation that does not open ends the program (status 4), with nothing left
     // open for a caller's handler that goes on.
-    if (ws_open == 0) {
+    if (st.ws_open == 0) {
         if (!device_output_allowed(conn_id, *ws_type, conn_from, who)) {
             MESS_print(M_ERROR, "%s: Error opening workstation\n", who);
             VYK_exit(VYK_EXIT_GRAPHICS);
@@ -97,7 +100,7 @@ int begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type, const FILE_from &
             VYK_exit(VYK_EXIT_GRAPHICS);
         }
     }
-    ws_open = 1;
+    st.ws_open = 1;
     gactivate_ws(*ws_id);
     return 0;
 }
@@ -171,8 +174,8 @@ int GPH_begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type)
 int GPH_reset(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset)
 {
     gclear_ws(*ws_id, GALWAYS);
-    ginq_maxview(*ws_type, &xvp, &yvp);
-    const Glim disp = {0, xvp, 0, yvp};
+    ginq_maxview(*ws_type, &st.xvp, &st.yvp);
+    const Glim disp = {0, st.xvp, 0, st.yvp};
     gset_ws_win(*ws_id, &disp);
     gset_vp(1, &disp);
     gset_win(1, &disp);
@@ -189,12 +192,12 @@ int GPH_reset(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset)
 
 int GPH_panel(Gint *, Gws_type *, float asp_ratio, Glim *offset)
 {
-    const Glim lim = {xvp * (offset->x_min * sizex + offx),
-                      xvp * (sizex + offx - offset->x_max * sizex),
-                      yvp * (offset->y_min * sizey + offy),
-                      yvp * (sizey + offy - offset->y_max * sizey)};
+    const Glim lim = {st.xvp * (offset->x_min * st.sizex + st.offx),
+                      st.xvp * (st.sizex + st.offx - offset->x_max * st.sizex),
+                      st.yvp * (offset->y_min * st.sizey + st.offy),
+                      st.yvp * (st.sizey + st.offy - offset->y_max * st.sizey)};
     Gaspect asp;
-    if (asp_ratio == 0) asp = {sizex * xvp, sizey * yvp};
+    if (asp_ratio == 0) asp = {st.sizex * st.xvp, st.sizey * st.yvp};
     else asp = {asp_ratio, 1};
     Glim panel;
     gset_aspect(&lim, &panel, asp, Gcenter{2, 2});
@@ -215,8 +218,8 @@ int GPH_end(Gint ws_id)
     gdeactivate_ws(ws_id);
     const int closed = gclose_ws(ws_id);
     gclose_gks();
-    ws_open = 0;
-    FLAG_set(FLAG_DEVICE, wk_itype);
+    st.ws_open = 0;
+    FLAG_set(FLAG_DEVICE, st.wk_itype);
     return closed;
 }
 
@@ -272,23 +275,23 @@ int gdevice_setup(const char *str, char *conn_id, size_t size)
 
 int GPH_set_view_size(float sx, float sy, float ox, float oy)
 {
-    sizex = sx;
-    sizey = sy;
-    offx = ox;
-    offy = oy;
+    st.sizex = sx;
+    st.sizey = sy;
+    st.offx = ox;
+    st.offy = oy;
     return 0;
 }
 
 int GPH_get_view_size(Glim *limit)
 {
-    limit->x_min = offx * xvp;
-    limit->x_max = (offx + sizex) * xvp;
-    limit->y_min = offy * yvp;
-    limit->y_max = (offy + sizey) * yvp;
+    limit->x_min = st.offx * st.xvp;
+    limit->x_max = (st.offx + st.sizex) * st.xvp;
+    limit->y_min = st.offy * st.yvp;
+    limit->y_max = (st.offy + st.sizey) * st.yvp;
     return 0;
 }
 
-float GPH_get_vert_win_size() { return yvp; }
+float GPH_get_vert_win_size() { return st.yvp; }
 
 Gint ginq_maxview(Gint ws_type, Gfloat *x, Gfloat *y)
 {
@@ -439,14 +442,14 @@ int GPH_set_color(int ind, float red, float grn, float blu)
 
 int GPH_text_font(const char *str)
 {
-    const Gfontprec fp = {gget_font_index(str ? str : font_name), GSTROKE_PREC};
+    const Gfontprec fp = {gget_font_index(str ? str : st.font_name), GSTROKE_PREC};
     gset_fontprec(&fp);
     return 0;
 }
 
 int GPH_set_def_font(const char *str)
 {
-    strfcpy(font_name, str);
+    strfcpy(st.font_name, str);
     return 0;
 }
 

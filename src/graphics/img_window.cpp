@@ -19,7 +19,11 @@
 
 namespace {
 
-int output_type = IMG_SAVE_GIF;
+// The image kind that window dumps are saved in.
+struct State {
+    int output_type = IMG_SAVE_GIF;
+};
+constinit State st{};
 
 // Single bits of packed 1-bit pixels and of masks, least significant bit first.
 constexpr unsigned char bit_of[9] = {1, 2, 4, 8, 16, 32, 64, 128, 0};
@@ -645,15 +649,15 @@ int goverlay_image_file(const char *file, const char *background, int x, int y)
 
 int gset_save_image_type(int type)
 {
-    output_type = type;
+    st.output_type = type;
     return 0;
 }
 
-int gget_save_image_type() { return output_type; }
+int gget_save_image_type() { return st.output_type; }
 
 int gsave_image_file(const char *file)
 {
-    return dump(file, IMG_format_saved(output_type).write);
+    return dump(file, IMG_format_saved(st.output_type).write);
 }
 
 int GIF_dump(const char *filename) { return dump(filename, GIF_write); }

@@ -54,7 +54,7 @@ float constant_value(const char *name)
     const float v = std::strtof(text, &end);
     if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v)) {
         MESS_print(M_WARN_C, "GRD_find_param_grids: Invalid constant: %s\n", name);
-        return static_cast<float>(VYK_MISS);
+        return VYK_MISS_F;
     }
     return v;
 }
@@ -121,7 +121,7 @@ int calc_slot(int j, int d)
     // The outputs, the arguments and the ending empty slot; the constants fresh for each function.
     GRD_report *entries[GRD_MATH_SLOTS + 1] = {};
     float values[GRD_MATH_SLOTS + 1];
-    for (float &v : values) v = static_cast<float>(VYK_MISS);
+    for (float &v : values) v = VYK_MISS_F;
     entries[0] = g;
     if (two) entries[1] = &table[j + 1];
     const Collected c = collect(j + outs, -1, d + 1, entries + outs, values + outs,

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr float MISS = static_cast<float>(VYK_MISS);
 /// Largest mosaic side of the "piece" form.
 constexpr int PIECE_MAX = 64;
 /// Operands of a function call after its first file: slots 2 and 3 of the grid table.
@@ -147,7 +146,7 @@ struct Command {
 
     Command(int n, char **c) : num(n), cmd(c)
     {
-        for (float &v : values) v = MISS;
+        for (float &v : values) v = VYK_MISS_F;
     }
     const char *word(int k) const { return k >= 0 && k < num ? cmd[k] : nullptr; }
     /// Index k, or k + 1 when word k is "=".
@@ -341,7 +340,7 @@ bool print_form(const char *op)
         DOM_print(M_PRINT_D, &g->domain);
         return true;
     }
-    float values[2] = {MISS, MISS};
+    float values[2] = {VYK_MISS_F, VYK_MISS_F};
     if (!GRD_stats(op, g, values)) return false;
     if (VYK_is_miss(values[0])) MESS_print(M_PRINT, "-- ");
     else MESS_print(M_PRINT, "%f ", values[0]);
@@ -373,7 +372,7 @@ int point_words(const Command &c, int k, float &a, float &b, bool &earth)
             if (!pair(arg)) return 0;
         } else if (CTY_get_loc(STATION_FILE, arg, &a, &b) != 1) {
             MESS_print(M_WARN, "GRD_math_command: station not found: %.*s\n", WORD_SHOWN, arg);
-            a = b = MISS;
+            a = b = VYK_MISS_F;
         }
         return joined ? 1 : 2;
     }
@@ -383,7 +382,7 @@ int point_words(const Command &c, int k, float &a, float &b, bool &earth)
 /// Grid coordinates of a latitude and longitude on slot 0's map (-9999 off the map).
 void to_grid(float lat, float lon, float &gx, float &gy)
 {
-    gx = gy = MISS;
+    gx = gy = VYK_MISS_F;
     if (VYK_is_miss(lat) || VYK_is_miss(lon)) return;
     MAP_domain(&slot(SLOT_RESULT)->domain);
     float x, y;
@@ -437,7 +436,7 @@ int loc_form(const Command &c, int p)
         return 1;
     }
     MAP_domain(&slot(SLOT_RESULT)->domain);
-    float x, y, lat = MISS, lon = MISS;
+    float x, y, lat = VYK_MISS_F, lon = VYK_MISS_F;
     if (MAP_grid_tran(a, b, &x, &y) == 0) MAP_untran(x, y, &lat, &lon);
     MESS_print(M_PRINT, "%f %f\n", lat, lon);
     return 1;
@@ -515,7 +514,7 @@ void combine(const char *name, float *out, const float *in, size_t n)
     const bool max = is(name, "max"), min = is(name, "min");
     for (size_t k = 0; k < n; k++) {
         if (!grd_present(out[k]) || !grd_present(in[k])) {
-            out[k] = MISS;
+            out[k] = VYK_MISS_F;
             continue;
         }
         if (max) out[k] = std::fmax(out[k], in[k]);

@@ -19,7 +19,7 @@
 inline float grd_result(double v)
 {
     const uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(v) + 0.0f);
-    return std::bit_cast<float>(grd_finite_bits(bits) ? bits : std::bit_cast<uint32_t>(static_cast<float>(VYK_MISS)));
+    return std::bit_cast<float>(grd_finite_bits(bits) ? bits : std::bit_cast<uint32_t>(VYK_MISS_F));
 }
 
 /// The plot positions of a grid's points on its own map (which the caller has made current):

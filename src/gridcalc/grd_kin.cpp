@@ -23,7 +23,6 @@ namespace {
 /// A latitude-longitude row this close to a pole (degrees) has no x spacing; a point this
 /// close to the equator has a Coriolis parameter of 0.
 constexpr double POLE_TOLERANCE = 1e-4;
-constexpr float MISS = static_cast<float>(VYK_MISS);
 /// Marks a partial result without a value (turned into -9999 when stored).
 constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
 
@@ -204,13 +203,13 @@ template <Op op> float point(const Fields &f, const At &a)
     auto dx = [&](const float *F) { return diff_x(F, k, a.i, a.nx, a.sx); };
     auto dy = [&](const float *F) { return diff_y(F, k, a.j, a.ny, nx, a.sy); };
     if constexpr (op == Op::dx) {
-        return present(f.u[k]) ? grd_result(dx(f.u)) : MISS;
+        return present(f.u[k]) ? grd_result(dx(f.u)) : VYK_MISS_F;
     } else if constexpr (op == Op::dy) {
-        return present(f.u[k]) ? grd_result(dy(f.u)) : MISS;
+        return present(f.u[k]) ? grd_result(dy(f.u)) : VYK_MISS_F;
     } else {
-        if (!present(f.u[k]) || !present(f.v[k])) return MISS;
+        if (!present(f.u[k]) || !present(f.v[k])) return VYK_MISS_F;
         if constexpr (op == Op::conv) {
-            if (f.z && !present(f.z[k])) return MISS;
+            if (f.z && !present(f.z[k])) return VYK_MISS_F;
             const double c = -dx(f.u) - dy(f.v);
             return grd_result(f.z ? c * f.z[k] : c);
         } else if constexpr (op == Op::vort) {
@@ -220,7 +219,7 @@ template <Op op> float point(const Fields &f, const At &a)
         } else if constexpr (op == Op::def2) {
             return grd_result(-dy(f.u) - dx(f.v));
         } else {
-            if (!present(f.z[k])) return MISS;
+            if (!present(f.z[k])) return VYK_MISS_F;
             return grd_result(-(f.u[k] * dx(f.z)) - (f.v[k] * dy(f.z)));
         }
     }
@@ -277,7 +276,7 @@ template <Op op> void pass(const Fields &f, const Domain &d, float *out)
         a.sx = uses_x ? sp.x(a.j) : 1;
         float *row = out + static_cast<size_t>(a.j) * nx;
         if ((uses_x && a.sx == 0) || (uses_y && a.sy == 0)) {
-            std::fill(row, row + d.nx, MISS);
+            std::fill(row, row + d.nx, VYK_MISS_F);
             continue;
         }
         const size_t k0 = static_cast<size_t>(a.j) * nx;
@@ -385,7 +384,7 @@ double second_diff(const float *p, ptrdiff_t step, int ahead, int behind, double
 GridWalk grd_walk(const Domain &d)
 {
     GridWalk w;
-    float x0 = MISS, y0 = MISS;
+    float x0 = VYK_MISS_F, y0 = VYK_MISS_F;
     if (MAP_tran(d.clat, d.clon, &x0, &y0) != 1) return w;
     w.dx = d.dx;
     w.dy = d.dy;
@@ -457,13 +456,13 @@ int GRD_laplacian(const GRD_report *agrid, GRD_report *bgrid)
         float *row = out + j * nx;
         const float *F = agrid->grid + j * nx;
         if (sx == 0 || sy2 == 0) {
-            std::fill(row, row + nx, MISS);
+            std::fill(row, row + nx, VYK_MISS_F);
             continue;
         }
         const double sx2 = sx * sx;
         auto slow = [&](int i) {
             if (!present(F[i])) {
-                row[i] = MISS;
+                row[i] = VYK_MISS_F;
                 return;
             }
             // South (row j + 1) is checked first along y, east (column i + 1) along x.
@@ -514,10 +513,10 @@ float combine(Cor op, double v, double f)
     case Cor::sub: return grd_result(v - f);
     case Cor::sub_rev: return grd_result(f - v);
     case Cor::mul: return grd_result(f * v);
-    case Cor::div: return f == 0 ? MISS : grd_result(v / f);
-    case Cor::div_rev: return v == 0 ? MISS : grd_result(f / v);
+    case Cor::div: return f == 0 ? VYK_MISS_F : grd_result(v / f);
+    case Cor::div_rev: return v == 0 ? VYK_MISS_F : grd_result(f / v);
     }
-    return MISS;
+    return VYK_MISS_F;
 }
 
 /// The Coriolis parameter at latitude lat (degrees), 1e-5 per second; 0 within the tolerance
@@ -565,7 +564,7 @@ template <class Fn> void walk_present(GRD_report *grid, Fn fn)
         for (int i = 0; i < d.nx; i++, k++) {
             if (!present(grid->grid[k])) continue;
             if (w.ok) fn(k, w.x(i), w.y(j));
-            else fn(k, MISS, MISS);
+            else fn(k, VYK_MISS_F, VYK_MISS_F);
         }
     }
 }
@@ -596,9 +595,9 @@ int GRD_coriolis(GRD_report *grid, const char *oper)
         return 0;
     }
     walk_present(grid, [&](size_t k, float x, float y) {
-        float lat = MISS, lon = MISS;
+        float lat = VYK_MISS_F, lon = VYK_MISS_F;
         grid->grid[k] = earth_point(x, y, lat, lon) ? combine(row->op, grid->grid[k], coriolis(lat))
-                                                    : MISS;
+                                                    : VYK_MISS_F;
     });
     return 0;
 }
@@ -612,14 +611,14 @@ int GRD_point_locate(GRD_report *grid, const char *oper)
     grid->var = 0;
     if (grd_points(grid) == 0) return 0;
     walk_present(grid, [&](size_t k, float x, float y) {
-        float lat = MISS, lon = MISS;
+        float lat = VYK_MISS_F, lon = VYK_MISS_F;
         switch (row->which) {
         case Loc::projx: grid->grid[k] = x; return;
         case Loc::projy: grid->grid[k] = y; return;
-        case Loc::lat: grid->grid[k] = earth_point(x, y, lat, lon) ? grd_result(lat) : MISS; return;
+        case Loc::lat: grid->grid[k] = earth_point(x, y, lat, lon) ? grd_result(lat) : VYK_MISS_F; return;
         case Loc::lon:
             if (!earth_point(x, y, lat, lon)) {
-                grid->grid[k] = MISS;
+                grid->grid[k] = VYK_MISS_F;
                 return;
             }
             if (lon > 180) lon -= 360;
@@ -646,17 +645,17 @@ int GRD_correct_UV(GRD_report *ugrid, GRD_report *vgrid)
     for (int j = 0; j < d.ny; j++) {
         for (int i = 0; i < d.nx; i++, k++) {
             if (!present(U[k]) || !present(V[k])) {
-                U[k] = V[k] = MISS;
+                U[k] = V[k] = VYK_MISS_F;
                 continue;
             }
             const double u = U[k], v = V[k];
             const double spd = std::sqrt(u * u + v * v);
             const double dir = spd < 0.01 ? 0.0 : std::atan2(-u, -v) * VYK_RAD2DEG;
-            float x = MISS, y = MISS;
+            float x = VYK_MISS_F, y = VYK_MISS_F;
             MAP_grid_tran(static_cast<float>(i), static_cast<float>(j), &x, &y);
             const float adj = MAP_dir_adj(static_cast<float>(dir), x, y);
             if (VYK_is_miss(adj)) {
-                U[k] = V[k] = MISS;
+                U[k] = V[k] = VYK_MISS_F;
                 continue;
             }
             U[k] = grd_result(-spd * std::sin(adj * VYK_DEG2RAD));

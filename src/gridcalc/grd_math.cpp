@@ -18,13 +18,12 @@
 
 namespace {
 
-constexpr float MISS = static_cast<float>(VYK_MISS);
 /// Longest name part printed in a message.
 constexpr int NAME_SHOWN = 64;
 
 bool present(float v) { return grd_present(v); }
 
-float constant_of(const float *values, int slot) { return values ? values[slot] : MISS; }
+float constant_of(const float *values, int slot) { return values ? values[slot] : VYK_MISS_F; }
 
 bool same_size(const Domain &a, const Domain &b) { return a.nx == b.nx && a.ny == b.ny; }
 
@@ -50,7 +49,7 @@ int GRD_find_num_data(GRD_report *const *grids, const float *values)
 
 float GRD_get_math_val(int ind, float *const *ptr, const float *values)
 {
-    if (!ptr || ind < 0 || ind >= GRD_MATH_SLOTS) return MISS;
+    if (!ptr || ind < 0 || ind >= GRD_MATH_SLOTS) return VYK_MISS_F;
     return ptr[ind] ? *ptr[ind] : constant_of(values, ind);
 }
 
@@ -174,7 +173,7 @@ GRD_report *MathCall::rec(int k) const
 
 MathArg MathCall::arg(int k) const
 {
-    static const float missing = MISS;
+    static const float missing = VYK_MISS_F;
     const int s = slot(k);
     if (ptr_[s]) return {ptr_[s], 1};
     return {values_ ? &values_[s] : &missing, 0};
@@ -212,7 +211,7 @@ int smooth(MathCall &c)
         for (int i = 0; i < nx; i++, k++) {
             const float rk = r[k];
             if (!present(A[k]) || !present(rk)) {
-                O[k] = MISS;
+                O[k] = VYK_MISS_F;
                 continue;
             }
             if (rk == 0) {
@@ -249,7 +248,7 @@ int copy(MathCall &c)
 {
     if (!c.setup(1)) return 0;
     const MathArg a = c.arg(1);
-    c.each([&](size_t k) { return present(a[k]) ? a[k] : MISS; });
+    c.each([&](size_t k) { return present(a[k]) ? a[k] : VYK_MISS_F; });
     return 1;
 }
 
@@ -270,7 +269,7 @@ int coordinates(MathCall &c)
     // Values that are not numbers are missing in the result.
     const size_t n = grd_points(out);
     for (size_t k = 0; k < n; k++)
-        if (!present(out->grid[k])) out->grid[k] = MISS;
+        if (!present(out->grid[k])) out->grid[k] = VYK_MISS_F;
     GRD_point_locate(out, c.func());
     return 1;
 }
@@ -292,7 +291,7 @@ template <bool Larger> int extreme(MathCall &c)
     if (!c.setup(n)) return 0;
     const ArgList args(c, n);
     c.each([&](size_t k) {
-        float held = MISS;
+        float held = VYK_MISS_F;
         for (int m = 0; m < args.n; m++) {
             const float v = args.a[static_cast<size_t>(m)][k];
             if (!present(v)) continue;
@@ -321,7 +320,7 @@ template <bool Mean> int total(MathCall &c)
         }
         if (!Mean) return grd_result(sum);
         return used == args.n && !VYK_is_miss(sum) ? grd_result(sum / static_cast<float>(args.n))
-                                                   : MISS;
+                                                   : VYK_MISS_F;
     });
     return 1;
 }
@@ -332,7 +331,7 @@ int interp(MathCall &c)
     if (!c.setup(3, units.text)) return 0;
     const MathArg a = c.arg(1), f = c.arg(2), b = c.arg(3);
     c.each([&](size_t k) {
-        if (!present(a[k]) || !present(f[k]) || !present(b[k])) return MISS;
+        if (!present(a[k]) || !present(f[k]) || !present(b[k])) return VYK_MISS_F;
         return grd_result(a[k] + (b[k] - a[k]) * f[k]);
     });
     return 1;
@@ -362,7 +361,7 @@ template <double (*F)(float)> int unary(MathCall &c)
 {
     if (!c.setup(1)) return 0;
     const MathArg a = c.arg(1);
-    c.each([&](size_t k) { return present(a[k]) ? grd_result(F(a[k])) : MISS; });
+    c.each([&](size_t k) { return present(a[k]) ? grd_result(F(a[k])) : VYK_MISS_F; });
     return 1;
 }
 
@@ -373,7 +372,7 @@ template <double (*F)(float, float), bool UnitsOfA = false> int binary(MathCall 
     if (!c.setup(2, UnitsOfA ? units.text : nullptr)) return 0;
     const MathArg a = c.arg(1), b = c.arg(2);
     c.each([&](size_t k) {
-        return present(a[k]) && present(b[k]) ? grd_result(F(a[k], b[k])) : MISS;
+        return present(a[k]) && present(b[k]) ? grd_result(F(a[k], b[k])) : VYK_MISS_F;
     });
     return 1;
 }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr float MISS = static_cast<float>(VYK_MISS);
 constexpr float STEP_50 = 50, STEP_25 = 25;
 constexpr float TOP_PRESSURE = 1000;   // the first isobaric level
 constexpr int LOWEST_LEVEL = 50;       // isobaric products above this pressure are used
@@ -68,8 +67,8 @@ int wanted_type()
 float value_at(const GRD_report &g, float lat, float lon)
 {
     MAP_domain(&g.domain);
-    float x = MISS, y = MISS;
-    if (MAP_tran(lat, lon, &x, &y) != 1) return MISS;
+    float x = VYK_MISS_F, y = VYK_MISS_F;
+    if (MAP_tran(lat, lon, &x, &y) != 1) return VYK_MISS_F;
     return GRD_get_value_domain(&g, &g.domain, &x, &y);
 }
 
@@ -131,7 +130,7 @@ int collect(int grd_fd, float lat, float lon, UPA_level *sm, int n)
 /// f at pressure p between the level below (higher pressure) and the level above it.
 float interp(float p, float p_below, float f_below, float p_above, float f_above)
 {
-    if (VYK_is_miss(f_below) || VYK_is_miss(f_above) || p_below == p_above) return MISS;
+    if (VYK_is_miss(f_below) || VYK_is_miss(f_above) || p_below == p_above) return VYK_MISS_F;
     return (p - p_above) * (f_below - f_above) / (p_below - p_above) + f_above;
 }
 
@@ -163,7 +162,7 @@ int insert_surface(UPA_level *sm, int n, float sfcp)
     // Levels below the ground keep only their heights.
     for (int k = 0; k < std::min(SURFACE_WALK, n + 1); k++) {
         if (k == at || !(sm[k].p > sfcp)) continue;
-        sm[k].t = sm[k].td = sm[k].dir = sm[k].spd = MISS;
+        sm[k].t = sm[k].td = sm[k].dir = sm[k].spd = VYK_MISS_F;
     }
     return n + 1;
 }
@@ -184,12 +183,12 @@ int drop_empty(UPA_level *sm, int n)
 void finish(UPA_level &l)
 {
     const float td = dew_temp(l.t, l.td);
-    float dir = MISS, spd = MISS;
+    float dir = VYK_MISS_F, spd = VYK_MISS_F;
     vect2wind(l.dir, l.spd, &dir, &spd);
-    l.t = VYK_is_miss(l.t) ? MISS : static_cast<float>(l.t - VYK_KELVIN);
-    l.td = VYK_is_miss(td) ? MISS : static_cast<float>(td - VYK_KELVIN);
+    l.t = VYK_is_miss(l.t) ? VYK_MISS_F : static_cast<float>(l.t - VYK_KELVIN);
+    l.td = VYK_is_miss(td) ? VYK_MISS_F : static_cast<float>(td - VYK_KELVIN);
     l.dir = dir;
-    l.spd = VYK_is_miss(spd) ? MISS : static_cast<float>(spd * VYK_KNOTS_PER_MS);
+    l.spd = VYK_is_miss(spd) ? VYK_MISS_F : static_cast<float>(spd * VYK_KNOTS_PER_MS);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float MISS = static_cast<float>(VYK_MISS);
 constexpr int LTYPE_ISOBARIC = 100;
 constexpr float DEFAULT_PRES = 1000;  // mb
 constexpr float SHOWALTER_LOW = 850, SHOWALTER_HIGH = 500;  // mb
@@ -70,9 +69,9 @@ struct Moisture {
     float at(size_t k, float t) const
     {
         const float v = m[k];
-        if (!present(v)) return MISS;
+        if (!present(v)) return VYK_MISS_F;
         const float td = dewp ? v : dew_temp(t, v);
-        return present(td) ? td : MISS;
+        return present(td) ? td : VYK_MISS_F;
     }
 };
 
@@ -82,7 +81,7 @@ int dewp(MathCall &c)
     c.convert(1, "K");
     const MathArg t = c.arg(1), rh = c.arg(2);
     c.each([&](size_t k) {
-        return present(t[k]) && present(rh[k]) ? grd_result(dew_temp(t[k], rh[k])) : MISS;
+        return present(t[k]) && present(rh[k]) ? grd_result(dew_temp(t[k], rh[k])) : VYK_MISS_F;
     });
     return 1;
 }
@@ -94,7 +93,7 @@ int rhum(MathCall &c)
     c.convert(2, "K");
     const MathArg t = c.arg(1), td = c.arg(2);
     c.each([&](size_t k) {
-        return present(t[k]) && present(td[k]) ? grd_result(rel_hum(t[k], td[k])) : MISS;
+        return present(t[k]) && present(td[k]) ? grd_result(rel_hum(t[k], td[k])) : VYK_MISS_F;
     });
     return 1;
 }
@@ -111,9 +110,9 @@ template <float (*F)(float, float, float)> int moist(MathCall &c)
     FixedPres fixed;
     const MathArg t = c.arg(1), p = pressure(c, n, 3, fixed);
     c.each([&](size_t k) {
-        if (!present(t[k]) || !present(p[k])) return MISS;
+        if (!present(t[k]) || !present(p[k])) return VYK_MISS_F;
         const float td = m.at(k, t[k]);
-        return VYK_is_miss(td) ? MISS : grd_result(F(t[k], td, p[k]));
+        return VYK_is_miss(td) ? VYK_MISS_F : grd_result(F(t[k], td, p[k]));
     });
     return 1;
 }
@@ -122,7 +121,7 @@ template <float (*F)(float, float, float)> int moist(MathCall &c)
 float showalter(float t850, float td850, float t500)
 {
     const float plcl = lcl_pres(t850, td850, SHOWALTER_LOW);
-    if (!present(plcl) || plcl <= 0) return MISS;
+    if (!present(plcl) || plcl <= 0) return VYK_MISS_F;
     float tp;
     if (plcl < SHOWALTER_HIGH) {
         tp = temp_on_dryad(pot_temp(t850, SHOWALTER_LOW), SHOWALTER_HIGH);
@@ -130,7 +129,7 @@ float showalter(float t850, float td850, float t500)
         const float tlcl = lcl_temp(t850, SHOWALTER_LOW, plcl);
         tp = temp_on_satad(thetae_on_satad(tlcl, plcl), SHOWALTER_HIGH);
     }
-    if (!present(tp) || tp <= 0) return MISS;
+    if (!present(tp) || tp <= 0) return VYK_MISS_F;
     return grd_result(t500 - tp);
 }
 
@@ -143,9 +142,9 @@ int show(MathCall &c)
     c.convert(3, "K");
     const MathArg t850 = c.arg(1), t500 = c.arg(3);
     c.each([&](size_t k) {
-        if (!present(t850[k]) || !present(t500[k])) return MISS;
+        if (!present(t850[k]) || !present(t500[k])) return VYK_MISS_F;
         const float td = m.at(k, t850[k]);
-        return VYK_is_miss(td) ? MISS : showalter(t850[k], td, t500[k]);
+        return VYK_is_miss(td) ? VYK_MISS_F : showalter(t850[k], td, t500[k]);
     });
     return 1;
 }
@@ -165,10 +164,10 @@ template <float (*F)(float, float)> int wind_chill(MathCall &c)
     const MathArg t = c.arg(1), s = c.arg(2);
     const MathArg v = speed ? MathArg{} : c.arg(3);
     c.each([&](size_t k) {
-        if (!present(t[k]) || !present(s[k])) return MISS;
+        if (!present(t[k]) || !present(s[k])) return VYK_MISS_F;
         float ws = s[k];
         if (!speed) {
-            if (!present(v[k])) return MISS;
+            if (!present(v[k])) return VYK_MISS_F;
             ws = static_cast<float>(std::sqrt(static_cast<double>(s[k] * s[k] + v[k] * v[k])));
         }
         return grd_result(F(t[k], ws));
@@ -186,9 +185,9 @@ int heat(MathCall &c)
     const Moisture m(c, kinds, 2);
     const MathArg t = c.arg(1);
     c.each([&](size_t k) {
-        if (!present(t[k])) return MISS;
+        if (!present(t[k])) return VYK_MISS_F;
         const float td = m.at(k, t[k]);
-        return VYK_is_miss(td) ? MISS : grd_result(heat_index(t[k], td));
+        return VYK_is_miss(td) ? VYK_MISS_F : grd_result(heat_index(t[k], td));
     });
     return 1;
 }
@@ -203,7 +202,7 @@ int theta(MathCall &c)
     c.convert(1, "K");
     const MathArg t = c.arg(1);
     c.each([&](size_t k) {
-        return present(t[k]) && present(p[k]) ? grd_result(pot_temp(t[k], p[k])) : MISS;
+        return present(t[k]) && present(p[k]) ? grd_result(pot_temp(t[k], p[k])) : VYK_MISS_F;
     });
     return 1;
 }
@@ -220,12 +219,12 @@ int vapor(MathCall &c)
     const MathArg a = c.arg(1);
     const MathArg b = a_dewp ? MathArg{} : c.arg(2);
     c.each([&](size_t k) {
-        if (!present(a[k])) return MISS;
+        if (!present(a[k])) return VYK_MISS_F;
         float td = a[k];
         if (!a_dewp) {
-            if (!present(b[k])) return MISS;
+            if (!present(b[k])) return VYK_MISS_F;
             td = dew_temp(a[k], b[k]);
-            if (!present(td)) return MISS;
+            if (!present(td)) return VYK_MISS_F;
         }
         return grd_result(vapor_pr(td));
     });
@@ -237,7 +236,7 @@ int pr_alt(MathCall &c)
     if (!c.setup(1, "m")) return 0;
     c.convert(1, "mb");
     const MathArg p = c.arg(1);
-    c.each([&](size_t k) { return present(p[k]) ? grd_result(pres_alt(p[k])) : MISS; });
+    c.each([&](size_t k) { return present(p[k]) ? grd_result(pres_alt(p[k])) : VYK_MISS_F; });
     return 1;
 }
 
@@ -260,12 +259,12 @@ template <float (*F)(float, float)> int humidity(MathCall &c)
     const MathArg a = c.arg(1), p = pk ? c.arg(pk) : fixed.arg();
     const MathArg b = a_dewp ? MathArg{} : c.arg(2);
     c.each([&](size_t k) {
-        if (!present(a[k]) || !present(p[k])) return MISS;
+        if (!present(a[k]) || !present(p[k])) return VYK_MISS_F;
         float td = a[k];
         if (!a_dewp) {
-            if (!present(b[k])) return MISS;
+            if (!present(b[k])) return VYK_MISS_F;
             td = dew_temp(a[k], b[k]);
-            if (!present(td)) return MISS;
+            if (!present(td)) return VYK_MISS_F;
         }
         return grd_result(F(td, p[k]));
     });

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float MISS = static_cast<float>(VYK_MISS);
 constexpr double PA_PER_MB = 100;
 constexpr int LTYPE_ISOBARIC = 100;
 constexpr float PER_100KM = 1e-5f;        // a derivative per 100 km in units per m
@@ -120,7 +119,7 @@ int vdiff(MathCall &c)
     const size_t n = c.points();
     for (size_t k = 0; k < n; k++) {
         if (!present(ua[k]) || !present(va[k]) || !present(ub[k]) || !present(vb[k])) {
-            X[k] = Y[k] = MISS;
+            X[k] = Y[k] = VYK_MISS_F;
             continue;
         }
         X[k] = grd_result(ua[k] - ub[k]);
@@ -138,7 +137,7 @@ int speed(MathCall &c)
     c.convert(2, "m/s");
     const MathArg u = c.arg(1), v = c.arg(2);
     c.each([&](size_t k) {
-        if (!present(u[k]) || !present(v[k])) return MISS;
+        if (!present(u[k]) || !present(v[k])) return VYK_MISS_F;
         return grd_result(std::sqrt(static_cast<double>(v[k] * v[k] + u[k] * u[k])));
     });
     if (std::string_view(c.func()) == "spd" && c.labelled() && c.rec(1))
@@ -154,7 +153,7 @@ int wind_dir(MathCall &c)
     c.convert(2, "m/s");
     const MathArg u = c.arg(1), v = c.arg(2);
     c.each([&](size_t k) {
-        if (!present(u[k]) || !present(v[k])) return MISS;
+        if (!present(u[k]) || !present(v[k])) return VYK_MISS_F;
         return grd_result(wrap(direction(u[k], v[k])));
     });
     return 1;
@@ -171,7 +170,7 @@ template <class Fn> void walk(const MathCall &c, Fn fn)
     size_t k = 0;
     for (int j = 0; j < c.ny(); j++)
         for (int i = 0; i < c.nx(); i++, k++)
-            fn(k, w.ok ? w.x(i) : MISS, w.ok ? w.y(j) : MISS);
+            fn(k, w.ok ? w.x(i) : VYK_MISS_F, w.ok ? w.y(j) : VYK_MISS_F);
 }
 
 /// "ewdir": the direction of a grid-relative wind relative to true north.
@@ -184,11 +183,11 @@ int earth_dir(MathCall &c)
     float *O = c.out_values();
     walk(c, [&](size_t k, float x, float y) {
         if (!present(u[k]) || !present(v[k]) || VYK_is_miss(x)) {
-            O[k] = MISS;
+            O[k] = VYK_MISS_F;
             return;
         }
         const float d = MAP_undir_adj(static_cast<float>(direction(u[k], v[k])), x, y);
-        O[k] = present(d) ? grd_result(wrap(d)) : MISS;
+        O[k] = present(d) ? grd_result(wrap(d)) : VYK_MISS_F;
     });
     return 1;
 }
@@ -200,7 +199,7 @@ template <bool U> int component(MathCall &c)
     c.convert(2, "m/s");
     const MathArg dir = c.arg(1), spd = c.arg(2);
     c.each([&](size_t k) {
-        if (!present(dir[k]) || !present(spd[k])) return MISS;
+        if (!present(dir[k]) || !present(spd[k])) return VYK_MISS_F;
         const double a = dir[k] * VYK_DEG2RAD;
         return grd_result(-spd[k] * (U ? std::sin(a) : std::cos(a)));
     });
@@ -219,12 +218,12 @@ template <bool U> int grid_component(MathCall &c)
     walk(c, [&](size_t k, float x, float y) {
         const float dk = dir[k], sk = spd[k];
         if (!present(dk) || !present(sk) || VYK_is_miss(x)) {
-            O[k] = MISS;
+            O[k] = VYK_MISS_F;
             return;
         }
         const float adj = MAP_dir_adj(dk, x, y);
         if (!present(adj)) {
-            O[k] = MISS;
+            O[k] = VYK_MISS_F;
             return;
         }
         const double a = adj * VYK_DEG2RAD;
@@ -239,7 +238,7 @@ template <bool Dot> int product(MathCall &c)
     if (!c.setup(4, "m/s")) return 0;
     const MathArg ua = c.arg(1), va = c.arg(2), ub = c.arg(3), vb = c.arg(4);
     c.each([&](size_t k) {
-        if (!present(ua[k]) || !present(va[k]) || !present(ub[k]) || !present(vb[k])) return MISS;
+        if (!present(ua[k]) || !present(va[k]) || !present(ub[k]) || !present(vb[k])) return VYK_MISS_F;
         return grd_result(Dot ? ua[k] * ub[k] + vb[k] * va[k] : vb[k] * ua[k] - ub[k] * va[k]);
     });
     return 1;
@@ -295,7 +294,7 @@ template <bool U> int qvector(MathCall &c)
     const double factor = -VYK_RD / (PA_PER_MB * out->level);
     const float *a = A.r.grid, *b = B.r.grid, *tx = Tx.r.grid, *ty = Ty.r.grid;
     c.each([&](size_t k) {
-        if (!present(a[k]) || !present(b[k]) || !present(tx[k]) || !present(ty[k])) return MISS;
+        if (!present(a[k]) || !present(b[k]) || !present(tx[k]) || !present(ty[k])) return VYK_MISS_F;
         return grd_result((a[k] * tx[k] + b[k] * ty[k]) * factor);
     });
     return 1;

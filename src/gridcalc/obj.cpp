@@ -292,7 +292,7 @@ void pass(const Analysis &a, double filter, bool first)
             const RowSums &r = rows[k];
             for (int i = 0; i < a.nx; i++) {
                 const bool enough = r.wsum[i] != 0.0 && r.count[i] >= st.min_sta;
-                if (first) g[i] = enough ? tidy(r.sum[i] / r.wsum[i]) : static_cast<float>(VYK_MISS);
+                if (first) g[i] = enough ? tidy(r.sum[i] / r.wsum[i]) : VYK_MISS_F;
                 else if (enough && grd_present(g[i])) g[i] = tidy(g[i] + r.sum[i] / r.wsum[i]);
             }
         }

@@ -322,7 +322,7 @@ int define_values(int fd, const char *name, const char *att_name, const char *lo
 {
     const Var v = {name, NC_FLOAT, nullptr, att_name, long_name, units};
     const int id = define_var(fd, v, 3, dims);
-    const float fill = static_cast<float>(VYK_MISS);
+    const float fill = VYK_MISS_F;
     if (id < 0 || ncattput(fd, id, "_FillValue", NC_FLOAT, 1, &fill) < 0) return -1;
     return id;
 }
@@ -592,7 +592,7 @@ int cdf_read(int slot, GRD_file *f, GRD_report *grd, int rep_type, int *num)
         return -1;
     }
     for (size_t k = 0; k < n; k++)
-        if (!std::isfinite(grd->grid[k])) grd->grid[k] = static_cast<float>(VYK_MISS);
+        if (!std::isfinite(grd->grid[k])) grd->grid[k] = VYK_MISS_F;
     *num = f->num;
     return 0;
 }

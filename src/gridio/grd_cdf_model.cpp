@@ -43,7 +43,6 @@
 
 namespace {
 
-constexpr float MISS = static_cast<float>(VYK_MISS);
 /// Values at or above this mark points without data.
 constexpr double FILL_LIMIT = 1e30;
 constexpr int YEAR_MIN = 1900, YEAR_MAX = 2100;
@@ -372,7 +371,7 @@ void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_fi
     } else if (f->x_size == 83) {
         d.proj = DOM_PSTEREO;
         d.clat = 50.8936f;
-        d.plat = MISS;
+        d.plat = VYK_MISS_F;
         d.clon = -103.1524f;
         d.plon = -105;
         d.nx = d.ny = 83;
@@ -436,7 +435,7 @@ void gridvar_info(const GRD_file *f, GRD_report *grd)
 /// written (the type's fill, 1e30 or more), is missing.
 float grid_value(double v)
 {
-    return std::isfinite(v) && v < FILL_LIMIT && v > -FILL_LIMIT ? static_cast<float>(v) : MISS;
+    return std::isfinite(v) && v < FILL_LIMIT && v > -FILL_LIMIT ? static_cast<float>(v) : VYK_MISS_F;
 }
 
 /// Values of a grid read in bands of rows of at most this many (a type other than float).

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr float MISS = static_cast<float>(VYK_MISS);
 
 /// Valid times are read in these units and counted from the reference time.
 constexpr const char *VALID_UNITS = "seconds since 1970-01-01 00:00:00";
@@ -309,12 +308,12 @@ double model_axis_hours(const GRD_file *f, const Model_axis &a, long h)
 {
     double v;
     switch (a.kind) {
-    case Model_axis_kind::layout: return model_coord_at(f, a.coord, h, v) ? v : MISS;
-    case Model_axis_kind::duration: return model_get_at(f->fd, a.coord, h, v, {CDF_DURATION, "hours"}) ? v : MISS;
+    case Model_axis_kind::layout: return model_coord_at(f, a.coord, h, v) ? v : VYK_MISS_F;
+    case Model_axis_kind::duration: return model_get_at(f->fd, a.coord, h, v, {CDF_DURATION, "hours"}) ? v : VYK_MISS_F;
     case Model_axis_kind::valid:
-        if (!model_get_at(f->fd, a.coord, h, v, {CDF_TIME, VALID_UNITS}) || VYK_is_miss(v)) return MISS;
+        if (!model_get_at(f->fd, a.coord, h, v, {CDF_TIME, VALID_UNITS}) || VYK_is_miss(v)) return VYK_MISS_F;
         return (v - static_cast<double>(model_base_seconds(f->date))) / SECONDS_PER_HOUR;
-    default: return MISS;
+    default: return VYK_MISS_F;
     }
 }
 
@@ -322,8 +321,8 @@ double model_axis_hours(const GRD_file *f, const Model_axis &a, long h)
 double model_axis_level(const GRD_file *f, const Model_axis &a, long l)
 {
     double v;
-    if (a.kind == Model_axis_kind::layout) return model_coord_at(f, a.coord, l, v) ? v : MISS;
-    return model_get_at(f->fd, a.coord, l, v, {CDF_PRESSURE, "hPa"}) ? v : MISS;
+    if (a.kind == Model_axis_kind::layout) return model_coord_at(f, a.coord, l, v) ? v : VYK_MISS_F;
+    return model_get_at(f->fd, a.coord, l, v, {CDF_PRESSURE, "hPa"}) ? v : VYK_MISS_F;
 }
 
 /// A dimension length as a grid side (0 beyond what a grid may hold).

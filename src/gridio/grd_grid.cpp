@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr float MISS = static_cast<float>(VYK_MISS);
 constexpr int OCT_NX = 19, OCT_NY = 15;
 constexpr float OCT_STEP = 5;
 constexpr int WIND_ELEMENT = 22;
@@ -280,7 +279,7 @@ void read_rows(FILE *fp, const Message &m, int component, int digits, float *val
             bool negative = false;
             row[i] = read_value(fp, m.sign_mode, digits, v, negative)
                          ? decode(m, component, v, negative)
-                         : MISS;
+                         : VYK_MISS_F;
         }
         if (count == 1)
             for (int i = 1; i < OCT_NX; i++) row[i] = row[0];
@@ -415,7 +414,7 @@ int grid_read(int /*slot*/, GRD_file *f, GRD_report *grd, int rep_type, int *num
     if (digits < DIGITS_MIN || digits > DIGITS_MAX) {
         MESS_print(M_WARN, "GRD_read: message %d of %s: %d digits per value are not read\n",
                    f->num, f->name, digits);
-        for (size_t k = 0; k < n; k++) grd->grid[k] = MISS;
+        for (size_t k = 0; k < n; k++) grd->grid[k] = VYK_MISS_F;
     } else {
         read_rows(fp, m, e.component, digits, grd->grid);
     }

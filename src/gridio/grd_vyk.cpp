@@ -127,7 +127,7 @@ bool parse_float(const char *w, float &v)
     float x;
     const auto r = std::from_chars(w, end, x);
     if (r.ec != std::errc() || r.ptr != end) return false;
-    v = std::isfinite(x) ? x : static_cast<float>(VYK_MISS);
+    v = std::isfinite(x) ? x : VYK_MISS_F;
     return true;
 }
 
@@ -152,7 +152,7 @@ inline bool next_value(Scan &in, float &v, long &bad)
     const long len = in.word(w, sizeof w);
     if (len < 0) return false;
     if (len >= static_cast<long>(NUMBER_LEN) || !parse_float(w, v)) {
-        v = static_cast<float>(VYK_MISS);
+        v = VYK_MISS_F;
         bad++;
     }
     return true;
@@ -223,7 +223,7 @@ int read_reference(GRD_file *f, Scan &in, GRD_report *grd, size_t n)
             } else {
                 done = std::fread(row.data(), sizeof(float), row.size(), vf) == row.size();
                 for (float &v : row)
-                    if (!std::isfinite(v)) v = static_cast<float>(VYK_MISS);
+                    if (!std::isfinite(v)) v = VYK_MISS_F;
             }
             for (int c = 0; done && c < nx; c++) {
                 const int i = xorder == 1 ? c : nx - 1 - c;
@@ -278,7 +278,7 @@ int token_numbers(const char *rest, float *out, int max)
         while (*end && *end != ':') end++;
         char num[NUMBER_LEN];
         strfcpy(num, start, static_cast<size_t>(end - start));
-        float v = static_cast<float>(VYK_MISS);
+        float v = VYK_MISS_F;
         parse_float(num, v);
         out[n++] = v;
         rest = end;
@@ -456,7 +456,7 @@ bool read_binary(FILE *fp, float *values, size_t n)
         swap_longs(values + k, static_cast<int>(m));
     }
     for (size_t k = 0; k < n; k++)
-        if (!std::isfinite(values[k])) values[k] = static_cast<float>(VYK_MISS);
+        if (!std::isfinite(values[k])) values[k] = VYK_MISS_F;
     return true;
 }
 

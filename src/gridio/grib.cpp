@@ -873,7 +873,7 @@ constexpr double CIRCLE_SLACK = 360.0 * 1e-6;
 void grib_widen_row(const float *v, size_t n, float *out, size_t nx, bool circle, double dx)
 {
     if (n == 0) {
-        for (size_t i = 0; i < nx; i++) out[i] = float(VYK_MISS);
+        for (size_t i = 0; i < nx; i++) out[i] = VYK_MISS_F;
         return;
     }
     // Column i lies i (n - 1) / (nx - 1) points from the row's first, or around a circle
@@ -899,7 +899,7 @@ void grib_widen_row(const float *v, size_t n, float *out, size_t nx, bool circle
         }
         const size_t j1 = circle ? (j + 1) % n : std::min(j + 1, n - 1);
         if (p == 0) out[i] = v[j];
-        else if (VYK_is_miss(v[j]) || VYK_is_miss(v[j1])) out[i] = float(VYK_MISS);
+        else if (VYK_is_miss(v[j]) || VYK_is_miss(v[j1])) out[i] = VYK_MISS_F;
         else out[i] = float(p * v[j1] + (1 - p) * v[j]);
     }
 }

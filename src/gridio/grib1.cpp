@@ -439,7 +439,7 @@ bool thinned_rows(Message &st, const Gds &g, int ny, int *nx)
 /// A decoded value as it is stored: one that a float cannot hold is missing.
 inline float stored(double v)
 {
-    return std::fabs(v) <= double(std::numeric_limits<float>::max()) ? float(v) : float(VYK_MISS);
+    return std::fabs(v) <= double(std::numeric_limits<float>::max()) ? float(v) : VYK_MISS_F;
 }
 
 /// GRIB_bit_read and GRIB_BMB_read of the decoder's state, which the value loops take once.
@@ -454,10 +454,10 @@ struct Unpack {
     int ieee = 0;  // octets of an IEEE value (4 or 8), which is the value itself; 0 packed
     float next()
     {
-        if (!bmb_read(st)) return float(VYK_MISS);
+        if (!bmb_read(st)) return VYK_MISS_F;
         if (ieee) return next_ieee();
         const long x = bit_read(st);
-        if (x < 0 || st.bad == 1) return float(VYK_MISS);
+        if (x < 0 || st.bad == 1) return VYK_MISS_F;
         return stored(a * double(x) + b);
     }
     float next_ieee()
@@ -465,7 +465,7 @@ struct Unpack {
         uint64_t u = 0;
         for (int k = 0; k < ieee / 4; k++) {
             const long x = st.bits.read(32);
-            if (x < 0) return float(VYK_MISS);
+            if (x < 0) return VYK_MISS_F;
             u = (u << 32) | uint64_t(x);
         }
         if (ieee == 4) {
@@ -524,7 +524,7 @@ void unpack_regular(float *grid, const Domain &d, Unpack &u)
         start_row(st);
         if (fast) {
             const int got = st.bits.values(row, nx, st.bpval, u.a, u.b);
-            for (int i = got; i < nx; i++) row[i] = float(VYK_MISS);
+            for (int i = got; i < nx; i++) row[i] = VYK_MISS_F;
         } else {
             const int packed = repeat_first ? nx - 1 : nx;
             for (int i = 0; i < packed; i++) put(st, row, nx, i, u.next());
@@ -538,7 +538,7 @@ void unpack_regular(float *grid, const Domain &d, Unpack &u)
         r++;
     }
     for (; r < ny; r++)
-        fill(grid + size_t(array_row(st, r, ny)) * size_t(nx), nx, float(VYK_MISS));
+        fill(grid + size_t(array_row(st, r, ny)) * size_t(nx), nx, VYK_MISS_F);
 }
 
 /// Grid 50: rows narrowing to the south, padded with missing points.
@@ -551,7 +551,7 @@ void unpack_grid50(float *grid, const Domain &d, Unpack &u)
         if (2 * m > nx) m = nx / 2;
         float *row = grid + size_t(j) * size_t(nx);
         start_row(u.st);
-        for (int i = 0; i < nx; i++) row[i] = (i < m || i >= nx - m) ? float(VYK_MISS) : u.next();
+        for (int i = 0; i < nx; i++) row[i] = (i < m || i >= nx - m) ? VYK_MISS_F : u.next();
     }
 }
 

@@ -24,7 +24,6 @@ namespace {
 constexpr M_type M_TRACE = M_DEBUG_C;
 constexpr int BITS_MAX = 32;      // widest packed value, group reference, width or length
 constexpr int SPAT_OCTETS_MAX = 3; // octets of a spatial-differencing descriptor
-constexpr float MISS = float(VYK_MISS);
 
 // Code table 5.7: precision of IEEE values.
 enum { IEEE_32 = 1, IEEE_64 = 2 };
@@ -365,7 +364,7 @@ long ds_complex(const Data &f)
         if (w == 0) {
             const bool miss = missing(r, gref_all);
             for (size_t j = 0; j < n; j++, k++)
-                out[k] = miss ? MISS : float(c + a * double(sd.order ? sd.next(r) : int64_t(r)));
+                out[k] = miss ? VYK_MISS_F : float(c + a * double(sd.order ? sd.next(r) : int64_t(r)));
             continue;
         }
         const uint64_t all = (uint64_t{1} << w) - 1;
@@ -375,7 +374,7 @@ long ds_complex(const Data &f)
         }
         for (size_t j = 0; j < n; j++, k++) {
             const uint64_t x = b.get(w);
-            if (missing(x, all)) out[k] = MISS;
+            if (missing(x, all)) out[k] = VYK_MISS_F;
             else out[k] = float(c + a * double(sd.order ? sd.next(r + x) : int64_t(r + x)));
         }
     }
@@ -436,7 +435,7 @@ long ds_run_length(const Data &f)
     BitCursor b(f.p, f.len);
     size_t k = 0;
     bool pending = false;
-    float level = MISS;
+    float level = VYK_MISS_F;
     uint64_t count = 0, mult = 1;
     auto flush = [&]() {
         for (uint64_t i = 0; i < count && k < f.want; i++) f.out[k++] = level;
@@ -452,12 +451,12 @@ long ds_run_length(const Data &f)
         }
         flush();
         pending = true;
-        level = x == 0 || x > uint64_t(d.num_map) ? MISS : d.map[size_t(x - 1)];
+        level = x == 0 || x > uint64_t(d.num_map) ? VYK_MISS_F : d.map[size_t(x - 1)];
         count = 1;
         mult = 1;
     }
     if (pending) flush();
-    for (; k < f.want; k++) f.out[k] = MISS;
+    for (; k < f.want; k++) f.out[k] = VYK_MISS_F;
     return long(f.want);
 }
 
@@ -477,7 +476,7 @@ void spread(const std::vector<unsigned char> &bmb, const float *vals, size_t n, 
             size_t points)
 {
     size_t j = 0;
-    for (size_t k = 0; k < points; k++) pts[k] = bit_of(bmb, k) && j < n ? vals[j++] : MISS;
+    for (size_t k = 0; k < points; k++) pts[k] = bit_of(bmb, k) && j < n ? vals[j++] : VYK_MISS_F;
 }
 
 /// Points in scanning order into the array order of the grid (northernmost row first, west to
@@ -641,7 +640,7 @@ int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
     if (refused(g, u)) {
         // A grid placed whose packing this decoder does not read has every point missing.
         if (!placed) grd_drop_values(grd);
-        else if (grd_values(grd, total)) std::fill(grd->grid, grd->grid + total, MISS);
+        else if (grd_values(grd, total)) std::fill(grd->grid, grd->grid + total, VYK_MISS_F);
         return 0;
     }
     if (!grd_values(grd, total)) return 0;
@@ -664,14 +663,14 @@ int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
         return 0;
     }
     if (direct) {
-        for (size_t k = size_t(n); k < total; k++) grd->grid[k] = MISS;
+        for (size_t k = size_t(n); k < total; k++) grd->grid[k] = VYK_MISS_F;
     } else if (!g.thin) {
         spread(u.bmb, vals.data(), size_t(n), grd->grid, total);
     } else {
         std::vector<float> pts(points);
         if (u.has_bmb) spread(u.bmb, vals.data(), size_t(n), pts.data(), points);
         else std::copy(vals.begin(), vals.begin() + n, pts.begin());
-        std::fill(pts.begin() + (u.has_bmb ? long(points) : n), pts.end(), MISS);
+        std::fill(pts.begin() + (u.has_bmb ? long(points) : n), pts.end(), VYK_MISS_F);
         widen(pts.data(), g, grd->grid, nx);
         return 1;
     }

@@ -24,8 +24,6 @@
 
 namespace {
 
-using vykmap::MISS;
-
 /// Largest map file read.
 constexpr size_t FILE_MAX = size_t{256} << 20;
 /// A binary header: count (2 bytes), four bounds (4 each), offset (4): 22 bytes.

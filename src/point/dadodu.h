@@ -77,7 +77,7 @@ inline const char *RAW_field(int n) { return reinterpret_cast<const char *>(stat
 inline bool RAW_field_is_num(const char *designator)
 {
     const intptr_t v = reinterpret_cast<intptr_t>(designator);
-    return v == -9999 || (v >= 0 && v <= RAW_FIELD_LAST);
+    return v == VYK_MISS || (v >= 0 && v <= RAW_FIELD_LAST);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -198,8 +198,8 @@ float apply_constant(const char *oper, float v, float c)
         {"pdiv", [](float a, float b) { return b / a; }},
         {"mod", [](float a, float b) { return std::fmod(a, b); }},
         {"pmod", [](float a, float b) { return std::fmod(b, a); }},
-        {"ge", [](float a, float b) { return a > b ? static_cast<float>(VYK_MISS) : a; }},
-        {"le", [](float a, float b) { return a < b ? static_cast<float>(VYK_MISS) : a; }},
+        {"ge", [](float a, float b) { return a > b ? VYK_MISS_F : a; }},
+        {"le", [](float a, float b) { return a < b ? VYK_MISS_F : a; }},
     };
     for (const Op &op : ops)
         if (stricmp(oper, op.name) == 0) return op.f(v, c);
@@ -391,7 +391,7 @@ int RAW_math_table(TAB_table *tbl, const char *oper, const char *file)
     each_value(in, des, [&](const RAW_report &r, float v) {
         stat_data *s = find(tbl, r.id);
         if (s && s->flag > p) return true;  // this file has already updated it
-        const float t = s ? s->value : (miss_set() ? st.miss_val : static_cast<float>(VYK_MISS));
+        const float t = s ? s->value : (miss_set() ? st.miss_val : VYK_MISS_F);
         if (t != VYK_MISS) v = combine(oper, t, v);
         if (s) {
             s->value = v;

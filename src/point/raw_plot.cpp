@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr float MISS = static_cast<float>(VYK_MISS);
 constexpr const char *DEFAULT_VALUE_FORMAT = "%1.0f";
 constexpr const char *DEFAULT_INT_FORMAT = "%d";
 constexpr const char *FLOAT_CONVERSIONS = "efgEG";
@@ -81,8 +80,8 @@ constexpr MarkerWord OPTION_MARKERS[] = {
 struct State {
     RAW_attribs base = {};
     RAW_attribs cur = {};
-    Point last = {MISS, MISS};
-    Point prev = {MISS, MISS};
+    Point last = {VYK_MISS_F, VYK_MISS_F};
+    Point prev = {VYK_MISS_F, VYK_MISS_F};
     bool pending_line = false;   // a "post" line datum waits for the next position
     std::string refused;         // the last format text refused (warned once)
     State()
@@ -562,10 +561,10 @@ int RAW_init_attrib(RAW_attribs *set)
     if (!set) return -1;
     *set = RAW_attribs{};
     ATTRIB_init(&set->attrib);
-    set->intrvl = MISS;
+    set->intrvl = VYK_MISS_F;
     set->scale = 1;
     set->base = 0;
-    set->min = set->max = MISS;
+    set->min = set->max = VYK_MISS_F;
     set->type = VAR_T_DATA;
     set->bar = VYK_MISS;
     set->marker = 0;
@@ -754,7 +753,7 @@ int RAW_print(M_type level, const RAW_data *datum)
 int RAW_data_init(RAW_data *datum)
 {
     if (!datum) return -1;
-    datum->x = datum->y = MISS;
+    datum->x = datum->y = VYK_MISS_F;
     datum->format[0] = '\0';
     ATTRIB_init(&datum->attr);
     return RAW_data_init_val(datum);
@@ -763,7 +762,7 @@ int RAW_data_init(RAW_data *datum)
 int RAW_data_init_val(RAW_data *datum)
 {
     if (!datum) return -1;
-    datum->value[0] = datum->value[1] = MISS;
+    datum->value[0] = datum->value[1] = VYK_MISS_F;
     datum->data[0] = '\0';
     return 0;
 }
@@ -836,7 +835,7 @@ const char *RAW_get_format() { return state().cur.format; }
 
 int RAW_forget_last()
 {
-    state().last = {MISS, MISS};
+    state().last = {VYK_MISS_F, VYK_MISS_F};
     return 0;
 }
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float MISS = static_cast<float>(VYK_MISS);
 
 // Level types.
 enum { LT_SFC = 1, LT_PRES = 100, LT_HGHT = 103, LT_AGL = 105 };
@@ -86,7 +85,7 @@ bool target_height(const PRF_report *report, int ltype, long level, float &h)
 // below + (target - h_below) (above - below) / (h_above - h_below), when both are given.
 float interpolate(float below, float above, float frac)
 {
-    return set(below) && set(above) ? below + frac * (above - below) : MISS;
+    return set(below) && set(above) ? below + frac * (above - below) : VYK_MISS_F;
 }
 
 // Direction and speed (m/s) of the wind at the variable's level.
@@ -111,7 +110,7 @@ void build_column(const PRF_report *report, UPA_level *col)
         l.p = static_cast<float>(VYK_STD_P0) *
               static_cast<float>(std::pow((VYK_STD_T0 - VYK_STD_LAPSE * (elev + z)) / VYK_STD_T0,
                                           VYK_STD_EXP));
-        l.t = l.td = MISS;
+        l.t = l.td = VYK_MISS_F;
         vect2wind(u, v, &l.dir, &l.spd);
         if (set(l.spd)) l.spd *= VYK_KNOTS_PER_MS_F;
     }
@@ -137,9 +136,9 @@ float column_shear(const PRF_report *report, VAR_data *var)
     int coord;
     float bottom, top;
     column_layer(var, coord, bottom, top);
-    SHEAR_params s = {MISS, MISS};
+    SHEAR_params s = {VYK_MISS_F, VYK_MISS_F};
     shear_layer(col, COLUMN_LEVELS, coord, bottom, top, nullptr, &s);
-    return set(s.pos_shr) && set(s.neg_shr) ? 1000 * (s.pos_shr + s.neg_shr) : MISS;
+    return set(s.pos_shr) && set(s.neg_shr) ? 1000 * (s.pos_shr + s.neg_shr) : VYK_MISS_F;
 }
 
 float column_helicity(const PRF_report *report, VAR_data *var)
@@ -149,16 +148,16 @@ float column_helicity(const PRF_report *report, VAR_data *var)
     int coord;
     float bottom, top;
     column_layer(var, coord, bottom, top);
-    WIND mean = {MISS, MISS};
+    WIND mean = {VYK_MISS_F, VYK_MISS_F};
     layer_wind_mean(col, COLUMN_LEVELS, LT_HGHT, 0, MEAN_WIND_TOP, &mean);
-    WIND storm = {MISS, MISS};
+    WIND storm = {VYK_MISS_F, VYK_MISS_F};
     if (set(mean.dir) && set(mean.spd)) {
         storm.dir = mean.dir + STORM_TURN;
         if (storm.dir > 360) storm.dir -= 360;
         storm.spd = mean.spd * STORM_SPEED;
     }
     HELICITY_params h;
-    h.tot_hel = MISS;
+    h.tot_hel = VYK_MISS_F;
     helicity(col, COLUMN_LEVELS, coord, bottom, top, &storm, &h);
     return h.tot_hel;
 }
@@ -167,12 +166,12 @@ float column_helicity(const PRF_report *report, VAR_data *var)
 // it) as the winds take it, so that a time-height section shows them on its ground row.
 float surface(const VAR_data *var, float value)
 {
-    return var->ltype == LT_SFC || (var->ltype == LT_AGL && var->level == 0) ? value : MISS;
+    return var->ltype == LT_SFC || (var->ltype == LT_AGL && var->level == 0) ? value : VYK_MISS_F;
 }
 
 void compute(const PRF_report *report, VAR_data *var, Var which, RAW_data *data)
 {
-    float dir = MISS, spd = MISS, u = MISS, v = MISS, w = MISS;
+    float dir = VYK_MISS_F, spd = VYK_MISS_F, u = VYK_MISS_F, v = VYK_MISS_F, w = VYK_MISS_F;
     float &first = data->value[0];
     switch (which) {
     case Var::city: strfcpy(data->data, report->id); break;
@@ -221,7 +220,7 @@ int PRF_get_level(const PRF_report *report, int ltype, long level, float *u, flo
     if (!u) u = &du;
     if (!v) v = &dv;
     if (!w) w = &dw;
-    *u = *v = *w = MISS;
+    *u = *v = *w = VYK_MISS_F;
     if (!report) return 0;
     if (ltype == LT_SFC || (ltype == LT_AGL && level == 0)) {
         wind2vect(report->dir, report->spd, u, v);

@@ -115,9 +115,9 @@ int bin_write(UPA_report *r, int *statnum)
     for (int s : LEVELS) put(value(m[s].spd));
     zeros(1);
     for (int s : LEVELS)
-        put(value(has(m[s].t) && has(m[s].td) ? m[s].t - m[s].td + 0.5f : static_cast<float>(VYK_MISS)));
+        put(value(has(m[s].t) && has(m[s].td) ? m[s].t - m[s].td + 0.5f : VYK_MISS_F));
     put(value(m[UPA_MAN_TROP].h));
-    put(value(has(m[5].h) && has(m[1].h) ? m[5].h - m[1].h : static_cast<float>(VYK_MISS)));
+    put(value(has(m[5].h) && has(m[1].h) ? m[5].h - m[1].h : VYK_MISS_F));
     put(r->time == VYK_MISS || r->time < INT16_MIN || r->time > INT16_MAX ? MISSING : static_cast<int16_t>(r->time));
     zeros(4);
     (*statnum)++;

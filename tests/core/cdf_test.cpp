@@ -925,8 +925,9 @@ TEST_F(Cdf, SelectsTheCurrentFile)
     CDF_close();
 }
 
-// Truncated and damaged files: the open fails or the reads give their failure values; nothing
-// crashes or reads beyond the caller's buffers (the sanitizers watch).
+// Truncated and damaged files: each opens or is refused as its damage leaves it; the reads of
+// one that opens give their failure values for what it lacks.  Nothing crashes or reads
+// beyond the caller's buffers (the sanitizers watch).
 TEST_F(Cdf, DamagedFilesDoNotCrash)
 {
     const std::string good = vyktest::read_file(make_nc(dir, "prof", profile_cdl()));
@@ -943,27 +944,33 @@ TEST_F(Cdf, DamagedFilesDoNotCrash)
         s.replace(at, bytes.size(), bytes);
         return s;
     };
+    enum Outcome { opens, refused };
     const struct {
         const char *what;
         std::string content;
-        bool must_fail;  // the open must fail; otherwise the reads must stay safe
+        Outcome outcome;  // an opened file's reads must stay safe
+        int records = -1;  // the records an opened file holds
     } cases[] = {
-        {"empty", "", true},
-        {"magic only", good.substr(0, 4), true},
-        {"cut in the header", good.substr(0, header), true},
-        {"cut in the data", good.substr(0, good.size() - 100), false},
-        {"cut after the header", good.substr(0, 4000), false},
-        {"text", "hello, this is no netCDF file at all\n", true},
-        {"huge record count", patched(4, std::string("\x7f\xff\xff\xff", 4)), false},
-        {"attribute longer than the file", patched(header - 4, std::string("\x00\x10\x00\x00", 4)), true},
-        {"garbage header", patched(8, std::string(200, '\xa5')), false},
+        {"empty", "", refused},
+        {"magic only", good.substr(0, 4), refused},
+        {"cut in the header", good.substr(0, header), refused},
+        // The header is whole: the file opens with the records that begin in it (the last one
+        // cut short counts), and the values it lacks are not read.
+        {"cut in the data", good.substr(0, good.size() - 100), opens, RECS},
+        {"cut after the header", good.substr(0, 4000), opens, 4},
+        {"text", "hello, this is no netCDF file at all\n", refused},
+        // The records the file holds are read, never the header's claim.
+        {"huge record count", patched(4, huge), opens, RECS},
+        {"attribute longer than the file", patched(header - 4, std::string("\x00\x10\x00\x00", 4)), refused},
+        // The dimension list's tag is no tag.
+        {"garbage header", patched(8, std::string(200, '\xa5')), refused},
         // Header counts that the library would allocate by before noticing the file's end.
-        {"variable count beyond the file", patched(vars + 4, std::string("\x84\0\0\0", 4)), true},
-        {"attribute count beyond the file", patched(header - 24, huge), true},
-        {"dimension count beyond the file", patched(12, huge), true},
-        {"variable dimensions beyond the format", patched(temp_dims, huge), true},
-        {"dimension id outside the list", patched(temp_dims + 8, std::string("\0\0\0\x63", 4)), true},
-        {"name longer than allowed", patched(16, std::string("\0\0\x10\0", 4)), true},
+        {"variable count beyond the file", patched(vars + 4, std::string("\x84\0\0\0", 4)), refused},
+        {"attribute count beyond the file", patched(header - 24, huge), refused},
+        {"dimension count beyond the file", patched(12, huge), refused},
+        {"variable dimensions beyond the format", patched(temp_dims, huge), refused},
+        {"dimension id outside the list", patched(temp_dims + 8, std::string("\0\0\0\x63", 4)), refused},
+        {"name longer than allowed", patched(16, std::string("\0\0\x10\0", 4)), refused},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -971,18 +978,18 @@ TEST_F(Cdf, DamagedFilesDoNotCrash)
         vyktest::write_file(path, c.content);
         CDF_print_errors(0);
         const int fd = CDF_open(path.c_str(), 0);
-        if (fd < 0) {
+        if (c.outcome == refused) {
             EXPECT_EQ(fd, -1);
+            if (fd >= 0) CDF_close();
             continue;
         }
-        EXPECT_FALSE(c.must_fail) << "opened";
+        EXPECT_GE(fd, 0) << "refused";
+        if (fd < 0) continue;
         const int temp = CDF_get_var("temp"), name = CDF_get_var("name");
         float f[RECS * LEVELS];
         char s[SLEN + 1] = "old", t[16];
-        // The record count is the file's (no more than the good file holds), or -1 for a count
-        // the layer refuses: never the header's damaged claim.
-        const int nrec = CDF_get_dim_size(-1);
-        EXPECT_TRUE(nrec == -1 || (nrec >= 0 && nrec <= RECS)) << nrec;
+        // The record count is the file's, never the header's damaged claim.
+        EXPECT_EQ(CDF_get_dim_size(-1), c.records);
         ASSERT_EQ(CDF_set_range(2, RECS - 1, 1, 0, LEVELS), 0);
         const int r = CDF_get_float_array(temp, f);
         EXPECT_TRUE(r == 0 || (r == -1 && f[0] == -9999.0f));

@@ -28,10 +28,9 @@ using vyktest::write_file;
 
 namespace {
 
-constexpr int MISS = VYK_MISS;
 
 /// A forced date with only the given fields forced.
-Date forced(int day = MISS, int hour = MISS, int min = MISS, int year = MISS, int month = MISS)
+Date forced(int day = VYK_MISS, int hour = VYK_MISS, int min = VYK_MISS, int year = VYK_MISS, int month = VYK_MISS)
 {
     return make_date(year, month, day, hour, min);
 }
@@ -71,38 +70,38 @@ TEST(FileName, TemplatesForcedDatesAndPeriods)
         {"%Y%m%d%h", none, make_date(2024, 3, 5, 7, 0), "2024030507", 3600},
         {"%Y%m%d_%3h", none, d0705, "20240305_06", 10800},
         {"%Y%m%d", none, d0705, "20240305", 86400},
-        {"%Y%m", none, d0705, "202403", MISS},
+        {"%Y%m", none, d0705, "202403", VYK_MISS},
         {"my file%h", none, d0705, "my_file07", 3600},
-        {"%h", forced(MISS, -306), make_date(2024, 3, 5, 13, 0), "15", 21600},
-        {"%h", forced(MISS, -306), make_date(2024, 3, 5, 11, 0), "09", 21600},
-        {"%h", forced(MISS, -6), make_date(2024, 3, 5, 11, 0), "06", 21600},
-        {"%h", forced(MISS, 12), d0705, "12", 3600},
-        {"%Y%m%d%h", forced(MISS, 12), make_date(1999, 12, 31, 23, 0), "1999123112", 3600},
-        {"%h%n", forced(MISS, MISS, -15), d0705, "0730", 900},
-        {"%h%n", forced(MISS, MISS, 30), d0705, "0730", 60},
+        {"%h", forced(VYK_MISS, -306), make_date(2024, 3, 5, 13, 0), "15", 21600},
+        {"%h", forced(VYK_MISS, -306), make_date(2024, 3, 5, 11, 0), "09", 21600},
+        {"%h", forced(VYK_MISS, -6), make_date(2024, 3, 5, 11, 0), "06", 21600},
+        {"%h", forced(VYK_MISS, 12), d0705, "12", 3600},
+        {"%Y%m%d%h", forced(VYK_MISS, 12), make_date(1999, 12, 31, 23, 0), "1999123112", 3600},
+        {"%h%n", forced(VYK_MISS, VYK_MISS, -15), d0705, "0730", 900},
+        {"%h%n", forced(VYK_MISS, VYK_MISS, 30), d0705, "0730", 60},
         {"%h%15n", none, d0705, "0730", 900},
         {"%d%h", forced(-2), d0705, "0407", 3600},
         {"%d%3h", forced(-2), d0705, "0406", 10800},
         {"%h%d", forced(-2), d0705, "0704", 172800},
         {"%d", forced(17), d0705, "17", 86400},
-        {"%Y%m", forced(MISS, MISS, MISS, 2001, 7), d0705, "200107", MISS},
-        {"%y%m", none, make_date(1987, 11, 1, 0, 0), "8711", MISS},
-        {"%3y", none, make_date(2024, 3, 5, 0, 0), "24", MISS},
-        {"%b", none, d0705, "mar", MISS},
-        {"%b", none, make_date(2024, MISS, 5, 7, 0), "xxx", MISS},
-        {"%Y-%m-%d", none, make_date(2024, MISS, MISS, 7, 0), "2024-00-00", 86400},
-        {"%Y%h", none, make_date(MISS, 3, 5, 7, 0), "000007", 3600},
+        {"%Y%m", forced(VYK_MISS, VYK_MISS, VYK_MISS, 2001, 7), d0705, "200107", VYK_MISS},
+        {"%y%m", none, make_date(1987, 11, 1, 0, 0), "8711", VYK_MISS},
+        {"%3y", none, make_date(2024, 3, 5, 0, 0), "24", VYK_MISS},
+        {"%b", none, d0705, "mar", VYK_MISS},
+        {"%b", none, make_date(2024, VYK_MISS, 5, 7, 0), "xxx", VYK_MISS},
+        {"%Y-%m-%d", none, make_date(2024, VYK_MISS, VYK_MISS, 7, 0), "2024-00-00", 86400},
+        {"%Y%h", none, make_date(VYK_MISS, 3, 5, 7, 0), "000007", 3600},
         {"%j", none, d0705, "065", 86400},
         {"%j", none, make_date(2023, 12, 31, 0, 0), "365", 86400},
         {"%2d", none, d0705, "04", 172800},
         {"%%%h{lit}", none, d0705, "%07lit", 3600},
-        {"a}b{c", none, d0705, "abc", MISS},
-        {"x%", none, d0705, "x%", MISS},
-        {"x%12", none, d0705, "x%12", MISS},
+        {"a}b{c", none, d0705, "abc", VYK_MISS},
+        {"x%", none, d0705, "x%", VYK_MISS},
+        {"x%12", none, d0705, "x%12", VYK_MISS},
         {"x%{data%h", none, d0705, "x%data07", 3600},  // no closing brace: '%' stays
-        {"%{no_such_res}/f", none, d0705, "/f", MISS},
-        {"%D/f%e", none, d0705, "./f", MISS},
-        {"%x.%l", none, d0705, "0.0", MISS},
+        {"%{no_such_res}/f", none, d0705, "/f", VYK_MISS},
+        {"%D/f%e", none, d0705, "./f", VYK_MISS},
+        {"%x.%l", none, d0705, "0.0", VYK_MISS},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tmpl);
@@ -133,12 +132,12 @@ TEST(FileName, FileDateFollowsTheNameBuilt)
     EXPECT_EQ(f.month, 2);
     EXPECT_EQ(f.day, 1);
     EXPECT_EQ(f.jday, 32);
-    EXPECT_EQ(f.hour, MISS);  // not in the template: emptied
+    EXPECT_EQ(f.hour, VYK_MISS);  // not in the template: emptied
 
-    build("%Y%m", make_date(MISS, MISS, 5, 7, 0), nullptr);
+    build("%Y%m", make_date(VYK_MISS, VYK_MISS, 5, 7, 0), nullptr);
     FILE_get_file_date(&f);
-    EXPECT_EQ(f.year, MISS);
-    EXPECT_EQ(f.month, MISS);
+    EXPECT_EQ(f.year, VYK_MISS);
+    EXPECT_EQ(f.month, VYK_MISS);
 
     // NULL builds the name for the file date itself.
     const Date start = make_date(2024, 1, 2, 3, 0);
@@ -265,10 +264,10 @@ TEST(FileName, StepZeroIsNoStepWithAWarning)
     const Case cases[] = {
         {"%0h", forced(), "07", 3600, "%0h: a step or width of 0 is taken as none"},
         {"%h%0n", forced(), "0744", 60, "%0n: a step or width of 0 is taken as none"},
-        {"%0x", forced(), "0", MISS, "%0x: a step or width of 0 is taken as none"},
-        {"%h", forced(MISS, -300), "07", 3600, "Forced hour step 0 means no step"},
-        {"%2h", forced(MISS, -100), "06", 7200, "Forced hour step 0 means no step"},
-        {"%n", forced(MISS, MISS, -1500), "44", 60, "Forced minute step 0 means no step"},
+        {"%0x", forced(), "0", VYK_MISS, "%0x: a step or width of 0 is taken as none"},
+        {"%h", forced(VYK_MISS, -300), "07", 3600, "Forced hour step 0 means no step"},
+        {"%2h", forced(VYK_MISS, -100), "06", 7200, "Forced hour step 0 means no step"},
+        {"%n", forced(VYK_MISS, VYK_MISS, -1500), "44", 60, "Forced minute step 0 means no step"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tmpl);
@@ -281,7 +280,7 @@ TEST(FileName, StepZeroIsNoStepWithAWarning)
         EXPECT_NE(cap.err().find(c.warning), std::string::npos) << cap.err();
     }
     // The period rule alone treats a step of 0 as 1.
-    FILE_set_late_off(MISS);
+    FILE_set_late_off(VYK_MISS);
     EXPECT_EQ(FILE_period_rule('h', 0), 3600);
 }
 
@@ -577,7 +576,7 @@ TEST(FileName, NamesFromElsewhereAndHeaders)
     // A date with an unknown year keeps the current name.
     FILE_set_name("@%Y%m%d%h");
     FILE_set_filename("mine.dat");
-    const Date unknown = make_date(MISS, 3, 5, 7, 0);
+    const Date unknown = make_date(VYK_MISS, 3, 5, 7, 0);
     EXPECT_EQ(FILE_set_date(&unknown, out), 1);
     EXPECT_STREQ(out, "mine.dat");
 
@@ -646,7 +645,7 @@ TEST(FileName, OffsetsSaveAndRestore)
     EXPECT_EQ(FILE_get_filename_type(), 1);
 
     // The forced date: set, get and reset.
-    Date f = forced(MISS, -306);
+    Date f = forced(VYK_MISS, -306);
     f.sec = 7;
     FILE_set_time(&f);
     Date g;
@@ -655,7 +654,7 @@ TEST(FileName, OffsetsSaveAndRestore)
     EXPECT_EQ(g.sec, 7);
     FILE_reset_time();
     FILE_get_time(&g);
-    EXPECT_EQ(g.hour, MISS);
+    EXPECT_EQ(g.hour, VYK_MISS);
     EXPECT_EQ(g.sec, 7);
 }
 

@@ -73,6 +73,33 @@ bool exists_on_disk(const std::string &path)
     return stat(path.c_str(), &st) == 0;
 }
 
+/// A name an opening of inputs is given, and what it gives: the text read, or a refusal.
+struct OpenCase {
+    const char *name;
+    const char *text;  // nullptr: refused
+    bool warned;       // refused with "reader: not a regular file, not read: NAME"
+};
+
+/// Opens every case's name with open (as the reader "reader") and checks what it gives.
+template <size_t N>
+void check_opens(FILE *(*open)(const char *, const char *), const OpenCase (&cases)[N])
+{
+    for (const OpenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE *fp = nullptr;
+        const std::string err = vyktest::stderr_of([&] { fp = open(c.name, "reader"); });
+        EXPECT_EQ(err, c.warned ? std::string("reader: not a regular file, not read: ") + c.name + "\n"
+                                : "");
+        if (c.text) {
+            ASSERT_NE(fp, nullptr);
+            EXPECT_EQ(read_stream(fp), c.text);
+            EXPECT_EQ(FILE_close(fp), 0);
+        } else {
+            EXPECT_EQ(fp, nullptr);
+        }
+    }
+}
+
 }  // namespace
 
 TEST(File, FullPathAndStdioNames)
@@ -270,30 +297,12 @@ TEST(File, LookupFilesAreRegularFilesOnly)
     write_file("|cat", "bar\n");
     write_file("-", "dash\n");
     ASSERT_EQ(run("mkfifo pipe && mkdir sub && ln -s f.lup link").status, 0);
-    struct Case {
-        const char *name;
-        const char *text;  // nullptr: refused
-        bool warned;
-    };
-    const Case cases[] = {
+    const OpenCase cases[] = {
         {"f.lup", "abc\n", false}, {"link", "abc\n", false}, {"|cat", "bar\n", false},
         {"-", "dash\n", false},    {"pipe", nullptr, true},  {"sub", nullptr, true},
         {"/dev/null", nullptr, true}, {"missing", nullptr, false}, {"", nullptr, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        FILE *fp = nullptr;
-        const std::string err = vyktest::stderr_of([&] { fp = FILE_open_lookup(c.name, "reader"); });
-        EXPECT_EQ(err, c.warned ? std::string("reader: not a regular file, not read: ") + c.name + "\n"
-                                : "");
-        if (c.text) {
-            ASSERT_NE(fp, nullptr);
-            EXPECT_EQ(read_stream(fp), c.text);
-            EXPECT_EQ(FILE_close(fp), 0);
-        } else {
-            EXPECT_EQ(fp, nullptr);
-        }
-    }
+    check_opens(FILE_open_lookup, cases);
 }
 
 // An input is a standard stream, a command, or a file opened once and read only when what was
@@ -304,29 +313,11 @@ TEST(File, InputsAreStreamsCommandsOrRegularFiles)
     InDir in(dir.path());
     write_file("f.dat", "abc\n");
     ASSERT_EQ(run("mkfifo pipe && mkdir sub").status, 0);
-    struct Case {
-        const char *name;
-        const char *text;  // nullptr: refused
-        bool warned;
-    };
-    const Case cases[] = {
+    const OpenCase cases[] = {
         {"f.dat", "abc\n", false},   {"|printf cmd", "cmd", false}, {"pipe", nullptr, true},
         {"sub", nullptr, true},      {"/dev/zero", nullptr, true},  {"missing", nullptr, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        FILE *fp = nullptr;
-        const std::string err = vyktest::stderr_of([&] { fp = FILE_open_input(c.name, "reader"); });
-        EXPECT_EQ(err, c.warned ? std::string("reader: not a regular file, not read: ") + c.name + "\n"
-                                : "");
-        if (c.text) {
-            ASSERT_NE(fp, nullptr);
-            EXPECT_EQ(read_stream(fp), c.text);
-            EXPECT_EQ(FILE_close(fp), 0);
-        } else {
-            EXPECT_EQ(fp, nullptr);
-        }
-    }
+    check_opens(FILE_open_input, cases);
     EXPECT_EQ(FILE_open_input("-", "reader"), stdin);
 }
 

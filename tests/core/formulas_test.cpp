@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float MISS = -9999.0f;
 constexpr double T0 = 273.15;
 
 // Bolton (1980), Mon. Wea. Rev. 108, eq. 10: saturation vapour pressure (mb) over water,
@@ -43,7 +42,7 @@ TEST(Formula, SaturationVapourPressureMatchesBolton)
         EXPECT_NEAR(vapor_pr(static_cast<float>(T0 + tc)), expected, 0.002 * expected) << tc;
     }
     EXPECT_NEAR(vapor_pr(273.15f), 6.10, 0.02);
-    EXPECT_EQ(vapor_pr(-9999.0f), MISS);
+    EXPECT_EQ(vapor_pr(-9999.0f), VYK_MISS_F);
     EXPECT_EQ(vapor_pr(50.0f), 0.0f);
 }
 
@@ -64,17 +63,17 @@ TEST(Formula, MoistureFunctions)
         float got, want;
     } cases[] = {
         {mix_ratio(10.0f, 1000.0f), 622.0f * 10.0f / 990.0f},  // 10 is a vapour pressure
-        {mix_ratio(-9999.0f, 1000.0f), MISS},
-        {mix_ratio(300.0f, -9999.0f), MISS},
+        {mix_ratio(-9999.0f, 1000.0f), VYK_MISS_F},
+        {mix_ratio(300.0f, -9999.0f), VYK_MISS_F},
         {mix_ratio(0.0f, 1000.0f), 0.0f},
-        {mix_ratio(10.0f, 10.0f), MISS},  // vapour pressure equal to the pressure
+        {mix_ratio(10.0f, 10.0f), VYK_MISS_F},  // vapour pressure equal to the pressure
         {spec_hum(10.0f, 1000.0f), 6.22f},
         {rel_hum(10.0f, 5.0f), 50.0f},
-        {rel_hum(0.0f, 5.0f), MISS},
-        {rel_hum(50.0f, 280.0f), MISS},  // no vapour pressure below 100 K
+        {rel_hum(0.0f, 5.0f), VYK_MISS_F},
+        {rel_hum(50.0f, 280.0f), VYK_MISS_F},  // no vapour pressure below 100 K
         {dew_temp(300.0f, 150.0f), dew_temp(300.0f, 100.0f)},
         {dew_temp(300.0f, 1.0f), dew_temp(300.0f, 2.0f)},
-        {dew_temp(300.0f, MISS), MISS},
+        {dew_temp(300.0f, VYK_MISS_F), VYK_MISS_F},
         {temp_vapor_pr(0.0f), 0.0f},
         {temp_on_mixrat(0.0f, 1000.0f), 0.0f},
     };
@@ -98,14 +97,14 @@ TEST(Formula, PotentialAndVirtualTemperatures)
         float got, want;
     } cases[] = {
         {virt_temp(300.0f, 0.0f, 1000.0f), 300.0f},
-        {virt_temp(0.0f, 10.0f, 1000.0f), MISS},
+        {virt_temp(0.0f, 10.0f, 1000.0f), VYK_MISS_F},
         {virt_pot_temp(300.0f, 0.0f, 500.0f), pot_temp(300.0f, 500.0f)},
-        {virt_pot_temp(300.0f, 10.0f, 0.0f), MISS},  // zero pressure
-        {pot_temp(-9999.0f, 500.0f), MISS},
-        {pot_temp(300.0f, 0.0f), MISS},
+        {virt_pot_temp(300.0f, 10.0f, 0.0f), VYK_MISS_F},  // zero pressure
+        {pot_temp(-9999.0f, 500.0f), VYK_MISS_F},
+        {pot_temp(300.0f, 0.0f), VYK_MISS_F},
         {temp_on_dryad(-9999.0f, 500.0f), 0.0f},
-        {temp_on_satad(300.0f, 2500.0f), MISS},
-        {temp_on_satad(0.0f, 500.0f), MISS},
+        {temp_on_satad(300.0f, 2500.0f), VYK_MISS_F},
+        {temp_on_satad(0.0f, 500.0f), VYK_MISS_F},
         {thetae_on_satad(0.0f, 500.0f), 0.0f},
     };
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_FLOAT_EQ(cases[i].got, cases[i].want) << "case " << i;
@@ -124,10 +123,10 @@ TEST(Formula, LiftingCondensationLevelMatchesBolton)
         EXPECT_NEAR(lcl_temp(static_cast<float>(c.t), static_cast<float>(c.p), p), tl, 0.4) << c.t << " " << c.td;
     }
     // Temperatures in degrees C, and pressures outside the atmosphere, have no level.
-    EXPECT_EQ(lcl_pres(20.0f, 10.0f, 1000.0f), MISS);
-    EXPECT_EQ(lcl_pres(300.0f, 290.0f, 1200.0f), MISS);
-    EXPECT_EQ(lcl_pres(300.0f, 290.0f, 0.0f), MISS);
-    EXPECT_EQ(lcl_pres(300.0f, 290.0f, 5.0f), MISS);  // dew point saturates beyond 5 mb
+    EXPECT_EQ(lcl_pres(20.0f, 10.0f, 1000.0f), VYK_MISS_F);
+    EXPECT_EQ(lcl_pres(300.0f, 290.0f, 1200.0f), VYK_MISS_F);
+    EXPECT_EQ(lcl_pres(300.0f, 290.0f, 0.0f), VYK_MISS_F);
+    EXPECT_EQ(lcl_pres(300.0f, 290.0f, 5.0f), VYK_MISS_F);  // dew point saturates beyond 5 mb
 }
 
 // Dry parcels condense far above the ground: the level is corrected until it settles, so that
@@ -213,25 +212,25 @@ TEST(Formula, FailuresGiveTheMissingValue)
         {"interp_temp equal pressures", interp_temp(280.0f, 290.0f, 850.0f, 850.0f, 850.0f)},
         {"interp_temp pressure 0", interp_temp(280.0f, 290.0f, 900.0f, 800.0f, 0.0f)},
         {"interp_temp p1 0", interp_temp(280.0f, 290.0f, 0.0f, 800.0f, 850.0f)},
-        {"interp_temp both missing", interp_temp(MISS, MISS, 900.0f, 800.0f, 850.0f)},
+        {"interp_temp both missing", interp_temp(VYK_MISS_F, VYK_MISS_F, 900.0f, 800.0f, 850.0f)},
         {"pres_alt 0", pres_alt(0.0f)},
         {"pres_alt negative", pres_alt(-10.0f)},
-        {"pres_alt missing", pres_alt(MISS)},
+        {"pres_alt missing", pres_alt(VYK_MISS_F)},
         {"sfc_pr_alt above 44 km", sfc_pr_alt(1013.25f, 50000.0f)},
-        {"sfc_pr_alt missing elevation", sfc_pr_alt(1013.25f, MISS)},
+        {"sfc_pr_alt missing elevation", sfc_pr_alt(1013.25f, VYK_MISS_F)},
         {"heat_index dew point above temperature", heat_index(300.0f, 310.0f)},
         {"heat_index below 100 K", heat_index(50.0f, 40.0f)},
         {"humiture negative", humiture(-1.0f, 280.0f)},
         {"wind_chill_temp negative wind", wind_chill_temp(270.0f, -1.0f)},
     };
-    for (const Case &c : cases) EXPECT_EQ(c.got, MISS) << c.what;
+    for (const Case &c : cases) EXPECT_EQ(c.got, VYK_MISS_F) << c.what;
 }
 
 TEST(Formula, InterpolationIsLinearInLogPressure)
 {
-    EXPECT_EQ(interp_temp(280.0f, MISS, 900.0f, 800.0f, 850.0f), 280.0f);
-    EXPECT_EQ(interp_temp(MISS, 290.0f, 900.0f, 800.0f, 850.0f), 290.0f);
-    EXPECT_EQ(interp_temp(MISS, 290.0f, 850.0f, 850.0f, 850.0f), 290.0f);  // one value needs no slope
+    EXPECT_EQ(interp_temp(280.0f, VYK_MISS_F, 900.0f, 800.0f, 850.0f), 280.0f);
+    EXPECT_EQ(interp_temp(VYK_MISS_F, 290.0f, 900.0f, 800.0f, 850.0f), 290.0f);
+    EXPECT_EQ(interp_temp(VYK_MISS_F, 290.0f, 850.0f, 850.0f, 850.0f), 290.0f);  // one value needs no slope
     EXPECT_NEAR(interp_temp(280.0f, 270.0f, 900.0f, 800.0f, 900.0f), 280.0, 1e-4);
     EXPECT_NEAR(interp_temp(280.0f, 270.0f, 900.0f, 800.0f, 800.0f), 270.0, 1e-4);
     // The geometric mean of the pressures is half way in ln p.

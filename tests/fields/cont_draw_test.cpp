@@ -20,26 +20,17 @@ namespace {
 using conttest::area;
 using conttest::Drawing;
 using conttest::Grid;
+using conttest::hill;
 using conttest::inside;
 using conttest::only;
 using conttest::Record;
 using conttest::setup;
-
-float hill(int i, int j)
-{
-    const double u = (i - 14.3) / 6.0, v = (j - 11.7) / 5.0;
-    return static_cast<float>(100 * std::exp(-(u * u + v * v)));
-}
+using conttest::waves;
 
 float saddle(int i, int j)
 {
     const double u = (i - 9.37) / 4.0, v = (j - 8.61) / 4.0;
     return static_cast<float>(30 * u * v + 3 * std::sin(0.7 * i + 0.3 * j));
-}
-
-float waves(int i, int j)
-{
-    return static_cast<float>(40 * std::sin(0.45 * i + 0.1) * std::cos(0.38 * j + 0.2) + 0.3 * i);
 }
 
 /// What contouring draws, the fills piece by piece as the cells give them.

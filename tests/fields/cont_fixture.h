@@ -49,6 +49,18 @@ struct Grid {
     GRD_report *get() { return &r; }
 };
 
+/// Fields of column i and row j for Grid: a smooth hill of height 100 centred off the grid
+/// points, and waves in both directions on a slope.
+inline float hill(int i, int j)
+{
+    const double u = (i - 14.3) / 6.0, v = (j - 11.7) / 5.0;
+    return static_cast<float>(100 * std::exp(-(u * u + v * v)));
+}
+inline float waves(int i, int j)
+{
+    return static_cast<float>(40 * std::sin(0.45 * i + 0.1) * std::cos(0.38 * j + 0.2) + 0.3 * i);
+}
+
 /// Loads the shipped named colour table (before a workstation opens, which takes its colours).
 inline void colors() { vyktest::load_color_table(); }
 

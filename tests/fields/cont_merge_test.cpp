@@ -16,21 +16,12 @@ namespace {
 using conttest::area;
 using conttest::Drawing;
 using conttest::Grid;
+using conttest::hill;
 using conttest::inside;
 using conttest::only;
 using conttest::Record;
 using conttest::setup;
-
-float hill(int i, int j)
-{
-    const double u = (i - 14.3) / 6.0, v = (j - 11.7) / 5.0;
-    return static_cast<float>(100 * std::exp(-(u * u + v * v)));
-}
-
-float waves(int i, int j)
-{
-    return static_cast<float>(40 * std::sin(0.45 * i + 0.1) * std::cos(0.38 * j + 0.2) + 0.3 * i);
-}
+using conttest::waves;
 
 /// Whole levels on every point: corners on levels, flat cells, a checkerboard of plateaus.
 float steps(int i, int j)

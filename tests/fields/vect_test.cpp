@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 
 TEST(Vect, WindAndComponentsRoundTrip)
 {
@@ -57,16 +56,16 @@ TEST(Vect, CalmAndShortVectorsHaveDirectionZero)
 TEST(Vect, MissingHalvesMakeTheWholeMissing)
 {
     float a, b;
-    EXPECT_EQ(wind2vect(MISS, 5, &a, &b), -1);
-    EXPECT_EQ(a, MISS);
-    EXPECT_EQ(b, MISS);
-    EXPECT_EQ(wind2vect(90, MISS, &a, &b), -1);
-    EXPECT_EQ(vect2wind(3, MISS, &a, &b), -1);
-    EXPECT_EQ(a, MISS);
-    EXPECT_EQ(b, MISS);
-    EXPECT_EQ(polar2vect(MISS, 1, &a, &b), -1);
-    EXPECT_EQ(vect2polar(MISS, 1, &a, &b), -1);
-    EXPECT_EQ(b, MISS);
+    EXPECT_EQ(wind2vect(VYK_MISS_F, 5, &a, &b), -1);
+    EXPECT_EQ(a, VYK_MISS_F);
+    EXPECT_EQ(b, VYK_MISS_F);
+    EXPECT_EQ(wind2vect(90, VYK_MISS_F, &a, &b), -1);
+    EXPECT_EQ(vect2wind(3, VYK_MISS_F, &a, &b), -1);
+    EXPECT_EQ(a, VYK_MISS_F);
+    EXPECT_EQ(b, VYK_MISS_F);
+    EXPECT_EQ(polar2vect(VYK_MISS_F, 1, &a, &b), -1);
+    EXPECT_EQ(vect2polar(VYK_MISS_F, 1, &a, &b), -1);
+    EXPECT_EQ(b, VYK_MISS_F);
 }
 
 TEST(Vect, PolarConventionPointsWhereTheVectorGoes)
@@ -85,17 +84,17 @@ TEST(Vect, PolarConventionPointsWhereTheVectorGoes)
 TEST(Vect, ProductsTestOnlyTheXComponents)
 {
     EXPECT_EQ(dot_product({1, 2, 3}, {4, 5, 6}), 32);
-    EXPECT_EQ(dot_product({MISS, 2, 3}, {4, 5, 6}), MISS);
-    EXPECT_EQ(dot_product({1, MISS, 0}, {1, 0, 0}), 1);  // a missing y alone is a value
+    EXPECT_EQ(dot_product({VYK_MISS_F, 2, 3}, {4, 5, 6}), VYK_MISS_F);
+    EXPECT_EQ(dot_product({1, VYK_MISS_F, 0}, {1, 0, 0}), 1);  // a missing y alone is a value
     VECT w;
     EXPECT_EQ(cross_product({1, 0, 0}, {0, 1, 0}, &w), 0);
     EXPECT_EQ(w.x, 0);
     EXPECT_EQ(w.y, 0);
     EXPECT_EQ(w.z, 1);
-    EXPECT_EQ(cross_product({1, 0, 0}, {MISS, 1, 0}, &w), -1);
-    EXPECT_EQ(w.x, MISS);
-    EXPECT_EQ(w.y, MISS);
-    EXPECT_EQ(w.z, MISS);
+    EXPECT_EQ(cross_product({1, 0, 0}, {VYK_MISS_F, 1, 0}, &w), -1);
+    EXPECT_EQ(w.x, VYK_MISS_F);
+    EXPECT_EQ(w.y, VYK_MISS_F);
+    EXPECT_EQ(w.z, VYK_MISS_F);
 }
 
 }  // namespace

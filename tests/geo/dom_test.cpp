@@ -13,7 +13,7 @@ using vyktest::CaptureStdio;
 
 namespace {
 
-constexpr int M = -9999;
+constexpr int M = VYK_MISS;
 
 struct DecodeCase {
     const char *text;

@@ -19,7 +19,7 @@ using vyktest::write_file;
 namespace {
 
 constexpr int U = VYK_MISS;
-constexpr float UF = -9999.0f;
+constexpr float UF = VYK_MISS_F;
 
 using vyktest::Colours;
 

@@ -469,8 +469,11 @@ TEST(GksMeta, OutputIntoACommand)
     const std::string text = read_file(file);
     check_header(text);
     EXPECT_EQ(body_of(text), "PL_TYPE 2\n");
-    // The output is named as it was given.
-    EXPECT_TRUE(vyktest::has(cap.out(), "Created metafile: |cat > " + vyktest::quote(file) + "\n"))
+    // The open names the output as it was given; the close, as every page device does, by the
+    // command that was fed.
+    EXPECT_TRUE(vyktest::has(cap.out(), "Creating metafile: |cat > " + vyktest::quote(file) + "\n"))
+        << cap.out();
+    EXPECT_TRUE(vyktest::has(cap.out(), "Created metafile: cat > " + vyktest::quote(file) + "\n"))
         << cap.out();
 }
 

@@ -357,7 +357,7 @@ TEST(Gph, AttributeSetsReachTheKernel)
     a.height = 0.5f;
     GPH_mark_attr(&a, 4);        // size 0.5 x 4
     a.color = -1;
-    a.height = static_cast<float>(VYK_MISS);
+    a.height = VYK_MISS_F;
     GPH_mark_attr(&a, 0);        // colour kept, size kept
     GPH_mark_attr(&a, 3);        // size 3
     EXPECT_EQ(GPH_text_attr(&a, 0.25f), 0);  // height unset: the scale

@@ -135,7 +135,7 @@ TEST_F(ImgVyk, CompressedPixelsAreIndependentStreamsOfTenThousandBytes)
 
 TEST_F(ImgVyk, ProjectionTokensOfTheGeometryLine)
 {
-    const float M = static_cast<float>(VYK_MISS);
+    const float M = VYK_MISS_F;
     struct Case {
         const char *token;
         int proj;

@@ -39,7 +39,7 @@ struct Call {
     {
         GRD_init(&out);
         GRD_init(&out2);
-        for (float &v : values) v = static_cast<float>(VYK_MISS);
+        for (float &v : values) v = VYK_MISS_F;
         slots[0] = &out;
         int s = 1;
         if (two_outputs) slots[s++] = &out2;
@@ -128,7 +128,7 @@ inline void expect_values(const std::vector<float> &got, const std::vector<float
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t k = 0; k < want.size(); k++) {
-        if (want[k] == static_cast<float>(VYK_MISS)) EXPECT_EQ(got[k], static_cast<float>(VYK_MISS)) << k;
+        if (want[k] == VYK_MISS_F) EXPECT_EQ(got[k], VYK_MISS_F) << k;
         else EXPECT_NEAR(got[k], want[k], tol * std::max(1.0f, std::fabs(want[k]))) << k;
         EXPECT_FALSE(std::signbit(got[k]) && got[k] == 0) << "-0 at " << k;
     }

@@ -24,7 +24,6 @@ using grdtest::Out;
 
 namespace {
 
-constexpr float MISS = -9999;
 using V = std::vector<float>;
 
 /// The variable table of a variable text (functions typed as filled contours, as the plot
@@ -74,7 +73,7 @@ TEST(GrdCalc, NestedFunctionsDeepestFirst)
     ASSERT_EQ(VAR_get_num(), 5);
     ASSERT_EQ(VAR_is_calc_GRID(0), 1);
     ASSERT_EQ(VAR_is_calc_GRID(1), 1);
-    const V u{0, 1, 2, 3, 4, 5, 6, 7, 8}, v{1, 3, 9, 1, 4, 9, 1, 5, MISS};
+    const V u{0, 1, 2, 3, 4, 5, 6, 7, 8}, v{1, 3, 9, 1, 4, 9, 1, 5, VYK_MISS_F};
     GRD_report &ur = t.put(2, u, 3, 3, "knt");
     GRD_report &vr = t.put(3, v, 3, 3, "knt");
     vyktest::CaptureStdio cap;
@@ -86,7 +85,7 @@ TEST(GrdCalc, NestedFunctionsDeepestFirst)
     const V want(vort.r.grid, vort.r.grid + 9);
     expect_values(Table::values(1), want);
     V plus5;
-    for (float w : want) plus5.push_back(w == MISS ? MISS : w + 5);
+    for (float w : want) plus5.push_back(w == VYK_MISS_F ? VYK_MISS_F : w + 5);
     expect_values(Table::values(0), plus5);
     EXPECT_STREQ(GRD_get_grid(1)->units, "1e-05 knt/m");
     EXPECT_EQ(GRD_get_grid(0)->source, 7);
@@ -117,7 +116,7 @@ TEST(GrdCalc, ConstantsDescriptionsAndUnits)
     {
         Table t("add(tmp,#3),sum(dewp)");
         t.put(1, {1, 2, 3, 4});
-        t.put(4, {10, 20, MISS, 40});
+        t.put(4, {10, 20, VYK_MISS_F, 40});
         ASSERT_EQ(GRD_calc_var(), 1);
         expect_values(Table::values(0), {4, 5, 6, 7});
         expect_values(Table::values(3), {10, 20, 0, 40});
@@ -133,9 +132,9 @@ TEST(GrdCalc, ConstantsDescriptionsAndUnits)
     }
     {
         Table t("copy(tmp)[C]");
-        t.put(1, {273.15f, 283.15f, MISS, 300}, 4, 1, "K");
+        t.put(1, {273.15f, 283.15f, VYK_MISS_F, 300}, 4, 1, "K");
         ASSERT_EQ(GRD_calc_var(), 1);
-        expect_values(Table::values(0), {0, 10, MISS, 26.85f}, 1e-5);
+        expect_values(Table::values(0), {0, 10, VYK_MISS_F, 26.85f}, 1e-5);
         EXPECT_STREQ(GRD_get_grid(0)->units, "C");
     }
 }
@@ -205,7 +204,7 @@ TEST(GrdCalc, CollectingArguments)
     {
         Table t("f(a,#2,c)");
         GRD_report *grds[4] = {};
-        float values[4] = {MISS, MISS, MISS, MISS};
+        float values[4] = {VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F};
         EXPECT_EQ(GRD_find_param_grids(1, 2, 1, grds, nullptr), 2);
         EXPECT_EQ(grds[0], GRD_get_grid(1));
         EXPECT_EQ(grds[1], GRD_get_grid(2));
@@ -263,7 +262,7 @@ TEST(GrdCalc, DerivedVariablesOfGridsInAFile)
         u.values[k] = 10 + 2 * j;  // westerlies, weaker to the north
         v.values[k] = 3 * i;
         h500.values[k] = 5500 + 10 * i - 20 * j;
-        h1000.values[k] = k == 6 ? MISS : 100 + i;
+        h1000.values[k] = k == 6 ? VYK_MISS_F : 100 + i;
     }
     ASSERT_TRUE(gfiletest::write(dir.file("in.grd"), GRD_TEXT, {u, v, h500, h1000}, gfiletest::header(4, 3)));
     FLAG_set(FLAG_PLOT_TYPE, VAR_T_FCONT);
@@ -287,7 +286,7 @@ TEST(GrdCalc, DerivedVariablesOfGridsInAFile)
     const double sx = 1.5 * 1.11195 * std::cos((40 - 0) * M_PI / 180), sy = 1.5 * 1.11195;
     EXPECT_NEAR(vort->grid[5], 3 / sx + 2 / sy, 1e-4);
     V thick;
-    for (int k = 0; k < 12; k++) thick.push_back(k == 6 ? MISS : h500.values[k] - h1000.values[k]);
+    for (int k = 0; k < 12; k++) thick.push_back(k == 6 ? VYK_MISS_F : h500.values[k] - h1000.values[k]);
     expect_values(Table::values(3), thick);
     GRD_free_grids();
 }

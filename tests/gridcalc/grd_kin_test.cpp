@@ -30,7 +30,6 @@ using grdtest::polar_domain;
 
 namespace {
 
-constexpr float MISS = -9999;
 
 // numpy's first derivatives (numpy.gradient: centred inside, one-sided at the edges) and
 // second differences (one-sided over two points at the edges), each row with its own x
@@ -227,13 +226,13 @@ TEST(GrdKin, CoriolisParameterAgainstTheLatitude)
             std::vector<double> lats;
             fill(g, [&](double, double, double lat, double) {
                 lats.push_back(lat);
-                return static_cast<float>(lats.size() % 4 == 3 ? MISS : 2.5 + lats.size());
+                return static_cast<float>(lats.size() % 4 == 3 ? VYK_MISS_F : 2.5 + lats.size());
             });
             std::vector<float> before(g.r.grid, g.r.grid + d.nx * d.ny);
             ASSERT_EQ(GRD_coriolis(&g.r, c.oper), 0);
             for (size_t k = 0; k < before.size(); k++) {
-                if (before[k] == MISS) {
-                    EXPECT_EQ(g.r.grid[k], MISS);
+                if (before[k] == VYK_MISS_F) {
+                    EXPECT_EQ(g.r.grid[k], VYK_MISS_F);
                     continue;
                 }
                 const double f = 2 * 7.292e-5 * std::sin(lats[k] * M_PI / 180) * 1e5;
@@ -252,16 +251,16 @@ TEST(GrdKin, CoriolisParameterAgainstTheLatitude)
     eq.r.domain = latlon_domain(1, 2, 0.5f, 1, 1);  // rows at 1 and 0 degrees
     GRD_coriolis(&eq.r, "div");
     EXPECT_NEAR(eq.at(0, 0), 1 / (14.584 * std::sin(M_PI / 180)), 1e-3);
-    EXPECT_EQ(eq.at(0, 1), MISS);
+    EXPECT_EQ(eq.at(0, 1), VYK_MISS_F);
     // A row off the equator by rounding only divides by 0 as well.
     Grid near(1, 2, {1, 1});
     near.r.domain = latlon_domain(1, 2, 0.50000006f, 1, 1);
     GRD_coriolis(&near.r, "div");
-    EXPECT_EQ(near.at(0, 1), MISS);
+    EXPECT_EQ(near.at(0, 1), VYK_MISS_F);
     Grid zero(1, 1, {0});
     zero.r.domain = latlon_domain(1, 1, 20, 1, 1);
     GRD_coriolis(&zero.r, "div-");
-    EXPECT_EQ(zero.at(0, 0), MISS);
+    EXPECT_EQ(zero.at(0, 0), VYK_MISS_F);
     GRD_coriolis(&ll.r, "times");
     EXPECT_NEAR(ll.at(0, 0), 1 + 10.3124, 1e-4);
 }
@@ -290,11 +289,11 @@ TEST(GrdKin, SpacingAndPolarRows)
         ASSERT_EQ(GRD_laplacian(&p.r, &l.r), 0);
         ASSERT_EQ(GRD_vorticity(&p.r, &p.r, &v.r), 0);
         for (int i = 0; i < 3; i++) {
-            EXPECT_EQ(x.at(i) == MISS, c.polar);
-            EXPECT_EQ(l.at(i) == MISS, c.polar);
-            EXPECT_EQ(v.at(i) == MISS, c.polar);
+            EXPECT_EQ(x.at(i) == VYK_MISS_F, c.polar);
+            EXPECT_EQ(l.at(i) == VYK_MISS_F, c.polar);
+            EXPECT_EQ(v.at(i) == VYK_MISS_F, c.polar);
             EXPECT_NEAR(y.at(i), -3 / 1.11195, 1e-4);
-            EXPECT_NE(x.at(i + 3), MISS);
+            EXPECT_NE(x.at(i + 3), VYK_MISS_F);
         }
     }
 }
@@ -315,20 +314,20 @@ TEST(GrdKin, EdgesAndMissingNeighbours)
     const Case cases[] = {
         {"one point", DX, 1, 1, {5}, {0}},
         {"one point", DY, 1, 1, {5}, {0}},
-        {"one point", LAPL, 1, 1, {5}, {MISS}},
-        {"missing in a row", DX, 5, 1, {0, 2, MISS, 8, 16}, {2, 2, MISS, 8, 8}},
-        {"isolated point", DX, 3, 1, {MISS, 4, MISS}, {MISS, 0, MISS}},
-        {"NaN and inf are missing", DX, 5, 1, {1, nan, 3, inf, 4}, {0, MISS, 0, MISS, 0}},
+        {"one point", LAPL, 1, 1, {5}, {VYK_MISS_F}},
+        {"missing in a row", DX, 5, 1, {0, 2, VYK_MISS_F, 8, 16}, {2, 2, VYK_MISS_F, 8, 8}},
+        {"isolated point", DX, 3, 1, {VYK_MISS_F, 4, VYK_MISS_F}, {VYK_MISS_F, 0, VYK_MISS_F}},
+        {"NaN and inf are missing", DX, 5, 1, {1, nan, 3, inf, 4}, {0, VYK_MISS_F, 0, VYK_MISS_F, 0}},
         {"one row has no y neighbours", DY, 3, 1, {1, 2, 3}, {0, 0, 0}},
-        {"one row has no y second difference", LAPL, 3, 1, {1, 2, 3}, {MISS, MISS, MISS}},
+        {"one row has no y second difference", LAPL, 3, 1, {1, 2, 3}, {VYK_MISS_F, VYK_MISS_F, VYK_MISS_F}},
         {"column, north is row above", DY, 1, 4, {3, 2, 1, 0}, {1, 1, 1, 1}},
-        {"column, one-sided beside missing", DY, 1, 4, {6, MISS, 2, 1}, {0, MISS, 1, 1}},
-        {"one column has no x second difference", LAPL, 1, 3, {1, 2, 3}, {MISS, MISS, MISS}},
+        {"column, one-sided beside missing", DY, 1, 4, {6, VYK_MISS_F, 2, 1}, {0, VYK_MISS_F, 1, 1}},
+        {"one column has no x second difference", LAPL, 1, 3, {1, 2, 3}, {VYK_MISS_F, VYK_MISS_F, VYK_MISS_F}},
         {"second differences one-sided at the edges", LAPL, 3, 4,
          {0, 0, 0, 1, 1, 1, 4, 4, 4, 9, 9, 9}, std::vector<float>(12, 2)},
         {"second differences beside missing", LAPL, 3, 6,
-         {0, 0, 0, 1, 1, 1, MISS, MISS, MISS, 9, 9, 9, 16, 16, 16, 25, 25, 25},
-         {MISS, MISS, MISS, MISS, MISS, MISS, MISS, MISS, MISS, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+         {0, 0, 0, 1, 1, 1, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, 9, 9, 9, 16, 16, 16, 25, 25, 25},
+         {VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,12 +381,12 @@ TEST(GrdKin, HostileGridsAreRefused)
     // A spacing that is 0 or unset gives missing values, not infinities.
     a.r.domain.dx = 0;
     ASSERT_EQ(GRD_dx(&a.r, &c.r), 0);
-    for (int k = 0; k < 6; k++) EXPECT_EQ(c.r.grid[k], MISS);
+    for (int k = 0; k < 6; k++) EXPECT_EQ(c.r.grid[k], VYK_MISS_F);
     a.r.domain.proj = DOM_PSTEREO;
     a.r.domain.dx = 1;
     a.r.domain.dy = VYK_MISS;
     ASSERT_EQ(GRD_dy(&a.r, &c.r), 0);
-    for (int k = 0; k < 6; k++) EXPECT_EQ(c.r.grid[k], MISS);
+    for (int k = 0; k < 6; k++) EXPECT_EQ(c.r.grid[k], VYK_MISS_F);
     ASSERT_EQ(GRD_dx(&a.r, &c.r), 0);
     EXPECT_FLOAT_EQ(c.r.grid[1], 1);
 }
@@ -430,7 +429,7 @@ TEST(GrdKin, ResultsCarryTheInputsGeoreference)
         EXPECT_EQ(out.r.source, 7);
         EXPECT_EQ(out.r.model, 96);
         EXPECT_STREQ(out.r.units, "");
-        float max = MISS, min = MISS;
+        float max = VYK_MISS_F, min = VYK_MISS_F;
         ASSERT_EQ(GRD_maxmin(&out.r, &max, &min), 0);
         float want_max = out.at(0), want_min = out.at(0);
         for (int p = 1; p < 12; p++) {
@@ -452,7 +451,7 @@ TEST(GrdKin, ResultsCarryTheInputsGeoreference)
 // missing value keeps its place, longitudes stay within -180 to 180, another oper does nothing.
 TEST(GrdKin, PointCoordinates)
 {
-    Grid g(4, 2, {1, 1, MISS, 1, 1, 1, 1, 1});
+    Grid g(4, 2, {1, 1, VYK_MISS_F, 1, 1, 1, 1, 1});
     g.r.domain = latlon_domain(4, 2, 10, 2, 4);
     g.r.domain.clon = 178;
     strfcpy(g.r.info, "old");
@@ -463,11 +462,11 @@ TEST(GrdKin, PointCoordinates)
     EXPECT_STREQ(g.r.info, "Latitude (deg)");
     EXPECT_STREQ(g.r.units, "deg");
     EXPECT_EQ(g.r.var, 0);
-    const std::vector<float> lat{12, 12, MISS, 12, 8, 8, 8, 8};
+    const std::vector<float> lat{12, 12, VYK_MISS_F, 12, 8, 8, 8, 8};
     for (int k = 0; k < 8; k++) EXPECT_NEAR(g.r.grid[k], lat[static_cast<size_t>(k)], 1e-4) << k;
-    for (int k = 0; k < 8; k++) g.r.grid[k] = k == 2 ? MISS : 0;
+    for (int k = 0; k < 8; k++) g.r.grid[k] = k == 2 ? VYK_MISS_F : 0;
     ASSERT_EQ(GRD_point_locate(&g.r, "lon"), 0);
-    const std::vector<float> lon{175, 177, MISS, -179};
+    const std::vector<float> lon{175, 177, VYK_MISS_F, -179};
     for (int k = 0; k < 4; k++) EXPECT_NEAR(g.r.grid[k], lon[static_cast<size_t>(k)], 1e-4) << k;
     for (int k = 0; k < 8; k++) g.r.grid[k] = 0;
     ASSERT_EQ(GRD_point_locate(&g.r, "projy"), 0);
@@ -499,9 +498,9 @@ print(' '.join(repr(float(x)) for x in (90 - 2 * np.degrees(np.arctan(np.hypot(X
 // a point with either component missing loses both; the current map stays.
 TEST(GrdKin, WindsTurnToTheGridAxes)
 {
-    Grid u(3, 2, {10, 0, -5, 3, MISS, 2}), v(3, 2, {0, 10, 5, MISS, 4, 2});
+    Grid u(3, 2, {10, 0, -5, 3, VYK_MISS_F, 2}), v(3, 2, {0, 10, 5, VYK_MISS_F, 4, 2});
     ASSERT_EQ(GRD_correct_UV(&u.r, &v.r), 0);
-    const std::vector<float> wu{10, 0, -5, MISS, MISS, 2}, wv{0, 10, 5, MISS, MISS, 2};
+    const std::vector<float> wu{10, 0, -5, VYK_MISS_F, VYK_MISS_F, 2}, wv{0, 10, 5, VYK_MISS_F, VYK_MISS_F, 2};
     for (int k = 0; k < 6; k++) {
         EXPECT_NEAR(u.r.grid[k], wu[static_cast<size_t>(k)], 1e-4);
         EXPECT_NEAR(v.r.grid[k], wv[static_cast<size_t>(k)], 1e-4);
@@ -544,7 +543,7 @@ struct Rules {
     std::vector<double> sx;
     double sy;
 
-    static bool has(float f) { return f != MISS && std::isfinite(f); }
+    static bool has(float f) { return f != VYK_MISS_F && std::isfinite(f); }
     double at(const std::vector<float> &F, int i, int j) const
     {
         return i < 0 || j < 0 || i >= nx || j >= ny || !has(F[j * nx + i]) ? NAN : F[j * nx + i];
@@ -608,7 +607,7 @@ TEST(GrdKin, RunsBetweenGapsAgreeWithThePointRules)
     fill(v, [](double, double, double lat, double lon) { return 5 * std::cos(lon / 2) * lat / 40; });
     fill(z, [](double, double, double lat, double lon) { return 5500 + 3 * lat * lat - 20 * std::sin(lon); });
     // Gaps: scattered by a fixed sequence, a pair side by side, and one at every edge.
-    const float gaps[] = {MISS, NAN, INFINITY, -INFINITY};
+    const float gaps[] = {VYK_MISS_F, NAN, INFINITY, -INFINITY};
     unsigned s = 7;
     int g = 0;
     for (GRD_report *r : {&u.r, &v.r, &z.r}) {
@@ -619,8 +618,8 @@ TEST(GrdKin, RunsBetweenGapsAgreeWithThePointRules)
             r->grid[k] = gaps[g++ % 4];
         }
     }
-    u.r.grid[15 * nx + 10] = u.r.grid[15 * nx + 11] = MISS;
-    z.r.grid[0] = z.r.grid[nx - 1] = z.r.grid[(ny - 1) * nx + 3] = z.r.grid[9 * nx] = MISS;
+    u.r.grid[15 * nx + 10] = u.r.grid[15 * nx + 11] = VYK_MISS_F;
+    z.r.grid[0] = z.r.grid[nx - 1] = z.r.grid[(ny - 1) * nx + 3] = z.r.grid[9 * nx] = VYK_MISS_F;
 
     const auto copy = [&](const Grid &f) { return std::vector<float>(f.r.grid, f.r.grid + nx * ny); };
     const std::vector<float> U = copy(u), V = copy(v), Z = copy(z);
@@ -646,7 +645,7 @@ TEST(GrdKin, RunsBetweenGapsAgreeWithThePointRules)
                 const double want = rules.value(name, i, j);
                 const float got = o.at(j * nx + i);
                 if (!std::isfinite(want)) {
-                    EXPECT_EQ(got, MISS) << i << "," << j;
+                    EXPECT_EQ(got, VYK_MISS_F) << i << "," << j;
                     continue;
                 }
                 present++;

@@ -27,7 +27,6 @@ using grdtest::Empty;
 using grdtest::EtcPath;
 using grdtest::expect_values;
 
-constexpr float MISS = -9999;
 const float NaN = NAN, Inf = INFINITY;
 
 }  // namespace
@@ -44,40 +43,40 @@ TEST(GrdMath, EdgeCasesAsATable)
     const float e = static_cast<float>(M_E);
     const Case cases[] = {
         // Arithmetic: a missing argument gives -9999; a constant stands at every point.
-        {"add", {V{1, 2, MISS, 4}, 5.0f}, {6, 7, MISS, 9}},
-        {"add", {5.0f, V{1, 2, MISS, 4}}, {6, 7, MISS, 9}},
-        {"sub", {V{1, 2, MISS, 4}, V{1, 1, 1, MISS}}, {0, 1, MISS, MISS}},
+        {"add", {V{1, 2, VYK_MISS_F, 4}, 5.0f}, {6, 7, VYK_MISS_F, 9}},
+        {"add", {5.0f, V{1, 2, VYK_MISS_F, 4}}, {6, 7, VYK_MISS_F, 9}},
+        {"sub", {V{1, 2, VYK_MISS_F, 4}, V{1, 1, 1, VYK_MISS_F}}, {0, 1, VYK_MISS_F, VYK_MISS_F}},
         {"sub", {V{1, 2, 3, 4}, Empty{}}, {}},
-        {"thick", {V{5600, 5400, 5500, 5550}, V{100, 120, MISS, 90}}, {5500, 5280, MISS, 5460}},
-        {"mul", {V{-1, 2, 3, 4}, V{0, 0.5f, MISS, -2}}, {0, 1, MISS, -8}},
-        {"div", {V{1, 2, 0, 4}, V{0, 4, 0, -2}}, {MISS, 0.5f, MISS, -2}},
-        {"mod", {V{7, -7, 7, 1}, V{3, 3, 0, MISS}}, {1, -1, MISS, MISS}},
-        {"pow", {V{2, 4, -8, 0}, V{10, 0.5f, 1.0f / 3, -1}}, {1024, 2, MISS, MISS}},
-        {"interp", {V{10, 10, MISS, 10}, V{0, 1, 0.5f, 0.25f}, V{20, 20, 20, 30}}, {10, 20, MISS, 15}},
+        {"thick", {V{5600, 5400, 5500, 5550}, V{100, 120, VYK_MISS_F, 90}}, {5500, 5280, VYK_MISS_F, 5460}},
+        {"mul", {V{-1, 2, 3, 4}, V{0, 0.5f, VYK_MISS_F, -2}}, {0, 1, VYK_MISS_F, -8}},
+        {"div", {V{1, 2, 0, 4}, V{0, 4, 0, -2}}, {VYK_MISS_F, 0.5f, VYK_MISS_F, -2}},
+        {"mod", {V{7, -7, 7, 1}, V{3, 3, 0, VYK_MISS_F}}, {1, -1, VYK_MISS_F, VYK_MISS_F}},
+        {"pow", {V{2, 4, -8, 0}, V{10, 0.5f, 1.0f / 3, -1}}, {1024, 2, VYK_MISS_F, VYK_MISS_F}},
+        {"interp", {V{10, 10, VYK_MISS_F, 10}, V{0, 1, 0.5f, 0.25f}, V{20, 20, 20, 30}}, {10, 20, VYK_MISS_F, 15}},
         // Reductions over the arguments present.
-        {"max", {V{1, 5, MISS, MISS}, V{3, MISS, 2, MISS}, V{2, 4, 1, MISS}}, {3, 5, 2, MISS}},
-        {"min", {V{1, 5, MISS, MISS}, V{3, MISS, 2, MISS}, V{2, 4, 1, MISS}}, {1, 4, 1, MISS}},
-        {"sum", {V{1, MISS, 2, MISS}, V{3, 4, MISS, MISS}}, {4, 4, 2, 0}},
-        {"avg", {V{1, MISS, 2, MISS}, V{3, 4, MISS, MISS}}, {2, MISS, MISS, MISS}},
+        {"max", {V{1, 5, VYK_MISS_F, VYK_MISS_F}, V{3, VYK_MISS_F, 2, VYK_MISS_F}, V{2, 4, 1, VYK_MISS_F}}, {3, 5, 2, VYK_MISS_F}},
+        {"min", {V{1, 5, VYK_MISS_F, VYK_MISS_F}, V{3, VYK_MISS_F, 2, VYK_MISS_F}, V{2, 4, 1, VYK_MISS_F}}, {1, 4, 1, VYK_MISS_F}},
+        {"sum", {V{1, VYK_MISS_F, 2, VYK_MISS_F}, V{3, 4, VYK_MISS_F, VYK_MISS_F}}, {4, 4, 2, 0}},
+        {"avg", {V{1, VYK_MISS_F, 2, VYK_MISS_F}, V{3, 4, VYK_MISS_F, VYK_MISS_F}}, {2, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F}},
         {"avg", {V{1, 2, 3, 4}, 2.0f, V{3, 2, 1, 0}}, {2, 2, 2, 2}},
         {"sum", {}, {}},
         {"max", {V{1, 2, 3, 4}, Empty{}, V{9, 9, 9, 9}}, {1, 2, 3, 4}},
         // Elementary functions; what the library cannot give is -9999.
-        {"sqrt", {V{4, 2.25f, -1, MISS}}, {2, 1.5f, MISS, MISS}},
-        {"exp", {V{0, 1, 100, MISS}}, {1, e, MISS, MISS}},
-        {"log", {V{0, -1, 1, e}}, {MISS, MISS, 0, 1}},
-        {"log10", {V{100, 0.001f, MISS, 1}}, {2, -3, MISS, 0}},
-        {"abs", {V{-3, 3, -0.0f, MISS}}, {3, 3, 0, MISS}},
-        {"sin", {V{90, 0, 30, MISS}}, {1, 0, 0.5f, MISS}},
+        {"sqrt", {V{4, 2.25f, -1, VYK_MISS_F}}, {2, 1.5f, VYK_MISS_F, VYK_MISS_F}},
+        {"exp", {V{0, 1, 100, VYK_MISS_F}}, {1, e, VYK_MISS_F, VYK_MISS_F}},
+        {"log", {V{0, -1, 1, e}}, {VYK_MISS_F, VYK_MISS_F, 0, 1}},
+        {"log10", {V{100, 0.001f, VYK_MISS_F, 1}}, {2, -3, VYK_MISS_F, 0}},
+        {"abs", {V{-3, 3, -0.0f, VYK_MISS_F}}, {3, 3, 0, VYK_MISS_F}},
+        {"sin", {V{90, 0, 30, VYK_MISS_F}}, {1, 0, 0.5f, VYK_MISS_F}},
         {"cos", {V{60, 180, 90, -180}}, {0.5f, -1, 0, -1}},
-        {"tan", {V{45, -45, 0, MISS}}, {1, -1, 0, MISS}},
-        {"asin", {V{1, -0.5f, 2, MISS}}, {90, -30, MISS, MISS}},
-        {"acos", {V{0, 1, -1, 1.5f}}, {90, 0, 180, MISS}},
-        {"atan", {V{1, -1, 0, MISS}}, {45, -45, 0, MISS}},
+        {"tan", {V{45, -45, 0, VYK_MISS_F}}, {1, -1, 0, VYK_MISS_F}},
+        {"asin", {V{1, -0.5f, 2, VYK_MISS_F}}, {90, -30, VYK_MISS_F, VYK_MISS_F}},
+        {"acos", {V{0, 1, -1, 1.5f}}, {90, 0, 180, VYK_MISS_F}},
+        {"atan", {V{1, -1, 0, VYK_MISS_F}}, {45, -45, 0, VYK_MISS_F}},
         {"atan2", {V{1, 1, 0, -1}, V{-1, 1, -1, 0}}, {135, 45, 180, -90}},
-        {"copy", {V{1, MISS, 3, 4}}, {1, MISS, 3, 4}},
+        {"copy", {V{1, VYK_MISS_F, 3, 4}}, {1, VYK_MISS_F, 3, 4}},
         // Values that are not numbers are missing, in and out.
-        {"add", {V{NaN, Inf, -Inf, 3e38f}, V{1, 1, 1, 3e38f}}, {MISS, MISS, MISS, MISS}},
+        {"add", {V{NaN, Inf, -Inf, 3e38f}, V{1, 1, 1, 3e38f}}, {VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F}},
         {"add", {V{1, 2, 3, 4}, NaN}, {}},
         // A type after the hyphen changes nothing of the values.
         {"add-tmp", {V{1, 2, 3, 4}, 1.0f}, {2, 3, 4, 5}},
@@ -230,8 +229,8 @@ TEST(GrdMath, ArgumentSlots)
     EXPECT_EQ(ptr[2], nullptr);
     EXPECT_EQ(GRD_get_math_val(1, ptr, call.values), 1);
     EXPECT_EQ(GRD_get_math_val(2, ptr, call.values), 2);
-    EXPECT_EQ(GRD_get_math_val(2, ptr, nullptr), MISS);
-    EXPECT_EQ(GRD_get_math_val(25, ptr, call.values), MISS);
+    EXPECT_EQ(GRD_get_math_val(2, ptr, nullptr), VYK_MISS_F);
+    EXPECT_EQ(GRD_get_math_val(25, ptr, call.values), VYK_MISS_F);
 
     // Nineteen argument slots are the most; a two-output function has one fewer.
     std::vector<ArgSpec> many(19, std::vector<float>{1, 2, 3, 4});
@@ -274,7 +273,7 @@ TEST(GrdMath, SmoothingAgainstNumpy)
     std::vector<float> v = grdtest::sample_values(nx * ny, 5, 7);
     std::vector<float> r(static_cast<size_t>(nx * ny), -3.0f);
     for (size_t k = 0; k < r.size(); k += 17) r[k] = 4;       // a few points weight far points more
-    r[20] = MISS;
+    r[20] = VYK_MISS_F;
     Call call({v, r}, false, nx, ny);
     ASSERT_EQ(call.run("smooth"), 1);
     const std::vector<double> want = numpy(R"(
@@ -298,7 +297,7 @@ for j in range(ny):
     ASSERT_EQ(want.size(), static_cast<size_t>(nx * ny));
     for (int k = 0; k < nx * ny; k++) {
         const double w = want[static_cast<size_t>(k)];
-        if (w == MISS) EXPECT_EQ(call.out.grid[k], MISS) << k;
+        if (w == VYK_MISS_F) EXPECT_EQ(call.out.grid[k], VYK_MISS_F) << k;
         else EXPECT_NEAR(call.out.grid[k], w, 1e-4 * std::max(1.0, std::fabs(w))) << k;
     }
 }
@@ -306,14 +305,14 @@ for j in range(ny):
 // Coordinate grids: a copy of the template whose present points hold their coordinates.
 TEST(GrdMath, CoordinateGrids)
 {
-    Call call({std::vector<float>{1, MISS, 3, 4, 5, 6}}, false, 3, 2);
+    Call call({std::vector<float>{1, VYK_MISS_F, 3, 4, 5, 6}}, false, 3, 2);
     Grid &t = *call.grids[0];
     t.r.domain.clat = 20;
     t.r.domain.dy = 10;
     t.r.var = 11;
     ASSERT_EQ(call.run("lat"), 1);
     EXPECT_NE(call.out.grid, t.r.grid);
-    expect_values(call.result(call.out), {25, MISS, 25, 15, 15, 15});
+    expect_values(call.result(call.out), {25, VYK_MISS_F, 25, 15, 15, 15});
     EXPECT_STREQ(call.out.info, "Latitude (deg)");
     EXPECT_EQ(call.out.var, 0);
     EXPECT_EQ(t.at(2, 0), 3);  // the template keeps its values
@@ -373,7 +372,7 @@ TEST(GrdMath, EveryFunctionSurvivesHostileGrids)
     };
     const float big = 3e38f;
     const Shape hostile[] = {
-        {4, 1, {MISS, MISS, MISS, MISS}},
+        {4, 1, {VYK_MISS_F, VYK_MISS_F, VYK_MISS_F, VYK_MISS_F}},
         {1, 5, {1, NaN, Inf, -Inf, big}},
         {5, 1, {-big, 2, NaN, -Inf, 0}},
         {1, 1, {Inf}},
@@ -392,11 +391,11 @@ TEST(GrdMath, EveryFunctionSurvivesHostileGrids)
             cap.finish();
             const V got = outputs(call, two);
             ASSERT_EQ(got.size(), (two ? 2u : 1u) * s.values.size());
-            const bool all_missing = s.values[0] == MISS;
+            const bool all_missing = s.values[0] == VYK_MISS_F;
             for (float v : got) {
                 EXPECT_TRUE(std::isfinite(v)) << v;
                 if (all_missing) {
-                    EXPECT_EQ(v, std::string(f.name) == "sum" ? 0 : MISS);
+                    EXPECT_EQ(v, std::string(f.name) == "sum" ? 0 : VYK_MISS_F);
                 }
             }
         }

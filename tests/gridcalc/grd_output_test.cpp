@@ -276,11 +276,11 @@ TEST(GrdOutput, LoadingFromTheFilesOfAModelMosaic)
     EXPECT_EQ(g[0].grid[0], 1.0f);             // piece a, top left
     EXPECT_EQ(g[0].grid[2], 2.0f);             // piece b, top right
     EXPECT_EQ(g[0].grid[6], 3.0f);             // piece c, bottom left
-    EXPECT_EQ(g[0].grid[8], static_cast<float>(VYK_MISS));  // piece d's file is missing
+    EXPECT_EQ(g[0].grid[8], VYK_MISS_F);  // piece d's file is missing
     EXPECT_EQ(g[1].domain.nx, 3);              // the height came from piece b alone
     EXPECT_EQ(g[1].grid[1], 250.0f);
     EXPECT_EQ(g[1].grid[2], 250.25f);
-    EXPECT_EQ(g[1].grid[0], static_cast<float>(VYK_MISS));
+    EXPECT_EQ(g[1].grid[0], VYK_MISS_F);
     // The height is missing after the first piece only; the fourth file is said missing.
     size_t first = err.find("Grid missing: 12 100 850 7");
     EXPECT_NE(first, std::string::npos) << err;

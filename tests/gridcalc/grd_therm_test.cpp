@@ -21,7 +21,6 @@ using grdtest::numpy;
 
 namespace {
 
-constexpr float MISS = -9999;
 using V = std::vector<float>;
 
 const V T{303.15f, 288.15f, 273.15f, 250.15f};      // K
@@ -135,20 +134,20 @@ for a in [es(TD), dew, r, thetae, T * (1000 / P) ** 0.286, alt, 100 * e / es(T)]
 TEST(GrdTherm, ArgumentsAreConvertedInPlace)
 {
     const EtcPath etc;
-    Call call({V{20, 10, -5, MISS}, V{20, 5, -5, 0}});
+    Call call({V{20, 10, -5, VYK_MISS_F}, V{20, 5, -5, 0}});
     GRD_report &t = call.arg(0, 11, "C");
     GRD_report &td = call.arg(1, dewp_var(), "C");
     ASSERT_EQ(call.run("rhum"), 1);
     EXPECT_STREQ(t.units, "K");
     EXPECT_STREQ(td.units, "K");
     EXPECT_FLOAT_EQ(t.grid[0], 293.15f);
-    EXPECT_EQ(t.grid[3], MISS);
+    EXPECT_EQ(t.grid[3], VYK_MISS_F);
     EXPECT_STREQ(call.out.units, "%");
     const V out = call.result(call.out);
     EXPECT_NEAR(out[0], 100, 1e-4);
     EXPECT_NEAR(out[2], 100, 1e-4);
     EXPECT_NEAR(out[1], rel_hum(283.15f, 278.15f), 1e-4);
-    EXPECT_EQ(out[3], MISS);
+    EXPECT_EQ(out[3], VYK_MISS_F);
 
     // A pressure argument in Pa becomes mb; a dew point in C given to the wet-bulb
     // temperature is converted like the temperature.
@@ -218,7 +217,7 @@ TEST(GrdTherm, ThePressureRule)
 TEST(GrdTherm, ShowalterIndex)
 {
     const EtcPath etc;
-    Call call({V{20, 20, MISS, 0}, V{15, 15, 15, -40}, V{-10, -20, -10, -10}});
+    Call call({V{20, 20, VYK_MISS_F, 0}, V{15, 15, 15, -40}, V{-10, -20, -10, -10}});
     call.arg(0, 11, "C");
     call.arg(1, dewp_var(), "C");
     call.arg(2, 11, "C");
@@ -231,7 +230,7 @@ TEST(GrdTherm, ShowalterIndex)
     EXPECT_NEAR(out[1], out[0] - 10, 1e-3);
     EXPECT_GT(out[0], -7);  // a parcel near 16 C wet bulb reaches about -4.6 C at 500 mb
     EXPECT_LT(out[0], -4);
-    EXPECT_EQ(out[2], MISS);
+    EXPECT_EQ(out[2], VYK_MISS_F);
     // A very dry parcel condenses above 500 mb and rises dry all the way.
     const float dry = temp_on_dryad(pot_temp(273.15f, 850), 500);
     EXPECT_NEAR(out[3], 263.15f - dry, 1e-3);
@@ -241,18 +240,18 @@ TEST(GrdTherm, ShowalterIndex)
 TEST(GrdTherm, WindChills)
 {
     const EtcPath etc;
-    const V t{263.15f, 253.15f, 263.15f, MISS}, s{10, 5, MISS, 4};
+    const V t{263.15f, 253.15f, 263.15f, VYK_MISS_F}, s{10, 5, VYK_MISS_F, 4};
     Call speed({t, s});
     speed.arg(1, VAR_search_var_num("wspd"), "m/s");
     ASSERT_EQ(speed.run("wchill"), 1);
-    Call uv({t, V{6, 3, 1, 2}, V{8, 4, MISS, 1}});
+    Call uv({t, V{6, 3, 1, 2}, V{8, 4, VYK_MISS_F, 1}});
     uv.arg(1, VAR_search_var_num("uwnd"), "knt");
     uv.arg(2, VAR_search_var_num("vwnd"), "knt");
     ASSERT_EQ(uv.run("wchill2"), 1);
     const V a = speed.result(speed.out), b = uv.result(uv.out);
-    expect_values(a, {wind_chill_temp(t[0], 10), wind_chill_temp(t[1], 5), MISS, MISS});
+    expect_values(a, {wind_chill_temp(t[0], 10), wind_chill_temp(t[1], 5), VYK_MISS_F, VYK_MISS_F});
     const float k = 0.51440329f;
-    expect_values(b, {wind_chill_temp2(t[0], 10 * k), wind_chill_temp2(t[1], 5 * k), MISS, MISS}, 1e-4);
+    expect_values(b, {wind_chill_temp2(t[0], 10 * k), wind_chill_temp2(t[1], 5 * k), VYK_MISS_F, VYK_MISS_F}, 1e-4);
     EXPECT_STREQ(uv.grids[1]->r.units, "m/s");
 }
 

@@ -28,7 +28,6 @@ using grdtest::polar_domain;
 
 namespace {
 
-constexpr float MISS = -9999;
 using V = std::vector<float>;
 
 void set_domain(Call &call, const Domain &d)
@@ -49,17 +48,17 @@ TEST(GrdWind, DirectionsAndComponents)
     expect_values(dir.result(dir.out), {0, 90, 0, 270});
     EXPECT_EQ(dir.out.var, VAR_search_var_num("wdir"));
     EXPECT_STREQ(dir.out.units, "deg");
-    Call wdir({V{MISS, -5, 3, 7}, V{1, -5, MISS, -7}});
+    Call wdir({V{VYK_MISS_F, -5, 3, 7}, V{1, -5, VYK_MISS_F, -7}});
     ASSERT_EQ(wdir.run("wdir"), 1);
-    expect_values(wdir.result(wdir.out), {MISS, 45, MISS, 315});
+    expect_values(wdir.result(wdir.out), {VYK_MISS_F, 45, VYK_MISS_F, 315});
 
-    Call u({V{90, 0, 270, MISS}, V{10, 10, 20, 5}});
+    Call u({V{90, 0, 270, VYK_MISS_F}, V{10, 10, 20, 5}});
     ASSERT_EQ(u.run("uwnd"), 1);
-    expect_values(u.result(u.out), {-10, 0, 20, MISS});
-    Call v({V{180, 0, 90, 45}, V{10, 10, 20, MISS}});
+    expect_values(u.result(u.out), {-10, 0, 20, VYK_MISS_F});
+    Call v({V{180, 0, 90, 45}, V{10, 10, 20, VYK_MISS_F}});
     v.arg(1, 32, "knt");
     ASSERT_EQ(v.run("vwnd"), 1);
-    expect_values(v.result(v.out), {5.144033f, -5.144033f, 0, MISS}, 1e-6);
+    expect_values(v.result(v.out), {5.144033f, -5.144033f, 0, VYK_MISS_F}, 1e-6);
     EXPECT_STREQ(v.grids[1]->r.units, "m/s");
     EXPECT_STREQ(v.grids[0]->r.units, "");  // directions are not converted
 }
@@ -71,11 +70,11 @@ TEST(GrdWind, SpeedsAndTheirLabels)
     const EtcPath etc;
     for (const char *f : {"spd", "wspd", "mag", "spd-wspd"}) {
         SCOPED_TRACE(f);
-        Call call({V{3, 0, MISS, -6}, V{4, -2, 1, 8}});
+        Call call({V{3, 0, VYK_MISS_F, -6}, V{4, -2, 1, 8}});
         call.arg(0, 33, "m/s");
         call.arg(1, 34, "m/s");
         ASSERT_EQ(call.run(f), 1);
-        expect_values(call.result(call.out), {5, 2, MISS, 10});
+        expect_values(call.result(call.out), {5, 2, VYK_MISS_F, 10});
         EXPECT_STREQ(call.out.units, "m/s");
         EXPECT_EQ(info(call.out).find("Speed") != std::string::npos, std::string(f) == "spd") << call.out.info;
     }
@@ -85,18 +84,18 @@ TEST(GrdWind, SpeedsAndTheirLabels)
 TEST(GrdWind, ProductsAndVectorDifferences)
 {
     const EtcPath etc;
-    const V ua{1, 2, 3, MISS}, va{4, 5, 6, 1}, ub{7, -1, 0, 1}, vb{2, 2, MISS, 1};
+    const V ua{1, 2, 3, VYK_MISS_F}, va{4, 5, 6, 1}, ub{7, -1, 0, 1}, vb{2, 2, VYK_MISS_F, 1};
     Call dot({ua, va, ub, vb});
     ASSERT_EQ(dot.run("dot"), 1);
-    expect_values(dot.result(dot.out), {15, 8, MISS, MISS});
+    expect_values(dot.result(dot.out), {15, 8, VYK_MISS_F, VYK_MISS_F});
     Call cross({ua, va, ub, vb});
     ASSERT_EQ(cross.run("cross"), 1);
-    expect_values(cross.result(cross.out), {2 - 28, 4 + 5, MISS, MISS});
+    expect_values(cross.result(cross.out), {2 - 28, 4 + 5, VYK_MISS_F, VYK_MISS_F});
     Call diff({ua, va, ub, vb}, true);
     diff.arg(0, 33, "m/s");
     ASSERT_EQ(diff.run("vdiff"), 1);
-    expect_values(diff.result(diff.out), {-6, 3, MISS, MISS});
-    expect_values(diff.result(diff.out2), {2, 3, MISS, MISS});
+    expect_values(diff.result(diff.out), {-6, 3, VYK_MISS_F, VYK_MISS_F});
+    expect_values(diff.result(diff.out2), {2, 3, VYK_MISS_F, VYK_MISS_F});
     EXPECT_NE(info(diff.out).find("Vector Diff"), std::string::npos) << diff.out.info;
 }
 
@@ -133,7 +132,7 @@ TEST(GrdWind, DerivativeUnitsAndLabels)
 TEST(GrdWind, ConvergenceAndDivergence)
 {
     const EtcPath etc;
-    const V u{0, 1, 2, 3, 0, 2, 4, 6}, v{0, 0, 0, 0, 5, 5, 5, MISS}, q{2, 2, 2, 2, 1, 1, 1, 1};
+    const V u{0, 1, 2, 3, 0, 2, 4, 6}, v{0, 0, 0, 0, 5, 5, 5, VYK_MISS_F}, q{2, 2, 2, 2, 1, 1, 1, 1};
     Call conv({u, v}, false, 4, 2);
     conv.arg(0, 33, "m/s");
     ASSERT_EQ(conv.run("conv"), 1);
@@ -153,11 +152,11 @@ TEST(GrdWind, ConvergenceAndDivergence)
     for (int k = 0; k < 8; k++) {
         const float c = plain.r.grid[k];
         EXPECT_EQ(conv.out.grid[k], c);
-        EXPECT_EQ(mconv.out.grid[k], c == MISS ? MISS : c * q[static_cast<size_t>(k)]);
-        EXPECT_EQ(div.out.grid[k], c == MISS ? MISS : -c);
+        EXPECT_EQ(mconv.out.grid[k], c == VYK_MISS_F ? VYK_MISS_F : c * q[static_cast<size_t>(k)]);
+        EXPECT_EQ(div.out.grid[k], c == VYK_MISS_F ? VYK_MISS_F : -c);
         EXPECT_FALSE(std::signbit(div.out.grid[k]) && div.out.grid[k] == 0);
     }
-    EXPECT_EQ(div.out.grid[7], MISS);
+    EXPECT_EQ(div.out.grid[7], VYK_MISS_F);
 }
 
 // Vorticity of solid-body rotation, absolute vorticity adding f, advection of a linear field.
@@ -216,8 +215,8 @@ TEST(GrdWind, GeostrophicWind)
         for (int i = 0; i < 3; i++) {
             const int k = i + 3 * j;
             if (j == 4) {
-                EXPECT_EQ(ug.out.grid[k], MISS);
-                EXPECT_EQ(vg.out.grid[k], MISS);
+                EXPECT_EQ(ug.out.grid[k], VYK_MISS_F);
+                EXPECT_EQ(vg.out.grid[k], VYK_MISS_F);
                 continue;
             }
             const double f = 14.584 * std::sin((20 - 5 * j) * M_PI / 180);
@@ -291,10 +290,10 @@ for r in [(ddx(ug) * ddx(t) + ddx(vg) * ddy(t)) * k, (ddy(ug) * ddx(t) + ddy(vg)
 TEST(GrdWind, GridAndEarthRelativeWinds)
 {
     const EtcPath etc;
-    Call ll({V{90, 180, MISS, 0}, V{10, 10, 10, 10}});
+    Call ll({V{90, 180, VYK_MISS_F, 0}, V{10, 10, 10, 10}});
     ASSERT_EQ(ll.run("uwndg"), 1);
-    expect_values(ll.result(ll.out), {-10, 0, MISS, 0});
-    expect_values(V(ll.grids[0]->r.grid, ll.grids[0]->r.grid + 4), {90, 180, MISS, 0});
+    expect_values(ll.result(ll.out), {-10, 0, VYK_MISS_F, 0});
+    expect_values(V(ll.grids[0]->r.grid, ll.grids[0]->r.grid + 4), {90, 180, VYK_MISS_F, 0});
 
     const Domain ps = polar_domain(4, 3, 5, VYK_MISS);
     Grid where(4, 3);

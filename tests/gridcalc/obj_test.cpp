@@ -21,7 +21,6 @@ using grdtest::numpy;
 
 namespace {
 
-constexpr float MISS = VYK_MISS;
 
 // A grid of nx by ny points at spacing h (degrees of a latitude-longitude map).
 void shape(Grid &g, float h)
@@ -36,7 +35,7 @@ struct Stations {
     void add(const Domain &d, float gxi, float gyi)
     {
         MAP_domain(&d);
-        float px = MISS, py = MISS;
+        float px = VYK_MISS_F, py = VYK_MISS_F;
         MAP_grid_tran(gxi, gyi, &px, &py);
         x.push_back(px);
         y.push_back(py);
@@ -153,7 +152,7 @@ TEST(ObjAnalyze, PassesAgreeWithNumpy)
             const float gx = -2.0f + 26.0f * r.next(), gy = -2.0f + 20.0f * r.next();
             st.add(g.r.domain, gx, gy);
             const float v = 10.0f * std::sin(0.3f * gx) + 0.5f * gy + 3.0f * r.next();
-            z.push_back(k % 11 == 10 ? MISS : v);
+            z.push_back(k % 11 == 10 ? VYK_MISS_F : v);
         }
         set(s);
         std::vector<float> zz = z;
@@ -168,7 +167,7 @@ TEST(ObjAnalyze, PassesAgreeWithNumpy)
         int present = 0;
         for (size_t k = 0; k < want.size(); k++) {
             if (VYK_is_miss(static_cast<float>(want[k]))) {
-                EXPECT_EQ(g.r.grid[k], MISS) << k;
+                EXPECT_EQ(g.r.grid[k], VYK_MISS_F) << k;
                 continue;
             }
             present++;
@@ -257,7 +256,7 @@ TEST(ObjAnalyze, SingleStationFillsItsRadius)
     for (int j = 0; j < 5; j++)
         for (int i = 0; i < 7; i++) {
             const double d2 = (i - 3.0) * (i - 3.0) + (j - 2.0) * (j - 2.0);
-            EXPECT_EQ(a.g.at(i, j), d2 <= 4 ? 5.0f : MISS) << i << ',' << j;
+            EXPECT_EQ(a.g.at(i, j), d2 <= 4 ? 5.0f : VYK_MISS_F) << i << ',' << j;
         }
 }
 
@@ -275,7 +274,7 @@ TEST(ObjAnalyze, StationsFarOffTheGridReachNothing)
         for (int j = 0; j < 5; j++)
             for (int i = 0; i < 7; i++) {
                 const double d2 = (i - 3.0) * (i - 3.0) + (j - 2.0) * (j - 2.0);
-                EXPECT_EQ(a.g.at(i, j), d2 <= 4 ? 5.0f : MISS) << i << ',' << j;
+                EXPECT_EQ(a.g.at(i, j), d2 <= 4 ? 5.0f : VYK_MISS_F) << i << ',' << j;
             }
     }
 }
@@ -285,10 +284,10 @@ TEST(ObjAnalyze, TooFewStationsLeaveMissing)
     Small a;
     a.add(1.0f, 1.0f, 2.0f);
     a.add(1.5f, 1.0f, 4.0f);
-    a.add(6.0f, 4.0f, MISS);  // reaches the corner but holds nothing
+    a.add(6.0f, 4.0f, VYK_MISS_F);  // reaches the corner but holds nothing
     set({1.0f, 1000.0f, 1, 0.2f, 3});
     ASSERT_EQ(a.run(), 0);
-    for (int k = 0; k < 35; k++) EXPECT_EQ(a.g.r.grid[k], MISS);
+    for (int k = 0; k < 35; k++) EXPECT_EQ(a.g.r.grid[k], VYK_MISS_F);
 }
 
 // A filter of 0 weighs only a station at distance 0 (weight 1); the other points have no
@@ -303,7 +302,7 @@ TEST(ObjAnalyze, StationOnPointWeighsOneWhateverTheFilter)
         ASSERT_EQ(a.run(), 0);
         if (filter < 1e-3f) {
             EXPECT_EQ(a.g.at(2, 3), 7.5f);
-            EXPECT_EQ(a.g.at(0, 0), MISS);
+            EXPECT_EQ(a.g.at(0, 0), VYK_MISS_F);
         } else {
             EXPECT_GT(a.g.at(2, 3), 7.0f);
         }
@@ -373,7 +372,7 @@ TEST(ObjAnalyze, PointsWithoutResidualsKeepTheirValue)
     set({1.0f, 3.0f, 2, 0.2f, 1});
     ASSERT_EQ(a.run(), 0);
     EXPECT_EQ(a.g.at(6, 2), 20.0f);   // only the station off the grid reaches it
-    EXPECT_NE(a.g.at(6, 2), MISS);
+    EXPECT_NE(a.g.at(6, 2), VYK_MISS_F);
     EXPECT_NEAR(a.g.at(0, 0), 10.0f, 1e-4);
 }
 
@@ -389,7 +388,7 @@ TEST(ObjAnalyze, Refusals)
     const Case cases[] = {
         {"no field", 1.0f, true, false, ""},
         {"spacing 0", 0.0f, false, false, "OBJ_analyze: the grid has no positive spacing\n"},
-        {"spacing missing", MISS, false, false, "OBJ_analyze: the grid has no positive spacing\n"},
+        {"spacing missing", VYK_MISS_F, false, false, "OBJ_analyze: the grid has no positive spacing\n"},
         {"record without values", 1.0f, false, true, "OBJ_analyze: field 2 has no grid of 7 by 5"},
     };
     for (const Case &c : cases) {
@@ -419,7 +418,7 @@ TEST(ObjAnalyze, SeveralFields)
     Small a;
     a.add(1.0f, 1.0f, 2.0f);
     a.add(5.0f, 3.0f, 6.0f);
-    std::vector<float> twice = {4.0f, MISS};
+    std::vector<float> twice = {4.0f, VYK_MISS_F};
     Grid second(7, 5), third(7, 5);
     shape(third, 1.0f);
     GRD_report recs[3];
@@ -450,18 +449,18 @@ TEST(ObjParams, DecodedFromResources)
     };
     // filter, radius, passes, convergence, missing value, minimum, grid factor
     const Case cases[] = {
-        {nullptr, "0,-5,9,2,0", 3.0f, {1.0f, 1000.0f, 1, 0.2f, MISS, 1, 1}},
-        {nullptr, "2.5,4,3,0.3,2.9", 3.0f, {2.5f, 4.0f, 3, 0.3f, MISS, 2, 1}},
-        {nullptr, ",,2", 3.0f, {1.0f, 3.0f, 2, 0.2f, MISS, 1, 1}},
+        {nullptr, "0,-5,9,2,0", 3.0f, {1.0f, 1000.0f, 1, 0.2f, VYK_MISS_F, 1, 1}},
+        {nullptr, "2.5,4,3,0.3,2.9", 3.0f, {2.5f, 4.0f, 3, 0.3f, VYK_MISS_F, 2, 1}},
+        {nullptr, ",,2", 3.0f, {1.0f, 3.0f, 2, 0.2f, VYK_MISS_F, 1, 1}},
         {"miss=-99", nullptr, 3.0f, {1.0f, 3.0f, 1, 0.2f, -99.0f, 1, 1}},
         {"MISS=0,nomap", nullptr, 3.0f, {1.0f, 3.0f, 1, 0.2f, 0.0f, 1, 1}},
-        {nullptr, "1,2,4,0.01,1", 3.0f, {1.0f, 2.0f, 4, 0.01f, MISS, 1, 1}},
-        {nullptr, "1,2,5,1,-1", 3.0f, {1.0f, 2.0f, 1, 0.2f, MISS, 1, 1}},
-        {nullptr, "x,2", 3.0f, {1.0f, 2.0f, 1, 0.2f, MISS, 1, 1}},
+        {nullptr, "1,2,4,0.01,1", 3.0f, {1.0f, 2.0f, 4, 0.01f, VYK_MISS_F, 1, 1}},
+        {nullptr, "1,2,5,1,-1", 3.0f, {1.0f, 2.0f, 1, 0.2f, VYK_MISS_F, 1, 1}},
+        {nullptr, "x,2", 3.0f, {1.0f, 2.0f, 1, 0.2f, VYK_MISS_F, 1, 1}},
         // The grid factor stays from one decoding to the next (OBJ_initialize keeps it).
-        {"gridx2", nullptr, 3.0f, {1.0f, 6.0f, 1, 0.2f, MISS, 1, 2}},
-        {"gridx2", ",7", 3.0f, {1.0f, 7.0f, 1, 0.2f, MISS, 1, 2}},
-        {"nomap", nullptr, 3.0f, {1.0f, 3.0f, 1, 0.2f, MISS, 1, 2}},
+        {"gridx2", nullptr, 3.0f, {1.0f, 6.0f, 1, 0.2f, VYK_MISS_F, 1, 2}},
+        {"gridx2", ",7", 3.0f, {1.0f, 7.0f, 1, 0.2f, VYK_MISS_F, 1, 2}},
+        {"nomap", nullptr, 3.0f, {1.0f, 3.0f, 1, 0.2f, VYK_MISS_F, 1, 2}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.plot_param ? c.plot_param : "-") + " / " +
@@ -506,14 +505,14 @@ TEST(ObjParams, MissingValueStandsIn)
 {
     RES_put("plot_param", "miss=0");
     Small a;
-    a.add(1.0f, 1.0f, MISS);
-    a.add(40.0f, 40.0f, MISS);
+    a.add(1.0f, 1.0f, VYK_MISS_F);
+    a.add(40.0f, 40.0f, VYK_MISS_F);
     set({1.0f, 2.0f, 1, 0.2f, 1});
     ASSERT_EQ(a.run(), 0);
     EXPECT_EQ(a.z[0], 0.0f);
-    EXPECT_EQ(a.z[1], MISS);
+    EXPECT_EQ(a.z[1], VYK_MISS_F);
     EXPECT_EQ(a.g.at(1, 1), 0.0f);
-    EXPECT_EQ(a.g.at(6, 4), MISS);
+    EXPECT_EQ(a.g.at(6, 4), VYK_MISS_F);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST(GrdCdf, CoordinateLayoutTakesTheProjectionFromTheModel)
     int num = 0;
     ASSERT_EQ(GRD_read(fd, &rec.r, GRD_READ_VALUES, &num), 0);
     EXPECT_EQ(rec.r.domain.proj, DOM_LATLON);  // model above 9
-    EXPECT_EQ(rec.r.domain.clat, static_cast<float>(VYK_MISS));  // not in this layout
+    EXPECT_EQ(rec.r.domain.clat, VYK_MISS_F);  // not in this layout
     num = 1;
     ASSERT_EQ(GRD_read(fd, &rec.r, GRD_READ_HEADER, &num), 0);
     EXPECT_EQ(rec.r.domain.proj, DOM_PSTEREO);

@@ -416,8 +416,8 @@ TEST(GrdVyk, MissingValuesSurviveEveryFormat)
         ASSERT_TRUE(gfiletest::write(path, GRD_TEXT, {p}));
         std::vector<std::vector<float>> v;
         ASSERT_EQ(read_all(path, &v), 1);
-        EXPECT_EQ(v[0][0], static_cast<float>(VYK_MISS));
-        EXPECT_EQ(v[0][2], static_cast<float>(VYK_MISS));
+        EXPECT_EQ(v[0][0], VYK_MISS_F);
+        EXPECT_EQ(v[0][2], VYK_MISS_F);
         EXPECT_NEAR(v[0][1], 1234.5f, 50.0f);
     }
 }
@@ -429,7 +429,7 @@ TEST(GrdVyk, ValuesThatAreNotFiniteAreMissing)
     Prod p(4, 1);
     p.values = {std::numeric_limits<float>::quiet_NaN(), 1.5f,
                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-    const float miss = static_cast<float>(VYK_MISS);
+    const float miss = VYK_MISS_F;
     const std::vector<float> want = {miss, 1.5f, miss, miss};
     for (int kind : {GRD_BINARY, GRD_TEXT}) {
         SCOPED_TRACE(kind);

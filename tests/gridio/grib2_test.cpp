@@ -307,7 +307,7 @@ std::string octs(std::initializer_list<int> v)
     return s;
 }
 
-constexpr float M = -9999.0f;
+constexpr float M = VYK_MISS_F;
 
 struct BuiltCase {
     const char *name;

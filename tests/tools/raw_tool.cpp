@@ -85,7 +85,7 @@ int write(std::string out, const std::string &desc, const std::string &date)
         std::string tok;
         while (in >> tok) {
             r.type = VAR_T_VALUE;
-            r.value[0] = tok == "-" ? static_cast<float>(VYK_MISS) : std::strtof(tok.c_str(), nullptr);
+            r.value[0] = tok == "-" ? VYK_MISS_F : std::strtof(tok.c_str(), nullptr);
             RAW_write(slot, &r, RAW_VALUE, nullptr);
         }
         RAW_write(slot, &r, RAW_END, nullptr);
