@@ -464,6 +464,15 @@ bool become_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups)
            setresgid(gid, gid, gid) == 0 && setresuid(uid, uid, uid) == 0;
 }
 
+std::string read_to_end(int fd)
+{
+    std::string text;
+    char chunk[512];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<size_t>(n));
+    return text;
+}
+
 std::string in_child(const std::function<bool()> &prepare,
                      const std::function<std::string()> &body)
 {
@@ -481,10 +490,7 @@ std::string in_child(const std::function<bool()> &prepare,
         _exit(sent ? 0 : 1);
     }
     close(fds[1]);
-    std::string text;
-    char chunk[512];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<size_t>(n));
+    const std::string text = read_to_end(fds[0]);
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);

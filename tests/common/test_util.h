@@ -190,6 +190,8 @@ std::string on_full_disk(const std::function<std::string(const std::string &dir)
 /// child dies.  Rows that need another user or mounts of their own run their work this way.
 std::string in_child(const std::function<bool()> &prepare,
                      const std::function<std::string()> &body);
+/// Everything read from fd until its end (every writer closed it).
+std::string read_to_end(int fd);
 /// In a child: a mount namespace of its own, its mounts private (with a user namespace when not
 /// root); false when none can be made.
 bool private_mounts();

@@ -1694,10 +1694,7 @@ std::string write_without_room(const NoRoomRow &row, const std::string &full,
         _exit(std::fclose(fp) == 0 ? 0 : 1);
     }
     close(err[1]);
-    std::string said;
-    char chunk[512];
-    for (ssize_t n; (n = read(err[0], chunk, sizeof chunk)) > 0;)
-        said.append(chunk, static_cast<size_t>(n));
+    const std::string said = vyktest::read_to_end(err[0]);
     close(err[0]);
     int status = 0;
     waitpid(writer, &status, 0);
@@ -1754,6 +1751,63 @@ TEST_P(OutputsInPlaceWithoutRoomForTheOldBytes, NeverWriteOverTheFile)
 INSTANTIATE_TEST_SUITE_P(File, OutputsInPlaceWithoutRoomForTheOldBytes,
                          ::testing::Range<size_t>(0, std::size(NO_ROOM_ROWS)), no_room_row_name);
 
+namespace {
+
+/// What a writer says while another program holds the lock of out.
+std::string waiting_for_lock(const std::string &out)
+{
+    return "FILE_open: waiting for another program writing " + out + " (at most 60 seconds)\n";
+}
+
+/// A second writer of a file that another program holds the lock of: a child process that
+/// opens it with a mode, writes a text and closes it (exit status 0 when the close succeeds),
+/// what it said (its standard output) once it said it waits or ended, and its output's end.
+struct SecondWriter {
+    pid_t pid = -1;
+    int out = -1;
+    std::string said;
+};
+
+/// Starts the second writer of out, which first runs first (letting go of what the child must
+/// not hold), and reads what it says until it says it waits for the lock, or ends.
+SecondWriter start_second_writer(const std::string &out, const char *mode, const char *text,
+                                 const std::function<void()> &first)
+{
+    SecondWriter w;
+    int said[2];
+    if (pipe(said) != 0) return w;
+    std::fflush(nullptr);
+    w.pid = fork();
+    if (w.pid == 0) {
+        first();
+        close(said[0]);
+        dup2(said[1], 1);
+        setvbuf(stdout, nullptr, _IOLBF, 0);
+        FILE *fp = FILE_open(out.c_str(), mode);
+        if (fp == nullptr) _exit(2);
+        std::fputs(text, fp);
+        _exit(std::fclose(fp) == 0 ? 0 : 1);
+    }
+    close(said[1]);
+    w.out = said[0];
+    char chunk[256];
+    for (ssize_t n; !vyktest::has(w.said, waiting_for_lock(out)) &&
+                    (n = read(w.out, chunk, sizeof chunk)) > 0;)
+        w.said.append(chunk, static_cast<size_t>(n));
+    return w;
+}
+
+/// Waits for the second writer to end: its wait status.
+int end_second_writer(SecondWriter &w)
+{
+    int status = -1;
+    if (w.pid > 0) waitpid(w.pid, &status, 0);
+    close(w.out);
+    return status;
+}
+
+}  // namespace
+
 // Appends to one file take turns: while another program holds the file's lock an append
 // waits, saying so, and writes once the lock is let go; this program appending to a file it
 // is appending to already is refused with a message.
@@ -1764,34 +1818,13 @@ TEST(File, AppendsToOneFileTakeTurns)
     write_file(out, "first\n");
     vyktest::FileLock held(out);
     ASSERT_TRUE(held.held());
-    int said[2];
-    ASSERT_EQ(pipe(said), 0);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        held.release();  // the test's lock stays the test's
-        close(said[0]);
-        dup2(said[1], 1);
-        setvbuf(stdout, nullptr, _IOLBF, 0);
-        FILE *fp = FILE_open(out.c_str(), "a");
-        if (fp == nullptr) _exit(2);
-        std::fputs("second\n", fp);
-        _exit(std::fclose(fp) == 0 ? 0 : 1);
-    }
-    close(said[1]);
-    const std::string waiting =
-        "FILE_open: waiting for another program writing " + out + " (at most 60 seconds)\n";
-    std::string text;
-    char chunk[256];
-    for (ssize_t n; !vyktest::has(text, waiting) && (n = read(said[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<size_t>(n));
-    EXPECT_EQ(text, waiting);
+    // The test's lock stays the test's.
+    SecondWriter second = start_second_writer(out, "a", "second\n", [&] { held.release(); });
+    ASSERT_GE(second.pid, 0);
+    EXPECT_EQ(second.said, waiting_for_lock(out));
     EXPECT_EQ(read_file(out), "first\n");  // the append waits
     held.release();
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(said[0]);
+    const int status = end_second_writer(second);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_file(out), "first\nsecond\n");
 
@@ -1812,7 +1845,7 @@ TEST(File, OutputsInPlaceTakeTurns)
     const std::string out = dir.file("out"), other = dir.file("other");
     write_file(out, "old file\n");
     ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
-    int begun[2], go[2], said[2];
+    int begun[2], go[2];
     ASSERT_EQ(pipe(begun), 0);
     ASSERT_EQ(pipe(go), 0);
     std::fflush(nullptr);
@@ -1836,35 +1869,16 @@ TEST(File, OutputsInPlaceTakeTurns)
     ASSERT_EQ(read(begun[0], &c, 1), 1);
     close(begun[0]);
     EXPECT_EQ(read_file(other), "first output, begun\n");
-    ASSERT_EQ(pipe(said), 0);  // the first holds no end of it: its end tells the second ended
-    const pid_t second = fork();
-    ASSERT_GE(second, 0);
-    if (second == 0) {
-        close(said[0]);
-        close(go[1]);
-        dup2(said[1], 1);
-        setvbuf(stdout, nullptr, _IOLBF, 0);
-        FILE *fp = FILE_open(out.c_str(), "w");
-        if (fp == nullptr) _exit(2);
-        std::fputs("second output\n", fp);
-        _exit(std::fclose(fp) == 0 ? 0 : 1);
-    }
-    close(said[1]);
-    const std::string waiting =
-        "FILE_open: waiting for another program writing " + out + " (at most 60 seconds)\n";
-    std::string text;
-    char chunk[256];
-    for (ssize_t n; !vyktest::has(text, waiting) && (n = read(said[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<size_t>(n));
-    EXPECT_EQ(text, waiting);
+    SecondWriter second = start_second_writer(out, "w", "second output\n", [&] { close(go[1]); });
+    ASSERT_GE(second.pid, 0);
+    EXPECT_EQ(second.said, waiting_for_lock(out));
     EXPECT_EQ(read_file(other), "first output, begun\n");  // the second waits
     ASSERT_EQ(write(go[1], "g", 1), 1);
     close(go[1]);
     int status = 0;
     ASSERT_EQ(waitpid(first, &status, 0), first);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    ASSERT_EQ(waitpid(second, &status, 0), second);
-    close(said[0]);
+    status = end_second_writer(second);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_file(out), "second output\n");
     EXPECT_EQ(read_file(other), "second output\n");
