@@ -107,17 +107,37 @@ bool copy_range(int from, off_t from_at, int to, off_t to_at, off_t size, char *
     return true;
 }
 
+/// Writes the count bytes at `bytes` to fd from offset at where the file does not hold them
+/// already (read through fd where it reads), a part of buf_size at a time: false when they
+/// could not all be written.  Async-signal-safe.
+bool write_back(int fd, const char *bytes, size_t count, off_t at, char *buf, size_t buf_size)
+{
+    while (count > 0) {
+        const size_t n = count < buf_size ? count : buf_size;
+        if ((!move_all(::pread, fd, buf, n, at) || std::memcmp(buf, bytes, n) != 0) &&
+            !move_all(::pwrite, fd, bytes, n, at))
+            return false;
+        bytes += n;
+        count -= n;
+        at += static_cast<off_t>(n);
+    }
+    return true;
+}
+
 /// Puts back the file of a journalled record, open on fd: its size and the old bytes kept.  A
-/// file written over from its first byte that cannot be put back whole, or whose old bytes
-/// were never read, is emptied.  Async-signal-safe.
+/// file that is as it was is not written (its time of change stays: a change refused before
+/// it wrote leaves the file untouched).  A file written over from its first byte that cannot
+/// be put back whole, or whose old bytes were never read, is emptied.  Async-signal-safe.
 bool put_back(int fd, const Journal &j, char *buf, size_t buf_size)
 {
     // The old bytes go where they were, also through a descriptor that appends.
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0 && (flags & O_APPEND) != 0) fcntl(fd, F_SETFL, flags & ~O_APPEND);
+    struct stat sb;
     const bool whole =
-        j.size >= 0 && ftruncate(fd, j.size) == 0 &&
-        (j.bytes == nullptr || move_all(::pwrite, fd, j.bytes, j.count, j.at)) &&
+        j.size >= 0 &&
+        ((fstat(fd, &sb) == 0 && sb.st_size == j.size) || ftruncate(fd, j.size) == 0) &&
+        (j.bytes == nullptr || write_back(fd, j.bytes, j.count, j.at, buf, buf_size)) &&
         (j.keep < 0 || copy_range(j.keep, 0, fd, j.at, j.keep_size, buf, buf_size));
     if (!whole && j.at == 0 && ftruncate(fd, 0) != 0) {}
     return whole;
