@@ -1660,6 +1660,8 @@ const NoRoomRow NO_ROOM_ROWS[] = {
     {"held_to_its_close", 40 * MIB, 30 * MIB, true, false, "failed, named, old"},
     {"room_among_the_temporary_files", 66 * MIB, 65 * MIB, false, false,
      "written, new"},
+    {"room_among_the_temporary_files_then_SIGTERM", 66 * MIB, 65 * MIB, false, true,
+     "SIGTERM, old"},
 };
 
 class OutputsInPlaceWithoutRoomForTheOldBytes : public ::testing::TestWithParam<size_t> {};
@@ -1724,7 +1726,7 @@ std::string write_without_room(const NoRoomRow &row, const std::string &full,
 // it never writes over the file: it fails before, naming why, and the file stays whole under
 // both names, whether the output is past what it holds in memory or held to its close, closed
 // or stopped by SIGTERM.  Where the temporary files have room the bytes are kept there and the
-// output is written.
+// output is written, or put back from there by SIGTERM.
 TEST_P(OutputsInPlaceWithoutRoomForTheOldBytes, NeverWriteOverTheFile)
 {
     const NoRoomRow &row = NO_ROOM_ROWS[GetParam()];
