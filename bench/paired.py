@@ -5,7 +5,10 @@
 # CPU is user + system time of the process and the children it waited for.  The commands'
 # output is dropped; a command that fails stops the run with its status.
 #
-# Usage: python3 paired.py PAIRS COMMAND_A... -- COMMAND_B...
+# With --memory first, two more values follow: "MAXRSS_A MAXRSS_B", the largest peak resident
+# memory of any run of each, in MiB.
+#
+# Usage: python3 paired.py [--memory] PAIRS COMMAND_A... -- COMMAND_B...
 import os
 import statistics
 import subprocess
@@ -20,27 +23,35 @@ def run(cmd):
     wall = (time.perf_counter() - t) * 1000
     if status != 0:
         sys.exit("paired.py: %s failed (status %d)" % (cmd[0], os.waitstatus_to_exitcode(status)))
-    return wall, (use.ru_utime + use.ru_stime) * 1000
+    return wall, (use.ru_utime + use.ru_stime) * 1000, use.ru_maxrss / 1024
 
 
 def main():
-    pairs = int(sys.argv[1])
-    cut = sys.argv.index("--")
-    a, b = sys.argv[2:cut], sys.argv[cut + 1:]
+    args = sys.argv[1:]
+    memory = args[0] == "--memory"
+    if memory:
+        args = args[1:]
+    pairs = int(args[0])
+    cut = args.index("--")
+    a, b = args[1:cut], args[cut + 1:]
     run(a), run(b)  # caches warm, neither timed
-    wa, wb, ca, cb, ratio, cpu_ratio = [], [], [], [], [], []
+    wa, wb, ca, cb, ratio, cpu_ratio, ma, mb = [], [], [], [], [], [], [], []
     for i in range(pairs):
         if i % 2 == 0:
             ta, tb = run(a), run(b)
         else:
             tb, ta = run(b), run(a)
         wa.append(ta[0]), wb.append(tb[0]), ca.append(ta[1]), cb.append(tb[1])
+        ma.append(ta[2]), mb.append(tb[2])
         ratio.append(ta[0] / tb[0])
         cpu_ratio.append(ta[1] / tb[1] if tb[1] > 0 else float("inf"))
     med = statistics.median
-    print("%.2f %.2f %.4f %.2f %.2f %.4f %.4f %.4f"
-          % (med(wa), med(wb), med(ratio), med(ca), med(cb), min(ratio), max(ratio),
-             med(cpu_ratio)))
+    line = ("%.2f %.2f %.4f %.2f %.2f %.4f %.4f %.4f"
+            % (med(wa), med(wb), med(ratio), med(ca), med(cb), min(ratio), max(ratio),
+               med(cpu_ratio)))
+    if memory:
+        line += " %.1f %.1f" % (max(ma), max(mb))
+    print(line)
 
 
 if __name__ == "__main__":

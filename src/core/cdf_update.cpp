@@ -1,13 +1,16 @@
 // netCDF files changed in place: a classic file opened for writing through the library, locked
 // against other programs writing it for as long as it is open, and put back as it was (its
-// size and its header's record count) when the change fails or is given up.  Records added to
-// a file, as the grid files add them, change nothing else: the file is then as it was before
-// byte for byte.  Nothing is read into memory beyond what the library reads itself.
+// size and its header's record count) when the change fails or is given up, or when the
+// program ends before it is closed (at its exit, or on SIGTERM, SIGINT or SIGHUP): the change
+// keeps a record in the outputs' undo journal, as every output does.  Records added to a file,
+// as the grid files add them, change nothing else: the file is then as it was before byte for
+// byte.  Nothing is read into memory beyond what the library reads itself.
 #include "vykbase.h"
 #include "vykfile.h"
 #include "vykmess.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
+#include "file_journal_internal.h"
 #include "proc_internal.h"
 #include "first_use_internal.h"
 
@@ -27,13 +30,11 @@
 
 namespace {
 
-/// A file being changed in place: what puts it back as it was.
+/// A file being changed in place.
 struct Update {
-    int fd = -1;             // the file, locked
-    std::string name;        // its name, for messages
-    off_t size = 0;          // its size at the opening
-    unsigned count_bytes = 4;
-    unsigned char count[8] = {};  // the header's record count at the opening
+    int fd = -1;               // the file, locked
+    std::string name;          // its name, for messages
+    Journal *journal = nullptr;  // what puts it back: its size and its header's record count
 };
 
 // The component's state; the member initialisers are the start values.
@@ -44,20 +45,6 @@ struct State {
 State &state()
 {
     return vyk::first_use<State>();
-}
-
-/// Puts back the size and the record count of an update: true when the file is as it was.
-bool put_back(const Update &u)
-{
-    struct stat sb;
-    if (fstat(u.fd, &sb) != 0) return false;
-    if (sb.st_size != u.size && ftruncate(u.fd, u.size) != 0) return false;
-    unsigned char now[8];
-    if (cdf_read_at(u.fd, CDF_COUNT_AT, now, u.count_bytes) &&
-        std::memcmp(now, u.count, u.count_bytes) == 0)
-        return true;
-    return pwrite(u.fd, u.count, u.count_bytes, CDF_COUNT_AT) ==
-           static_cast<ssize_t>(u.count_bytes);
 }
 
 /// Whether the file of an update is whole after the library closed it: a sound header that
@@ -151,12 +138,8 @@ int CDF_update_output(const char *filename, const char *who)
     if (!records_laid_out(layout))
         return refuse(fd, who, filename,
                       "the header places a variable's values outside the file's records");
-    Update u;
-    u.fd = fd;
-    u.name = filename;
-    u.size = sb.st_size;
-    u.count_bytes = layout.count_bytes;
-    if (!cdf_read_at(fd, CDF_COUNT_AT, u.count, u.count_bytes))
+    unsigned char count[8];
+    if (!cdf_read_at(fd, CDF_COUNT_AT, count, layout.count_bytes))
         return refuse(fd, who, filename, "cannot read its record count");
     // The library changes the very file that was screened and locked, through this process's
     // link to it: never through its name again.
@@ -164,10 +147,16 @@ int CDF_update_output(const char *filename, const char *who)
         return refuse(fd, who, filename,
                       "cannot be changed in place: /proc, through which the locked file is "
                       "handed to the library, is not mounted");
+    Update u;
+    u.fd = fd;
+    u.name = filename;
+    u.journal = journal_start(JournalPhase::journalled, fd, AT_FDCWD, filename, false);
+    journal_keep_bytes(u.journal, sb.st_size, CDF_COUNT_AT, count, layout.count_bytes);
     int id = -1;
     if (const int status = nc_open(cdf_own_link(fd).c_str(), NC_WRITE, &id); status != NC_NOERR) {
         MESS_print(M_WARN, "%s: cannot open %s for writing: %s\n", who, filename,
                    nc_strerror(status));
+        journal_end(u.journal);
         FILE_close_locked(fd);
         return -1;
     }
@@ -189,9 +178,11 @@ int cdf_finish_update(int id, int failed)
     const bool whole = failed == 0 && status == NC_NOERR && whole_after(u);
     if (!failed && status != NC_NOERR)
         MESS_print(M_WARN, "CDF_close_output: %s: %s\n", u.name.c_str(), nc_strerror(status));
-    if (!whole && !put_back(u))
+    if (!whole && !journal_undo(u.journal))
         MESS_print(M_WARN, "CDF_close_output: %s could not be put back as it was: %s\n",
                    u.name.c_str(), std::strerror(errno));
+    if (whole) journal_enter(u.journal, JournalPhase::written);
+    journal_end(u.journal);
     FILE_close_locked(u.fd);
     return whole ? 0 : -1;
 }

@@ -64,16 +64,19 @@ int FILE_overwrite(const char *name, int kind);
 /// writer gives up (FILE_close_output), or that the program leaves unfinished at its exit or on
 /// SIGTERM, SIGINT or SIGHUP is removed, and the file stays as it was.  Everywhere else the name
 /// is opened in place by the kernel's own open (which follows a symbolic link under its own
-/// protection); the file found keeps its bytes while the output is held in memory (up to 64 MiB,
-/// until the stream reads or seeks), so that an output given up by then leaves it as it was;
-/// one that fails after it began writing (a disk that fills, whatever its file system) is
-/// removed when it made the file, else the file is put back as it was from the bytes the
-/// output kept of it before writing over them.  Where it cannot read them (a file it may
-/// write but not read) it writes only where the disk has room for what it held, and a failure
-/// after empties the file; so does a failure that only the close reports after the output
-/// cut the file shorter.
-/// "a" appends in place under the file's lock (FILE_lock_output): an append that fails, or is
-/// left unfinished, is cut back to where it began.  Devices and FIFOs are written as they are.
+/// protection), under the file's write lock (FILE_lock_output: a second program writing the
+/// file waits).  The file found keeps its bytes while the output is held in memory (up to 64
+/// MiB, until the stream reads or seeks), so that an output given up by then leaves it as it
+/// was; before the output writes over the file it keeps every byte of it (in memory within the
+/// same 64 MiB, else in an unnamed file beside it or among the temporary files), so that one
+/// that fails after, or is left unfinished, puts the file back as it was (a file it made is
+/// removed).  Where those bytes cannot be kept (no room for them anywhere) it fails before it
+/// changes the file, with the warning "FILE_open: NAME is left as it was: no room to keep the
+/// bytes it would write over".  Only a file the user may write but not read is written without
+/// them, where the disk has room for what the output held, and a failure after empties it.
+/// "a" appends in place under the file's lock: an append that fails, or is left unfinished, is
+/// cut back to where it began.  Devices and FIFOs are written as they are.  A SIGKILL undoes
+/// nothing (see the README's outputs).
 /// fileno() of an output stream gives its file's descriptor, which stays the stream's.
 FILE *FILE_open(const char *name, const char *mode);
 /// Opens the file of that name as the system names it (no '~' expanded, no directory made),

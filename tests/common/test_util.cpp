@@ -402,10 +402,13 @@ constexpr int EXT2_IMAGE_KIB = 1024;
 
 // In the child: mounts a small file system of kind on dir (an ext2 made in the image file
 // image); false when it cannot be mounted here.
-bool mount_small_disk(const std::string &dir, const std::string &image, vyktest::DiskKind kind)
+bool mount_small_disk(const std::string &dir, const std::string &image, vyktest::DiskKind kind,
+                      size_t tmpfs_bytes)
 {
-    if (kind == vyktest::DiskKind::tmpfs)
-        return mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (kind == vyktest::DiskKind::tmpfs) {
+        const std::string size = "size=" + std::to_string(tmpfs_bytes > 0 ? tmpfs_bytes : 65536);
+        return mount("tmpfs", dir.c_str(), "tmpfs", 0, size.c_str()) == 0;
+    }
     const std::string img = vyktest::quote(image);
     return vyktest::run("truncate -s " + std::to_string(EXT2_IMAGE_KIB) + "K " + img +
                         " && mkfs.ext2 -q -F -m 0 " + img)
@@ -419,9 +422,10 @@ bool mount_small_disk(const std::string &dir, const std::string &image, vyktest:
 // when none can be made.
 bool make_full_disk(const std::string &dir, const std::string &image, size_t room,
                     const std::function<void(const std::string &dir)> &setup,
-                    vyktest::DiskKind kind)
+                    vyktest::DiskKind kind, size_t tmpfs_bytes)
 {
-    if (!vyktest::private_mounts() || !mount_small_disk(dir, image, kind)) return false;
+    if (!vyktest::private_mounts() || !mount_small_disk(dir, image, kind, tmpfs_bytes))
+        return false;
     if (setup) setup(dir);
     // Every block taken by a file of filler.
     const int fd = open((dir + "/" + FILLER).c_str(), O_WRONLY | O_CREAT, 0600);
@@ -460,6 +464,15 @@ bool become_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups)
            setresgid(gid, gid, gid) == 0 && setresuid(uid, uid, uid) == 0;
 }
 
+std::string read_to_end(int fd)
+{
+    std::string text;
+    char chunk[512];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<size_t>(n));
+    return text;
+}
+
 std::string in_child(const std::function<bool()> &prepare,
                      const std::function<std::string()> &body)
 {
@@ -477,10 +490,7 @@ std::string in_child(const std::function<bool()> &prepare,
         _exit(sent ? 0 : 1);
     }
     close(fds[1]);
-    std::string text;
-    char chunk[512];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<size_t>(n));
+    const std::string text = read_to_end(fds[0]);
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -506,13 +516,15 @@ void FileLock::release()
 
 std::string on_full_disk(const std::function<std::string(const std::string &dir)> &body,
                          size_t room, const std::function<void(const std::string &dir)> &setup,
-                         DiskKind kind)
+                         DiskKind kind, size_t tmpfs_bytes)
 {
     TempDir top;
     const std::string dir = top.file("full");
     mkdir(dir.c_str(), 0700);
     return in_child([] { return true; }, [&] {
-        return body(make_full_disk(dir, top.file("disk.img"), room, setup, kind) ? dir : "");
+        return body(make_full_disk(dir, top.file("disk.img"), room, setup, kind, tmpfs_bytes)
+                        ? dir
+                        : "");
     });
 }
 

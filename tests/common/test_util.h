@@ -176,19 +176,22 @@ enum class DiskKind { tmpfs, ext2 };
 /// a directory in a private mount namespace (unshare, with a user namespace when not root) and
 /// filled to its last byte, or to room bytes before it (whole pages); body gets that directory
 /// and returns a text, which comes back here.  setup, when given, puts files on the file system
-/// before it is filled.  Where no mount namespace can be made (or no loop device, for ext2),
-/// body gets "" and writes to /dev/full instead (its files cannot be looked at then).  A body
-/// that crashes gives "crashed".
+/// before it is filled.  A tmpfs holds tmpfs_bytes (64 KiB when 0: room for small files; more
+/// for files of many megabytes).  Where no mount namespace can be made (or no loop device, for
+/// ext2), body gets "" and writes to /dev/full instead (its files cannot be looked at then).  A
+/// body that crashes gives "crashed".
 std::string on_full_disk(const std::function<std::string(const std::string &dir)> &body,
                          size_t room = 0,
                          const std::function<void(const std::string &dir)> &setup = nullptr,
-                         DiskKind kind = DiskKind::tmpfs);
+                         DiskKind kind = DiskKind::tmpfs, size_t tmpfs_bytes = 0);
 
 /// Runs body in a child process after prepare (run in the child first) and gives back body's
 /// text; "" when prepare fails (what the body needs cannot be made here), "crashed" when the
 /// child dies.  Rows that need another user or mounts of their own run their work this way.
 std::string in_child(const std::function<bool()> &prepare,
                      const std::function<std::string()> &body);
+/// Everything read from fd until its end (every writer closed it).
+std::string read_to_end(int fd);
 /// In a child: a mount namespace of its own, its mounts private (with a user namespace when not
 /// root); false when none can be made.
 bool private_mounts();

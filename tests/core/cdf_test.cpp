@@ -9,6 +9,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -872,6 +874,40 @@ TEST_F(Cdf, AFailedChangeInPlaceLeavesNothingOpen)
         0, [&](const std::string &full) { vyktest::write_file(full + "/rec.nc", bytes); });
     if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
     EXPECT_EQ(result, "-1 -1 -1 -1 -1 0 more descriptors, kept");
+}
+
+// A change in place (records added to a classic file) that the program leaves unfinished, at
+// its exit without a close or stopped by SIGTERM, SIGINT or SIGHUP, is put back as it was byte
+// for byte, as a failed change is: the change is undone by the outputs' journal, as every
+// output is.
+TEST_F(Cdf, AChangeInPlaceLeftUnfinishedIsPutBack)
+{
+    const std::string path = make_nc(dir, "rec",
+                                     "netcdf rec {\ndimensions:\n\tn = UNLIMITED ;\n\tm = 1000 ;\n"
+                                     "variables:\n\tfloat v(n, m) ;\n}\n");
+    const std::string bytes = vyktest::read_file(path);
+    for (const int sig : {0, SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig == 0 ? "exit" : strsignal(sig));
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (const int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+            const std::vector<float> values(30000, 7.5f);
+            if (CDF_open(path.c_str(), 2) < 0 || CDF_set_range(2, 0, 30, 0, 1000) != 0 ||
+                CDF_put_float_array(CDF_get_var("v"), values.data()) != 0)
+                _exit(2);
+            if (sig != 0) raise(sig);
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (sig == 0)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_TRUE(vyktest::read_file(path) == bytes) << vyktest::read_file(path).size();
+    }
 }
 
 // A FIFO or a directory is no file to read or write in place: refused with a message naming

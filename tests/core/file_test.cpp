@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -1404,9 +1406,9 @@ TEST(File, OutputsInPlaceWhereNoRoomCanBeReserved)
 
 // A failure that only the close reports (a file system that loses a write and says so at the
 // close, as NFS does; here a close refused with EIO): an output in place of a file of two names
-// puts the file back as it was through its name, under both names; one that had cut its file
-// shorter can no longer, and empties it, so that nobody takes it for a whole file.  An append
-// is cut back, with the trailer it wrote over put back.
+// puts the file back as it was through its name, under both names, also one that had cut its
+// file shorter (it kept every byte of it).  An append is cut back, with the trailer it wrote
+// over put back.
 TEST(File, AFailureReportedByTheCloseUndoesTheOutput)
 {
     const struct {
@@ -1418,7 +1420,7 @@ TEST(File, AFailureReportedByTheCloseUndoesTheOutput)
         const char *after;
     } rows[] = {
         {"in place", "w", "old", nullptr, "newer text", "old"},
-        {"in place, cut shorter", "w", "old text", nullptr, "new", ""},
+        {"in place, cut shorter", "w", "old text", nullptr, "new", "old text"},
         {"append", "a", "old\n", nullptr, "more", "old\n"},
         {"append over its trailer", "a", "old\nEND", "END", "more", "old\nEND"},
     };
@@ -1592,6 +1594,213 @@ INSTANTIATE_TEST_SUITE_P(File, OutputsOnAFullDisk,
                                             ::testing::Bool()),
                          full_disk_case_name);
 
+namespace {
+
+constexpr size_t MIB = size_t{1} << 20;
+
+/// n bytes of a big file's content from offset at: one letter per 4096-byte block, lower case
+/// for the file before and upper case for the output, so that the two differ at every byte.
+std::string big_content(bool output, size_t at, size_t n)
+{
+    std::string text;
+    text.reserve(n);
+    for (size_t end = at + n; at < end;) {
+        const size_t block_end = std::min(end, (at / 4096 + 1) * 4096);
+        text.append(block_end - at, static_cast<char>((output ? 'A' : 'a') + at / 4096 % 26));
+        at = block_end;
+    }
+    return text;
+}
+
+/// What the file at path holds: "old" (the content before, of old_size bytes), "new" (the
+/// output, of new_size bytes) or "changed, N bytes".
+std::string big_file_is(const std::string &path, size_t old_size, size_t new_size)
+{
+    FILE *fp = std::fopen(path.c_str(), "rb");
+    if (fp == nullptr) return "gone";
+    bool old = true, fresh = true;
+    size_t size = 0;
+    std::string piece(MIB, '\0');
+    for (size_t n; (n = std::fread(piece.data(), 1, piece.size(), fp)) > 0; size += n) {
+        const std::string_view got(piece.data(), n);
+        old = old && size + n <= old_size && got == big_content(false, size, n);
+        fresh = fresh && size + n <= new_size && got == big_content(true, size, n);
+    }
+    std::fclose(fp);
+    return old && size == old_size     ? "old"
+           : fresh && size == new_size ? "new"
+                                       : "changed, " + std::to_string(size) + " bytes";
+}
+
+/// A row of the outputs in place whose old bytes may find no room: dir/out, a file of two
+/// names (out and other) of before bytes, written over by an output of size bytes on a disk
+/// with no room left but what the file takes.
+struct NoRoomRow {
+    const char *what;
+    size_t before, size;
+    bool tmpdir_full;  // the temporary files' folder (TMPDIR) is the full disk too
+    bool sigterm;      // the writer is stopped by SIGTERM after its writes, before its close
+    const char *expect;
+};
+
+const NoRoomRow NO_ROOM_ROWS[] = {
+    {"past_what_it_holds", 66 * MIB, 65 * MIB, true, false,
+     "failed, named, old"},
+    {"past_what_it_holds_then_SIGTERM", 66 * MIB, 65 * MIB, true, true,
+     "SIGTERM, named, old"},
+    {"held_to_its_close", 40 * MIB, 30 * MIB, true, false, "failed, named, old"},
+    {"room_among_the_temporary_files", 66 * MIB, 65 * MIB, false, false,
+     "written, new"},
+    {"room_among_the_temporary_files_then_SIGTERM", 66 * MIB, 65 * MIB, false, true,
+     "SIGTERM, old"},
+};
+
+class OutputsInPlaceWithoutRoomForTheOldBytes : public ::testing::TestWithParam<size_t> {};
+
+std::string no_room_row_name(const ::testing::TestParamInfo<size_t> &info)
+{
+    return NO_ROOM_ROWS[info.param].what;
+}
+
+/// Writes a row's output in a child process of its own (TMPDIR set as the row says, spare
+/// when it has room) and tells what became of it and of the file.
+std::string write_without_room(const NoRoomRow &row, const std::string &full,
+                               const std::string &spare)
+{
+    const std::string out = full + "/out";
+    setenv("TMPDIR", row.tmpdir_full ? full.c_str() : spare.c_str(), 1);
+    int err[2];
+    if (pipe(err) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t writer = fork();
+    if (writer < 0) return "no fork";
+    if (writer == 0) {
+        signal(SIGTERM, SIG_DFL);
+        dup2(err[1], 2);
+        FILE *fp = FILE_open(out.c_str(), "w");
+        if (fp == nullptr) _exit(2);
+        for (size_t at = 0; at < row.size; at += MIB) {
+            const std::string piece = big_content(true, at, std::min(MIB, row.size - at));
+            if (std::fwrite(piece.data(), 1, piece.size(), fp) != piece.size()) break;
+        }
+        if (row.sigterm) raise(SIGTERM);
+        _exit(std::fclose(fp) == 0 ? 0 : 1);
+    }
+    close(err[1]);
+    const std::string said = vyktest::read_to_end(err[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    std::string result = WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? "SIGTERM"
+                         : !WIFEXITED(status)       ? "crashed"
+                         : WEXITSTATUS(status) == 0 ? "written"
+                         : WEXITSTATUS(status) == 1 ? "failed"
+                                                    : "not opened";
+    if (vyktest::has(said, out + " is left as it was: no room to keep the bytes it would write over"))
+        result += ", named";
+    result += ", " + big_file_is(out, row.before, row.size);
+    struct stat one, two;
+    if (stat(out.c_str(), &one) != 0 || stat((full + "/other").c_str(), &two) != 0 ||
+        one.st_ino != two.st_ino)
+        result += ", the names part";
+    for (const std::string &name : vyktest::names_in(full))
+        if (name != "out" && name != "other" && name != "filler") result += ", stray " + name;
+    return result;
+}
+
+}  // namespace
+
+// An output in place (a file of two names) over a file that it may read, on a disk that has no
+// room but the file's own (the output fits in it), whose temporary files' folder is full too:
+// where the bytes it would write over cannot be kept (the memory it may hold is taken by what
+// it holds, and there is no room for them in the file's folder or among the temporary files),
+// it never writes over the file: it fails before, naming why, and the file stays whole under
+// both names, whether the output is past what it holds in memory or held to its close, closed
+// or stopped by SIGTERM.  Where the temporary files have room the bytes are kept there and the
+// output is written, or put back from there by SIGTERM.
+TEST_P(OutputsInPlaceWithoutRoomForTheOldBytes, NeverWriteOverTheFile)
+{
+    const NoRoomRow &row = NO_ROOM_ROWS[GetParam()];
+    TempDir spare;
+    const std::string result = vyktest::on_full_disk(
+        [&](const std::string &full) {
+            return full.empty() ? std::string("no disk") : write_without_room(row, full, spare.path());
+        },
+        0,
+        [&](const std::string &full) {
+            FILE *fp = std::fopen((full + "/out").c_str(), "wb");
+            for (size_t at = 0; fp != nullptr && at < row.before; at += MIB) {
+                const std::string piece = big_content(false, at, std::min(MIB, row.before - at));
+                std::fwrite(piece.data(), 1, piece.size(), fp);
+            }
+            if (fp != nullptr) std::fclose(fp);
+            if (link((full + "/out").c_str(), (full + "/other").c_str()) != 0) {}
+        },
+        vyktest::DiskKind::tmpfs, row.before + 2 * MIB);
+    if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
+    EXPECT_EQ(result, row.expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(File, OutputsInPlaceWithoutRoomForTheOldBytes,
+                         ::testing::Range<size_t>(0, std::size(NO_ROOM_ROWS)), no_room_row_name);
+
+namespace {
+
+/// What a writer says while another program holds the lock of out.
+std::string waiting_for_lock(const std::string &out)
+{
+    return "FILE_open: waiting for another program writing " + out + " (at most 60 seconds)\n";
+}
+
+/// A second writer of a file that another program holds the lock of: a child process that
+/// opens it with a mode, writes a text and closes it (exit status 0 when the close succeeds),
+/// what it said (its standard output) once it said it waits or ended, and its output's end.
+struct SecondWriter {
+    pid_t pid = -1;
+    int out = -1;
+    std::string said;
+};
+
+/// Starts the second writer of out, which first runs first (letting go of what the child must
+/// not hold), and reads what it says until it says it waits for the lock, or ends.
+SecondWriter start_second_writer(const std::string &out, const char *mode, const char *text,
+                                 const std::function<void()> &first)
+{
+    SecondWriter w;
+    int said[2];
+    if (pipe(said) != 0) return w;
+    std::fflush(nullptr);
+    w.pid = fork();
+    if (w.pid == 0) {
+        first();
+        close(said[0]);
+        dup2(said[1], 1);
+        setvbuf(stdout, nullptr, _IOLBF, 0);
+        FILE *fp = FILE_open(out.c_str(), mode);
+        if (fp == nullptr) _exit(2);
+        std::fputs(text, fp);
+        _exit(std::fclose(fp) == 0 ? 0 : 1);
+    }
+    close(said[1]);
+    w.out = said[0];
+    char chunk[256];
+    for (ssize_t n; !vyktest::has(w.said, waiting_for_lock(out)) &&
+                    (n = read(w.out, chunk, sizeof chunk)) > 0;)
+        w.said.append(chunk, static_cast<size_t>(n));
+    return w;
+}
+
+/// Waits for the second writer to end: its wait status.
+int end_second_writer(SecondWriter &w)
+{
+    int status = -1;
+    if (w.pid > 0) waitpid(w.pid, &status, 0);
+    close(w.out);
+    return status;
+}
+
+}  // namespace
+
 // Appends to one file take turns: while another program holds the file's lock an append
 // waits, saying so, and writes once the lock is let go; this program appending to a file it
 // is appending to already is refused with a message.
@@ -1602,34 +1811,13 @@ TEST(File, AppendsToOneFileTakeTurns)
     write_file(out, "first\n");
     vyktest::FileLock held(out);
     ASSERT_TRUE(held.held());
-    int said[2];
-    ASSERT_EQ(pipe(said), 0);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        held.release();  // the test's lock stays the test's
-        close(said[0]);
-        dup2(said[1], 1);
-        setvbuf(stdout, nullptr, _IOLBF, 0);
-        FILE *fp = FILE_open(out.c_str(), "a");
-        if (fp == nullptr) _exit(2);
-        std::fputs("second\n", fp);
-        _exit(std::fclose(fp) == 0 ? 0 : 1);
-    }
-    close(said[1]);
-    const std::string waiting =
-        "FILE_open: waiting for another program writing " + out + " (at most 60 seconds)\n";
-    std::string text;
-    char chunk[256];
-    for (ssize_t n; !vyktest::has(text, waiting) && (n = read(said[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<size_t>(n));
-    EXPECT_EQ(text, waiting);
+    // The test's lock stays the test's.
+    SecondWriter second = start_second_writer(out, "a", "second\n", [&] { held.release(); });
+    ASSERT_GE(second.pid, 0);
+    EXPECT_EQ(second.said, waiting_for_lock(out));
     EXPECT_EQ(read_file(out), "first\n");  // the append waits
     held.release();
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(said[0]);
+    const int status = end_second_writer(second);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_file(out), "first\nsecond\n");
 
@@ -1640,9 +1828,60 @@ TEST(File, AppendsToOneFileTakeTurns)
     EXPECT_EQ(std::fclose(first), 0);
 }
 
-// A wait for another program's lock has an end: an append, and a netCDF file changed in place,
-// whose file another program (here a lock of the test's own) holds past the wait (set short
-// here; a minute at start) are refused naming the file, and the file stays as it was.
+// Two programs writing one file in place (a file of two names) take turns as appends do: the
+// second waits for the lock of the first, which is writing over the file (past what it holds
+// in memory), says so, and writes once the first has ended; the file ends as one whole output,
+// the second's, under both names.
+TEST(File, OutputsInPlaceTakeTurns)
+{
+    TempDir dir;
+    const std::string out = dir.file("out"), other = dir.file("other");
+    write_file(out, "old file\n");
+    ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+    int begun[2], go[2];
+    ASSERT_EQ(pipe(begun), 0);
+    ASSERT_EQ(pipe(go), 0);
+    std::fflush(nullptr);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        close(begun[0]);
+        close(go[1]);
+        FILE *fp = FILE_open(out.c_str(), "w");
+        if (fp == nullptr) _exit(2);
+        std::fputs("first output, begun\n", fp);
+        if (std::fseek(fp, 0, SEEK_END) != 0 || std::fflush(fp) != 0) _exit(3);
+        char c = 0;
+        if (write(begun[1], "b", 1) != 1 || read(go[0], &c, 1) != 1) _exit(4);
+        std::fputs("first output, ended\n", fp);
+        _exit(std::fclose(fp) == 0 ? 0 : 1);
+    }
+    close(begun[1]);
+    close(go[0]);
+    char c = 0;
+    ASSERT_EQ(read(begun[0], &c, 1), 1);
+    close(begun[0]);
+    EXPECT_EQ(read_file(other), "first output, begun\n");
+    SecondWriter second = start_second_writer(out, "w", "second output\n", [&] { close(go[1]); });
+    ASSERT_GE(second.pid, 0);
+    EXPECT_EQ(second.said, waiting_for_lock(out));
+    EXPECT_EQ(read_file(other), "first output, begun\n");  // the second waits
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    status = end_second_writer(second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_file(out), "second output\n");
+    EXPECT_EQ(read_file(other), "second output\n");
+    EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"other", "out"}));
+}
+
+// A wait for another program's lock has an end: an append, a netCDF file changed in place and
+// an output in place (a file of two names), whose file another program (here a lock of the
+// test's own) holds past the wait (set short here; a minute at start) are refused naming the
+// file, and the file stays as it was.
 TEST(File, AWaitForAnotherProgramsLockEnds)
 {
     TempDir dir;
@@ -1664,6 +1903,14 @@ TEST(File, AWaitForAnotherProgramsLockEnds)
          }},
         {"netCDF change", "CDF_open",
          [](const std::string &path) { return CDF_open(path.c_str(), 2) >= 0 && CDF_close() == 0; }},
+        {"output in place", "FILE_open",
+         [](const std::string &path) {
+             if (link(path.c_str(), (path + ".two").c_str()) != 0) return false;
+             FILE *fp = FILE_open(path.c_str(), "w");
+             if (fp == nullptr) return false;
+             std::fputs("more", fp);
+             return std::fclose(fp) == 0;
+         }},
     };
     FILE_set_lock_wait(1);
     for (const Row &row : rows) {

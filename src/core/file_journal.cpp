@@ -1,0 +1,374 @@
+// The outputs' undo journal (file_journal_internal.h says what a record holds and its phases):
+// the records, what puts a file back or removes what an output made, and the two that undo
+// the records of a process that ends before its outputs do: its exit, and the handler of the
+// watched signals (SIGTERM, SIGINT, SIGHUP), which then gives the signal its default action.
+// The handler is the journal's only while a record is held or journalled: once none is, each
+// watched signal has the action it had again.  Everything the handler calls is
+// async-signal-safe, and it reads the records themselves.
+#include "file_journal_internal.h"
+#include "first_use_internal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+/// Records in a block of the list; a block is added when all are taken, and never goes.
+constexpr int RECORDS_PER_BLOCK = 64;
+/// Bytes copied at a time where the kernel cannot copy a file's bytes by itself.
+constexpr size_t COPY_CHUNK = size_t{64} << 10;
+/// The signals that undo the records before they take their default action.
+constexpr int WATCHED_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+/// A block of records; the handler walks the blocks by next.
+struct Block {
+    Journal records[RECORDS_PER_BLOCK];
+    Block *volatile next = nullptr;
+};
+
+// The component's state; the member initialisers are the start values.
+struct State {
+    /// The first block of records.
+    Block first;
+    /// Whether the undoing of unfinished records at the exit is registered.
+    bool exit_undo = false;
+    /// The signal handler's buffer for copying a file's old bytes back.
+    char handler_copy[COPY_CHUNK] = {};
+};
+// Never destroyed: the exit and the handler read the records after the static destructors.
+State &state() { return vyk::first_use<State>(); }
+
+JournalPhase phase_of(const Journal &j) { return static_cast<JournalPhase>(j.phase); }
+
+/// Whether the record has an output to undo.
+bool live(const Journal &j)
+{
+    const JournalPhase p = phase_of(j);
+    return p == JournalPhase::held || p == JournalPhase::journalled;
+}
+
+/// Moves size bytes between buf and fd at offset at by op (pread or pwrite), a part at a time:
+/// false when they could not all be moved.  Async-signal-safe.
+template <typename Buf, typename Op>
+bool move_all(Op op, int fd, Buf *buf, size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = op(fd, buf, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;  // the file is shorter than it was
+        if (n <= 0) return false;
+        buf += n;
+        size -= static_cast<size_t>(n);
+        at += n;
+    }
+    return true;
+}
+
+/// Copies size bytes of from (from offset from_at) to to (at to_at): by the kernel where it can
+/// (without passing through this process; a file system that shares blocks shares them), else
+/// through buf.  False, with errno, when they could not all be copied.  Async-signal-safe.
+bool copy_range(int from, off_t from_at, int to, off_t to_at, off_t size, char *buf,
+                size_t buf_size)
+{
+    while (size > 0) {
+        loff_t in = from_at, out = to_at;
+        const ssize_t n = copy_file_range(from, &in, to, &out, static_cast<size_t>(size), 0);
+        if (n > 0) {
+            from_at += n;
+            to_at += n;
+            size -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        // Two file systems, or one the kernel cannot copy on: through the buffer.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        break;
+    }
+    while (size > 0) {
+        const size_t n = size < static_cast<off_t>(buf_size) ? static_cast<size_t>(size) : buf_size;
+        if (!move_all(::pread, from, buf, n, from_at) || !move_all(::pwrite, to, buf, n, to_at))
+            return false;
+        from_at += static_cast<off_t>(n);
+        to_at += static_cast<off_t>(n);
+        size -= static_cast<off_t>(n);
+    }
+    return true;
+}
+
+/// Writes the count bytes at `bytes` to fd from offset at where the file does not hold them
+/// already (read through fd where it reads), a part of buf_size at a time: false when they
+/// could not all be written.  Async-signal-safe.
+bool write_back(int fd, const char *bytes, size_t count, off_t at, char *buf, size_t buf_size)
+{
+    while (count > 0) {
+        const size_t n = count < buf_size ? count : buf_size;
+        if ((!move_all(::pread, fd, buf, n, at) || std::memcmp(buf, bytes, n) != 0) &&
+            !move_all(::pwrite, fd, bytes, n, at))
+            return false;
+        bytes += n;
+        count -= n;
+        at += static_cast<off_t>(n);
+    }
+    return true;
+}
+
+/// Puts back the file of a journalled record, open on fd: its size and the old bytes kept.  A
+/// file that is as it was is not written (its time of change stays: a change refused before
+/// it wrote leaves the file untouched).  A file written over from its first byte that cannot
+/// be put back whole, or whose old bytes were never read, is emptied.  Async-signal-safe.
+bool put_back(int fd, const Journal &j, char *buf, size_t buf_size)
+{
+    // The old bytes go where they were, also through a descriptor that appends.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_APPEND) != 0) fcntl(fd, F_SETFL, flags & ~O_APPEND);
+    struct stat sb;
+    const bool whole =
+        j.size >= 0 &&
+        ((fstat(fd, &sb) == 0 && sb.st_size == j.size) || ftruncate(fd, j.size) == 0) &&
+        (j.bytes == nullptr || write_back(fd, j.bytes, j.count, j.at, buf, buf_size)) &&
+        (j.keep < 0 || copy_range(j.keep, 0, fd, j.at, j.keep_size, buf, buf_size));
+    if (!whole && j.at == 0 && ftruncate(fd, 0) != 0) {}
+    return whole;
+}
+
+/// Undoes a record through fd (-1: its file is not open): what the output made goes, a file it
+/// wrote over is put back.  True when the file is as it was.  Async-signal-safe.
+bool undo_record(const Journal &j, int fd, char *buf, size_t buf_size)
+{
+    if (!live(j)) return true;
+    if (j.made) {
+        struct stat sb;
+        if (j.name[0] != '\0' && fstatat(j.dir, j.name, &sb, AT_SYMLINK_NOFOLLOW) == 0 &&
+            file_ident_is(sb, j.id))
+            return unlinkat(j.dir, j.name, 0) == 0;
+        return true;
+    }
+    if (phase_of(j) == JournalPhase::held) return true;
+    return fd >= 0 && put_back(fd, j, buf, buf_size);
+}
+
+/// On a watched signal: the records of this process are undone, then the signal takes its
+/// default action.  Only async-signal-safe calls.
+void undo_on_signal(int sig)
+{
+    State &st = state();
+    const pid_t me = getpid();
+    for (Block *b = &st.first; b != nullptr; b = b->next)
+        for (const Journal &j : b->records)
+            if (j.owner == me) undo_record(j, j.fd, st.handler_copy, sizeof st.handler_copy);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);  // delivered when the handler returns
+}
+
+/// Gives each watched signal whose action is the plain handler from the handler to instead
+/// (which runs with the watched signals held).
+void move_watched(void (*from)(int), void (*to)(int))
+{
+    for (const int sig : WATCHED_SIGNALS) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+            old.sa_handler != from)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = to;
+        sigemptyset(&sa.sa_mask);
+        for (const int other : WATCHED_SIGNALS) sigaddset(&sa.sa_mask, other);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+/// At the exit: the records this process began and never ended are undone.
+void undo_unfinished()
+{
+    State &st = state();
+    const pid_t me = getpid();
+    for (Block *b = &st.first; b != nullptr; b = b->next)
+        for (Journal &j : b->records)
+            if (j.owner == me && live(j)) journal_undo(&j);
+}
+
+/// A free record, in a new block when every one is taken (the watched signals held).
+Journal *free_record()
+{
+    State &st = state();
+    Block *b = &st.first;
+    for (;; b = b->next) {
+        for (Journal &j : b->records)
+            if (phase_of(j) == JournalPhase::ended) return &j;
+        if (b->next == nullptr) break;
+    }
+    b->next = new Block;
+    return &b->next->records[0];
+}
+
+}  // namespace
+
+SignalsHeld::SignalsHeld()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : WATCHED_SIGNALS) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+Journal *journal_start(JournalPhase phase, int fd, int dir, const std::string &name, bool made)
+{
+    State &st = state();
+    if (!st.exit_undo) st.exit_undo = std::atexit(undo_unfinished) == 0;
+    const SignalsHeld held;
+    Journal *j = free_record();
+    j->owner = getpid();
+    j->fd = fd;
+    struct stat sb;
+    j->id = fstat(fd, &sb) == 0 ? file_ident(sb) : FileIdent{};
+    j->dir = dir;
+    j->name[0] = '\0';
+    if (name.size() <= JOURNAL_NAME_MAX) std::memcpy(j->name, name.c_str(), name.size() + 1);
+    j->made = made;
+    j->size = -1;
+    j->at = 0;
+    j->bytes = nullptr;
+    j->count = 0;
+    j->keep = -1;
+    j->keep_size = 0;
+    if (phase == JournalPhase::journalled && fstat(fd, &sb) == 0) j->size = j->at = sb.st_size;
+    // A signal that the program ignores (nohup) or handles itself stays so.
+    move_watched(SIG_DFL, undo_on_signal);
+    j->phase = static_cast<sig_atomic_t>(phase);
+    return j;
+}
+
+JournalPhase journal_phase(const Journal &j) { return phase_of(j); }
+
+void journal_enter(Journal *j, JournalPhase phase)
+{
+    const SignalsHeld held;
+    j->phase = static_cast<sig_atomic_t>(phase);
+}
+
+bool journal_keep_file(Journal *j, int from, off_t size, size_t room, const std::string &near)
+{
+    if (size <= static_cast<off_t>(room)) {
+        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(
+            static_cast<size_t>(size > 0 ? size : 1));
+        if (!move_all(::pread, from, bytes.get(), static_cast<size_t>(size), 0)) return false;
+        const SignalsHeld held;
+        journal_forget(j);
+        j->size = size;
+        j->at = 0;
+        j->bytes = bytes.release();
+        j->count = static_cast<size_t>(size);
+        return true;
+    }
+    const size_t slash = near.rfind('/');
+    const std::string here = slash == std::string::npos ? "." : slash == 0 ? "/" : near.substr(0, slash);
+    const char *tmp = std::getenv("TMPDIR");
+    const std::string dirs[] = {here, tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp"};
+    std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(COPY_CHUNK);
+    int err = 0;
+    for (const std::string &d : dirs) {
+        const int keep = open(d.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        // The room is taken first: a full disk is found before anything is copied.
+        bool kept = keep >= 0 && (fallocate(keep, 0, 0, size) == 0 || errno == EOPNOTSUPP ||
+                                  errno == ENOSYS);
+        kept = kept && copy_range(from, 0, keep, 0, size, buf.get(), COPY_CHUNK);
+        if (kept) {
+            const SignalsHeld held;
+            journal_forget(j);
+            j->size = size;
+            j->at = 0;
+            j->keep = keep;
+            j->keep_size = size;
+            return true;
+        }
+        if (err != ENOSPC) err = errno == EDQUOT ? ENOSPC : errno;
+        if (keep >= 0) close(keep);
+    }
+    errno = err;
+    return false;
+}
+
+void journal_keep_bytes(Journal *j, off_t size, off_t at, const void *bytes, size_t count)
+{
+    char *copy = count > 0 ? new char[count] : nullptr;
+    if (count > 0) std::memcpy(copy, bytes, count);
+    const SignalsHeld held;
+    journal_forget(j);
+    j->size = size;
+    j->at = at;
+    j->bytes = copy;
+    j->count = count;
+}
+
+void journal_forget(Journal *j)
+{
+    const SignalsHeld held;
+    char *bytes = j->bytes;
+    const int keep = j->keep;
+    j->size = -1;
+    j->bytes = nullptr;
+    j->count = 0;
+    j->keep = -1;
+    j->keep_size = 0;
+    delete[] bytes;
+    if (keep >= 0) close(keep);
+}
+
+void journal_closed(Journal *j)
+{
+    const SignalsHeld held;
+    j->fd = -1;
+}
+
+bool journal_undo(Journal *j)
+{
+    std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(COPY_CHUNK);
+    if (j->fd >= 0 || j->made || phase_of(*j) != JournalPhase::journalled)
+        return undo_record(*j, j->fd, buf.get(), COPY_CHUNK);
+    // Closed: through its name, while that leads to the very file.
+    const int fd = j->name[0] == '\0' ? -1
+                                      : openat(j->dir, j->name, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool whole = fd_leads_to(fd, j->id) && undo_record(*j, fd, buf.get(), COPY_CHUNK);
+    close(fd);
+    return whole;
+}
+
+void journal_end(Journal *j)
+{
+    State &st = state();
+    const SignalsHeld held;
+    journal_forget(j);
+    j->fd = -1;
+    j->phase = static_cast<sig_atomic_t>(JournalPhase::ended);
+    for (Block *b = &st.first; b != nullptr; b = b->next)
+        for (const Journal &other : b->records)
+            if (live(other)) return;
+    move_watched(undo_on_signal, SIG_DFL);
+}
+
+void journal_give(pid_t to)
+{
+    State &st = state();
+    const SignalsHeld held;
+    for (Block *b = &st.first; b != nullptr; b = b->next)
+        for (Journal &j : b->records)
+            if (live(j)) j.owner = to;
+}
