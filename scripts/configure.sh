@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Configures one of the test command's build trees.
 # Usage: scripts/configure.sh sanitize|release DIR
-#   sanitize  Debug with the address and undefined-behaviour sanitizers, built by clang, with
-#             the tests and the libFuzzer targets (scripts/test.sh and scripts/fuzz.sh share it)
+#   sanitize  Debug with the address and undefined-behaviour sanitizers, built by clang and
+#             linked by lld, with the tests and the libFuzzer targets (scripts/test.sh and
+#             scripts/fuzz.sh share it)
 #   release   Release, built by the default compiler (g++), where warnings are errors, with the
 #             tests
 # A tree's compiler cannot change: a sanitizer tree that another compiler configured is
@@ -19,8 +20,10 @@ case $kind in
       echo "configure.sh: $dir was configured with another compiler than clang: made afresh"
       rm -rf "$dir"
     fi
+    # lld links the eighty instrumented programs in half the time of the default linker.
     CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DVYK_SANITIZE=ON -DVYK_FUZZ=ON -DVYK_TESTS=ON -DVYK_BENCH=OFF >/dev/null ;;
+      -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DVYK_SANITIZE=ON -DVYK_FUZZ=ON -DVYK_TESTS=ON \
+      -DVYK_BENCH=OFF >/dev/null ;;
   release)
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYK_TESTS=ON -DVYK_BENCH=OFF \
       >/dev/null ;;
