@@ -89,7 +89,9 @@ set(VYK_TESTS_program
   UpaFile UpaFileOutputs UpaLoad.ToolLoadsAStationOfAFileAndPrintsItsReports
   UpaSelect.LevelComesFromTheResourceTheBatchDefaultOrTheMenu UpaSelect.NoStationEndsTheProgram
   UpaSelect.ProgramLevelMenuFileReplacesTheRows UpaSelect.StationsAreFoundByIdentifierOrNumber
-  VarTable.ProgramVariableFile VarTable.VarToolShowsTheBarbSlotInKnots)
+  VarTable.ProgramVariableFile VarTable.VarToolShowsTheBarbSlotInKnots
+  # tests/programs: every program's answers, the install and the subdirectory build
+  Programs)
 set(VYK_TESTS_fault
   Cdf.AFailedChangeInPlaceLeavesNothingOpen
   Cdf.AnOutputThatCannotBeWrittenWholeLeavesTheFileAsItWas Cdf.WithoutProcWhatCanBeDoneIsDone

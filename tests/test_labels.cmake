@@ -68,6 +68,11 @@ function(vyk_label_tests folder)
     vyk_test_labels("${name}" ${folder} labels timeout)
     set_tests_properties("${name}" PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    # The builds run for minutes: started first, they overlap the other tests instead of
+    # running alone at the end.
+    if("build" IN_LIST labels)
+      set_tests_properties("${name}" PROPERTIES COST 10000)
+    endif()
   endforeach()
 endfunction()
 
