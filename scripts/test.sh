@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds two trees and runs every test in each under an X server of its own: Debug with the
-# address and undefined-behaviour sanitizers (build-test) and Release, where warnings are
-# errors (build-release).  The fuzz targets run once, between the builds and the tests.
-# Installs what is missing first.  Prints how long each step took.
+# address and undefined-behaviour sanitizers, built by clang (build-test; it also builds the
+# libFuzzer targets), and Release, built by g++, where warnings are errors (build-release).
+# The fuzz targets run once, between the builds and the tests.  Installs what is missing
+# first.  Prints how long each step took.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -19,23 +20,43 @@ step "dependencies"
 debug=${VYK_TEST_BUILD:-build-test}
 release=${VYK_RELEASE_BUILD:-build-release}
 jobs=$(nproc)
-cmake -S . -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVYK_SANITIZE=ON -DVYK_TESTS=ON \
-      -DVYK_BENCH=OFF >/dev/null
+scripts/configure.sh sanitize "$debug"
 cmake --build "$debug" -j "$jobs"
-step "Debug build (sanitizers)"
-cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYK_TESTS=ON -DVYK_BENCH=OFF \
-      >/dev/null
+step "Debug build (sanitizers, fuzz targets)"
+scripts/configure.sh release "$release"
 cmake --build "$release" -j "$jobs"
 step "Release build"
 
-# Every file reader's fuzz target runs for a few seconds (a separate clang build).
-scripts/fuzz.sh "${VYK_FUZZ_SECONDS:-5}"
+# Every file reader's fuzz target runs for a few seconds.
+VYK_FUZZ_BUILD=$debug scripts/fuzz.sh "${VYK_FUZZ_SECONDS:-5}"
 step "fuzzing"
+
+# The tests that did not run (a fault that cannot be made here): how many, and why, from the
+# message each gave when it skipped.
+skipped() {  # skipped BUILD
+  awk '
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3; why = ""; taking = 0; next }
+    / Skipped$/ && name != "" { taking = 1; why = ""; next }
+    taking && /^\[  SKIPPED \]/ { taking = 0; next }
+    taking { why = why (why == "" ? "" : " ") $0; next }
+    /^Skip regular expression found/ {
+      if (why == "") why = "(no reason given)"
+      count++; n[why]++; names[why] = names[why] "\n      " name
+    }
+    END {
+      printf "%d test%s skipped\n", count, count == 1 ? "" : "s"
+      for (w in n) printf "  %d: %s%s\n", n[w], w, names[w]
+    }' "$1/Testing/Temporary/LastTest.log"
+}
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for build in "$debug" "$release"; do
+  # Each test's time-out is its labels' (tests/test_labels.cmake).
+  status=0
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure || status=$?
+  echo "== tests in $build: $(skipped "$build")"
+  [ "$status" -eq 0 ] || exit "$status"
   step "tests in $build"
 done

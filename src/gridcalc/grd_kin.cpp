@@ -241,7 +241,10 @@ void run_inner(const Fields &f, size_t k0, size_t nx, int i0, int i1, double rx,
 {
     const float *u = f.u + k0, *v = f.v ? f.v + k0 : nullptr, *z = f.z ? f.z + k0 : nullptr;
     auto dx = [&](const float *F, int i) { return (static_cast<double>(F[i + 1]) - F[i - 1]) * rx; };
-    auto dy = [&](const float *F, int i) { return (static_cast<double>(F[i - nx]) - F[i + nx]) * ry; };
+    // The row above is nx back: a signed step, so that i - nx is a negative offset, never a
+    // wrapped unsigned one.
+    const auto w = static_cast<std::ptrdiff_t>(nx);
+    auto dy = [&](const float *F, int i) { return (static_cast<double>(F[i - w]) - F[i + w]) * ry; };
     if constexpr (op == Op::dx) {
         for (int i = i0; i < i1; i++) row[i] = grd_result(dx(u, i));
     } else if constexpr (op == Op::dy) {

@@ -51,8 +51,8 @@ std::string stations_cdl(int n)
                }) + " ;\n";
         for (const auto &[var, value] : {std::pair{"year", "2024"}, std::pair{"month", "5"},
                                          std::pair{"day", "14"}, std::pair{"hour", "6"}})
-            cdl += std::string(" ") + var + " = " + list([&](int) { return std::string(value); }) +
-                   " ;\n";
+            cdl += std::string(" ") + var + " = " +
+                   list([text = std::string(value)](int) { return text; }) + " ;\n";
     }
     return cdl + "}\n";
 }

@@ -40,13 +40,16 @@ for w in words:
         skip = True
     elif w not in ("-c", parent_source):
         cut.append(w)
-rows = [("public.cpp", None), ("internal.cpp", "grib_internal.h: No such file"),
-        ("bare.cpp", "map.h: No such file")]
+rows = [("public.cpp", None), ("internal.cpp", "grib_internal.h"), ("bare.cpp", "map.h")]
 for probe, refusal in rows:
     r = subprocess.run(cut + ["-fsyntax-only", probe], capture_output=True, text=True)
     if refusal is None and r.returncode != 0:
         sys.exit("subdirectory_test: %s does not compile in the parent:\n%s" % (probe, r.stderr))
-    if refusal is not None and (r.returncode == 0 or refusal not in r.stderr):
+    if refusal is None:
+        continue
+    # The header not found, in g++'s words or clang's.
+    missing = (refusal + ": No such file", "'" + refusal + "' file not found")
+    if r.returncode == 0 or not any(m in r.stderr for m in missing):
         sys.exit("subdirectory_test: %s reaches vyk's source folders:\n%s" % (probe, r.stderr))
 print("subdirectory_test: %d vyk sources without -Werror; the parent sees <vyk/...> alone"
       % len(vyk))

@@ -45,10 +45,9 @@ UPA_report station_report()
     r.man[9] = L(200, 11800, -55, -65, 275, 65);
     r.man[22] = L(220, M, -57, -67, 272, 68);
     r.man[23] = L(300, M, M, M, 270, 80);
-    for (const float *s : {(const float[]){980, 25, 20}, (const float[]){950, 23, 18},
-                           (const float[]){925, 22, 17}, (const float[]){900, 19, 14},
-                           (const float[]){800, 12, 5}, (const float[]){600, -1, -10}})
-        add_sig(r, s[0], s[1], s[2]);
+    static constexpr float sig[][3] = {{980, 25, 20}, {950, 23, 18}, {925, 22, 17},
+                                       {900, 19, 14}, {800, 12, 5},  {600, -1, -10}};
+    for (const auto &s : sig) add_sig(r, s[0], s[1], s[2]);
     add_wnd(r, 0, 170, 8);        // below the station: overwritten
     add_wnd(r, 1000, 190, 12);    // 304.8 m
     add_wnd(r, 2000, 195, 13);    // 609.6 m

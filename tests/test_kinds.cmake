@@ -1,0 +1,111 @@
+# Which tests are of which slow kind (see test_labels.cmake): a suite's name stands for all its
+# tests, suite.test for one.  Found by running every test under strace: x11, a connection to
+# an X server's socket or an X server started; program, a program of this build run (prfdisp,
+# prfgen, tests/tools); fault, a mount namespace, a seccomp filter or another user's identity
+# (Mqueue.SocketServerOfAnotherUserIsRefused, whose child becomes another user, added by hand).
+set(VYK_TESTS_x11
+  ContDemo.WindowDumpShowsTheFill DownloadedFolder.DefaultNamesAreWrittenHereAndNeverThroughALink
+  DownloadedFolder.NamesNotTypedRunNoCommandAndWriteOnlyHere
+  Gks.FailedOpensReportAndLeaveTheKernelClosed GksColor.BackgroundAndInverseVideo
+  GksColor.BackgroundFromXDefaults GksColor.CellsOfAClosedWindowAreReleased
+  GksColor.FindOrCreateWithinTolerance GksColor.FullTableReusesNearestColour
+  GksColor.InvalidIndicesPensAndBackground GksColor.OwnColormap GksColor.PixelsOnTrueColorScreen
+  GksColor.ReadOnlyFallbackWhenTheColormapIsFull GksColor.ReadWriteCellsRecolourWhatIsDrawn
+  GksDemo.BadOptionsAndFilesFail GksDemo.DumpsTheWindowInEveryKind
+  GksDemo.FramesShowTheFirstOfThem GksDemo.HoldEndsWithReturn
+  GksDemo.OwnImageRoundTripDrawsWithoutError GksEvent GksFill.PatternFillsOnWindow
+  GksFill.Refusals GksFill.SolidFillsOnWindow GksLine.DemoDrawsIntoTheLoopWindow
+  GksLine.EveryWorkstationGetsItsOwnContext GksLine.PensThinLinesKeptDashesAndEdges
+  GksLine.RedefinedColourReloadsTheContext GksLine.RubberBandInExclusiveOr
+  GksLine.SettersCheckTheirValues GksLine.SheetOnTrueColorAndPseudoColorScreens GksLoop
+  GksMarker.DropShadowOnWindow GksMarker.NineShapesOnWindow
+  GksMarker.PostScriptStrokesAndShadowWithoutXContext GksMarker.Refusals
+  GksMarker.WidthAndManyPointsOnWindow GksObj.EveryFiveHundredthRequestHandlesQueuedEvents
+  GksObj.PrintMetaReplaysTheListIntoAMetafile GksObj.PrintPlotFileNamesAndFailures
+  GksObj.PrintPlotRendersInGhostscript GksObj.WindowReplayEqualsTheOriginal
+  GksObj.XDefaultRedrawNoTurnsRecordingOff GksSheet GksText.FontListAndIndex
+  GksText.PostScriptShadowWithoutXContext GksText.WindowAlignments GksText.WindowTurnedAndShadowed
+  GksX11 GksXwin GlyphDemo.SheetOnTheWindow Gph.DeviceFromResource Gph.DisplayAndPanels
+  Gph.HoldOnOwnWindowEndsWithReturn Gph.LoopWindowWithoutProgramEndsWithStatus4
+  Gph.PictureOnWindow Gph.PromptChoosesDevice ImgVyk.DumpsOfTheWindowPicture
+  ImgWindow.DeepImagesOfEitherLayoutDrawAndOverlay ImgWindow.SaveImageFileWritesTheSelectedType
+  ImgWindow.UnconvertedDepthIsZeroFilledAndBadSizesAreRefused ImgWindowScreen
+  ImgXwd.DumpOfTheRealXwdProgramIsRead ImgXwd.WrittenDumpsAreShownByXwud
+  PlotDemo.ADiagramZoomsIntoItsValues PlotDemo.ADumpThatCannotBeWrittenFailsThePlot
+  PlotDemo.BatchWindowDetachesAndTheBackgroundHoldsIt PlotDemo.DumpsOfEveryKindCarryTheirOwnSuffix
+  PlotDemo.FramesOfASeriesGetDistinctNames PlotDemo.TheTimerReplotsTheCurrentDomain
+  PlotDemo.WindowDataAreaKeepsItsAspectAndTheLabelsTheirPlaces
+  PlotDemo.ZoomReturnAndResizeReplotThroughTheCallback PrfDemo
+  PrfDisp.DetachedRunComesBackToTheCallerInProcess PrfDispMistakes PrfDispOutputs
+  PrfPlot.BarbsStandOutOnTheBackgroundGiven PrfPlot.SectionAsPngDump
+  PrfPlot.WindowZoomReplotsAndReturnEnds)
+set(VYK_TESTS_program
+  Cdf4Reader.ACopyWithoutMemoryNamesTheLimit
+  Cdf4Reader.DescriptorsTheCallerOpenedAreNeverTheReaders ContDemo CtyShipped.FoundFromTheShell
+  DomRegion.InteractivePrompt DownloadedFolder EarlyStart File.OverwriteAnswers
+  File.OverwriteWithoutAsking FileSeries.SeriesToolFromTheShell GksDemo
+  GksEvent.ButtonsReachTheCallbackWithPositionAndModifiers
+  GksEvent.DumpKeysWriteNowhereElseForAnUntypedImagePath GksEvent.DumpKeysWriteTheirFiles
+  GksEvent.KeysEndTheHoldAndReachTheCallbackByName
+  GksEvent.NoticesRestoreTheTitleAndCodeNineEndsTheHold GksEvent.PrintEventShowsEventsAsTheyArrive
+  GksEvent.RefreshFunctionRunsDuringAPollingHold
+  GksEvent.ResizeCallsTheCallbackWithTheNewSizeAndAMoveDoesNot GksLine.DemoDrawsIntoTheLoopWindow
+  GksLine.SheetOnTrueColorAndPseudoColorScreens GksLoop.FrameKeysStepBothWaysAndWrap
+  GksLoop.LoopKeyRunsThroughTheFramesAndStops GksSheet GksX11.LostConnectionEndsWithStatus4
+  GksX11.TwentyFifthProtocolErrorEndsWithStatus4 GksXwin.DrawsIntoLoopWindowAfterFrameHandshake
+  GksXwin.FrameHandshakeIsBounded GlyphDemo
+  GrdCdf.InflatedHeaderCountsAreRefusedBeforeTheLibraryReadsThem
+  GrdCdf.NetCdf4CopyReadsAndOneCutShortIsRefused
+  GrdCdfModel.FileWithoutTheLayoutsDateIsRefusedNamingWhatItNeeds GrdCdfModel.GridToolListing
+  GrdCmd.GridFormat GrdCmd.PiecesMakeAMosaic GrdCmd.PrintingForms GrdCmd.RefusalsWriteNothing
+  GrdCmd.ResultsWritten GrdCmd.StandardOutputByDefault GrdCmd.StationValue
+  GrdCmd.TypedNamesWithDirectories GrdCmdOutputs GrdGrib.ContourPlotOfATemperatureField
+  GrdGrib.TheHeaderIsTheFirstGribMessagesOrNone GrdGrid.WindComponentsAndScans
+  GrdVyk.StandardInputIsReadOnceInOrder Grib1.GridToolListsAndDumps
+  Grib1.OtherMessagesArePassedOver Grib1Peers.CdoGridsPlacedByTheirPointsOrRefused
+  Grib1Peers.VariantsReadAsEccodesOrAreRefused Grib2Peers.VariantsReadAsEccodesOrAreRefused
+  Grib2Products.TemplatesNotReadAreRefusedByName GridTool GridToolAppends GridToolOutputs MapPlot
+  MapPlotOutputs MapProj.ForwardAndInverseAgreeWithProj MapRender Menu.Answers
+  Menu.ClosingChoicesFollowTheFlags Menu.EmptyAnswerAfterQuestionMarkTakesThePreset
+  Menu.ExitAnswerEndsTheProgram Menu.OneColumnUpToTwelveItems
+  Menu.QuestionMarkListsAbbreviationsAndAsksAgain Menu.SeparatorTakesANumber
+  Menu.TwoColumnsFromThirteenItems Mqueue.AnInnerWaitLeavesTheOuterTimeoutRunning
+  Mqueue.ExchangesWithStandIn Mqueue.QueueIdZeroServes Mqueue.QueueIsOwnerOnlyAndRemoved
+  Mqueue.ReturningTimeoutHandlerEndsTheWait Mqueue.SilentServerEndsClient
+  Mqueue.SocketNumberTheProgramReusedIsNeverTheMessagings
+  Mqueue.SocketServerWithoutProcIsRefusedNamingProc Mqueue.StartupResourcesFromStandIn
+  Mqueue.TheProgramsAlarmIsGivenBack Mqueue.TimeoutEndsThroughTheProgramsEnd
+  Mqueue.UnreachableQueueIsNotAnId PlotDemo PointDemo Prf.VariantInAGroupIsRefusedByName
+  PrfBufr.ManyBrokenMessagesAreCountedNotListed PrfBufrPeer PrfBufrSeries PrfDemo PrfDisp
+  PrfDispInProcess.ALoopWindowThatDoesNotAnswerComesBackAsStatus7 PrfDispMistakes PrfDispOutputs
+  PrfForms PrfNetCdf4 PrfPlot PrfVariant Prfgen Proc.BackProcDetachesOntoDevNull
+  Proc.ChildrenDoNotRepeatBufferedOutput Proc.ExitEndsWithStatusAfterHandlersAndFlush
+  Proc.FailedForkIsReported Prompt.Answers Prompt.EndOfTheInputIsRemembered
+  Prompt.SetAnswersReachTheResourceList
+  RawFile.AWriteInPlaceOnAFullDiskWithoutReservationKeepsItsFile
+  RawFile.InputsThatAreNotRegularFilesAreRefused RawFileOutputs RawMath.TypedNamesWithDirectories
+  Timing.ElapsedTimeAndSleepAccount UpaCdf.NetCdf4FilesFromTheShell
+  UpaCdf.NetCdfFileOfNoUpperAirLayoutIsRefused UpaCdf.RecordCountBeyondTheFileDumpsTheStationsHeld
+  UpaFile UpaFileOutputs UpaLoad.ToolLoadsAStationOfAFileAndPrintsItsReports
+  UpaSelect.LevelComesFromTheResourceTheBatchDefaultOrTheMenu UpaSelect.NoStationEndsTheProgram
+  UpaSelect.ProgramLevelMenuFileReplacesTheRows UpaSelect.StationsAreFoundByIdentifierOrNumber
+  VarTable.ProgramVariableFile VarTable.VarToolShowsTheBarbSlotInKnots
+  # tests/programs: every program's answers, the install and the subdirectory build
+  Programs)
+set(VYK_TESTS_fault
+  Cdf.AFailedChangeInPlaceLeavesNothingOpen
+  Cdf.AnOutputThatCannotBeWrittenWholeLeavesTheFileAsItWas Cdf.WithoutProcWhatCanBeDoneIsDone
+  Cdf4Reader.WithoutProcFilesAreReadFromMemoryUnderTheMemoryLimit
+  DataPlot.APointDataOutputThatCannotBeWrittenFailsThePlot
+  File.AFailureReportedByTheCloseUndoesTheOutput File.APlainFcloseEndsTheOutput
+  File.AppendOverTheEndWithoutProc File.OutputsInPlaceWhereNoRoomCanBeReserved
+  Gks.FileOutputsOnAFullDiskFailAndLeaveNoCutFile GrdCmdOutputs
+  GridTool.AppendOnAFullDiskLeavesTheFileOfTwoNames GridToolAppends GridToolOutputs
+  ImgVyk.WritersOnAFullDiskFailAndLeaveNoCutFile MapPlotOutputs Mqueue.QueueIdZeroServes
+  Mqueue.SocketServerOfAnotherUserIsRefused Mqueue.SocketServerWithoutProcIsRefusedNamingProc
+  Mqueue.UnreachableQueueIsNotAnId
+  OutputsKeepTheirFile OutputsOnAFullDisk PrfDemo PrfDispOutputs
+  Prfgen.AFullDiskFailsTheRunAndLeavesNoFile Proc.FailedForkIsReported
+  RawFile.AWriteInPlaceOnAFullDiskWithoutReservationKeepsItsFile RawFileOutputs
+  ThermRaw.FilesThatCannotBeOpened UpaFileOutputs)
+set(VYK_TESTS_build Programs.install Programs.subdirectory)
