@@ -64,7 +64,8 @@ set(VYK_TESTS_program
   GrdVyk.StandardInputIsReadOnceInOrder Grib1.GridToolListsAndDumps
   Grib1.OtherMessagesArePassedOver Grib1Peers.CdoGridsPlacedByTheirPointsOrRefused
   Grib1Peers.VariantsReadAsEccodesOrAreRefused Grib2Peers.VariantsReadAsEccodesOrAreRefused
-  Grib2Products.TemplatesNotReadAreRefusedByName GridTool GridToolAppends GridToolOutputs MapPlot
+  Grib2Products.TemplatesNotReadAreRefusedByName Grib2Unpack.ConstantComplexFieldListsAndDumpsAlike
+  GrdCdfModel.LevelTypeWithoutWordsIsNamedWithTheFile GridTool GridToolAppends GridToolOutputs MapPlot
   MapPlotOutputs MapProj.ForwardAndInverseAgreeWithProj MapRender Menu.Answers
   Menu.ClosingChoicesFollowTheFlags Menu.EmptyAnswerAfterQuestionMarkTakesThePreset
   Menu.ExitAnswerEndsTheProgram Menu.OneColumnUpToTwelveItems
@@ -104,7 +105,8 @@ set(VYK_TESTS_fault
   ImgVyk.WritersOnAFullDiskFailAndLeaveNoCutFile MapPlotOutputs Mqueue.QueueIdZeroServes
   Mqueue.SocketServerOfAnotherUserIsRefused Mqueue.SocketServerWithoutProcIsRefusedNamingProc
   Mqueue.UnreachableQueueIsNotAnId
-  OutputsKeepTheirFile OutputsOnAFullDisk PrfDemo PrfDispOutputs
+  OutputsInPlaceWithoutRoomForTheOldBytes OutputsKeepTheirFile OutputsOnAFullDisk PrfDemo
+  PrfDispOutputs
   Prfgen.AFullDiskFailsTheRunAndLeavesNoFile Proc.FailedForkIsReported
   RawFile.AWriteInPlaceOnAFullDiskWithoutReservationKeepsItsFile RawFileOutputs
   ThermRaw.FilesThatCannotBeOpened UpaFileOutputs)
