@@ -593,14 +593,37 @@ void resume(const GRD_file *f, int recdim)
     cur.base = f->max_num - count;
 }
 
-/// Leaves out, by name, the registered variables whose slices the file does not place; false
-/// when that leaves none.
+/// Whether the file places its grids: by its latitudes (the layout's "lat"), or as the
+/// layout's fixed grids of 83 columns or of model 83 (see georeference).
+bool grids_placed(const GRD_file *f)
+{
+    double v;
+    if (model_coord_at(f, f->lat1_id, 0, v) || f->x_size == 83) return true;
+    for (long h = 0; f->model_id >= 0 && h < 100000 && model_get_at(f->fd, f->model_id, h, v); h++)
+        if (v == 83) return true;
+    return false;
+}
+
+/// Leaves out, by name, the registered variables whose slices the file does not place, and
+/// those that lie on no grid it places (a variable of no latitude and longitude, a grid of
+/// projected x and y that no latitudes place); false, with a warning, when none is left (or
+/// none was registered).
 bool placed_variables(GRD_file *f, int recdim)
 {
     int kept = 0;
+    const bool placed = grids_placed(f);
     for (int k = 0; k < f->var_num; k++) {
-        char why[240] = "";
-        if (!model_placed(f, recdim, f->values_id[k], why, sizeof why)) {
+        char why[2 * NC_MAX_NAME + 240] = "";
+        const bool grid = model_placed(f, recdim, f->values_id[k], why, sizeof why);
+        if (grid && !placed) {
+            char x[NC_MAX_NAME + 1] = "", y[NC_MAX_NAME + 1] = "";
+            long len = 0;
+            ncdiminq(f->fd, f->x_dim, x, &len);
+            ncdiminq(f->fd, f->y_dim, y, &len);
+            std::snprintf(why, sizeof why, "no latitudes and longitudes place its dimensions %s "
+                          "and %s", y, x);
+        }
+        if (!grid || !placed) {
             char name[NC_MAX_NAME + 1] = "";
             nc_type type;
             int nd = 0, dims[NC_MAX_VAR_DIMS];
@@ -612,7 +635,7 @@ bool placed_variables(GRD_file *f, int recdim)
         f->var[kept] = f->var[k];
         kept++;
     }
-    const bool none_left = kept == 0 && f->var_num > 0;
+    const bool none_left = kept == 0;
     f->var_num = kept;
     if (none_left)
         MESS_print(M_WARN, "GRD_getinfo: %s: no variable is left to read; the file is not read\n",
@@ -758,8 +781,17 @@ int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
     if (f->var_num > 0 && f->var[0] == 0 && f->var_nm[0]) {
         gridvar_info(f, grd);
     } else {
+        // A level type the labels have no words for is named with the file; the name gives
+        // no level.
+        int label_ltype = grd->ltype;
+        if (!VAR_level_named(label_ltype)) {
+            MESS_print(M_WARN, "GRD_read: %s: level type %d has no words in the labels: the "
+                               "name of product %d gives no level\n", f->name, label_ltype,
+                       f->num);
+            label_ltype = VYK_MISS;
+        }
         char label[VAR_LABEL_LEN];
-        VAR_make_datatype(grd->time, grd->ltype, grd->level, grd->var, grd->units, label);
+        VAR_make_datatype(grd->time, label_ltype, grd->level, grd->var, grd->units, label);
         strfcpy(grd->info, label);
     }
     char label[DATE_LABEL_FOR_LEN];

@@ -393,12 +393,17 @@ bool model_coordinates_ok(const GRD_file *f)
     return true;
 }
 
-/// Whether every slice of variable id is placed by its dimensions (see model_variable_axes), its
-/// times in whole hours: false with why.
+/// Whether variable id is a grid (of latitude and longitude dimensions) every slice of which
+/// is placed by its dimensions (see model_variable_axes), its times in whole hours: false with
+/// why.
 bool model_placed(const GRD_file *f, int recdim, int id, char *why, size_t size)
 {
     Model_var c;
     if (!model_variable_axes(f, recdim, id, c, why, size)) return false;
+    if (!c.grid) {
+        std::snprintf(why, size, "it lies on no latitude and longitude dimensions");
+        return false;
+    }
     if (c.t.pos < 0 || c.t.kind == Model_axis_kind::layout) return true;  // the layout's are checked
     for (long h = 0; h < std::min(c.t.len, 100000L); h++) {
         const double v = model_axis_hours(f, c.t, h);

@@ -95,8 +95,8 @@ bool model_file_axis(const GRD_file *f, bool lon, Model_even &e, char *why, size
 /// Whether the coordinates of the file can be read (see grd_cdf_model_axes.cpp); the reasons
 /// they cannot are named with the file.
 bool model_coordinates_ok(const GRD_file *f);
-/// Whether every slice of variable id is placed by its dimensions, its times in whole hours:
-/// false with why.
+/// Whether variable id is a grid (of latitude and longitude dimensions) every slice of which
+/// is placed by its dimensions, its times in whole hours: false with why.
 bool model_placed(const GRD_file *f, int recdim, int id, char *why, size_t size);
 
 #endif

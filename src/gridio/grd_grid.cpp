@@ -101,6 +101,7 @@ struct Message {
     int centre = VYK_MISS, octant = VYK_MISS;
     int element = VYK_MISS, ltype = VYK_MISS, level = VYK_MISS, time = 0;
     int year = VYK_MISS, month = VYK_MISS, day = VYK_MISS, hour = VYK_MISS;
+    bool dated = false;  // a date group (year and month) or a day-and-hour group is there
     int sign_mode = 0, scale_code = 0;
     double reference = 0;
     std::string next;  // the word after the header: the first row's first word
@@ -131,11 +132,13 @@ bool read_header(FILE *fp, Message &m, int &digits)
         next_word(fp, w);
     }
     if (begins(w, '6')) {
+        m.dated = true;
         m.year = field(w, 2, 3, VYK_MISS);
         m.month = field(w, 4, 5, VYK_MISS);
         next_word(fp, w);
     }
     if (begins(w, '7')) {
+        m.dated = true;
         m.day = field(w, 2, 3, VYK_MISS);
         m.hour = field(w, 4, 5, VYK_MISS);
         next_word(fp, w);
@@ -349,7 +352,9 @@ int grid_getinfo(int /*slot*/, GRD_file *f, GRD_info *info)
     Message m;
     int digits = 0;
     read_header(f->file, m, digits);
-    DATE_init(&info->date);  // only what the message gives: nothing of the caller's record
+    // The fields the message gives; the others stay as the caller had them, unless the message
+    // gives none (neither a date group nor a day-and-hour group): then the file is undated.
+    if (!m.dated) DATE_init(&info->date);
     if (!VYK_is_miss(m.year)) info->date.year = full_year(m.year);
     if (!VYK_is_miss(m.month)) info->date.month = m.month;
     if (!VYK_is_miss(m.day)) info->date.day = m.day;

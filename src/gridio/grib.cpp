@@ -866,16 +866,27 @@ void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float yd
     MAP_untran(cx, cy, &d.clat, &d.clon);
 }
 
+/// Degrees by which nx columns dx apart may miss a full circle and still close it: the
+/// rounding of dx to a float, times the columns.
+constexpr double CIRCLE_SLACK = 360.0 * 1e-6;
+
 void grib_widen_row(const float *v, size_t n, float *out, size_t nx, bool circle, double dx)
 {
     if (n == 0) {
         for (size_t i = 0; i < nx; i++) out[i] = float(VYK_MISS);
         return;
     }
-    const double per_column = circle ? double(n) * dx / 360.0
-                              : nx > 1 ? double(n - 1) / double(nx - 1) : 0.0;
+    // Column i lies i (n - 1) / (nx - 1) points from the row's first, or around a circle
+    // i n dx / 360 points (i n / nx where the nx columns close the circle, as dx, held in a
+    // float, only nearly says): a column on one of the row's points lies on it exactly.
+    const bool closes = circle && std::fabs(double(nx) * dx - 360.0) <= CIRCLE_SLACK;
+    const auto position = [&](size_t i) {
+        if (closes) return double(i * n) / double(nx);
+        if (circle) return double(i) * double(n) * dx / 360.0;
+        return nx > 1 ? double(i * (n - 1)) / double(nx - 1) : 0.0;
+    };
     for (size_t i = 0; i < nx; i++) {
-        const double pos = double(i) * per_column;
+        const double pos = position(i);
         size_t j = size_t(pos);
         double p = pos - double(j);
         if (j >= n) {

@@ -48,6 +48,11 @@ constexpr unsigned MISSING_U16 = 0xFFFF;
 constexpr float LATLON_SLACK = 0.0005f;
 // The radius of edition 1's spherical earth (code table 7), metres.
 constexpr double GRIB1_EARTH_RADIUS = 6367470.0;
+// A projected grid's lengths in metres on that earth are placed on the plot's sphere as plot
+// units: so many per metre.  Its points keep their true distance through the domain's ratio
+// of true distance (100 km units) to plot distance.
+constexpr double PLOT_PER_METRE = VYK_EARTH_RADIUS / GRIB1_EARTH_RADIUS;
+constexpr double TRUE_PER_PLOT = 1e-5 / PLOT_PER_METRE;
 
 // Flags.
 constexpr unsigned PDS_GDS = 0x80, PDS_BMS = 0x40;                 // PDS octet 8
@@ -331,6 +336,16 @@ bool one_pole(const Gds &g)
     return false;
 }
 
+/// The spacing of a Lambert conformal or polar stereographic grid (Dx and Dy in metres, octets
+/// 21-26) placed on edition 1's earth: as plot lengths on the plot's sphere, and the ratio of
+/// true to plot distance that gives back the distance between the points.
+void on_file_earth(const Gds &g, Domain &d)
+{
+    d.dx = float(g.u3(21) * PLOT_PER_METRE);
+    d.dy = float(g.u3(24) * PLOT_PER_METRE);
+    d.param[2] = float(TRUE_PER_PLOT);
+}
+
 bool mercator_domain(const Message &st, const Gds &g, Domain &d)
 {
     MESS_print(M_OCTETS, "Mercator Grid\n");
@@ -344,9 +359,8 @@ bool mercator_domain(const Message &st, const Gds &g, Domain &d)
     m.ydir = st.ydir;
     m.lad = g.deg(24);
     // Di and Dj in metres on edition 1's spherical earth, as lengths on the plot's sphere.
-    const double per_metre = VYK_EARTH_RADIUS / GRIB1_EARTH_RADIUS;
-    m.di = g.u3(29) * per_metre;
-    m.dj = g.u3(32) * per_metre;
+    m.di = g.u3(29) * PLOT_PER_METRE;
+    m.dj = g.u3(32) * PLOT_PER_METRE;
     grib_mercator_grid(d, m);
     return true;
 }
@@ -360,11 +374,9 @@ bool lambert_domain(const Message &st, const Gds &g, Domain &d)
     d.plat = (g(27) & POLE_SOUTH) ? -90.0f : 90.0f;
     d.param[0] = g.deg(29);
     d.param[1] = g.deg(32);
-    d.param[2] = 1;
     MESS_print(M_OCTETS, "Grid parallels: %3.2f N, %3.2f N\n", double(d.param[0]),
                double(d.param[1]));
-    d.dx = float(g.u3(21)) / 100000.0f;
-    d.dy = float(g.u3(24)) / 100000.0f;
+    on_file_earth(g, d);
     projected_centre(st, d, g.deg(11), g.deg(14));
     return true;
 }
@@ -379,8 +391,7 @@ bool polar_domain(const Message &st, const Gds &g, Domain &d, int source)
     const bool south = g(27) & POLE_SOUTH;
     d.plat = south ? -90.0f : 90.0f;
     d.param[0] = south ? -60.0f : 60.0f;
-    d.dx = float(g.u3(21)) / 100000.0f;
-    d.dy = float(g.u3(24)) / 100000.0f;
+    on_file_earth(g, d);
     const float la1 = g.deg(11), lo1 = g.deg(14);
     MESS_print(M_DEBUG, "Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", double(la1),
                double(lo1), double(d.plon), double(d.dx), double(d.dy));

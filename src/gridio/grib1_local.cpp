@@ -6,15 +6,19 @@
 // definition places them, the product's kind in octet 43); JMA's first definition is laid out as
 // ECMWF's; NCEP's (and CPTEC's, which takes NCEP's) is the ensemble extension (application 1 in
 // octet 41, kind, number and product in octets 42 to 45), as is any extension of NCEP's
-// ensemble sub-centre.  A definition of ECMWF's that numbers the products of an ensemble in a
-// layout this decoder does not read is what tells them apart: its products are named as unread
-// members and get no variable number, so that none is read as another.  Any other local part
-// (another centre's, a definition that numbers no members) is passed over: the product is the
-// parameter it names.
+// ensemble sub-centre.  Every definition of ECMWF's that keeps the member's number and the
+// ensemble's size where its first one does (octets 50 and 51) is read as that one: a product
+// numbered 0 of an ensemble of 0 belongs to none.  A definition of ECMWF's that numbers the
+// products of an ensemble in a layout this decoder does not read (clusters, tubes, quantiles,
+// numbers of two octets) is what tells them apart: its products that a number or a count names are named
+// as unread members and get no variable number, so that none is read as another.  Any other
+// local part (another centre's, a definition that numbers no members, a product such a
+// definition numbers as none) is passed over: the product is the parameter it names.
 #include "grib_internal.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -32,42 +36,61 @@ constexpr int MEMBER_KIND = 1, PROD_MEMBER = 1, PROD_MEAN = 2, PROD_SPREAD = 11;
 constexpr long MEMBER_MAX = 65535;  // the largest member number of two octets
 
 /// A local definition laid out as ECMWF's: where its member's number and its ensemble's size
-/// stand (octet and octets).
+/// (or the count of what it numbers) stand (octet and octets; 0 octets: the definition states
+/// no size).
 struct MemberLayout {
     int owner, definition;
     int number_at, number_octets;
     int size_at, size_octets;
 };
+/// The member's number in octet 50 and the ensemble's size in octet 51, as definition 1 keeps
+/// them (eccodes' files local.98.N.def of libeccodes-data place them so).
+constexpr MemberLayout ECMWF_AT_50(int definition) { return {ECMWF, definition, 50, 1, 51, 1}; }
 constexpr MemberLayout MEMBER_LAYOUTS[] = {
-    {ECMWF, 1, 50, 1, 51, 1},   // MARS labelling or ensemble forecast data
+    ECMWF_AT_50(1),             // MARS labelling or ensemble forecast data
     {ECMWF, 12, 50, 2, 63, 2},  // seasonal forecast monthly means of lagged systems
+    ECMWF_AT_50(13),            // wave 2D spectra direction and frequency
+    ECMWF_AT_50(14),            // brightness temperature
     {ECMWF, 15, 50, 2, 56, 2},  // seasonal forecast data
     {ECMWF, 16, 50, 2, 63, 2},  // seasonal forecast monthly mean data
-    {ECMWF, 26, 50, 1, 51, 1},  // MARS labelling or ensemble forecast data, with hindcasts
-    {ECMWF, 30, 50, 1, 51, 1},  // forecasting systems with variable resolution
-    {ECMWF, 36, 50, 1, 51, 1},  // MARS labelling for the long-window 4D-Var system
+    ECMWF_AT_50(17),            // surface temperature or sea-ice data
+    ECMWF_AT_50(18),            // multianalysis ensemble data
+    ECMWF_AT_50(26),            // MARS labelling or ensemble forecast data, with hindcasts
+    ECMWF_AT_50(27),            // forecasting systems with variable resolution
+    ECMWF_AT_50(28),            // COSMO local area ensemble
+    ECMWF_AT_50(30),            // forecasting systems with variable resolution
+    ECMWF_AT_50(31),            // EUROSIP products
+    ECMWF_AT_50(36),            // MARS labelling for the long-window 4D-Var system
+    ECMWF_AT_50(37),            // brightness temperature of the long-window 4D-Var system
+    ECMWF_AT_50(40),            // MARS labelling with domain and model (limited areas)
+    ECMWF_AT_50(49),            // model errors
+    ECMWF_AT_50(50),            // member state data
+    ECMWF_AT_50(218),           // multianalysis ensemble data of one centre
+    ECMWF_AT_50(244),           // experiments
+    ECMWF_AT_50(245),           // members' information
     {JMA, 1, 50, 1, 51, 1},     // MARS labelling or ensemble forecast data
 };
 
 /// ECMWF's local definitions that number the products of an ensemble (a member's perturbation
-/// number, or a cluster's or tube's of the members), laid out otherwise than MEMBER_LAYOUTS
-/// reads: their products cannot be told apart here (as eccodes' files local.98.N.def of
-/// libeccodes-data define them).
-struct NumberedDefinition {
-    int owner, definition;
-};
-constexpr NumberedDefinition UNREAD_MEMBER_DEFINITIONS[] = {
-    {ECMWF, 2},   {ECMWF, 4},   {ECMWF, 10},  {ECMWF, 13},  {ECMWF, 14},  {ECMWF, 17},
-    {ECMWF, 18},  {ECMWF, 19},  {ECMWF, 23},  {ECMWF, 27},  {ECMWF, 28},  {ECMWF, 29},
-    {ECMWF, 31},  {ECMWF, 32},  {ECMWF, 37},  {ECMWF, 40},  {ECMWF, 49},  {ECMWF, 50},
-    {ECMWF, 218}, {ECMWF, 244}, {ECMWF, 245},
+/// number of two octets, a cluster's or tube's of the members, a quantile of them) otherwise
+/// than MEMBER_LAYOUTS reads: where the number (and the count, where the definition states one) stand.  Their
+/// products cannot be told apart here.
+constexpr MemberLayout UNREAD_MEMBER_DEFINITIONS[] = {
+    {ECMWF, 2, 50, 1, 51, 1},   // cluster means and standard deviations
+    {ECMWF, 4, 50, 1, 0, 0},    // ocean model data (two octets of number in its ocean stream)
+    {ECMWF, 10, 50, 1, 51, 1},  // ensemble tubes
+    {ECMWF, 19, 50, 1, 51, 1},  // extreme forecast index: the number of a quantile
+    {ECMWF, 23, 50, 2, 0, 0},   // coupled atmospheric, wave and ocean means
+    {ECMWF, 29, 50, 1, 51, 1},  // clusters of the long-range ensemble
+    {ECMWF, 32, 50, 1, 51, 1},  // cluster representatives
 };
 
-bool numbers_unread_members(int owner, int definition)
+const MemberLayout *layout_of(const MemberLayout *first, const MemberLayout *end, int owner,
+                              int definition)
 {
-    for (const NumberedDefinition &d : UNREAD_MEMBER_DEFINITIONS)
-        if (d.owner == owner && d.definition == definition) return true;
-    return false;
+    for (const MemberLayout *m = first; m != end; m++)
+        if (m->owner == owner && m->definition == definition) return m;
+    return nullptr;
 }
 
 /// Centres whose local part is NCEP's ensemble extension.
@@ -83,10 +106,17 @@ long number_at(const unsigned char *pds, int at, int octets, long len)
     return long(grib_uint(pds + at, octets));
 }
 
+/// false for a product the layout numbers 0 of an ensemble (or a count) of 0: it belongs to
+/// none.  A layout that states no size numbers every product.
+bool numbered(const MemberLayout &m, const unsigned char *pds, long len)
+{
+    return m.size_octets == 0 || number_at(pds, m.number_at, m.number_octets, len) != 0 ||
+           number_at(pds, m.size_at, m.size_octets, len) != 0;
+}
+
 void member_of(GRIB_ensemble &en, const MemberLayout &m, const unsigned char *pds, long len)
 {
     const long number = number_at(pds, m.number_at, m.number_octets, len);
-    const long size = number_at(pds, m.size_at, m.size_octets, len);
     const int type = len >= MARS_TYPE ? pds[MARS_TYPE] : 0;
     if (type == TYPE_ENSEMBLE_MEAN || type == TYPE_ENSEMBLE_STD_DEV) {
         en.ens = 1;
@@ -96,7 +126,7 @@ void member_of(GRIB_ensemble &en, const MemberLayout &m, const unsigned char *pd
         return;
     }
     // A product of no ensemble (a deterministic forecast or analysis) is number 0 of none.
-    if (number == 0 && size == 0) return;
+    if (!numbered(m, pds, len)) return;
     en.ens = 1;
     en.ens_type = MEMBER_KIND;
     en.ens_id = int(std::min(number, MEMBER_MAX));
@@ -130,16 +160,18 @@ void grib1_local_ensemble(const unsigned char *pds, long len, int centre, int su
     }
     if (!holds_anything(pds, len)) return;
     const int definition = pds[LOCAL_NUMBER];
-    for (const MemberLayout &m : MEMBER_LAYOUTS)
-        if (m.owner == owner && m.definition == definition) {
-            member_of(en, m, pds, len);
-            return;
-        }
+    if (const MemberLayout *m = layout_of(std::begin(MEMBER_LAYOUTS), std::end(MEMBER_LAYOUTS),
+                                          owner, definition)) {
+        member_of(en, *m, pds, len);
+        return;
+    }
     // Any other local part says nothing this decoder reads of the product: it is the parameter
     // it names.
-    if (!numbers_unread_members(owner, definition)) return;
-    char words[96];
-    std::snprintf(words, sizeof words, "Unread member (local definition %d of centre %d)",
-                  definition, owner);
+    const MemberLayout *unread = layout_of(std::begin(UNREAD_MEMBER_DEFINITIONS),
+                                           std::end(UNREAD_MEMBER_DEFINITIONS), owner, definition);
+    if (!unread || !numbered(*unread, pds, len)) return;
+    // Words short enough that the product's level and parameter follow them whole in its name.
+    char words[64];
+    std::snprintf(words, sizeof words, "Unread member (def. %d of centre %d)", definition, owner);
     grib_name_kind(words);
 }

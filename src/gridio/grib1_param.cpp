@@ -14,7 +14,9 @@
 // numbering gives); any other parameter keeps such a number, named "v" and the number, with no
 // units: never another parameter's name or units.  ECMWF owns the tables of the products it
 // made and of those that name it their sub-centre, as ECMWF encodes the products of others.
-// NCEP's own tables (129 and on) extend its table 2 and are read as its numbers.
+// NCEP's own tables (129 and on) extend its table 2 and are read as its numbers, and so are
+// all the own tables of NOAA's Forecast Systems Laboratory (centre 59), which numbers its
+// parameters as NCEP does, while the file declares nothing of that centre's.
 #include "grib_internal.h"
 #include "grib1.h"
 #include "grib_table.h"
@@ -36,7 +38,7 @@
 
 namespace {
 
-constexpr int ECMWF = 98, NCEP = 7;
+constexpr int ECMWF = 98, NCEP = 7, FSL = 59;
 constexpr int LOCAL_TABLE_FIRST = 128;  // table versions of the centres' own
 constexpr int ECMWF_TABLE = 128;        // the table ECMWF's renumbered parameters come from
 // Two renumberings of NCEP's numbers: a radar reflectivity of its table 129, and parameter 177.
@@ -62,6 +64,7 @@ struct Table {
     std::unordered_map<uint32_t, std::vector<std::string_view>> lines;  // by owner and table
     std::unordered_map<uint32_t, GribParam> rows;  // by owner, table and parameter
     std::unordered_set<uint32_t> parsed;           // tables whose lines are in rows
+    std::unordered_set<int> owners;                // centres the file has lines of
 };
 Table &param_table() { return vyk::first_use<Table>(); }
 
@@ -127,7 +130,10 @@ void load(const char *path)
         }
         const char *q = line.data(), *const qend = q + line.size();
         const int owner = leading_octet(q, qend), version = leading_octet(q, qend);
-        if (owner >= 0 && version >= 0) table.lines[table_key(owner, version)].push_back(line);
+        if (owner >= 0 && version >= 0) {
+            table.lines[table_key(owner, version)].push_back(line);
+            table.owners.insert(owner);
+        }
     }
 }
 
@@ -149,14 +155,23 @@ void parse_table(Table &table, int owner, int version)
     }
 }
 
+/// The lookup file, read when it was not yet.
+Table &loaded_table()
+{
+    char path[FILE_NAME_MAX + 1];
+    FILE_add_path(RES_lookup_dir(GRIB1_VAR_FILE), GRIB1_VAR_FILE, path);
+    load(path);
+    return param_table();
+}
+
+/// Whether the lookup file has lines of a centre.
+bool declares_centre(int owner) { return loaded_table().owners.count(owner) > 0; }
+
 /// The line of a parameter, or NULL.
 const GribParam *row_of(int owner, int table_version, int param)
 {
     if (!octet(owner) || !octet(table_version)) return nullptr;
-    char path[FILE_NAME_MAX + 1];
-    FILE_add_path(RES_lookup_dir(GRIB1_VAR_FILE), GRIB1_VAR_FILE, path);
-    load(path);
-    Table &table = param_table();
+    Table &table = loaded_table();
     parse_table(table, owner, table_version);
     const auto at = table.rows.find(row_key(owner, table_version, param));
     return at == table.rows.end() ? nullptr : &at->second;
@@ -207,7 +222,9 @@ void grib1_parameter(GRD_report *grd, int table_version, int param, int subcentr
         return;
     }
     const GribParam *own = row_of(owner, table_version, param);
-    if (owner == NCEP && table_version != ECMWF_TABLE && !own) {
+    const bool as_ncep = (owner == NCEP && table_version != ECMWF_TABLE && !own) ||
+                         (owner == FSL && !declares_centre(FSL));
+    if (as_ncep) {
         grd->var = table_version == RADAR_TABLE && param == RADAR_PARAM ? RADAR_VAR
                    : param == PARAM_177                               ? VAR_177
                                                                       : param;

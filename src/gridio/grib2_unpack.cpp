@@ -324,11 +324,21 @@ long groups_of(const G2_drs &d, BitCursor &b, size_t npts, Groups &g)
     return 0;
 }
 
+/// A field of 0 bits per value: every value is the reference, R x 10^-D.
+long constant_field(const Data &f)
+{
+    const float v = float(f.drs.ref * f.drs.dscale);
+    for (size_t k = 0; k < f.want; k++) f.out[k] = v;
+    return long(f.want);
+}
+
 /// Complex packing, with spatial differencing for template 5.3.  Missing values of the
-/// missing-value management are -9999 and take no place in the differences.
+/// missing-value management are -9999 and take no place in the differences.  A field of 0 bits
+/// per value whose data section holds nothing (no descriptors, no groups) is constant.
 long ds_complex(const Data &f)
 {
     const G2_drs &d = f.drs;
+    if (d.num_bits_gref == 0 && f.len == 0) return constant_field(f);
     if (d.miss_type > 2) {
         char why[96];
         std::snprintf(why, sizeof why, "missing value management %d (code table 5.5) is not "
@@ -377,11 +387,7 @@ long ds_complex(const Data &f)
 long ds_image(const Data &f)
 {
     const G2_drs &d = f.drs;
-    if (d.num_bits == 0 || f.len == 0) {
-        const float v = float(d.ref * d.dscale);
-        for (size_t k = 0; k < f.want; k++) f.out[k] = v;
-        return long(f.want);
-    }
+    if (d.num_bits == 0 || f.len == 0) return constant_field(f);
     G2_image_out o;
     o.v = f.out;
     o.want = f.want;

@@ -69,6 +69,9 @@ struct State {
     int access = 0;
     std::string name;                    // as the caller named the file
     std::vector<Warned> warned;          // in the order first met
+    long long refused = 0;               // warnings about messages: each one skipped
+    long long reports = 0;               // reports read
+    bool quiet = false;                  // warnings counted, not printed
 };
 State &file_state()
 {
@@ -88,6 +91,8 @@ void print_counts()
 {
     State &state = file_state();
     for (const Warned &w : state.warned) {
+        if (state.quiet)
+            break;
         const Place_row &row = place_row(w.where);
         if (w.more == 0 || row.like == nullptr)
             continue;
@@ -130,18 +135,33 @@ int netcdf_layout(const char *filename, int fd, int *keep)
 /// The kind of the regular file open on fd by its first octets: a classic netCDF file, then
 /// bulletins, then a netCDF-4 file (whose user block might begin like bulletins).  A netCDF file
 /// stays open as netcdf_layout leaves it.
-int detect_on(const char *filename, int fd, int *keep)
+/// The first octets (up to PRF_BUFR_HEAD) of the regular file open on fd into head: how many,
+/// or -1 for a file of none or one that is not regular.
+ssize_t read_head(int fd, unsigned char *head)
 {
     struct stat sb;
-    unsigned char head[PRF_BUFR_HEAD];
     if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode))
         return -1;
-    const ssize_t n = pread(fd, head, sizeof head, 0);
+    const ssize_t n = pread(fd, head, PRF_BUFR_HEAD, 0);
+    return n < 1 ? -1 : n;
+}
+
+/// Whether a file's first octets make it bulletins, as detect_on takes them (a classic
+/// netCDF file first); the netCDF layer is not asked.
+bool bulletins_by_head(const unsigned char *head, ssize_t n)
+{
+    return n >= 1 && head[0] != NETCDF_MAGIC && PRF_bufr_starts(head, static_cast<size_t>(n));
+}
+
+int detect_on(const char *filename, int fd, int *keep)
+{
+    unsigned char head[PRF_BUFR_HEAD];
+    const ssize_t n = read_head(fd, head);
     if (n < 1)
         return -1;
     if (head[0] == NETCDF_MAGIC)
         return netcdf_layout(filename, fd, keep);
-    if (PRF_bufr_starts(head, static_cast<size_t>(n)))
+    if (bulletins_by_head(head, n))
         return PRF_BUFR;
     if (CDF_file_form(fd) == CDF_FORM_HDF5)
         return netcdf_layout(filename, fd, keep);
@@ -177,7 +197,9 @@ void PRF_vwarn(const char *func, PRF_place where, long long place, const char *f
                va_list ap)
 {
     State &state = file_state();
-    if (!MESS_check(M_WARN))
+    if (where == PRF_AT_MESSAGE)
+        state.refused++;
+    if (state.quiet || !MESS_check(M_WARN))
         return;
     if (where != PRF_AT_FILE) {
         auto w = std::find_if(state.warned.begin(), state.warned.end(),
@@ -264,7 +286,10 @@ int PRF_read(int, PRF_report *report, int, int *statnum)
     State &state = file_state();
     if (state.kind == PRF_NONE || report == nullptr)
         return -1;
-    return state.backend->read(report, statnum);
+    const int r = state.backend->read(report, statnum);
+    if (r == 1)
+        state.reports++;
+    return r;
 }
 
 int PRF_rewind(int)
@@ -284,6 +309,35 @@ int PRF_close(int)
     print_counts();
     state = State();
     return 0;
+}
+
+bool PRF_refuses_every_message(const char *filename)
+{
+    State &state = file_state();
+    // Only bulletins are made of messages: a netCDF file is not opened for it (nor read again
+    // in a reader child).  The file open is not disturbed.
+    if (state.kind != PRF_NONE || filename == nullptr)
+        return false;
+    const int head_fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (head_fd == -1)
+        return false;
+    unsigned char head[PRF_BUFR_HEAD];
+    const ssize_t got = read_head(head_fd, head);
+    close(head_fd);
+    if (!bulletins_by_head(head, got))
+        return false;
+    int type = PRF_BUFR;
+    const int fd = PRF_open(filename, 0, &type);
+    if (fd == -1)
+        return false;
+    state.quiet = true;
+    PRF_info info{};
+    PRF_getinfo(fd, &info);
+    PRF_report report;
+    int n = 0;
+    const bool none = PRF_read(fd, &report, 0, &n) != 1 && state.refused > 0;
+    PRF_close(fd);
+    return none;
 }
 
 int PRF_initialize(PRF_report *report)

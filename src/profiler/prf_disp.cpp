@@ -90,11 +90,16 @@ void select_conventions()
 }
 
 /// Lists the stations of the file and asks for them; ends the program with status 31 in batch
-/// mode or when the answer names none.
+/// mode or when the answer names none, and with status 10 when no message of the file could be
+/// read (its warnings said why).
 void ask_station(const char *file)
 {
     PrfState &state = prf_state();
     PRF_list_stations(file);
+    if (const std::string nothing = prf_nothing_read(file); !nothing.empty()) {
+        MESS_print(M_ERROR, "PRF_main: no profiler file could be read: %s\n", nothing.c_str());
+        VYK_exit(VYK_EXIT_NO_FILE);
+    }
     if (!FLAG_batch()) {
         char answer[STATION_ANSWER_LEN] = "";
         VYK_prompts("Enter the stations: ", answer, STATION_ANSWER_LEN);

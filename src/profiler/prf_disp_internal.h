@@ -65,10 +65,15 @@ PrfState &prf_state();
 const char *prf_station();
 
 /// What keeps a profiler file from being read, as a message: "cannot open NAME: why" (no such
-/// file, a directory, not a regular file, the system's reason) or "not a profiler file: NAME
-/// (why)" (empty, a damaged netCDF file, neither a bulletin nor a netCDF file); "" when it can
-/// be opened.
+/// file, a directory, not a regular file, the system's reason), "not a profiler file: NAME
+/// (why)" (empty, a damaged netCDF file, neither a bulletin nor a netCDF file) or what
+/// prf_nothing_read says; "" when it can be read.
 std::string prf_file_problem(const char *filename);
+
+/// "NAME gives no report: every message of it was skipped" for a file whose every message the
+/// reader refuses (as bulletins of an edition not read), read through without a warning; ""
+/// for any other.
+std::string prf_nothing_read(const char *filename);
 
 /// The station identifiers of a file as the listing prints them: 13 a line, each line ended
 /// ("\n" for a file without stations); "" when the file cannot be opened.  The file's header

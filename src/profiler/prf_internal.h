@@ -53,6 +53,13 @@ void PRF_warn(const char *func, PRF_place where, long long place, const char *fo
 void PRF_vwarn(const char *func, PRF_place where, long long place, const char *format,
                va_list ap) __attribute__((format(printf, 4, 0)));
 
+/// Whether a bulletin file gives no report while it skips messages, each with a warning (every
+/// message it holds is one the reader refuses, as a bulletin of an edition not read): the file
+/// could not be read.  It is read through without a warning printed; false for a file of
+/// another kind, one that cannot be opened, or while another profiler file is open (which is
+/// left as it is).
+bool PRF_refuses_every_message(const char *filename);
+
 /// The octets at the start of a file that tell whether it holds bulletins.
 constexpr size_t PRF_BUFR_HEAD = 1024;
 /// Whether a file whose first n octets (up to PRF_BUFR_HEAD) are head holds BUFR bulletins.

@@ -566,6 +566,12 @@ void plot_level_map(const Point_attribs &a, bool report)
     if (!report)
         return;
     if (stations == 0) {
+        // A file of messages none of which could be read is no profiler file read.
+        if (const std::string nothing = prf_nothing_read(file.c_str()); !nothing.empty()) {
+            MESS_print(M_ERROR, "PRF_plot: no profiler file could be read: %s\n",
+                       nothing.c_str());
+            PLT_exit(VYK_EXIT_NO_FILE);
+        }
         MESS_print(M_ERROR, "PRF_plot: no station reports in %s\n", file.c_str());
         PLT_exit(VYK_EXIT_NO_STATION);
     }

@@ -1,6 +1,7 @@
 // The profiler display's one open profiler file: the wrappers the plot reads through, the
 // header and date of a file, what keeps a file from being read, and the station listing.
 #include "prf_disp_internal.h"
+#include "prf_internal.h"
 #include "vykcdf.h"
 
 #include <cerrno>
@@ -98,7 +99,14 @@ std::string prf_file_problem(const char *filename)
         return not_profiler(damaged ? "a damaged netCDF file"
                                     : "neither a bulletin nor a netCDF file");
     }
-    return "";
+    return prf_nothing_read(filename);
+}
+
+std::string prf_nothing_read(const char *filename)
+{
+    if (!PRF_refuses_every_message(filename))
+        return "";
+    return std::string(filename) + " gives no report: every message of it was skipped";
 }
 
 std::string prf_station_lines(const char *filename)

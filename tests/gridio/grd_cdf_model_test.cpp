@@ -224,7 +224,9 @@ TEST(GrdCdfModel, GridvarComesFirst)
     vyktest::TempDir dir;
     std::string cdl = model_cdl();
     cdl.replace(cdl.find(" float other(lat) ;\n"), 20,
-                " float other(lat) ;\n  other:long_name = \"Other field\" ;\n  other:units = \"m\" ;\n");
+                " float other(lat, lon) ;\n  other:long_name = \"Other field\" ;\n"
+                "  other:units = \"m\" ;\n");
+    cdl.replace(cdl.find(" other = 1, 2, 3, 4 ;"), 21, " other = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 ;");
     const std::string nc = ncgen(dir, cdl);
     setenv("GRIDVAR", "other", 1);
     const int fd = gfiletest::open_read(nc);
@@ -368,12 +370,14 @@ TEST(GrdCdfModel, GridToolListing)
 }
 
 // Hostile files: variables of other shapes, sizes beyond a grid, text where numbers belong.
+// Each is read or refused by name; none is listed with products it cannot read.
 TEST(GrdCdfModel, HostileFiles)
 {
     const char *const cases[] = {
-        // longitude before latitude: no grid of this layout
+        // longitude before latitude
         "netcdf h {\ndimensions:\n lat = 2 ;\n lon = 2 ;\nvariables:\n float T(lon, lat) ;\n"
-        " int year ;\ndata:\n T = 1, 2, 3, 4 ;\n year = 2000 ;\n}\n",
+        " float lat(lat) ;\n float lon(lon) ;\n int year ;\n"
+        "data:\n T = 1, 2, 3, 4 ;\n lat = 0, 1 ;\n lon = 0, 1 ;\n year = 2000 ;\n}\n",
         // a grid far larger than any allowed, with no records behind it
         "netcdf h {\ndimensions:\n rtime = UNLIMITED ;\n lat = 20000 ;\n lon = 20000 ;\n"
         "variables:\n float T(rtime, lat, lon) ;\n int year ;\ndata:\n year = 2000 ;\n}\n",
@@ -382,15 +386,27 @@ TEST(GrdCdfModel, HostileFiles)
         " char lat(lat) ;\n int year ;\ndata:\n T = 1 ;\n lat = \"a\" ;\n year = 2000 ;\n}\n",
         // a level dimension without a level variable, time without times
         "netcdf h {\ndimensions:\n level = 2 ;\n frtime = 2 ;\n lat = 2 ;\n lon = 2 ;\n"
-        "variables:\n float U(frtime, level, lat, lon) ;\n int year ;\n"
-        "data:\n U = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 ;\n year = 2000 ;\n}\n",
+        "variables:\n float U(frtime, level, lat, lon) ;\n float lat(lat) ;\n float lon(lon) ;\n"
+        " int year ;\ndata:\n U = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 ;\n"
+        " lat = 0, 1 ;\n lon = 0, 1 ;\n year = 2000 ;\n}\n",
     };
     for (const char *cdl : cases) {
         SCOPED_TRACE(cdl);
         vyktest::TempDir dir;
         const std::string nc = ncgen(dir, cdl);
-        const int fd = gfiletest::open_read(nc);
+        int kind = GRD_DETECT;
+        const int fd = GRD_open(nc.c_str(), GRD_ACCESS_READ, &kind);
         ASSERT_GE(fd, 0);
+        GRD_info info{};
+        vyktest::CaptureStdio header;
+        const int got = GRD_getinfo(fd, &info);
+        header.finish();
+        if (got != 0) {
+            EXPECT_TRUE(vyktest::has(header.err(), nc + ": no variable is left to read"))
+                << header.err();
+            GRD_close(fd);
+            continue;
+        }
         Rec r;
         vyktest::CaptureStdio cap;
         for (int n = 0; n < 8; n++) {
@@ -924,6 +940,90 @@ TEST(GrdCdfModel, GridsOfEveryStoredTypeAndOrderReadAlike)
             for (int i = 0; i < nx; i++) want.push_back(stored_value(g.ny - 1 - row, i % g.nx));
         EXPECT_EQ(gfiletest::values_of(r.r), want);
     }
+}
+
+// Variables on no grid the file places are left out by name as variables of dimensions that
+// place no slice are: a variable of no dimensions (a pressure), a grid of projected x and y in
+// metres that no latitudes place.  A file left with no variable, or that registers none, is
+// refused by name, at its header and by the grid tool's listing, never listed empty.
+TEST(GrdCdfModel, VariablesOnNoPlacedGridAreLeftOut)
+{
+    const std::string date = " int year ;\n int month ;\n int day ;\n int hour ;\n";
+    const std::string dated = " year = 2024 ;\n month = 3 ;\n day = 5 ;\n hour = 0 ;\n";
+    vyktest::TempDir dir;
+    const std::string scalar = ncgen(
+        dir, "netcdf s {\ndimensions:\n frtime = 1 ;\n lat = 2 ;\n lon = 3 ;\nvariables:\n"
+             " float pressure ;\n  pressure:units = \"Pa\" ;\n float T(frtime, lat, lon) ;\n"
+             "  T:units = \"K\" ;\n float lat(lat) ;\n float lon(lon) ;\n int frtime(frtime) ;\n" +
+             date + "data:\n pressure = 101325 ;\n T = 1, 2, 3, 4, 5, 6 ;\n lat = 0, 1 ;\n"
+             " lon = 10, 11, 12 ;\n frtime = 0 ;\n" + dated + "}\n",
+        "scalar.nc");
+    {
+        vyktest::CaptureStdio cap;
+        const int fd = gfiletest::open_read(scalar);
+        cap.finish();
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(cap.err(), "GRD_getinfo: " + scalar + ": variable pressure: it lies on no "
+                             "latitude and longitude dimensions; left out\n");
+        const std::vector<Header> got = headers(fd, 1);
+        EXPECT_EQ(got[0].var, 11);
+        Rec r;
+        int num = 0;
+        ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
+        EXPECT_EQ(r.r.domain.proj, DOM_LATLON);
+        EXPECT_EQ(r.r.grid[0], 4);  // the northern row first
+        num = 1;
+        EXPECT_EQ(GRD_read(fd, &r.r, GRD_READ_HEADER, &num), -1);
+        GRD_close(fd);
+    }
+    const std::string projected = ncgen(
+        dir, "netcdf p {\ndimensions:\n y = 2 ;\n x = 3 ;\nvariables:\n double x(x) ;\n"
+             "  x:units = \"m\" ;\n  x:standard_name = \"projection_x_coordinate\" ;\n"
+             " double y(y) ;\n  y:units = \"m\" ;\n  y:standard_name = \"projection_y_coordinate\" ;\n"
+             " float lat(y, x) ;\n float lon(y, x) ;\n float T(y, x) ;\n  T:units = \"K\" ;\n" +
+             date + "data:\n x = 0, 3000, 6000 ;\n y = 0, 3000 ;\n lat = 40, 40, 40, 41, 41, 41 ;\n"
+             " lon = 10, 11, 12, 10, 11, 12 ;\n T = 1, 2, 3, 4, 5, 6 ;\n" + dated + "}\n",
+        "projected.nc");
+    const std::string none = ncgen(
+        dir, "netcdf n {\ndimensions:\n lat = 2 ;\n lon = 3 ;\nvariables:\n float tas(lat, lon) ;\n"
+             " float lat(lat) ;\n float lon(lon) ;\n" + date + "data:\n tas = 1, 2, 3, 4, 5, 6 ;\n"
+             " lat = 0, 1 ;\n lon = 10, 11, 12 ;\n" + dated + "}\n",
+        "none.nc");
+    const std::string left_out = "GRD_getinfo: " + projected + ": variable T: no latitudes and "
+                                 "longitudes place its dimensions y and x; left out\n";
+    for (const auto &[nc, said] : {std::pair{projected, left_out}, std::pair{none, std::string()}}) {
+        SCOPED_TRACE(nc);
+        const std::string refused = said + "GRD_getinfo: " + nc + ": no variable is left to read; "
+                                           "the file is not read\n";
+        EXPECT_EQ(refused_header(nc), refused);
+        const vyktest::RunResult r =
+            vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(nc));
+        EXPECT_NE(r.status, 0);
+        EXPECT_TRUE(vyktest::has(r.err, refused)) << r.err;
+        EXPECT_FALSE(vyktest::has(r.out, "product ")) << r.out;
+    }
+}
+
+// A product of a level type the labels have no words for (sea-level pressure on the forecast
+// times alone, of a file of no class) is named without a level, the warning naming the file.
+TEST(GrdCdfModel, LevelTypeWithoutWordsIsNamedWithTheFile)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string nc = ncgen(dir, model_cdl("GFS run"));
+    const int fd = gfiletest::open_read(nc);
+    ASSERT_GE(fd, 0);
+    Rec r;
+    int num = 12;
+    vyktest::CaptureStdio cap;
+    ASSERT_EQ(GRD_read(fd, &r.r, GRD_READ_VALUES, &num), 0);
+    cap.finish();
+    EXPECT_EQ(r.r.ltype, 12);
+    EXPECT_EQ(r.r.var, 1);
+    EXPECT_EQ(cap.err(), "GRD_read: " + nc + ": level type 12 has no words in the labels: the "
+                         "name of product 12 gives no level\n");
+    EXPECT_NE(r.r.info[0], '\0');
+    GRD_close(fd);
 }
 
 // Files of other producers (xarray, and cdo's copy) that carry their times as "hours since"

@@ -132,6 +132,41 @@ TEST(GrdGrid, IdentificationLevelDateAndOctant)
     GRD_close(fd);
 }
 
+// The file's header takes the date fields its first message gives and leaves the caller's
+// others as they were; a message with neither a date group nor a day-and-hour group dates
+// nothing, whatever the caller held.
+TEST(GrdGrid, HeaderDateTakesTheFieldsTheMessageGives)
+{
+    struct Row {
+        const char *name;
+        std::vector<std::string> ident;
+        int year, month, day, hour;  // the header's date
+    };
+    const Row rows[] = {
+        {"date and day groups", {"111", "250", "69403", "71212", "80012"}, 1994, 3, 12, 12},
+        {"day and hour, no year", {"111", "250", "71506", "80012"}, 2001, 7, 15, 6},
+        {"year and month, no day", {"111", "250", "69911", "80012"}, 1999, 11, 20, 18},
+        {"neither", {"111", "250", "80012"}, VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS},
+    };
+    vyktest::TempDir dir;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        Msg m;
+        m.ident = r.ident;
+        m.fill([](int s, int i) { return three(10 * s + i); });
+        GRD_info info{};
+        info.date = {2001, 7, 20, 201, 5, 18, 30, 0};  // the caller's
+        const int fd = open_grid(dir, m.text(), &info);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(info.date.year, r.year);
+        EXPECT_EQ(info.date.month, r.month);
+        EXPECT_EQ(info.date.day, r.day);
+        EXPECT_EQ(info.date.hour, r.hour);
+        EXPECT_EQ(info.datim[0] == '\0', VYK_is_miss(r.year)) << info.datim;
+        GRD_close(fd);
+    }
+}
+
 // Levels, scaling, signs and the row order of each octant group, as a table.
 TEST(GrdGrid, DecodingCases)
 {

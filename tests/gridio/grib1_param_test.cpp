@@ -86,6 +86,13 @@ TEST(Grib1Param, ReadByCentreAndTableVersion)
         {"NCEP's parameter 177 of table 2", 7, 0, 2, 177, 571, 100, 500, "deg", ""},
         {"another centre's parameter 177 of table 2", 74, 0, 2, 177, 571, 100, 500, "deg", ""},
         {"another centre's WMO parameter", 74, 0, 2, 11, 11, 100, 500, "K", "Temperature"},
+        // NOAA's Forecast Systems Laboratory, of which the lookup file declares nothing: its own
+        // tables are its parameters, as NCEP's are (never ECMWF's, never a coded number).
+        {"FSL's table 130", 59, 0, 130, 131, 131, 100, 500, "dK", ""},
+        {"FSL's temperature of table 130", 59, 0, 130, 11, 11, 100, 500, "K", "Temperature"},
+        {"FSL's table 128, not ECMWF's", 59, 0, 128, 131, 131, 100, 500, "dK", ""},
+        {"FSL's radar reflectivity of table 129", 59, 0, 129, 212, 491, 100, 500, "dBZ", ""},
+        {"FSL's parameter 177 of table 129", 59, 0, 129, 177, 571, 100, 500, "deg", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,20 +117,36 @@ TEST(Grib1Param, ReadByCentreAndTableVersion)
     }
 }
 
-TEST(Grib1Param, WithoutTheLookupFileTheCentresParametersAreUnnamed)
+// The lookup file on the path decides the centres' own parameters: without one they are
+// numbered and unnamed, and one that declares FSL's parameter without holding it is read for
+// that centre (its number, no name), where FSL's tables are otherwise its parameters.
+TEST(Grib1Param, CentresOwnParametersAsTheLookupFileOnThePathHasThem)
 {
-    vyktest::TempDir dir;
-    RES_put("file_path", dir.path().c_str());
-    Pds p(98, 0, 128, 43);
-    GRD_scratch s;
-    s.r.version = 1;
-    vyktest::CaptureStdio quiet;
-    ASSERT_EQ(GRIB_decode_PDB(p.o, &s.r), 1);
-    GRIB_set_var(&s.r);
-    quiet.finish();
-    EXPECT_EQ(s.r.var, 1098128043);
-    EXPECT_STREQ(s.r.units, "");
-    EXPECT_TRUE(vyktest::has(s.r.info, "v1098128043")) << s.r.info;
+    const struct {
+        const char *lookup;  // the file's text, nullptr: no file
+        int centre, table, param;
+        int var;
+        const char *info;
+    } rows[] = {
+        {nullptr, 98, 128, 43, 1098128043, "v1098128043"},
+        {"59 130 131 - - -\n", 59, 130, 131, 1059130131, "v1059130131"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.var);
+        vyktest::TempDir dir;
+        if (row.lookup) vyktest::write_file(dir.file("grib1_var.lup"), row.lookup);
+        RES_put("file_path", dir.path().c_str());
+        Pds p(row.centre, 0, row.table, row.param);
+        GRD_scratch s;
+        s.r.version = 1;
+        vyktest::CaptureStdio quiet;
+        ASSERT_EQ(GRIB_decode_PDB(p.o, &s.r), 1);
+        GRIB_set_var(&s.r);
+        quiet.finish();
+        EXPECT_EQ(s.r.var, row.var);
+        EXPECT_STREQ(s.r.units, "");
+        EXPECT_TRUE(vyktest::has(s.r.info, row.info)) << s.r.info;
+    }
 }
 
 // WMO's table 2 is read alike for every centre: a parameter is the variable of its number (the

@@ -41,6 +41,7 @@ struct GenCase {
     double base, amp;
     int missing_every;     // a bit map with every such value missing
     bool latlon;           // places checked on the domain
+    double metres = 0;     // a projected grid's spacing (its corners checked), 0: none
 };
 
 const std::string NCEP = "centre=7,table2Version=2,generatingProcessIdentifier=96,"
@@ -93,12 +94,33 @@ const std::vector<GenCase> &gen_cases()
          NCEP + "Nx=15,Ny=11,DxInMetres=100000,DyInMetres=100000,"
                 "orientationOfTheGridInDegrees=-105,latitudeOfFirstGridPointInDegrees=35,"
                 "longitudeOfFirstGridPointInDegrees=-115,jScansPositively=1",
-         "set bitsPerValue = 16;", "", 15, 11, 290, 8, 0, false},
+         "set bitsPerValue = 16;", "", 15, 11, 290, 8, 0, false, 100000},
         {"Lambert conformal", "GRIB1",
          NCEP + "gridType=lambert,Nx=21,Ny=15,latitudeOfFirstGridPointInDegrees=30,"
                 "longitudeOfFirstGridPointInDegrees=-110,LoVInDegrees=-95,DxInMetres=50000,"
                 "DyInMetres=50000,Latin1InDegrees=35,Latin2InDegrees=45,jScansPositively=1",
-         "set bitsPerValue = 14;", "", 21, 15, 1500, 100, 0, false},
+         "set bitsPerValue = 14;", "", 21, 15, 1500, 100, 0, false, 50000},
+        // Grids of some thousand kilometres, as NCEP's Stage IV precipitation (1121 x 881 at
+        // 4762.5 m, here every tenth point), a NAM-style Lambert grid (NCEP's grid 218 at a
+        // tenth of its points) and CMC's 60 km polar stereographic grid lay them out.
+        {"polar stereographic of Stage IV", "polar_stereographic_sfc_grib1",
+         NCEP + "Nx=113,Ny=89,DxInMetres=47625,DyInMetres=47625,"
+                "orientationOfTheGridInDegrees=-105,latitudeOfFirstGridPointInDegrees=23.117,"
+                "longitudeOfFirstGridPointInDegrees=-119.023,jScansPositively=1",
+         "set bitsPerValue = 16;", "", 113, 89, 5, 5, 0, false, 47625},
+        {"Lambert conformal of NAM", "GRIB1",
+         NCEP + "gridType=lambert,Nx=62,Ny=43,latitudeOfFirstGridPointInDegrees=12.19,"
+                "longitudeOfFirstGridPointInDegrees=-133.459,LoVInDegrees=-95,"
+                "DxInMetres=121910,DyInMetres=121910,Latin1InDegrees=25,Latin2InDegrees=25,"
+                "jScansPositively=1",
+         "set bitsPerValue = 16;", "", 62, 43, 280, 20, 0, false, 121910},
+        {"polar stereographic of CMC at 60 km", "polar_stereographic_sfc_grib1",
+         "centre=54,table2Version=2,generatingProcessIdentifier=35,indicatorOfParameter=11,"
+         "indicatorOfTypeOfLevel=100,level=850,dataDate=20261211,dataTime=600,"
+         "unitOfTimeRange=1,P1=12,Nx=93,Ny=71,DxInMetres=60000,DyInMetres=60000,"
+         "orientationOfTheGridInDegrees=-111,latitudeOfFirstGridPointInDegrees=18.15,"
+         "longitudeOfFirstGridPointInDegrees=-142.6,jScansPositively=1",
+         "set bitsPerValue = 16;", "", 93, 71, 280, 20, 0, false, 60000},
         {"Mercator", "GRIB1",
          // (eccodes places Mercator rows by its own earth: the values alone are compared)
          NCEP + "gridType=mercator,Ni=10,Nj=9,jScansPositively=1,"
@@ -206,6 +228,44 @@ TEST(Grib1, EveryGeneratedFileEqualsEccodes)
     }
 }
 
+// A Lambert conformal or polar stereographic grid lies on edition 1's earth (a sphere of
+// 6367.47 km): placed through its domain on the plot's sphere, each corner is within a
+// thousandth of a degree of where eccodes places it, and the domain's spacing times its ratio
+// of true to plot distance is the grid's spacing in metres.
+TEST(Grib1, ProjectedGridsLieOnTheFilesEarth)
+{
+    vyktest::TempDir dir;
+    for (const GenCase &c : gen_cases()) {
+        if (c.metres == 0) continue;
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file("p.grib1");
+        gribtest::make(file, gribtest::sample(c.sample), c.keys, c.pre,
+                       field(c.nx * c.ny, c.base, c.amp), c.post);
+        const std::vector<gribtest::Point> pts = gribtest::points(file);
+        ASSERT_EQ(pts.size(), size_t(c.nx * c.ny));
+        const int scan = std::stoi(gribtest::keys(file, "scanningMode"));
+        gribtest::Rec rec;
+        ASSERT_EQ(read_values(file, rec), 0);
+        const Domain &d = rec.r.domain;
+        // (a ratio that is missing is 1, as the grid calculations take it)
+        const double ratio = d.param[2] == -9999.0f ? 1.0 : double(d.param[2]);
+        EXPECT_NEAR(double(d.dx) * ratio * 1e5, c.metres, 1e-5 * c.metres);
+        EXPECT_NEAR(double(d.dy) * ratio * 1e5, c.metres, 1e-5 * c.metres);
+        const MAP_keep keep;
+        Domain placed = d;
+        ASSERT_EQ(MAP_domain(&placed), 0);
+        const size_t last = pts.size() - 1, row = size_t(c.nx);
+        for (const size_t k : {size_t(0), row - 1, last - (row - 1), last}) {
+            const size_t at = our_index(k, c.nx, c.ny, scan);
+            float x = 0, y = 0, lat = 0, lon = 0;
+            MAP_grid_tran(float(at % row), float(at / row), &x, &y);
+            MAP_untran(x, y, &lat, &lon);
+            EXPECT_NEAR(lat, pts[k].lat, 1e-3) << "corner " << k;
+            EXPECT_NEAR(wrap(lon - pts[k].lon), 0, 1e-3) << "corner " << k;
+        }
+    }
+}
+
 TEST(Grib1, ProjectedGridsGetTheirDomain)
 {
     vyktest::TempDir dir;
@@ -221,8 +281,10 @@ TEST(Grib1, ProjectedGridsGetTheirDomain)
     EXPECT_FLOAT_EQ(d.plat, 90);
     EXPECT_FLOAT_EQ(d.param[0], 35);
     EXPECT_FLOAT_EQ(d.param[1], 45);
-    EXPECT_FLOAT_EQ(d.dx, 0.5f);
-    EXPECT_FLOAT_EQ(d.dy, 0.5f);
+    // 50 km on edition 1's earth, as long on the plot's sphere; 50 km between the points.
+    EXPECT_FLOAT_EQ(d.dx, float(0.5 * 6371.22 / 6367.47));
+    EXPECT_FLOAT_EQ(d.dy, float(0.5 * 6371.22 / 6367.47));
+    EXPECT_FLOAT_EQ(d.dx * d.param[2], 0.5f);
 }
 
 /// Thinned latitude-longitude rows of 36, 24, 1, 12 and 0 points, each widened to the longest
@@ -1122,17 +1184,46 @@ const std::vector<Kind1> &kinds1()
         {"seasonal member of NCEP", "centre=7,subCentre=98,localDefinitionNumber=15,number=12,"
          "numberOfForecastsInEnsemble=40," + T500.substr(0, T500.size() - 1),
          19312011, 100, 500, "Ens[12] Temperature", "K", "", "number"},
+        // Clusters, tubes and quantiles of the members are numbered in layouts not read; the
+        // name says so, whole, where one is numbered, and a product numbered 0 of none is the
+        // parameter.
         {"cluster mean", T500 + "localDefinitionNumber=2,clusterNumber=3", VYK_MISS, 100, 500,
-         "Unread member (local definition 2 of centre 98) Temperature", "K", "", ""},
+         "500 mb Unread member (def. 2 of centre 98) Temperature (K)", "K", "", ""},
+        {"tube 2 of 5", T500 + "localDefinitionNumber=10,tubeNumber=2,totalNumberOfTubes=5",
+         VYK_MISS, 100, 500, "500 mb Unread member (def. 10 of centre 98) Temperature (K)", "K",
+         "", ""},
+        {"quantile 90 of an extreme forecast index", T500 + "localDefinitionNumber=19,"
+         "number=90,ensembleSize=51", VYK_MISS, 100, 500,
+         "500 mb Unread member (def. 19 of centre 98) Temperature (K)", "K", "", ""},
+        {"cluster 0 of none", T500 + "localDefinitionNumber=2,clusterNumber=0,"
+         "totalNumberOfClusters=0", 11, 100, 500, "500 mb Temperature", "K", "Unread", "name"},
         // ECMWF's definitions that number no members (re-analysis labelling, supplementary
-        // data of the analysis) say nothing of the product; wave spectra number members in a
-        // layout not read.
+        // data of the analysis) say nothing of the product.
         {"re-analysis labelling", T500 + "localDefinitionNumber=8", 11, 100, 500,
          "500 mb Temperature", "K", "Unread", "name"},
         {"supplementary data of the analysis", T500 + "localDefinitionNumber=11", 11, 100, 500,
          "500 mb Temperature", "K", "Unread", "name"},
-        {"wave spectra", T500 + "localDefinitionNumber=13", VYK_MISS, 100, 500,
-         "Unread member (local definition 13 of centre 98) Temperature", "K", "", ""},
+        // Definitions that keep the member's number and the ensemble's size in octets 50 and
+        // 51, as definition 1 does (wave spectra, surface temperature and sea ice, limited
+        // areas, member states, DWD's products encoded by ECMWF): members, and the parameter
+        // where they number none.
+        {"wave spectra", T500 + "localDefinitionNumber=13", 11, 100, 500,
+         "500 mb Temperature", "K", "Unread", "name"},
+        {"member 2 of 10 of wave spectra", T500 + "localDefinitionNumber=13,number=2,"
+         "numberOfForecastsInEnsemble=10", 19302011, 100, 500, "500 mb Ens[2] Temperature", "K",
+         "", "number"},
+        {"surface temperature or sea ice", T500 + "localDefinitionNumber=17," + DETERMINISTIC
+         + "marsType=fc", 11, 100, 500, "500 mb Temperature (K)", "K", "Unread", "name"},
+        {"limited area", T500 + "localDefinitionNumber=40," + DETERMINISTIC + "marsType=fc", 11,
+         100, 500, "500 mb Temperature (K)", "K", "Unread", "name"},
+        {"member 4 of 20 of a limited area", T500 + "localDefinitionNumber=40,marsType=pf,"
+         "number=4,numberOfForecastsInEnsemble=20", 19304011, 100, 500,
+         "500 mb Ens[4] Temperature", "K", "", "number"},
+        {"member state", T500 + "localDefinitionNumber=50," + DETERMINISTIC + "marsType=fc", 11,
+         100, 500, "500 mb Temperature (K)", "K", "Unread", "name"},
+        {"DWD's product encoded by ECMWF", T500 + "centre=78,subCentre=98,"
+         "localDefinitionNumber=50," + DETERMINISTIC.substr(0, DETERMINISTIC.size() - 1), 11,
+         100, 500, "500 mb Temperature (K)", "K", "Unread", "name"},
         {"soil type", DETERMINISTIC + "indicatorOfParameter=43,indicatorOfTypeOfLevel=1",
          1098128043, 1, 0, "Surface Soil type", "", "Vorticity", "name"},
         {"volumetric soil water layer 1", DETERMINISTIC + "indicatorOfParameter=39,"
@@ -1268,7 +1359,7 @@ TEST(Grib1Peers, EachKindReadsByWhoWroteItAloneAndAfterEveryOther)
             n++;
         }
     // Products without a variable number say so, naming the file.
-    EXPECT_TRUE(vyktest::has(cap.err(), "Unread member (local definition 2 of centre 98) "
+    EXPECT_TRUE(vyktest::has(cap.err(), "Unread member (def. 2 of centre 98) "
                                         "Temperature (K) has no variable number"))
         << cap.err();
     EXPECT_TRUE(vyktest::has(cap.err(), "(member 25 of variable 11) has no variable number: the "

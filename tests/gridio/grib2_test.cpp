@@ -288,11 +288,12 @@ std::string drs_simple(int temp, float r, int bits)
            (temp == 0 ? "" : std::string(2, '\0'));
 }
 
-/// Template 5.2 / 5.3 with 8-bit group references, widths and lengths, length increment 1.
+/// Template 5.2 / 5.3 with 8-bit group references (ref_bits), widths and lengths, length
+/// increment 1, reference value r.
 std::string drs_complex(int temp, int miss_type, uint32_t groups, uint32_t last_len,
-                        int order = 0, int spat_octets = 0)
+                        int order = 0, int spat_octets = 0, float r = 0, int ref_bits = 8)
 {
-    std::string s = be(uint32_t(temp), 2) + ieee(0) + be(0, 2) + be(0, 2) + char(8) + char(0) +
+    std::string s = be(uint32_t(temp), 2) + ieee(r) + be(0, 2) + be(0, 2) + char(ref_bits) + char(0) +
                     char(1) + char(miss_type) + ieee(0) + ieee(0) + be(groups, 4) + char(0) +
                     char(8) + be(0, 4) + char(1) + be(last_len, 4) + char(8);
     if (temp == 3) s += std::string(1, char(order)) + char(spat_octets);
@@ -378,6 +379,14 @@ const std::vector<BuiltCase> &built_cases()
         {"spatial differencing, descriptors of 0 octets", 2, 2, 0x00, 4,
          drs_complex(3, 0, 1, 4, 1, 0), "", std::string(12, '\0'), -1, {},
          "extra descriptors have no octets"},
+        // No bits per value and a data section of its 5 octets alone (as NCEP writes its
+        // categorical fields): every point R, where the bit map has one.
+        {"spatial differencing, 0 bits, no data: every point R", 2, 2, 0x00, 4,
+         drs_complex(3, 0, 0, 0, 2, 2, 2.5f, 0), "", "", 0, {2.5f, 2.5f, 2.5f, 2.5f}, ""},
+        {"spatial differencing, 0 bits, no data, bit map 101", 3, 1, 0x00, 2,
+         drs_complex(3, 0, 0, 0, 2, 2, 2.5f, 0), octs({0, 0xA0}), "", 0, {2.5f, M, 2.5f}, ""},
+        {"complex, 0 bits, no data: every point R", 2, 2, 0x00, 4,
+         drs_complex(2, 0, 0, 0, 0, 0, -1.5f, 0), "", "", 0, {-1.5f, -1.5f, -1.5f, -1.5f}, ""},
         {"IEEE 32 bits", 2, 1, 0x00, 2, be(4, 2) + char(1), "", ieee(-1.25f) + ieee(3e5f), 0,
          {-1.25f, 3e5f}, ""},
         {"IEEE 64 bits", 1, 1, 0x00, 1, be(4, 2) + char(2), "", be(0x4009200000000000ULL, 8), 0,
@@ -441,6 +450,29 @@ TEST(Grib2Unpack, BuiltFields)
         for (size_t k = 0; k < c.values.size(); k++)
             EXPECT_FLOAT_EQ(rec.r.grid[k], c.values[k]) << "point " << k;
     }
+}
+
+// A field of spatial differencing whose bits per value are 0 and whose data section is its 5
+// octets (NCEP's categorical fields) lists and dumps alike: every point the reference value.
+TEST(Grib2Unpack, ConstantComplexFieldListsAndDumpsAlike)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    const std::string file = dir.file("constant.grib2");
+    vyktest::write_file(file, message(3, 2, 0x00, 6, drs_complex(3, 0, 0, 0, 2, 2, 1.5f, 0), "",
+                                      ""));
+    const std::string q = vyktest::quote(file);
+    const vyktest::RunResult list = vyktest::run(vyktest::tool("grid_tool") + " list " + q);
+    const vyktest::RunResult dump = vyktest::run(vyktest::tool("grid_tool") + " dump " + q + " 0");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(decoder_warnings(list.err + dump.err), "");
+    EXPECT_TRUE(vyktest::has(list.out, "product 0 |")) << list.out;
+    EXPECT_TRUE(vyktest::has(dump.out, "product 0 |")) << dump.out;
+    gribtest::Rec rec;
+    std::string err;
+    ASSERT_EQ(read_values(file, rec, err), 0) << err;
+    for (size_t k = 0; k < 6; k++) EXPECT_FLOAT_EQ(rec.r.grid[k], 1.5f) << k;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1237,7 +1269,7 @@ TEST(Grib2Products, TemplatesNotReadAreRefusedByName)
 {
     use_tables();
     vyktest::TempDir dir;
-    for (int temp : {3, 4, 7, 13, 20, 1000}) {
+    for (int temp : {3, 4, 7, 13, 20, 31, 1000}) {
         SCOPED_TRACE(temp);
         const std::string file = dir.file("t.grib2");
         gribtest::variant(gribtest::sample("GRIB2"),
@@ -1254,6 +1286,22 @@ TEST(Grib2Products, TemplatesNotReadAreRefusedByName)
     vyktest::CaptureStdio cap;
     EXPECT_EQ(read_product(g.slot, 1).var, 11);
     cap.finish();
+}
+
+// Grids of the templates the decoder does not place (rotated latitude-longitude, eccodes'
+// sample of it; NCEP's rotated latitude-longitude of its own template 3.32769) are refused by
+// name, as the README lists them.
+TEST(Grib2Products, GridTemplatesNotPlacedAreRefusedByName)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    const std::string rotated = dir.file("rotated.grib2"), ncep = dir.file("ncep.grib2");
+    gribtest::variant(gribtest::sample("rotated_ll_sfc_grib2"), "", rotated);
+    gribtest::variant(gribtest::sample("GRIB2"), "centre=7,gridDefinitionTemplateNumber=32769",
+                      ncep);
+    if (HasFatalFailure()) return;
+    gribtest::expect_refused(rotated, "grid template 3.1 is not supported");
+    gribtest::expect_refused(ncep, "grid template 3.32769 is not supported");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1484,6 +1532,98 @@ TEST(Grib2Peers, VariantsReadAsEccodesOrAreRefused)
             thin ? gribtest::thin_agree(g, pts, c.base == REDUCED_GLOBAL)
                  : gribtest::agree(g, pts, c.base == JMA_FIELD ? 0.01 : 0.02);
         EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
+    }
+}
+
+/// Column i of a quasi-regular row of n points (missing[j]: point j is missing, values[j] its
+/// value) widened to nx columns: on a point, that point; between two, the two interpolated (or
+/// missing when either is).  Around a full circle the columns lie i n / nx points from the
+/// first, else i (n - 1) / (nx - 1).
+float widened(const std::vector<double> &values, const std::vector<bool> &missing, int nx,
+              bool circle, int i)
+{
+    const long n = long(values.size());
+    const long num = circle ? long(i) * n : long(i) * (n - 1), den = circle ? nx : nx - 1;
+    const long j = num / den, k = circle ? (j + 1) % n : std::min(j + 1, n - 1);
+    if (num % den == 0) return missing[size_t(j)] ? M : float(values[size_t(j)]);
+    if (missing[size_t(j)] || missing[size_t(k)]) return M;
+    const double p = double(num % den) / double(den);
+    return float(values[size_t(j)] + p * (values[size_t(k)] - values[size_t(j)]));
+}
+
+// A column of a quasi-regular grid that lies on a point of its row takes that point's value,
+// even where the point after it (or before it) is missing; a column between two points is
+// interpolated between them, missing where either is.  Rows between the grid's first and last
+// columns (51 columns, a row of 15 points whose ninth is missing: column 25 lies on the eighth
+// point) and full circles of a global grid of 7 columns, whose spacing no float holds (eccodes
+// writes it; the third point of the first row is missing).
+TEST(Grib2Peers, QuasiRegularColumnOnARowPointTakesItsValue)
+{
+    use_tables();
+    vyktest::TempDir dir;
+    {
+        SCOPED_TRACE("between the first and last columns");
+        const int nx = 51, n = 15, gone = nx + 8;
+        std::string bits(9, '\0'), packed;
+        std::vector<double> row;
+        std::vector<bool> missing;
+        for (int k = 0, v = 1; k < nx + n; k++) {
+            if (k >= nx) missing.push_back(k == gone);
+            if (k == gone) {
+                if (k >= nx) row.push_back(0);
+                continue;
+            }
+            bits[size_t(k / 8)] = char(bits[size_t(k / 8)] | (0x80 >> (k % 8)));
+            packed += char(v);
+            if (k >= nx) row.push_back(v);
+            v++;
+        }
+        const std::string file = dir.file("regional.grib2");
+        vyktest::write_file(file, message(nx, 2, 0x00, uint32_t(packed.size()),
+                                          drs_simple(0, 0, 8), std::string(1, '\0') + bits,
+                                          packed, {nx, n}));
+        gribtest::Rec rec;
+        std::string err;
+        ASSERT_EQ(read_values(file, rec, err), 0) << err;
+        ASSERT_EQ(rec.r.domain.nx, nx);
+        for (int i = 0; i < nx; i++)
+            EXPECT_FLOAT_EQ(rec.r.grid[size_t(nx + i)], widened(row, missing, nx, false, i))
+                << "column " << i;
+        EXPECT_FLOAT_EQ(rec.r.grid[size_t(nx + 25)], 52 + 7);
+    }
+    {
+        SCOPED_TRACE("full circles");
+        const std::vector<int> pl = {7, 7, 5};
+        std::vector<double> v;
+        for (int k = 0; k < 19; k++) v.push_back(k == 2 ? gribtest::MISSING : 250 + 3 * k);
+        const std::string file = dir.file("global.grib2");
+        gribtest::make(file, gribtest::sample("reduced_ll_sfc_grib2"), "",
+                       "set Nj = 3; set latitudeOfFirstGridPointInDegrees = 50;\n"
+                       "set latitudeOfLastGridPointInDegrees = 48;\n"
+                       "set jDirectionIncrementInDegrees = 1;\n"
+                       "set longitudeOfFirstGridPointInDegrees = 0;\n"
+                       "set longitudeOfLastGridPointInDegrees = 308.571429;\n"
+                       "set pl = {7, 7, 5};\nset bitsPerValue = 16;",
+                       v, "", true);
+        const std::vector<gribtest::Point> pts = gribtest::points(file);
+        ASSERT_EQ(pts.size(), 19u);
+        gribtest::Rec rec;
+        std::string err;
+        ASSERT_EQ(read_values(file, rec, err), 0) << err;
+        ASSERT_EQ(rec.r.domain.nx, 7);
+        size_t at = 0;
+        for (size_t r = 0; r < pl.size(); r++) {
+            std::vector<double> row;
+            std::vector<bool> missing;
+            for (int j = 0; j < pl[r]; j++, at++) {
+                row.push_back(pts[at].value);
+                missing.push_back(pts[at].missing);
+            }
+            for (int i = 0; i < 7; i++)
+                EXPECT_NEAR(rec.r.grid[r * 7 + size_t(i)], widened(row, missing, 7, true, i),
+                            1e-3) << "row " << r << " column " << i;
+        }
+        EXPECT_NEAR(rec.r.grid[3], pts[3].value, 1e-3);
     }
 }
 

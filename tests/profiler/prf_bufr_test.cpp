@@ -1309,12 +1309,25 @@ TEST_P(PrfBufrPeer, ReadAtTheDeclaredTablesOrRefusedNamingThem)
         }
     }
     // Through the program: the map of the hour, or a message naming the file and a failure.
+    // A file none of whose messages could be read is no profiler file read (status 10),
+    // whether its map, the section of a station or its stations are asked for, and its
+    // message is named once.
     const auto r = vyktest::prfdisp_hour_map(dir.path(), "peer");
     if (row.w_step == 0) {
-        EXPECT_EQ(r.status, 31) << r.err;
-        EXPECT_TRUE(vyktest::has(r.err, "PRF_read: peer/2024051412.prf: message at offset 0: " +
-                                            std::string(row.refusal) + "\n"))
-            << r.err;
+        const std::string said =
+            "PRF_read: peer/2024051412.prf: message at offset 0: " + std::string(row.refusal) + "\n";
+        EXPECT_EQ(r.status, 10) << r.err;
+        EXPECT_EQ(vyktest::count(r.err, said), 1) << r.err;
+        EXPECT_TRUE(vyktest::has(r.err, "no profiler file could be read: peer/2024051412.prf "
+                                        "gives no report")) << r.err;
+        for (const char *args : {"-id 74531 -de P,sec.ps -dp peer 2024051412.prf",
+                                 "-dp peer 2024051412.prf"}) {
+            SCOPED_TRACE(args);
+            const auto other = run(vyktest::prfdisp_batch_command(dir.path(), args));
+            EXPECT_EQ(other.status, 10) << other.err;
+            EXPECT_EQ(vyktest::count(other.err, said), 1) << other.err;
+            EXPECT_TRUE(vyktest::has(other.err, "could be read")) << other.err;
+        }
     } else {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
