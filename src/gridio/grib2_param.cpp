@@ -148,18 +148,18 @@ GribParam GRIB_get_ver2_param(int src, int disc, int cat, int param)
     FILE_add_path(RES_lookup_dir(GRIB2_VAR_FILE), GRIB2_VAR_FILE, path);
     load_table(path);
     MESS_print(M_TRACE, "get_ver2_param %d %d %d %d\n", src, disc, cat, param);
-    static const std::vector<size_t> none;
     const auto at = table.by_param.find(row_key(disc, cat, param));
-    for (size_t k : at == table.by_param.end() ? none : at->second) {
-        const GribParam &row = table.rows[k];
-        if ((row.src == 0 || row.src == src) && row.disc == disc && row.cat == cat &&
-            row.param == param) {
-            r = row;
-            r.ind = VAR_search_var_num(row.name);
-            if (r.ind <= 0) r.ind = own_number(disc, cat, param, row.lname);
-            return r;
+    if (at != table.by_param.end())
+        for (size_t k : at->second) {
+            const GribParam &row = table.rows[k];
+            if ((row.src == 0 || row.src == src) && row.disc == disc && row.cat == cat &&
+                row.param == param) {
+                r = row;
+                r.ind = VAR_search_var_num(row.name);
+                if (r.ind <= 0) r.ind = own_number(disc, cat, param, row.lname);
+                return r;
+            }
         }
-    }
     // Parameters the table lacks keep their numbers.
     r.ind = own_number(disc, cat, param, "");
     return r;
