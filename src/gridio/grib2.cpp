@@ -49,7 +49,7 @@ template <class Read> int with_read(int grd_fd, int none, Read read)
     GRIB_state *s = grib_state(grd_fd);
     FILE *fp = grib_stream(grd_fd);
     if (!s || !fp) return none;
-    G2_read rd{fp, s->cursor, s->carried, s->unpack};
+    G2_read rd{fp, s->cursor, s->carried, s->unpack, {}};
     return read(rd);
 }
 
@@ -161,7 +161,7 @@ int read_pds(G2_read &rd, GRD_report *grd)
     grd->time = grd->ltype = grd->level = grd->var = VYK_MISS;
     grd->units[0] = '\0';
     grd->info[0] = grd->datim[0] = '\0';
-    return g2_product_template(s, c, grd);
+    return g2_product_template(rd.product, s, c, grd);
 }
 
 int read_drs(G2_read &rd)

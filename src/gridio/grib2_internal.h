@@ -66,12 +66,16 @@ struct G2_origin {
 /// this decoder does not place (a warning; grid.known stays false, the domain missing); 0 a
 /// section too short, or a grid whose size is not known or too large (a warning).
 int g2_grid_template(const G2_section &s, G2_grid &grid);
-/// Section 4 from its octets into grd (the fields it inherits already set): model, time, level,
-/// variable and the ensemble codes, then the product's name and date label; nothing of an
-/// earlier product is carried into it.  1; 0 (a warning) a template this decoder does not read
-/// or a section too short for its template: the product has no time, level or variable and
-/// its values are not unpacked.
-int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd);
+/// Section 4 from its octets into grd (the fields it inherits already set) and into p, what
+/// names the product beyond its codes: model, time, level, variable and the ensemble codes,
+/// then the product's name and date label; nothing of an earlier product is carried into it.
+/// 1; 0 (a warning) a template this decoder does not read or a section too short for its
+/// template: the product has no time, level or variable and its values are not unpacked.
+int g2_product_template(GRIB_product &p, const G2_section &s, const G2_origin &o,
+                        GRD_report *grd);
+/// GRIB_get_ver2_param of a product being read (p; NULL outside a read): a parameter that has
+/// no variable number is named in p.
+GribParam grib2_param(GRIB_product *p, int src, int disc, int cat, int param);
 
 /// Octets of section 4 (counted from its start, as the standard counts them) that every product
 /// template read has: the parameter, the generating process, the forecast time and the two
@@ -92,8 +96,9 @@ constexpr size_t SHORTEST_HORIZONTAL = 34;  // octets up to the second surface
 /// magnitude); -9999 when missing, infinite when no float holds it.
 float g2_scaled(const G2_section &s, size_t n);
 /// The level type and level of a product from its fixed surfaces (section 4 in the octets of
-/// template 4.0): a level the level code cannot hold has none (-9999) and is named as stated.
-void g2_level(const G2_section &s, GRD_report *grd);
+/// template 4.0): a level the level code cannot hold has none (-9999) and is named as stated
+/// in p.
+void g2_level(GRIB_product &p, const G2_section &s, GRD_report *grd);
 
 /// Value of a 4-octet big-endian IEEE single-precision number.
 float GRIB_ieee_float_conv(const unsigned char *pc);
@@ -195,12 +200,14 @@ GRIB_state *grib_state(int grd_fd);
 
 /// One read of an edition-2 file (grib2.cpp): its stream and its GRIB state, taken once when
 /// the read begins and handed to the section readers, which read the message's sections
-/// through the cursor, into the sections carried and the packing in force.
+/// through the cursor, into the sections carried and the packing in force; and what names the
+/// product it reads beyond its codes.
 struct G2_read {
     FILE *fp;
     G2_cursor &cursor;
     G2_carried &carried;
     G2_unpack &unpack;
+    GRIB_product product{};
 };
 
 #endif
