@@ -1,13 +1,16 @@
-// grib1.h: GRIB edition 1 decoding (grib1.cpp) and the product names of both editions
-// (grib_name.cpp).
+// grib1.h: GRIB edition 1 decoding (grib1.cpp), whose product naming (grib_name.cpp) names
+// the products of both editions.
 //
 // One GRIB edition 1 message (or edition 0: the same sections without the length octets) into
 // a grid record: the product definition section (PDS) into the system's centre, model, grid,
 // date, time, level and variable codes and a product name; the grid description section (GDS)
 // into the record's domain; the bit-map section (BMS); the binary data section (BDS) unpacked
 // into the values, north row first.  The sections are read in turn from the stream that
-// GRIB_header left behind the indicator section.  The product naming with the ensemble and
-// probability codes and the bit reader with its corrupt-data check serve edition 2 too.
+// GRIB_header left behind the indicator section.  The section readers here work on the record of
+// the message last read; a read through the grid files decodes into a record of its own, which
+// then becomes that message.  The
+// product naming with the ensemble and probability codes serves edition 2 too, each read
+// naming its own product; the bit reader with its corrupt-data check is edition 1's.
 //
 // Results: each section reader returns 1 for a section decoded, 0 for one that cannot be used
 // (after a warning) and -1 for a short read.
