@@ -111,12 +111,14 @@ constexpr int LTYPE_SURFACE = 1, LTYPE_MAX_WIND = 6, LTYPE_TROPOPAUSE = 7;
 constexpr M_type M_OCTETS = M_DEBUG_D;  // octets and section headers
 constexpr M_type M_VALUES = M_DEBUG_C;  // values
 
-/// What the decoder holds of one message while it reads its sections: the product definition,
-/// the grid's layout, the bit map and the packing.  The read that decodes a message keeps its
-/// own (decode_edition_1), so that files read by turns never meet another message's sections;
-/// the section readers of the interface read into the record of the last message read.
+/// What the decoder holds of one message while it reads its sections: the product definition
+/// and what names the product beyond its codes, the grid's layout, the bit map and the packing.
+/// The read that decodes a message keeps its own (decode_edition_1), so that files read by
+/// turns never meet another message's sections; the section readers of the interface read into
+/// the record of the last message read.
 struct Message {
     unsigned char pds[PDS_MAX + 1] = {};  // pds[m]: octet m of the message's PDS
+    GRIB_product product;
     int grid_id = 0;
     double dscale = 1;   // 10 to the power -D
     int ydir = 1;        // 1 rows south to north, -1 north to south
@@ -185,7 +187,7 @@ int level_code(int ltype, int o11, int o12)
 /// warning), its name stating it.  NCEP's type 210 is a cloud top, and keeps its code.
 constexpr int LTYPE_ECMWF_PA = 210, LTYPE_ISOBARIC = 100;
 
-void isobaric_in_pa(GRD_report *grd, int pa)
+void isobaric_in_pa(GRIB_product &p, GRD_report *grd, int pa)
 {
     if (pa % 100 == 0) {
         grd->ltype = LTYPE_ISOBARIC;
@@ -194,7 +196,7 @@ void isobaric_in_pa(GRD_report *grd, int pa)
     }
     char stated[32];
     std::snprintf(stated, sizeof stated, "%g mb", pa / 100.0);
-    grib_level_uncoded(stated);
+    grib_level_uncoded(p, stated);
     grib_warn("GRIB_PDB: the level %s (type %d, isobaric in Pa) is not one the level code holds: "
               "the product has no level, its name gives it as stated", stated, LTYPE_ECMWF_PA);
     grd->ltype = grd->level = VYK_MISS;
@@ -220,16 +222,15 @@ void reference_date(const Message &st, GRD_report *grd)
 
 /// The ensemble state: the local part of the section (grib1_local.cpp), and the probability of
 /// NCEP's extension for the probability parameters.
-void decode_ensemble(const Message &st, GRD_report *grd, long held)
+void decode_ensemble(Message &st, GRD_report *grd, long held)
 {
-    GRIB_ensemble &en = grib_ensemble();
-    en = GRIB_ensemble{};
-    grib1_local_ensemble(st.pds, held, grd->source, st.oct(26));
+    GRIB_ensemble &en = st.product.en;
+    grib1_local_ensemble(st.product, st.pds, held, grd->source, st.oct(26));
     if (grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB) {
         en.ens_prob_var = st.oct(46);
         const int var = grd->var;
         grd->var = en.ens_prob_var;
-        GRIB_units(grd);
+        grib_units(grd, &st.product);
         grd->var = var;
         en.ens_prob_type = st.oct(47);
         en.ens_prob_low = GRIB_flt_conv(st.pds + 48);
@@ -604,9 +605,8 @@ int decode_pdb(Message &st, GRD_report *grd)
     grd->source = st.oct(5);
     grd->model = st.oct(6);
     st.grid_id = grd->type = st.oct(7);
-    grib_time_clear();
-    grib_name_clear();
-    grd->time = grib1_time_code(st.oct(18), st.oct(19), st.oct(20), st.oct(21),
+    st.product = GRIB_product{};  // nothing of an earlier product names this one
+    grd->time = grib1_time_code(st.product, st.oct(18), st.oct(19), st.oct(20), st.oct(21),
                                 st.oct(22) * 256 + st.oct(23));
     reference_date(st, grd);
     grd->ltype = st.oct(10);
@@ -618,14 +618,14 @@ int decode_pdb(Message &st, GRD_report *grd)
         grd->level = st.oct(11);
     }
     if (grd->source == ECMWF && grd->ltype == LTYPE_ECMWF_PA)
-        isobaric_in_pa(grd, st.oct(11) * 256 + st.oct(12));
+        isobaric_in_pa(st.product, grd, st.oct(11) * 256 + st.oct(12));
     const int param = st.oct(9);
     if (grd->version == 1) {
-        grib1_parameter(grd, st.oct(4), param, st.oct(26));
+        grib1_parameter(st.product, grd, st.oct(4), param, st.oct(26));
     } else {
         const int table = st.oct(4);
         grd->var = table == 129 && param == 212 ? 491 : table != 129 && param == 177 ? 571 : param;
-        GRIB_units(grd);
+        grib_units(grd, &st.product);
     }
     st.dscale = 1;
     decode_ensemble(st, grd, std::min<long>(grib_uint(st.pds + 1, 3), PDS_MAX));
@@ -677,7 +677,7 @@ int read_pdb(Message &st, FILE *fp, GRD_report *grd)
     if (len > keep && !grib_skip(fp, len - keep)) return -1;
     trace_octets(st.pds + 1, 32);
     decode_pdb(st, grd);
-    GRIB_set_var(grd);
+    grib_set_name(st.product, grd);
     grib_date_label(grd);
     return 1;
 }
@@ -984,7 +984,20 @@ int GRIB_BDB(int grd_fd, GRD_report *grd)
     return read_bds(last_message(), grib_stream(grd_fd), grd);
 }
 
-long GRIB_bit_read(int /*grd_fd*/) { return bit_read(last_message()); }
+int GRIB_set_var(GRD_report *grd)
+{
+    grib_set_name(last_message().product, grd);
+    return 0;
+}
+
+long GRIB_bit_read(int grd_fd)
+{
+    Message &st = last_message();
+    // The data section being read is the last message's, on the stream it was read from.
+    FILE *fp = grib_stream(grd_fd);
+    if (!fp || fp != st.bits.fp) return -1;
+    return bit_read(st);
+}
 
 int GRIB_BMB_read() { return bmb_read(last_message()); }
 

@@ -144,9 +144,10 @@ bool holds_anything(const unsigned char *pds, long len)
 
 }  // namespace
 
-void grib1_local_ensemble(const unsigned char *pds, long len, int centre, int subcentre)
+void grib1_local_ensemble(GRIB_product &p, const unsigned char *pds, long len, int centre,
+                          int subcentre)
 {
-    GRIB_ensemble &en = grib_ensemble();
+    GRIB_ensemble &en = p.en;
     if (len < LOCAL_FIRST) return;
     const int owner = grib1_local_owner(centre, subcentre);
     if (ncep_extension(owner, subcentre, pds)) {
@@ -174,5 +175,5 @@ void grib1_local_ensemble(const unsigned char *pds, long len, int centre, int su
     // Words short enough that the product's level and parameter follow them whole in its name.
     char words[64];
     std::snprintf(words, sizeof words, "Unread member (def. %d of centre %d)", definition, owner);
-    grib_name_kind(words);
+    grib_name_kind(p, words);
 }

@@ -193,14 +193,14 @@ void set_units(GRD_report *grd, const GribParam *row)
 
 /// A parameter of the table `reader` numbers (row its line, or NULL): named by its line, or
 /// numbered and unnamed.
-void centre_parameter(GRD_report *grd, int reader, int table_version, int param,
-                      const GribParam *row)
+void centre_parameter(GRIB_product &p, GRD_report *grd, int reader, int table_version,
+                      int param, const GribParam *row)
 {
     if (declared_only(row)) row = nullptr;
     const int var = row ? VAR_search_var_num(row->name) : 0;
     grd->var = var > 0 ? var : code_of(reader, table_version, param);
     set_units(grd, row);
-    if (row && var <= 0) grib_name_param(row->lname);
+    if (row && var <= 0) grib_name_param(p, row->lname);
 }
 
 }  // namespace
@@ -210,7 +210,8 @@ int grib1_local_owner(int centre, int subcentre)
     return centre != ECMWF && subcentre == ECMWF ? ECMWF : centre;
 }
 
-void grib1_parameter(GRD_report *grd, int table_version, int param, int subcentre)
+void grib1_parameter(GRIB_product &p, GRD_report *grd, int table_version, int param,
+                     int subcentre)
 {
     const int owner = grib1_local_owner(grd->source, subcentre);
     if (table_version < LOCAL_TABLE_FIRST) {
@@ -218,7 +219,7 @@ void grib1_parameter(GRD_report *grd, int table_version, int param, int subcentr
         // centres' own numbers 128 to 254 included, which the system's variables follow), and
         // ECMWF's numbers are renumbered as the units table knows them.
         grd->var = param == PARAM_177 ? VAR_177 : param;
-        GRIB_units(grd);
+        grib_units(grd, &p);
         return;
     }
     const GribParam *own = row_of(owner, table_version, param);
@@ -228,7 +229,7 @@ void grib1_parameter(GRD_report *grd, int table_version, int param, int subcentr
         grd->var = table_version == RADAR_TABLE && param == RADAR_PARAM ? RADAR_VAR
                    : param == PARAM_177                               ? VAR_177
                                                                       : param;
-        GRIB_units(grd);
+        grib_units(grd, &p);
         return;
     }
     // A parameter the owner does not number of its own is ECMWF's of that table.
@@ -238,7 +239,7 @@ void grib1_parameter(GRD_report *grd, int table_version, int param, int subcentr
         grd->var = param;
         if (grib_ecmwf_renumber(grd)) return;
     }
-    centre_parameter(grd, reader, table_version, param, row);
+    centre_parameter(p, grd, reader, table_version, param, row);
 }
 
 bool grib1_code_units(GRD_report *grd)

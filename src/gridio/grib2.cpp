@@ -1,19 +1,19 @@
 // GRIB edition 2 sections: section headers, the section readers the grid-file layer calls
-// (the templates of sections 3 and 4 are read in grib2_template.cpp, the packings of sections 5
-// to 7 in grib2_unpack.cpp), and the row of edition 2 in the GRIB back end, which walks the
-// fields of a message.
+// (the templates of sections 3 and 4 are read in grib2_grid.cpp, grib2_product.cpp and
+// grib2_level.cpp, the packings of sections 5 to 7 in grib2_unpack.cpp), and the row of edition
+// 2 in the GRIB back end, which walks the fields of a message.
 //
 // Every section is read whole into a buffer sized by the length it states (bounded by the
 // largest message taken), so a template never reads beyond its section.  What a later field of
 // a message inherits (the discipline, centre, reference time and grid; the packing and bit map,
 // grib2_unpack.cpp) belongs to the open file it was read from, and so does the cursor of its
-// section headers: files read by turns, or a field read without the fields before it, decode
-// alike.
+// section headers: a read takes its file's state once, as a record (G2_read) it hands to the
+// section readers, so files read by turns, or a field read without the fields before it,
+// decode alike.
 #include "grib2_internal.h"
 #include "dom.h"
 #include "vykdate.h"
 #include "grib2.h"
-#include "first_use_internal.h"
 
 #include <cstdio>
 
@@ -38,38 +38,25 @@ struct Significances {
 };
 constexpr Significances DATED_BY_REFERENCE[] = {{0, 1}, {3, 3}, {192, 255}};
 
-/// What a slot without a GRIB file decodes with (its section readers then find no stream): the
-/// cursor of its reads, and inheritance that is never carried.
-struct Loose {
-    G2_carried carried;
-    G2_cursor cursor;
-};
-Loose &loose() { return vyk::first_use<Loose>(); }
-
-/// The section header read last, of whichever file: what GRIB_get_sect and GRIB_get_slen tell.
+/// The cursor of the read made last, of whichever file, as its last section header left it:
+/// what GRIB_get_sect and GRIB_get_slen tell.
 constinit G2_cursor last{};
 
-/// What a message of the slot's file carries from field to field (its GRIB state): files read
-/// by turns never decode a field with another file's sections.
-G2_carried &carried(int grd_fd)
+/// A read of the slot's file, its GRIB state taken once: `none` for a slot that holds no open
+/// GRIB file, else what `read` gives with the read's record.
+template <class Read> int with_read(int grd_fd, int none, Read read)
 {
-    if (GRIB_state *s = grib_state(grd_fd)) return s->carried;
-    Loose &l = loose();
-    l.carried = G2_carried{};
-    return l.carried;
-}
-
-/// Where the reading of the slot's file stands among the sections of its message.
-G2_cursor &cursor(int grd_fd)
-{
-    if (GRIB_state *s = grib_state(grd_fd)) return s->cursor;
-    return loose().cursor;
+    GRIB_state *s = grib_state(grd_fd);
+    FILE *fp = grib_stream(grd_fd);
+    if (!s || !fp) return none;
+    G2_read rd{fp, s->cursor, s->carried, s->unpack, {}};
+    return read(rd);
 }
 
 /// Reads the rest of the current section (its header octets kept in front).  1, -1 short.
-int read_body(int grd_fd, FILE *fp, G2_section &s)
+int read_body(G2_read &rd, G2_section &s)
 {
-    const G2_cursor &st = cursor(grd_fd);
+    const G2_cursor &st = rd.cursor;
     s.o.assign(size_t(st.slen), 0);
     const uint32_t len = uint32_t(st.slen);
     s.o[0] = (unsigned char)(len >> 24);
@@ -77,120 +64,30 @@ int read_body(int grd_fd, FILE *fp, G2_section &s)
     s.o[2] = (unsigned char)(len >> 8);
     s.o[3] = (unsigned char)len;
     s.o[4] = (unsigned char)st.sect;
-    if (st.slen > G2_SECTION_HEAD && !grib_read(fp, s.o.data() + G2_SECTION_HEAD,
-                                             size_t(st.slen - G2_SECTION_HEAD)))
+    if (st.slen > G2_SECTION_HEAD && !grib_read(rd.fp, s.o.data() + G2_SECTION_HEAD,
+                                                size_t(st.slen - G2_SECTION_HEAD)))
         return -1;
     return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Fields of a message
+// Sections, each read into the read's record
 // ---------------------------------------------------------------------------------------------
 
-/// Reads the sections of one field, from the stream's position to its data section; then the
-/// header that follows tells where the next field or message begins.
-int read_field(int grd_fd, GRD_report *grd, int rep_type)
+int read_section(G2_read &rd)
 {
-    G2_cursor &st = cursor(grd_fd);
-    FILE *fp = grib_stream(grd_fd);
-    if (!fp) return GRIB_SHORT;
-    st.next_field = st.message_end = -1;
-    bool complete = false, values_ok = true, product_ok = false;
-    while (GRIB_read_section(grd_fd)) {
-        int r = 1;
-        switch (st.sect) {
-        case 1: r = GRIB_IDS(grd_fd, grd); break;
-        case 3:
-            r = GRIB_GDS(grd_fd, grd);
-            if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
-            break;
-        case 4:
-            // A product this decoder cannot place has no values.
-            r = GRIB_PDS(grd_fd, grd);
-            product_ok = r != 0;
-            break;
-        case 5: r = GRIB_DRS(grd_fd, grd); break;
-        case 6: r = GRIB_BMS(grd_fd) < 0 ? -1 : 1; break;
-        case 7:
-            // A field whose values cannot be unpacked is refused by a header read too.
-            if (rep_type == GRD_READ_VALUES && product_ok) {
-                r = GRIB_DS(grd_fd, grd);
-                if (r == 0) values_ok = false;
-            } else {
-                if (rep_type == GRD_READ_VALUES) grd_drop_values(grd);
-                values_ok = product_ok && !g2_values_refused(grd_fd);
-                r = GRIB_skip_section(grd_fd) ? 1 : -1;
-            }
-            complete = true;
-            break;
-        default: r = GRIB_skip_section(grd_fd) ? 1 : -1; break;
-        }
-        if (r < 0) return GRIB_SHORT;
-        if (complete) break;
-    }
-    if (!complete) {
-        if (st.sect == -1 || feof(fp) == 0) grib_warn("No product found\n");
-        return GRIB_NO_PRODUCT;
-    }
-    // What follows the field.
-    const long here = std::ftell(fp);
-    if (GRIB_read_section(grd_fd) && st.sect >= 1 && st.sect <= 7)
-        st.next_field = std::ftell(fp) - G2_SECTION_HEAD;
-    else if (st.sect == -1)
-        st.message_end = std::ftell(fp);
-    if (here >= 0 && st.next_field < 0 && st.message_end < 0) st.message_end = here;
-    return values_ok ? GRIB_DECODED : GRIB_NO_VALUES;
-}
-
-/// The first field of a message: nothing of an earlier message is carried into it.
-int decode_edition_2(int grd_fd, GRD_report *grd, int rep_type)
-{
-    G2_carried &c = carried(grd_fd);
-    c = G2_carried{};
-    DOM_init(&c.grid.dv);
-    c.discipline = grib_indicator()[6];
-    g2_unpack_reset(grd_fd);
-    return read_field(grd_fd, grd, rep_type);
-}
-
-}  // namespace
-
-const G2_grid &g2_grid(int grd_fd) { return carried(grd_fd).grid; }
-
-bool grib2_dated_by_reference(int significance)
-{
-    for (const Significances &k : DATED_BY_REFERENCE)
-        if (significance >= k.first && significance <= k.last) return true;
-    return false;
-}
-
-int grib2_continue(int grd_fd, GRD_report *grd, int rep_type)
-{
-    return read_field(grd_fd, grd, rep_type);
-}
-
-long grib2_next_field(int grd_fd) { return cursor(grd_fd).next_field; }
-long grib2_message_end(int grd_fd) { return cursor(grd_fd).message_end; }
-
-// ---------------------------------------------------------------------------------------------
-// Sections
-// ---------------------------------------------------------------------------------------------
-
-int GRIB_read_section(int grd_fd)
-{
-    G2_cursor &st = cursor(grd_fd);
-    FILE *fp = grib_stream(grd_fd);
+    G2_cursor &st = rd.cursor;
     unsigned char h[5];
-    if (!fp || !grib_read(fp, h, 4)) return 0;
+    if (!grib_read(rd.fp, h, 4)) return 0;
     if (h[0] == '7' && h[1] == '7') {
         st.sect = -1;
         last = st;
         return 0;
     }
-    if (!grib_read(fp, h + 4, 1)) return 0;
+    if (!grib_read(rd.fp, h + 4, 1)) return 0;
     st.slen = long(grib_uint(h, 4));
     st.sect = h[4];
-    MESS_print(M_OCTETS, "section: %d %d - %ld\n", st.sect, int(st.slen), std::ftell(fp));
+    MESS_print(M_OCTETS, "section: %d %d - %ld\n", st.sect, int(st.slen), std::ftell(rd.fp));
     if (st.slen < G2_SECTION_HEAD || st.slen > GRIB_MAX_SIZE) {
         grib_warn("GRIB: a section %d of %ld octets ends the message\n", st.sect,
                    st.slen);
@@ -202,24 +99,19 @@ int GRIB_read_section(int grd_fd)
     return st.sect < 9;
 }
 
-int GRIB_get_sect() { return last.sect; }
-int GRIB_get_slen() { return int(last.slen); }
-
-int GRIB_skip_section(int grd_fd)
+int skip_section(const G2_read &rd)
 {
-    const G2_cursor &st = cursor(grd_fd);
+    const G2_cursor &st = rd.cursor;
     MESS_print(M_OCTETS, "skip section: %d - %ld\n", st.sect, st.slen);
-    FILE *fp = grib_stream(grd_fd);
-    return fp && grib_skip(fp, st.slen - G2_SECTION_HEAD) ? 1 : 0;
+    return grib_skip(rd.fp, st.slen - G2_SECTION_HEAD) ? 1 : 0;
 }
 
-int GRIB_IDS(int grd_fd, GRD_report *grd)
+int read_ids(G2_read &rd, GRD_report *grd)
 {
-    FILE *fp = grib_stream(grd_fd);
     G2_section s;
-    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
+    if (read_body(rd, s) < 0) return -1;
     if (s.size() < ids::SHORTEST) return 0;
-    G2_carried &c = carried(grd_fd);
+    G2_carried &c = rd.carried;
     c.source = int(s.u(ids::CENTRE, 2));
     c.date = Date{int(s.u(ids::YEAR, 2)), s(ids::MONTH), s(ids::DAY), 0, 0, s(ids::HOUR),
                   s(ids::MINUTE), 0};
@@ -239,12 +131,11 @@ int GRIB_IDS(int grd_fd, GRD_report *grd)
     return 1;
 }
 
-int GRIB_GDS(int grd_fd, GRD_report *grd)
+int read_gds(G2_read &rd, GRD_report *grd)
 {
-    FILE *fp = grib_stream(grd_fd);
     G2_section s;
-    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
-    G2_grid &grid = carried(grd_fd).grid;
+    if (read_body(rd, s) < 0) return -1;
+    G2_grid &grid = rd.carried.grid;
     grid = G2_grid{};
     DOM_init(&grid.dv);
     const int r = g2_grid_template(s, grid);
@@ -255,13 +146,12 @@ int GRIB_GDS(int grd_fd, GRD_report *grd)
     return 1;
 }
 
-int GRIB_PDS(int grd_fd, GRD_report *grd)
+int read_pds(G2_read &rd, GRD_report *grd)
 {
-    FILE *fp = grib_stream(grd_fd);
     G2_section s;
-    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
+    if (read_body(rd, s) < 0) return -1;
     // What the field inherits from its message, whichever field of it is read first.
-    const G2_carried &c = carried(grd_fd);
+    const G2_carried &c = rd.carried;
     grd->version = 2;
     grd->source = c.source;
     grd->date = c.date;
@@ -271,31 +161,174 @@ int GRIB_PDS(int grd_fd, GRD_report *grd)
     grd->time = grd->ltype = grd->level = grd->var = VYK_MISS;
     grd->units[0] = '\0';
     grd->info[0] = grd->datim[0] = '\0';
-    return g2_product_template(s, c, grd);
+    return g2_product_template(rd.product, s, c, grd);
+}
+
+int read_drs(G2_read &rd)
+{
+    G2_section s;
+    if (read_body(rd, s) < 0) return -1;
+    return g2_drs(rd.unpack, s);
+}
+
+int read_bms(G2_read &rd)
+{
+    G2_section s;
+    if (read_body(rd, s) < 0) return -1;
+    return g2_bms(rd.unpack, s);
+}
+
+int read_ds(G2_read &rd, GRD_report *grd)
+{
+    G2_section s;
+    if (read_body(rd, s) < 0) return -1;
+    return g2_ds(rd.carried.grid, rd.unpack, s, grd);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields of a message
+// ---------------------------------------------------------------------------------------------
+
+/// Reads the sections of one field, from the stream's position to its data section; then the
+/// header that follows tells where the next field or message begins.
+int read_field(G2_read &rd, GRD_report *grd, int rep_type)
+{
+    G2_cursor &st = rd.cursor;
+    FILE *fp = rd.fp;
+    st.next_field = st.message_end = -1;
+    bool complete = false, values_ok = true, product_ok = false;
+    while (read_section(rd)) {
+        int r = 1;
+        switch (st.sect) {
+        case 1: r = read_ids(rd, grd); break;
+        case 3:
+            r = read_gds(rd, grd);
+            if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
+            break;
+        case 4:
+            // A product this decoder cannot place has no values.
+            r = read_pds(rd, grd);
+            product_ok = r != 0;
+            break;
+        case 5: r = read_drs(rd); break;
+        case 6: r = read_bms(rd) < 0 ? -1 : 1; break;
+        case 7:
+            // A field whose values cannot be unpacked is refused by a header read too.
+            if (rep_type == GRD_READ_VALUES && product_ok) {
+                r = read_ds(rd, grd);
+                if (r == 0) values_ok = false;
+            } else {
+                if (rep_type == GRD_READ_VALUES) grd_drop_values(grd);
+                values_ok = product_ok && !g2_values_refused(rd.carried.grid, rd.unpack);
+                r = skip_section(rd) ? 1 : -1;
+            }
+            complete = true;
+            break;
+        default: r = skip_section(rd) ? 1 : -1; break;
+        }
+        if (r < 0) return GRIB_SHORT;
+        if (complete) break;
+    }
+    if (!complete) {
+        if (st.sect == -1 || feof(fp) == 0) grib_warn("No product found\n");
+        return GRIB_NO_PRODUCT;
+    }
+    // What follows the field.
+    const long here = std::ftell(fp);
+    if (read_section(rd) && st.sect >= 1 && st.sect <= 7)
+        st.next_field = std::ftell(fp) - G2_SECTION_HEAD;
+    else if (st.sect == -1)
+        st.message_end = std::ftell(fp);
+    if (here >= 0 && st.next_field < 0 && st.message_end < 0) st.message_end = here;
+    return values_ok ? GRIB_DECODED : GRIB_NO_VALUES;
+}
+
+/// The first field of a message: nothing of an earlier message is carried into it (a bit map
+/// is borrowed only from an earlier field of the same message).
+int decode_edition_2(int grd_fd, GRD_report *grd, int rep_type)
+{
+    return with_read(grd_fd, GRIB_SHORT, [&](G2_read &rd) {
+        G2_carried &c = rd.carried;
+        c = G2_carried{};
+        DOM_init(&c.grid.dv);
+        c.discipline = grib_indicator()[6];
+        rd.unpack = G2_unpack{};
+        return read_field(rd, grd, rep_type);
+    });
+}
+
+}  // namespace
+
+bool grib2_dated_by_reference(int significance)
+{
+    for (const Significances &k : DATED_BY_REFERENCE)
+        if (significance >= k.first && significance <= k.last) return true;
+    return false;
+}
+
+int grib2_continue(int grd_fd, GRD_report *grd, int rep_type)
+{
+    return with_read(grd_fd, GRIB_SHORT,
+                     [&](G2_read &rd) { return read_field(rd, grd, rep_type); });
+}
+
+long grib2_next_field(int grd_fd)
+{
+    const GRIB_state *s = grib_state(grd_fd);
+    return s ? s->cursor.next_field : -1;
+}
+
+long grib2_message_end(int grd_fd)
+{
+    const GRIB_state *s = grib_state(grd_fd);
+    return s ? s->cursor.message_end : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections of the slot's file, each a read of its own
+// ---------------------------------------------------------------------------------------------
+
+int GRIB_read_section(int grd_fd)
+{
+    return with_read(grd_fd, 0, [](G2_read &rd) { return read_section(rd); });
+}
+
+int GRIB_get_sect() { return last.sect; }
+int GRIB_get_slen() { return int(last.slen); }
+
+int GRIB_skip_section(int grd_fd)
+{
+    return with_read(grd_fd, 0, [](G2_read &rd) { return skip_section(rd); });
+}
+
+int GRIB_IDS(int grd_fd, GRD_report *grd)
+{
+    return with_read(grd_fd, -1, [&](G2_read &rd) { return read_ids(rd, grd); });
+}
+
+int GRIB_GDS(int grd_fd, GRD_report *grd)
+{
+    return with_read(grd_fd, -1, [&](G2_read &rd) { return read_gds(rd, grd); });
+}
+
+int GRIB_PDS(int grd_fd, GRD_report *grd)
+{
+    return with_read(grd_fd, -1, [&](G2_read &rd) { return read_pds(rd, grd); });
 }
 
 int GRIB_DRS(int grd_fd, GRD_report * /*grd*/)
 {
-    FILE *fp = grib_stream(grd_fd);
-    G2_section s;
-    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
-    return g2_drs(grd_fd, s);
+    return with_read(grd_fd, -1, [](G2_read &rd) { return read_drs(rd); });
 }
 
 int GRIB_BMS(int grd_fd)
 {
-    FILE *fp = grib_stream(grd_fd);
-    G2_section s;
-    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
-    return g2_bms(grd_fd, s);
+    return with_read(grd_fd, -1, [](G2_read &rd) { return read_bms(rd); });
 }
 
 int GRIB_DS(int grd_fd, GRD_report *grd)
 {
-    FILE *fp = grib_stream(grd_fd);
-    G2_section s;
-    if (!fp || read_body(grd_fd, fp, s) < 0) return -1;
-    return g2_ds(grd_fd, s, grd);
+    return with_read(grd_fd, -1, [&](G2_read &rd) { return read_ds(rd, grd); });
 }
 
 const GRIB_edition grib_edition_2 = {2, 2, "GRIB edition 2", decode_edition_2};

@@ -1,5 +1,5 @@
-// grib2.h: GRIB edition 2 sections (grib2.cpp), templates (grib2_template.cpp), parameter table
-// (grib2_param.cpp) and data unpacking (grib2_unpack.cpp).
+// grib2.h: GRIB edition 2 sections (grib2.cpp), templates (grib2_grid.cpp, grib2_product.cpp,
+// grib2_level.cpp), parameter table (grib2_param.cpp) and data unpacking (grib2_unpack.cpp).
 //
 // An edition-2 message is a sequence of numbered sections; sections 2 to 7 may repeat, so one
 // message can hold several fields, each inheriting the sections read before it.  After

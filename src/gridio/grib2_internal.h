@@ -1,6 +1,7 @@
-// grib2_internal.h: what the edition-2 section readers (grib2.cpp), templates
-// (grib2_template.cpp), unpackers (grib2_unpack.cpp) and field copier (grib2_copy.cpp) share;
-// not for callers of the grid files.
+// grib2_internal.h: what the edition-2 section readers (grib2.cpp), templates (grib2_grid.cpp,
+// grib2_product.cpp, grib2_level.cpp), unpackers (grib2_unpack.cpp, grib2_image.cpp), parameter
+// table (grib2_param.cpp) and field copier (grib2_copy.cpp) share; not for callers of the grid
+// files.
 #ifndef GRIB2_INTERNAL_H
 #define GRIB2_INTERNAL_H
 
@@ -52,9 +53,6 @@ struct G2_grid {
     bool circle = false;   // quasi-regular rows, each a full circle of points
     std::vector<int> rows; // points of each quasi-regular row
 };
-/// The grid in force in the message being read from the slot's file (each open file keeps its
-/// own, so reading another file between two fields of a message changes nothing).
-const G2_grid &g2_grid(int grd_fd);
 
 /// What the fields of a message take from its indicator and identification sections.
 struct G2_origin {
@@ -68,12 +66,16 @@ struct G2_origin {
 /// this decoder does not place (a warning; grid.known stays false, the domain missing); 0 a
 /// section too short, or a grid whose size is not known or too large (a warning).
 int g2_grid_template(const G2_section &s, G2_grid &grid);
-/// Section 4 from its octets into grd (the fields it inherits already set): model, time, level,
-/// variable and the ensemble codes, then the product's name and date label; nothing of an
-/// earlier product is carried into it.  1; 0 (a warning) a template this decoder does not read
-/// or a section too short for its template: the product has no time, level or variable and
-/// its values are not unpacked.
-int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd);
+/// Section 4 from its octets into grd (the fields it inherits already set) and into p, what
+/// names the product beyond its codes: model, time, level, variable and the ensemble codes,
+/// then the product's name and date label; nothing of an earlier product is carried into it.
+/// 1; 0 (a warning) a template this decoder does not read or a section too short for its
+/// template: the product has no time, level or variable and its values are not unpacked.
+int g2_product_template(GRIB_product &p, const G2_section &s, const G2_origin &o,
+                        GRD_report *grd);
+/// GRIB_get_ver2_param of a product being read (p; NULL outside a read): a parameter that has
+/// no variable number is named in p.
+GribParam grib2_param(GRIB_product *p, int src, int disc, int cat, int param);
 
 /// Octets of section 4 (counted from its start, as the standard counts them) that every product
 /// template read has: the parameter, the generating process, the forecast time and the two
@@ -94,22 +96,13 @@ constexpr size_t SHORTEST_HORIZONTAL = 34;  // octets up to the second surface
 /// magnitude); -9999 when missing, infinite when no float holds it.
 float g2_scaled(const G2_section &s, size_t n);
 /// The level type and level of a product from its fixed surfaces (section 4 in the octets of
-/// template 4.0): a level the level code cannot hold has none (-9999) and is named as stated.
-void g2_level(const G2_section &s, GRD_report *grd);
+/// template 4.0): a level the level code cannot hold has none (-9999) and is named as stated
+/// in p.
+void g2_level(GRIB_product &p, const G2_section &s, GRD_report *grd);
 
 /// Value of a 4-octet big-endian IEEE single-precision number.
 float GRIB_ieee_float_conv(const unsigned char *pc);
 
-// The packing and the bit map in force belong to the slot's open file, as the grid does.
-/// Section 5 from its octets: the field's packing and its parameters.  1, or 0 (a warning) for
-/// a section too short for its template.
-int g2_drs(int grd_fd, const G2_section &s);
-/// Section 6 from its octets: 1 when a bit map is in force afterwards, else 0.
-int g2_bms(int grd_fd, const G2_section &s);
-/// Section 7 from its octets into grd's values (domain from the grid in force).  1; 0 (a
-/// warning) when the values cannot be unpacked: the report then has no values, or all -9999
-/// when the packing is not one this decoder knows.
-int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd);
 /// Where a decoded image's values go: the first `want` pixels, each c + a * X for its sample X.
 struct G2_image_out {
     float *v = nullptr;     // room for want values
@@ -122,14 +115,6 @@ struct G2_image_out {
 long g2_jpeg_values(const unsigned char *p, size_t len, const G2_image_out &out);
 /// The values of a PNG file, likewise.
 long g2_png_values(const unsigned char *p, size_t len, const G2_image_out &out);
-
-/// 1 when the values of the field whose sections up to its data section were read cannot be
-/// unpacked (a grid, bit map or packing this decoder does not read), after a warning naming
-/// why; else 0.
-int g2_values_refused(int grd_fd);
-/// Forgets the slot's bit map and packing (a new message: a bit map is borrowed only from an
-/// earlier field of the same message).
-void g2_unpack_reset(int grd_fd);
 
 // ---------------------------------------------------------------------------------------------
 // What the GRIB back end keeps for each open file (GRD_file::state)
@@ -182,6 +167,22 @@ struct G2_unpack {
     int unusable_bmb = -1;  // the indicator of a bit map that cannot be used, else -1
 };
 
+// The packings (grib2_unpack.cpp): the packing and the bit map in force (u) belong to the open
+// file, as the grid in force does.
+/// Section 5 from its octets: the field's packing and its parameters into u.  1, or 0 (a
+/// warning) for a section too short for its template.
+int g2_drs(G2_unpack &u, const G2_section &s);
+/// Section 6 from its octets into u: 1 when a bit map is in force afterwards, else 0.
+int g2_bms(G2_unpack &u, const G2_section &s);
+/// Section 7 from its octets into grd's values (domain from the grid in force).  1; 0 (a
+/// warning) when the values cannot be unpacked: the report then has no values, or all -9999
+/// when the packing is not one this decoder knows.
+int g2_ds(const G2_grid &grid, const G2_unpack &u, const G2_section &s, GRD_report *grd);
+/// 1 when the values of the field whose sections up to its data section were read cannot be
+/// unpacked (a grid, bit map or packing this decoder does not read), after a warning naming
+/// why; else 0.
+int g2_values_refused(const G2_grid &grid, const G2_unpack &u);
+
 /// The GRIB back end's state of one open file, made when the file opens and freed with its
 /// record (grd_grib.cpp): files read by turns, or a file opened again in a slot, never decode
 /// with another file's index, sections, packing or bit map.
@@ -196,5 +197,17 @@ struct GRIB_state : GRD_kind_state {
 /// The GRIB state of a file, or of a slot's file; NULL for an empty slot or another kind.
 GRIB_state *grib_state(const GRD_file *f);
 GRIB_state *grib_state(int grd_fd);
+
+/// One read of an edition-2 file (grib2.cpp): its stream and its GRIB state, taken once when
+/// the read begins and handed to the section readers, which read the message's sections
+/// through the cursor, into the sections carried and the packing in force; and what names the
+/// product it reads beyond its codes.
+struct G2_read {
+    FILE *fp;
+    G2_cursor &cursor;
+    G2_carried &carried;
+    G2_unpack &unpack;
+    GRIB_product product{};
+};
 
 #endif

@@ -136,9 +136,9 @@ std::string stated_value(float v, double per)
 
 /// A level the level code cannot hold: no level type nor level (-9999, which no selector
 /// matches), a warning, and the product's name states it.
-void level_uncoded(GRD_report *grd, const char *stated, int t1, int t2)
+void level_uncoded(GRIB_product &p, GRD_report *grd, const char *stated, int t1, int t2)
 {
-    grib_level_uncoded(stated);
+    grib_level_uncoded(p, stated);
     grib_warn("GRIB_PDS: the level %s (surface types %d and %d, code table 4.5) is not one the "
               "level code holds: the product has no level, its name gives it as stated",
               stated, t1, t2);
@@ -157,7 +157,7 @@ float g2_scaled(const G2_section &s, size_t n)
     return float(v);
 }
 
-void g2_level(const G2_section &s, GRD_report *grd)
+void g2_level(GRIB_product &p, const G2_section &s, GRD_report *grd)
 {
     const int t1 = s(pds::SURFACE1), t2 = s(pds::SURFACE2);
     const float a = g2_scaled(s, pds::SURFACE1_VALUE), b = g2_scaled(s, pds::SURFACE2_VALUE);
@@ -177,7 +177,7 @@ void g2_level(const G2_section &s, GRD_report *grd)
         std::snprintf(stated, sizeof stated, pair ? "surface type %d at %s to type %d at %s"
                                                   : "surface type %d at %s",
                       t1, stated_value(a, 1).c_str(), t2, stated_value(b, 1).c_str());
-        level_uncoded(grd, stated, t1, t2);
+        level_uncoded(p, grd, stated, t1, t2);
         return;
     }
     const bool valued = type && type->level != level_none;
@@ -198,7 +198,7 @@ void g2_level(const G2_section &s, GRD_report *grd)
         else
             std::snprintf(stated, sizeof stated, "%s %s", stated_value(a, type->per).c_str(),
                           type->unit);
-        level_uncoded(grd, stated, t1, t2);
+        level_uncoded(p, grd, stated, t1, t2);
         return;
     }
     if (n.bad || lv > 2147483647LL || lv < -2147483647LL) lv = MISS_CODE;

@@ -4,7 +4,7 @@
 // unless the variable table names another variable by them.  The reader of such tables' lines
 // serves the edition-1 table of the centres' own parameters too (grib1_param.cpp).
 #include "grib2.h"
-#include "grib_internal.h"
+#include "grib2_internal.h"
 #include "first_use_internal.h"
 #include "vykfile.h"
 #include "vykmess.h"
@@ -49,11 +49,11 @@ int coded_param(int disc, int cat, int param)
 
 /// The number of a parameter that the variable table does not name by the table's row (of
 /// long name lname, "" without one): its coded number, unless that names another variable.
-int own_number(int disc, int cat, int param, const char *lname)
+int own_number(GRIB_product *p, int disc, int cat, int param, const char *lname)
 {
     const std::string what = "parameter " + std::to_string(disc) + "/" + std::to_string(cat) +
                              "/" + std::to_string(param);
-    return grib_own_number(coded_param(disc, cat, param),
+    return grib_own_number(p, coded_param(disc, cat, param),
                            *lname ? what + " (" + lname + ")" : what, *lname ? lname : what);
 }
 
@@ -141,6 +141,11 @@ int GribParam_init(GribParam *param)
 
 GribParam GRIB_get_ver2_param(int src, int disc, int cat, int param)
 {
+    return grib2_param(nullptr, src, disc, cat, param);
+}
+
+GribParam grib2_param(GRIB_product *p, int src, int disc, int cat, int param)
+{
     ParamTable &table = param_table();
     GribParam r;
     GribParam_init(&r);
@@ -148,19 +153,19 @@ GribParam GRIB_get_ver2_param(int src, int disc, int cat, int param)
     FILE_add_path(RES_lookup_dir(GRIB2_VAR_FILE), GRIB2_VAR_FILE, path);
     load_table(path);
     MESS_print(M_TRACE, "get_ver2_param %d %d %d %d\n", src, disc, cat, param);
-    static const std::vector<size_t> none;
     const auto at = table.by_param.find(row_key(disc, cat, param));
-    for (size_t k : at == table.by_param.end() ? none : at->second) {
-        const GribParam &row = table.rows[k];
-        if ((row.src == 0 || row.src == src) && row.disc == disc && row.cat == cat &&
-            row.param == param) {
-            r = row;
-            r.ind = VAR_search_var_num(row.name);
-            if (r.ind <= 0) r.ind = own_number(disc, cat, param, row.lname);
-            return r;
+    if (at != table.by_param.end())
+        for (size_t k : at->second) {
+            const GribParam &row = table.rows[k];
+            if ((row.src == 0 || row.src == src) && row.disc == disc && row.cat == cat &&
+                row.param == param) {
+                r = row;
+                r.ind = VAR_search_var_num(row.name);
+                if (r.ind <= 0) r.ind = own_number(p, disc, cat, param, row.lname);
+                return r;
+            }
         }
-    }
     // Parameters the table lacks keep their numbers.
-    r.ind = own_number(disc, cat, param, "");
+    r.ind = own_number(p, disc, cat, param, "");
     return r;
 }

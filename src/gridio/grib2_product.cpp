@@ -111,16 +111,17 @@ int process_code(int k)
 long long forecast_count(const G2_section &s) { return s.s(pds::FORECAST_TIME, 4); }
 
 /// The time code of a forecast time: P in the unit of octet 18.
-int forecast_time(const G2_section &s)
+int forecast_time(GRIB_product &p, const G2_section &s)
 {
     GRIB_time_span t;
     grib_time_add(t, t.start, forecast_count(s), EDITION, s(pds::TIME_UNIT));
-    return grib_time_code(t);
+    return grib_time_code(p, t);
 }
 
 /// The time code of a range from P to P + L with the statistic `code`: L as the octets of at
 /// give it, or `hours` when that is not negative.
-int range_time(const G2_section &s, StatAt at, int code, long long hours = -1)
+int range_time(GRIB_product &product, const G2_section &s, StatAt at, int code,
+               long long hours = -1)
 {
     GRIB_time_span t;
     t.stat = code;
@@ -130,11 +131,11 @@ int range_time(const G2_section &s, StatAt at, int code, long long hours = -1)
     grib_time_add(t, t.end, p, EDITION, u);
     if (hours >= 0) grib_time_add(t, t.end, hours, EDITION, UNIT_HOUR);
     else grib_time_add(t, t.end, s.u(at.length, 4), EDITION, s(at.unit));
-    return grib_time_code(t);
+    return grib_time_code(product, t);
 }
 
 /// A statistical process the time code has no statistic for: no time, named as stated.
-int uncoded_process(const G2_section &s, StatAt at)
+int uncoded_process(GRIB_product &product, const G2_section &s, StatAt at)
 {
     GRIB_time_span t;
     t.stat = -1;  // a range without a statistic's word
@@ -147,24 +148,24 @@ int uncoded_process(const G2_section &s, StatAt at)
                   s(at.process));
     std::snprintf(detail, sizeof detail, "statistical process %d (code table 4.10) over %s",
                   s(at.process), grib_time_stated(t).c_str());
-    grib_time_uncoded(named, detail);
+    grib_time_uncoded(product, named, detail);
     return MISS_CODE;
 }
 
 /// A statistic over the time range that the time code has none for (a standard deviation, a
 /// root mean square, ...): the product is named by it and gets no variable number, never that
 /// of the quantity it is a statistic of.
-void statistic_named(int k)
+void statistic_named(GRIB_product &p, int k)
 {
     std::string name = process_name(k);
     name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
-    grib_name_kind(name);
+    grib_name_kind(p, name);
 }
 
 /// Template 4.8: the overall time interval ends at the octets end_at names (ref_date: the
 /// message's reference time).  A statistic of WMO's that the time code has none for is named;
 /// a centre's own process is a range of the parameter the product states.
-int time_s8(const G2_section &s, const Date &ref_date)
+int time_s8(GRIB_product &product, const G2_section &s, const Date &ref_date)
 {
     const int k = s(STAT_4_8.process), u = s(pds::TIME_UNIT);
     const long long p = forecast_count(s), l = s.u(STAT_4_8.length, 4);
@@ -174,23 +175,24 @@ int time_s8(const G2_section &s, const Date &ref_date)
         Date ref = ref_date;
         ref.sec = 0;
         const long long hours = (DATE_num_sec(&end) - DATE_num_sec(&ref)) / 3600 - p;
-        return range_time(s, STAT_4_8, process_code(k), hours < 0 ? 0 : hours);
+        return range_time(product, s, STAT_4_8, process_code(k), hours < 0 ? 0 : hours);
     }
-    if (k > PROCESS_CODED_LAST && k != PROCESS_MISSING && !local_process(k)) statistic_named(k);
-    return range_time(s, STAT_4_8, process_code(k));
+    if (k > PROCESS_CODED_LAST && k != PROCESS_MISSING && !local_process(k))
+        statistic_named(product, k);
+    return range_time(product, s, STAT_4_8, process_code(k));
 }
 
 /// Time of the templates with a statistical process and a length at the octets of at: a
 /// process of WMO's that the time code has no statistic for is a range of its statistic, named
 /// (named: the product's name can give it); a centre's own process, or a missing one, leaves
 /// the product without a time, named as stated.
-int time_stat(const G2_section &s, StatAt at, bool named = true)
+int time_stat(GRIB_product &p, const G2_section &s, StatAt at, bool named = true)
 {
     const int k = s(at.process);
-    if (k <= PROCESS_CODED_LAST) return range_time(s, at, process_code(k));
-    if (!named || k == PROCESS_MISSING || local_process(k)) return uncoded_process(s, at);
-    statistic_named(k);
-    return range_time(s, at, process_code(k));
+    if (k <= PROCESS_CODED_LAST) return range_time(p, s, at, process_code(k));
+    if (!named || k == PROCESS_MISSING || local_process(k)) return uncoded_process(p, s, at);
+    statistic_named(p, k);
+    return range_time(p, s, at, process_code(k));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -226,9 +228,9 @@ int probability_kind(int gen, int temp, int pt)
 
 /// The probability of template temp (4.5 or 4.9): its own kind and limits; a type the codes
 /// have no kind for is named by its number.
-void probability(const G2_section &s, int temp)
+void probability(GRIB_product &p, const G2_section &s, int temp)
 {
-    GRIB_ensemble &en = grib_ensemble();
+    GRIB_ensemble &en = p.en;
     en.ens = 1;
     en.ens_type = 5;
     en.ens_id = 0;
@@ -236,7 +238,7 @@ void probability(const G2_section &s, int temp)
     en.ens_smooth = 0;
     const int pt = s(ens_at::PROBABILITY);
     en.ens_prob_type = probability_kind(s(pds::PROCESS_TYPE), temp, pt);
-    if (en.ens_prob_type == 0) grib_name_kind("probability type " + std::to_string(pt));
+    if (en.ens_prob_type == 0) grib_name_kind(p, "probability type " + std::to_string(pt));
     en.ens_prob_low = limit(s, ens_at::LOWER);
     en.ens_prob_up = limit(s, ens_at::UPPER);
 }
@@ -255,9 +257,9 @@ int member_kind(int type)
     }
 }
 
-void member(const G2_section &s)
+void member(GRIB_product &p, const G2_section &s)
 {
-    GRIB_ensemble &en = grib_ensemble();
+    GRIB_ensemble &en = p.en;
     en.ens = 1;
     en.ens_type = member_kind(s(ens_at::TYPE));
     en.ens_id = s(ens_at::PERTURBATION);
@@ -288,17 +290,17 @@ constexpr DerivedKind DERIVED_KINDS[] = {
     {9, 0, "Ens max"},
 };
 
-void derived(const G2_section &s)
+void derived(GRIB_product &p, const G2_section &s)
 {
     const int code = s(ens_at::DERIVED);
     const DerivedKind *kind = nullptr;
     for (const DerivedKind &k : DERIVED_KINDS)
         if (k.code == code) kind = &k;
     if (!kind || kind->ens_prod == 0) {
-        grib_name_kind(kind ? kind->words : "Ens derived forecast " + std::to_string(code));
+        grib_name_kind(p, kind ? kind->words : "Ens derived forecast " + std::to_string(code));
         return;
     }
-    GRIB_ensemble &en = grib_ensemble();
+    GRIB_ensemble &en = p.en;
     en.ens = 1;
     en.ens_type = 5;
     en.ens_id = 0;
@@ -328,87 +330,88 @@ constexpr size_t SPATIAL_PROCESS = 35;  // 4.15: statistical process over the ar
 constexpr size_t CONSTITUENT = 12;  // 4.40, 4.48: constituent or aerosol type, 2 octets
 }  // namespace own_at
 
-/// What a template reader is given: s the section in the octets of template 4.0 (its own
-/// octets before the generating process taken out), own the section as it came.
-using Reader = void (*)(const G2_section &s, const G2_section &own, const Date &ref_date,
-                        GRD_report *grd);
+/// What a template reader is given: p what names the product beyond its codes, s the section
+/// in the octets of template 4.0 (its own octets before the generating process taken out), own
+/// the section as it came.
+using Reader = void (*)(GRIB_product &p, const G2_section &s, const G2_section &own,
+                        const Date &ref_date, GRD_report *grd);
 
-void analysis(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+void analysis(GRIB_product &p, const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
-    grd->time = forecast_time(s);
+    grd->time = forecast_time(p, s);
 }
 
-void member_at(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+void member_at(GRIB_product &p, const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
-    member(s);
-    grd->time = forecast_time(s);
+    member(p, s);
+    grd->time = forecast_time(p, s);
 }
 
-void derived_at(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+void derived_at(GRIB_product &p, const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
-    derived(s);
-    grd->time = forecast_time(s);
+    derived(p, s);
+    grd->time = forecast_time(p, s);
 }
 
-void probability_at(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+void probability_at(GRIB_product &p, const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
-    probability(s, 5);
-    grd->time = forecast_time(s);
+    probability(p, s, 5);
+    grd->time = forecast_time(p, s);
 }
 
-void percentile_at(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+void percentile_at(GRIB_product &p, const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
-    grib_name_kind(percentile(s(own_at::PERCENTILE)));
-    grd->time = forecast_time(s);
+    grib_name_kind(p, percentile(s(own_at::PERCENTILE)));
+    grd->time = forecast_time(p, s);
 }
 
-void statistics(const G2_section &s, const G2_section &, const Date &ref_date, GRD_report *grd)
+void statistics(GRIB_product &p, const G2_section &s, const G2_section &, const Date &ref_date, GRD_report *grd)
 {
-    grd->time = time_s8(s, ref_date);
+    grd->time = time_s8(p, s, ref_date);
 }
 
-void probability_over(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+void probability_over(GRIB_product &p, const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
-    probability(s, 9);
+    probability(p, s, 9);
     // A probability's name gives its limits, not a statistic: the time is named as stated.
-    grd->time = time_stat(s, STAT_4_9, false);
+    grd->time = time_stat(p, s, STAT_4_9, false);
 }
 
-void percentile_over(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+void percentile_over(GRIB_product &p, const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
-    grib_name_kind(percentile(s(own_at::PERCENTILE)));
-    grd->time = time_stat(s, STAT_4_10);
+    grib_name_kind(p, percentile(s(own_at::PERCENTILE)));
+    grd->time = time_stat(p, s, STAT_4_10);
 }
 
-void member_over(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+void member_over(GRIB_product &p, const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
-    member(s);
-    grd->time = time_stat(s, STAT_4_11);
+    member(p, s);
+    grd->time = time_stat(p, s, STAT_4_11);
 }
 
-void derived_over(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+void derived_over(GRIB_product &p, const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
-    derived(s);
-    grd->time = time_stat(s, STAT_4_12);
+    derived(p, s);
+    grd->time = time_stat(p, s, STAT_4_12);
 }
 
-void spatial_at(const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
+void spatial_at(GRIB_product &p, const G2_section &s, const G2_section &, const Date &, GRD_report *grd)
 {
     const int k = s(own_at::SPATIAL_PROCESS);
-    grib_name_kind("Spatial " + process_name(k));
-    grd->time = forecast_time(s);
+    grib_name_kind(p, "Spatial " + process_name(k));
+    grd->time = forecast_time(p, s);
 }
 
-void constituent_at(const G2_section &s, const G2_section &own, const Date &, GRD_report *grd)
+void constituent_at(GRIB_product &p, const G2_section &s, const G2_section &own, const Date &, GRD_report *grd)
 {
-    grib_name_kind("Constituent " + std::to_string(own.u(own_at::CONSTITUENT, 2)));
-    grd->time = forecast_time(s);
+    grib_name_kind(p, "Constituent " + std::to_string(own.u(own_at::CONSTITUENT, 2)));
+    grd->time = forecast_time(p, s);
 }
 
-void aerosol_at(const G2_section &s, const G2_section &own, const Date &, GRD_report *grd)
+void aerosol_at(GRIB_product &p, const G2_section &s, const G2_section &own, const Date &, GRD_report *grd)
 {
-    grib_name_kind("Aerosol " + std::to_string(own.u(own_at::CONSTITUENT, 2)));
-    grd->time = forecast_time(s);
+    grib_name_kind(p, "Aerosol " + std::to_string(own.u(own_at::CONSTITUENT, 2)));
+    grd->time = forecast_time(p, s);
 }
 
 /// One product template: its number and title, whether its field is a probability, the octets
@@ -468,17 +471,16 @@ const ProductTemplate *product_template(int temp)
 
 }  // namespace
 
-int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd)
+int g2_product_template(GRIB_product &product, const G2_section &s, const G2_origin &o,
+                        GRD_report *grd)
 {
     // Nothing of an earlier product is carried into this one.
-    grib_time_clear();
-    grib_name_clear();
-    grib_ensemble() = GRIB_ensemble{};
+    product = GRIB_product{};
     if (s.size() < pds::SHORTEST) return 0;
     const int temp = int(s.u(pds::TEMPLATE, 2));
     if (temp == JMA_LOCAL) {
         MESS_print(M_TRACE, "JMA local sect 50008\n");
-        const GribParam p = GRIB_get_ver2_param(o.source, 0, s(pds::CATEGORY), s(pds::NUMBER));
+        const GribParam p = grib2_param(&product, o.source, 0, s(pds::CATEGORY), s(pds::NUMBER));
         grd->var = p.ind;
         strfcpy(grd->units, sizeof grd->units, p.units);
         grd->ltype = 1;
@@ -498,18 +500,18 @@ int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd
             return 0;
         }
         const GribParam p =
-            GRIB_get_ver2_param(o.source, o.discipline, s(pds::CATEGORY), s(pds::NUMBER));
+            grib2_param(&product, o.source, o.discipline, s(pds::CATEGORY), s(pds::NUMBER));
         MESS_print(M_TRACE, "4.%d: %s\n", t->num, t->title);
-        t->read(h, s, o.date, grd);
+        t->read(product, h, s, o.date, grd);
         if (t->probability) {
             grd->var = GRIB_VAR_PROB;
-            grib_ensemble().ens_prob_var = p.ind;
+            product.en.ens_prob_var = p.ind;
         } else {
             grd->var = p.ind;
         }
         strfcpy(grd->units, sizeof grd->units, p.units);
         grd->model = h(pds::PROCESS_ID);
-        g2_level(h, grd);
+        g2_level(product, h, grd);
     }
     MESS_print(M_TRACE, "Source: %d\n", grd->source);
     MESS_print(M_TRACE, "Model: %d\n", grd->model);
@@ -520,7 +522,7 @@ int g2_product_template(const G2_section &s, const G2_origin &o, GRD_report *grd
     MESS_print(M_TRACE, "Level type: %d\n", grd->ltype);
     MESS_print(M_TRACE, "Level: %d\n", grd->level);
     MESS_print(M_TRACE, "Variable: %d %s\n", grd->var, grd->units);
-    GRIB_set_var(grd);
+    grib_set_name(product, grd);
     grib_date_label(grd);
     return 1;
 }

@@ -10,7 +10,6 @@
 // 32 bits, images larger than the grid are refused with a warning, never unpacked as garbage.
 // A packing without an unpacker leaves every point missing, with a warning.
 #include "grib2_internal.h"
-#include "first_use_internal.h"
 #include "vykbase.h"
 #include "vykmess.h"
 
@@ -86,20 +85,6 @@ namespace bms_at {
 constexpr size_t INDICATOR = 6, MAP = 7;
 }  // namespace bms_at
 constexpr int BITMAP_HERE = 0, BITMAP_EARLIER = 254, BITMAP_NONE = 255;
-
-struct State {
-    G2_unpack loose;  // for a slot without a GRIB file (never carried)
-};
-State &state() { return vyk::first_use<State>(); }
-
-/// What the packing of the slot's file carries from field to field (its GRIB state).
-G2_unpack &unpack(int grd_fd)
-{
-    State &st = state();
-    if (GRIB_state *s = grib_state(grd_fd)) return s->unpack;
-    st.loose = G2_unpack{};
-    return st.loose;
-}
 
 /// What an unpacker works on: the field's packing, the data section's octets after its header,
 /// and room for the first `want` values of the field.
@@ -588,7 +573,7 @@ float GRIB_ieee_float_conv(const unsigned char *pc)
     return f;
 }
 
-int g2_drs(int grd_fd, const G2_section &s)
+int g2_drs(G2_unpack &u, const G2_section &s)
 {
     G2_drs d;
     if (s.size() < drs_at::SHORTEST) {
@@ -602,13 +587,12 @@ int g2_drs(int grd_fd, const G2_section &s)
         grib_warn("GRIB_DRS: a section too short for template 5.%d\n", d.temp);
         d.temp = -1;
     }
-    unpack(grd_fd).drs = std::move(d);
+    u.drs = std::move(d);
     return 1;
 }
 
-int g2_bms(int grd_fd, const G2_section &s)
+int g2_bms(G2_unpack &u, const G2_section &s)
 {
-    G2_unpack &u = unpack(grd_fd);
     const int ind = s(bms_at::INDICATOR);
     u.unusable_bmb = -1;
     if (ind == BITMAP_EARLIER) {
@@ -629,10 +613,8 @@ int g2_bms(int grd_fd, const G2_section &s)
     return 1;
 }
 
-int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
+int g2_ds(const G2_grid &g, const G2_unpack &u, const G2_section &s, GRD_report *grd)
 {
-    const G2_grid &g = g2_grid(grd_fd);
-    const G2_unpack &u = unpack(grd_fd);
     grd->domain = g.dv;
     const bool placed = g.known && g.dv.nx > 0 && g.dv.ny > 0 && u.unusable_bmb < 0;
     const size_t nx = placed ? size_t(g.dv.nx) : 0, ny = placed ? size_t(g.dv.ny) : 0;
@@ -678,9 +660,4 @@ int g2_ds(int grd_fd, const G2_section &s, GRD_report *grd)
     return 1;
 }
 
-int g2_values_refused(int grd_fd) { return refused(g2_grid(grd_fd), unpack(grd_fd)) ? 1 : 0; }
-
-void g2_unpack_reset(int grd_fd)
-{
-    unpack(grd_fd) = G2_unpack{};
-}
+int g2_values_refused(const G2_grid &g, const G2_unpack &u) { return refused(g, u) ? 1 : 0; }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct GRIB_product;
+
 // ---------------------------------------------------------------------------------------------
 // Octets and streams (grib.cpp)
 // ---------------------------------------------------------------------------------------------
@@ -191,17 +193,22 @@ int grib1_local_owner(int centre, int subcentre);
 /// The parameter of an edition-1 product (its source set) from its number, the version of the
 /// code table 2 it is numbered in and the sub-centre: var, units (and the level of ECMWF's
 /// renumbered parameters), and the name of a parameter the variable table does not name.
-void grib1_parameter(GRD_report *grd, int table_version, int param, int subcentre);
+void grib1_parameter(GRIB_product &p, GRD_report *grd, int table_version, int param,
+                     int subcentre);
 /// When grd->var is the number of a parameter of a centre's own table: its units (none when
 /// the lookup file does not hold the table), and true.
 bool grib1_code_units(GRD_report *grd);
 /// ECMWF's local parameter grd->var (table 128) renumbered into WMO's table 2, with its units
 /// and the level its row gives: true, or false (nothing changed) for a parameter without a row.
 bool grib_ecmwf_renumber(GRD_report *grd);
-/// The ensemble state of an edition-1 product from the local part of its product definition
-/// (pds[m] octet m, len octets held) and its centre and sub-centre; a local part this decoder
-/// does not read names the product as an unread member (grib_name_kind).
-void grib1_local_ensemble(const unsigned char *pds, long len, int centre, int subcentre);
+/// The ensemble state of an edition-1 product (into p) from the local part of its product
+/// definition (pds[m] octet m, len octets held) and its centre and sub-centre; a local part this
+/// decoder does not read names the product as an unread member (grib_name_kind).
+void grib1_local_ensemble(GRIB_product &p, const unsigned char *pds, long len, int centre,
+                          int subcentre);
+/// GRIB_units of a product being read (p; NULL outside a read): a parameter that has no
+/// variable number is named in p.
+int grib_units(GRD_report *grd, GRIB_product *p);
 
 // ---------------------------------------------------------------------------------------------
 // Index files (grib_index.cpp): read when the GRIB file's header is, then product by product
@@ -268,40 +275,34 @@ struct GRIB_time_span {
 /// (t.known false) for a unit without a known length, or months added to lengths of time.
 bool grib_time_add(GRIB_time_span &t, long long &to, long long n, int edition, int unit);
 /// The time code of t, or -9999 when the code cannot hold it (no whole number of hours, too
-/// long, or not known): a warning, and the name of the next product carries the time as stated.
-int grib_time_code(const GRIB_time_span &t);
-/// A time the code has no form for: a warning with detail, and the name of the next product
+/// long, or not known): a warning, and the name of the product p carries the time as stated.
+int grib_time_code(GRIB_product &p, const GRIB_time_span &t);
+/// A time the code has no form for: a warning with detail, and the name of the product p
 /// carries `named` (a few words).
-void grib_time_uncoded(const char *named, const char *detail);
+void grib_time_uncoded(GRIB_product &p, const char *named, const char *detail);
 /// t as stated, in the finest unit that counts it whole ("30 minutes", "0-10 minutes acc").
 std::string grib_time_stated(const GRIB_time_span &t);
-/// The time code of an edition-1 product: P1 and P2 in the unit of time `unit` (code table
+/// The time code of an edition-1 product p: P1 and P2 in the unit of time `unit` (code table
 /// 4), the time range indicator `range` (code table 5) and the count n; -9999 (a warning, the
 /// time named as stated) for a time the code cannot hold.
-int grib1_time_code(int unit, int p1, int p2, int range, int n);
-/// Forgets the time and the level as stated (a new product).
-void grib_time_clear();
-/// The time as stated of the product decoded last when it has no code, else empty.
-const char *grib_time_named();
-/// A level the level code cannot hold (the product has no level): its name carries `stated`
+int grib1_time_code(GRIB_product &p, int unit, int p1, int p2, int range, int n);
+/// A level the level code cannot hold (the product p has no level): its name carries `stated`
 /// ("0.07 mb", "0-10 m AG").
-void grib_level_uncoded(const char *stated);
-/// The level as stated of the product decoded last when it has no code, else empty.
-const char *grib_level_named();
+void grib_level_uncoded(GRIB_product &p, const char *stated);
 /// The product's date label (datim) from its time, centre, model and date; a product without
 /// a date (year -9999) gets its forecast time and model followed by "undated", never a day
 /// made up for it.
 void grib_date_label(GRD_report *grd);
 
 // ---------------------------------------------------------------------------------------------
-// Ensembles (grib_name.cpp): the product definition of either edition writes them, GRIB_set_var
-// names the product from them.
+// Ensembles and names (grib_name.cpp): the product definition of either edition writes them
+// into the product of its read, which then names the product from them.
 // ---------------------------------------------------------------------------------------------
 
 /// The variables of probabilities (edition 1 code table 2): of the ensemble, normalised.
 constexpr int GRIB_VAR_PROB = 191, GRIB_VAR_NORM_PROB = 192;
 
-/// The ensemble and probability codes of the product decoded last.
+/// The ensemble and probability codes of a product.
 struct GRIB_ensemble {
     int ens = 0;         // 1: an ensemble or probability product
     int ens_type = 0;    // member kind: 1 control, 2 negative, 3 positive, 4 cluster, 5 whole
@@ -312,28 +313,41 @@ struct GRIB_ensemble {
     int ens_prob_type = 0;  // 1 to 8: below, above, between (ensemble and other kinds)
     float ens_prob_low = 0, ens_prob_up = 0;  // its limits
 };
-GRIB_ensemble &grib_ensemble();
+
+/// What names a product beyond its codes: one member of the record of the read that decodes
+/// it (each edition's), fresh for each product, written by its product definition and read by
+/// its naming (grib_set_name).
+struct GRIB_product {
+    GRIB_ensemble en;         // its ensemble and probability codes
+    std::string own_name;     // its parameter, which the variable table does not name
+    std::string kind_words;   // its kind, which the codes have no number for
+    std::string time_named;   // its time as stated, when the time code cannot hold it
+    std::string level_named;  // its level as stated, when the level code cannot hold it
+};
+/// Names the product grd of the read whose product is p: grd->info, and for ensemble,
+/// probability and unnamed products var and units (GRIB_set_var of the read).  The parameter's
+/// name and the kind's words of p are used up.
+void grib_set_name(GRIB_product &p, GRD_report *grd);
 
 /// The variable number of a parameter that the system's tables do not name: its code in the
 /// numbering it comes with (its edition's, its centre's), or -9999 when the variable table
 /// names another variable by that number, as the code would then be read.  The product then
-/// has no variable number: a warning names the parameter (`what`), and the product's name
-/// gives it as `name`.
-int grib_own_number(int code, const std::string &what, const std::string &name);
-/// The product decoded next has a parameter the variable table does not name by its number:
-/// its name gives it as `name` (a parameter of a centre's own table, named by the lookup file).
-void grib_name_param(const std::string &name);
+/// has no variable number: a warning names the parameter (`what`), and the name of the product
+/// p (NULL: a look-up outside a read, which names none) gives it as `name`.
+int grib_own_number(GRIB_product *p, int code, const std::string &what,
+                    const std::string &name);
+/// The product p has a parameter the variable table does not name by its number: its name
+/// gives it as `name` (a parameter of a centre's own table, named by the lookup file).
+void grib_name_param(GRIB_product &p, const std::string &name);
 /// The level type a product's name is made with: ltype, or -9999 (a warning naming the file
 /// and message) for a type the labels have no words for, whose level the name then leaves out.
 int grib_label_ltype(int ltype);
-/// Forgets the name given to the last product without a variable number (a new product).
-void grib_name_clear();
-/// The product decoded next is of a kind the variable codes have no number for (a percentile,
-/// a spatial statistic, an ensemble spread, a chemical constituent, a statistic the time code
-/// has none for): its name begins with `words` (after those of a kind named before it) and it
-/// gets no variable number (a warning that names it), never the number of the parameter it is
-/// made from.
-void grib_name_kind(const std::string &words);
+/// The product p is of a kind the variable codes have no number for (a percentile, a spatial
+/// statistic, an ensemble spread, a chemical constituent, a statistic the time code has none
+/// for): its name begins with `words` (after those of a kind named before it) and it gets no
+/// variable number (a warning that names it), never the number of the parameter it is made
+/// from.
+void grib_name_kind(GRIB_product &p, const std::string &words);
 
 // ---------------------------------------------------------------------------------------------
 // Editions: one row per decoder; the GRIB back end hands each message to the row of its

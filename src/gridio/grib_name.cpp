@@ -1,40 +1,26 @@
 // GRIB product names, for both editions: the name (info) of a product from its time, level,
 // variable and ensemble codes, and the variable numbers of ensemble members, means, spreads and
-// probabilities.
+// probabilities.  What names a product beyond its codes is the product record of the read that
+// decodes it (GRIB_product), handed to every function here.
 #include "grib_internal.h"
 #include "grib1.h"
 #include "vykvar.h"
-#include "first_use_internal.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-constinit GRIB_ensemble en{};  // written by the product definition of either edition
-// What the product decoded last is named by where its codes have no number.
-struct State {
-    // The product's parameter, which the variable table does not name (grib_own_number,
-    // grib_name_param).
-    std::string own_name;
-    // The product's kind, which the codes have no number for (grib_name_kind).
-    std::string kind_words;
-};
-State &state()
-{
-    return vyk::first_use<State>();
-}
-
 /// true when the product's parameter is named by its own name rather than its number.
-bool own_named(int var)
+bool own_named(const GRIB_product &p, int var)
 {
-    return !state().own_name.empty() && (var == VYK_MISS || !VAR_is_named(var));
+    return !p.own_name.empty() && (var == VYK_MISS || !VAR_is_named(var));
 }
 
-std::string var_name(int var, const char *units)
+std::string var_name(const GRIB_product &p, int var, const char *units)
 {
-    if (own_named(var))
-        return state().own_name +
+    if (own_named(p, var))
+        return p.own_name +
                (units && *units ? std::string(" (") + units + ")" : std::string());
     char s[VAR_LABEL_LEN];
     VAR_str(s, var, units);
@@ -82,13 +68,14 @@ int ensemble_code(int var, long long add, const std::string &name)
 /// one that would name another parameter (a parameter numbered beyond three digits) cannot be
 /// given: such a product gets no variable number (-9999, which no selector matches), with a
 /// warning that names it, rather than a code it would share with others.
-std::string probability(GRD_report *grd)
+std::string probability(const GRIB_product &p, GRD_report *grd)
 {
+    const GRIB_ensemble &en = p.en;
     std::string s = en.ens_prob_type > 3       ? "Prob (%) "
                     : grd->var == GRIB_VAR_PROB     ? "Ens prob (%) "
                                                : "Ens norm prob (%) ";
     long long q = 10000000LL * grd->var + 10000LL * en.ens_prob_var + 1000LL * en.ens_prob_type;
-    s += var_name(en.ens_prob_var, "");
+    s += var_name(p, en.ens_prob_var, "");
     float first = en.ens_prob_low;
     bool named = true;
     switch (en.ens_prob_type) {
@@ -108,7 +95,7 @@ std::string probability(GRD_report *grd)
         break;
     default:
         named = false;
-        if (!state().kind_words.empty()) s += " (" + state().kind_words + ")";
+        if (!p.kind_words.empty()) s += " (" + p.kind_words + ")";
         break;
     }
     if (named) {
@@ -143,7 +130,7 @@ std::string probability(GRD_report *grd)
 
 /// The words that name an ensemble member ("Ens[+3] "), mean or spread, or none for any other
 /// product (a member of a kind the codes do not name included).
-std::string ensemble_words()
+std::string ensemble_words(const GRIB_ensemble &en)
 {
     if (en.ens != 1) return "";
     if (en.ens_prod == 1) {
@@ -161,28 +148,21 @@ std::string ensemble_words()
 
 }  // namespace
 
-GRIB_ensemble &grib_ensemble() { return en; }
-
-int grib_own_number(int code, const std::string &what, const std::string &name)
+int grib_own_number(GRIB_product *p, int code, const std::string &what,
+                    const std::string &name)
 {
     if (code == VYK_MISS || !VAR_is_named(code)) return code;
     grib_warn("GRIB: %s has no variable number: its code %d is the number of another variable",
               what.c_str(), code);
-    state().own_name = name;
+    if (p) p->own_name = name;
     return VYK_MISS;
 }
 
-void grib_name_clear()
-{
-    state().own_name.clear();
-    state().kind_words.clear();
-}
+void grib_name_param(GRIB_product &p, const std::string &name) { p.own_name = name; }
 
-void grib_name_param(const std::string &name) { state().own_name = name; }
-
-void grib_name_kind(const std::string &words)
+void grib_name_kind(GRIB_product &p, const std::string &words)
 {
-    std::string &kind = state().kind_words;
+    std::string &kind = p.kind_words;
     kind = kind.empty() ? words : kind + " " + words;
 }
 
@@ -194,8 +174,9 @@ int grib_label_ltype(int ltype)
     return VYK_MISS;
 }
 
-int GRIB_set_var(GRD_report *grd)
+void grib_set_name(GRIB_product &p, GRD_report *grd)
 {
+    const GRIB_ensemble &en = p.en;
     std::string s;
     const int label_ltype = grib_label_ltype(grd->ltype);
     auto level_words = [&] {
@@ -205,16 +186,16 @@ int GRIB_set_var(GRD_report *grd)
         if (!s.empty()) s += ' ';
     };
     const bool prob = grd->var == GRIB_VAR_PROB || grd->var == GRIB_VAR_NORM_PROB;
-    if (!state().kind_words.empty() && !(en.ens == 1 && prob)) {
+    if (!p.kind_words.empty() && !(en.ens == 1 && prob)) {
         level_words();
-        s += ensemble_words() + state().kind_words + " " + var_name(grd->var, grd->units);
+        s += ensemble_words(en) + p.kind_words + " " + var_name(p, grd->var, grd->units);
         if (grd->var != VYK_MISS)
             grib_warn("GRIB_set_var: %s has no variable number: the variable codes have none "
                       "for its kind", s.c_str());
         grd->var = VYK_MISS;
     } else if (en.ens == 1 && en.ens_prod == 1) {
         level_words();
-        s += ensemble_words() + var_name(grd->var, grd->units);
+        s += ensemble_words(en) + var_name(p, grd->var, grd->units);
         if (en.ens_id < 0 || en.ens_id >= CODED_MEMBERS) {
             // Member 25 would be coded as member 5 of the next kind.
             if (grd->var != VYK_MISS)
@@ -228,29 +209,27 @@ int GRIB_set_var(GRD_report *grd)
         }
     } else if (en.ens == 1 && en.ens_prod == 2) {
         level_words();
-        s += ensemble_words() + var_name(grd->var, grd->units);
+        s += ensemble_words(en) + var_name(p, grd->var, grd->units);
         grd->var = ensemble_code(grd->var, 19000000LL, s);
     } else if (en.ens == 1 && (en.ens_prod == 11 || en.ens_prod == 12)) {
         level_words();
-        s += ensemble_words() + var_name(grd->var, grd->units);
+        s += ensemble_words(en) + var_name(p, grd->var, grd->units);
         grd->var = ensemble_code(grd->var, 19001000LL, s);
     } else if (en.ens == 1 && prob) {
         level_words();
-        s += probability(grd);
-    } else if (own_named(grd->var)) {
+        s += probability(p, grd);
+    } else if (own_named(p, grd->var)) {
         level_words();
-        s += var_name(grd->var, grd->units);
+        s += var_name(p, grd->var, grd->units);
     } else {
         char w[VAR_LABEL_LEN];
         VAR_make_datatype(grd->time, label_ltype, grd->level, grd->var, grd->units, w);
         s = w;
     }
     // A time or a level the codes cannot hold is named as the product states it.
-    if (const char *level = grib_level_named(); *level) s = std::string(level) + " " + s;
-    const char *named = grib_time_named();
-    if (*named) s = std::string(named) + " " + s;
+    if (!p.level_named.empty()) s = p.level_named + " " + s;
+    if (!p.time_named.empty()) s = p.time_named + " " + s;
     strfcpy(grd->info, s.c_str());
-    state().own_name.clear();
-    state().kind_words.clear();
-    return 0;
+    p.own_name.clear();
+    p.kind_words.clear();
 }

@@ -144,20 +144,20 @@ void set_units(GRD_report *grd, const char *units) { strfcpy(grd->units, units);
 /// A parameter of another numbering without a row: its number stays, unless the variable
 /// table names another variable by it (then it has none, and the product is named by
 /// `numbering` and its number).
-void unknown_parameter(GRD_report *grd, const char *numbering)
+void unknown_parameter(GRD_report *grd, const char *numbering, GRIB_product *p)
 {
     grib_warn_mask(M_WARN_C, "Invalid GRIB variable: %d", grd->var);
     const std::string what = std::string(numbering) + " " + std::to_string(grd->var);
-    grd->var = grib_own_number(grd->var, what, what);
+    grd->var = grib_own_number(p, grd->var, what, what);
 }
 
-int ecmwf_units(GRD_report *grd)
+int ecmwf_units(GRD_report *grd, GRIB_product *p)
 {
-    if (!grib_ecmwf_renumber(grd)) unknown_parameter(grd, "ECMWF parameter");
+    if (!grib_ecmwf_renumber(grd)) unknown_parameter(grd, "ECMWF parameter", p);
     return 0;
 }
 
-int ed0_units(GRD_report *grd)
+int ed0_units(GRD_report *grd, GRIB_product *p)
 {
     for (const Ed0Row &r : ED0_ROWS)
         if (r.ed0 == grd->var) {
@@ -165,7 +165,7 @@ int ed0_units(GRD_report *grd)
             set_units(grd, r.units);
             return 0;
         }
-    unknown_parameter(grd, "edition-0 parameter");
+    unknown_parameter(grd, "edition-0 parameter", p);
     return 0;
 }
 
@@ -193,7 +193,9 @@ bool grib_ecmwf_renumber(GRD_report *grd)
     return false;
 }
 
-int GRIB_units(GRD_report *grd)
+int GRIB_units(GRD_report *grd) { return grib_units(grd, nullptr); }
+
+int grib_units(GRD_report *grd, GRIB_product *p)
 {
     if (!grd) return 0;
     grd->units[0] = '\0';
@@ -201,9 +203,9 @@ int GRIB_units(GRD_report *grd)
     if (grib1_code_units(grd)) return 0;
     // ECMWF's numbers of editions 0 and 1; an edition-2 number (through an index) is no such.
     if (grd->source == ECMWF && grd->var >= ECMWF_LOCAL_FIRST && grd->version <= 1)
-        return ecmwf_units(grd);
+        return ecmwf_units(grd, p);
     if (grd->version == 0) {
-        if (grd->source != ECMWF) ed0_units(grd);
+        if (grd->source != ECMWF) ed0_units(grd, p);
     } else if (grd->version == 1) {
         set_units(grd, ed1_units(grd->var));
     }

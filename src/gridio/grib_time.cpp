@@ -9,7 +9,6 @@
 // time as it is stated.  No time is ever coded as another.
 #include "grib_internal.h"
 #include "vykvar.h"
-#include "first_use_internal.h"
 
 #include <cstdio>
 #include <string>
@@ -71,15 +70,6 @@ constexpr RangeName UNCODED_RANGES[] = {
 };
 
 constexpr int EDITION_1 = 1;  // the code tables of the units of time
-
-struct State {
-    std::string named;  // the time as stated of the product decoded last, when it has no code
-    std::string level;  // its level as stated, when the level code cannot hold it
-};
-State &state()
-{
-    return vyk::first_use<State>();
-}
 
 /// A count with its unit's name, plural beyond one ("30 minutes", "1 hour").
 std::string counted(long long n, const char *unit)
@@ -182,42 +172,35 @@ bool grib_time_add(GRIB_time_span &t, long long &to, long long n, int edition, i
     return true;
 }
 
-int grib_time_code(const GRIB_time_span &t)
+int grib_time_code(GRIB_product &p, const GRIB_time_span &t)
 {
-    State &st = state();
+    std::string &named = p.time_named;
     const int code = code_of(t);
     if (code != VYK_MISS) {
-        st.named.clear();
+        named.clear();
         return code;
     }
-    st.named = stated(t);
+    named = stated(t);
     if (t.known && (t.start < 0 || t.end < 0))
         grib_warn("GRIB: the forecast time %s lies before the reference time, which the time "
                   "code does not hold: the product has no time, its name gives it as stated",
-                  st.named.c_str());
+                  named.c_str());
     else
         grib_warn("GRIB: the forecast time %s is no whole number of hours the time code holds: "
-                  "the product has no time, its name gives it as stated", st.named.c_str());
+                  "the product has no time, its name gives it as stated", named.c_str());
     return VYK_MISS;
 }
 
-void grib_time_uncoded(const char *named, const char *detail)
+void grib_time_uncoded(GRIB_product &p, const char *named, const char *detail)
 {
-    State &st = state();
-    st.named = named;
+    p.time_named = named;
     grib_warn("GRIB: %s has no time code: the product has no time, its name gives it as \"%s\"",
               detail, named);
 }
 
 std::string grib_time_stated(const GRIB_time_span &t) { return stated(t); }
 
-void grib_time_clear() { state() = State{}; }
-
-const char *grib_time_named() { return state().named.c_str(); }
-
-void grib_level_uncoded(const char *stated) { state().level = stated; }
-
-const char *grib_level_named() { return state().level.c_str(); }
+void grib_level_uncoded(GRIB_product &p, const char *stated) { p.level_named = stated; }
 
 void grib_date_label(GRD_report *grd)
 {
@@ -243,7 +226,7 @@ void grib_date_label(GRD_report *grd)
 
 /// The time code of the product: P1 and P2 in the unit of time `unit`, the time range
 /// indicator `range` and the count n; -9999 (a warning) for a time the code cannot hold.
-int grib1_time_code(int unit, int p1, int p2, int range, int n)
+int grib1_time_code(GRIB_product &p, int unit, int p1, int p2, int range, int n)
 {
     GRIB_time_span t;
     const auto add = [&](long long &to, long long v) { grib_time_add(t, to, v, EDITION_1, unit); };
@@ -277,9 +260,9 @@ int grib1_time_code(int unit, int p1, int p2, int range, int n)
         std::snprintf(named, sizeof named, "time range %d", range);
         std::snprintf(detail, sizeof detail, "time range indicator %d (%s; P1 %d, P2 %d, N %d, "
                                              "unit %d)", range, name, p1, p2, n, unit);
-        grib_time_uncoded(named, detail);
+        grib_time_uncoded(p, named, detail);
         return VYK_MISS;
     }
     }
-    return grib_time_code(t);
+    return grib_time_code(p, t);
 }

@@ -717,6 +717,41 @@ TEST(Grib1, CorruptDataCheck)
     for (size_t i = 9; i < v.size(); i++) EXPECT_EQ(rec.r.grid[i], -9999.0f) << i;
 }
 
+// The bit reader reads the data section of the message last read from the stream it was read
+// from: the slot given must be that message's, another file's slot reads nothing.
+TEST(Grib1, BitReaderReadsOnlyTheSlotOfTheMessageLastRead)
+{
+    vyktest::TempDir dir;
+    const GenCase &c = gen_cases()[0];
+    const size_t n = size_t(c.nx * c.ny);
+    std::vector<double> v(n);
+    for (size_t k = 0; k < n; k++) v[k] = double(k % 200);
+    const std::string base = dir.file("base.grib1");
+    gribtest::make(base, gribtest::sample(c.sample), c.keys, "set bitsPerValue = 8;", v);
+    // Octets after the values, which the data section holds and the reader steps over.
+    std::string m = gribtest::octets(base);
+    const Sections s(m);
+    const uint32_t bds_len = u3(m, s.bds);
+    ASSERT_EQ(uint8_t(m[s.bds + 10]), 8);  // bits per value
+    ASSERT_GE(bds_len, 11 + n);
+    resize_section(m, s.bds, bds_len + 2);
+    m[s.bds + bds_len] = char(0x5A);
+    m[s.bds + bds_len + 1] = char(0xA5);
+    const std::string after = m.substr(s.bds + 11 + n, bds_len + 2 - 11 - n);
+    const std::string padded = dir.file("padded.grib1");
+    gribtest::put_octets(padded, m);
+    gribtest::Open other(base);
+    gribtest::Open g(padded);
+    ASSERT_EQ(other.info_result, 0);
+    ASSERT_EQ(g.info_result, 0);
+    gribtest::Rec rec;
+    int num = 0;
+    ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
+    EXPECT_EQ(GRIB_bit_read(other.slot), -1);
+    for (char o : after) EXPECT_EQ(GRIB_bit_read(g.slot), long(uint8_t(o)));
+    EXPECT_EQ(GRIB_bit_read(g.slot), -1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Predefined grids named by number alone (no grid description)
 // ---------------------------------------------------------------------------------------------
