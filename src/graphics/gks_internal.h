@@ -199,7 +199,7 @@ struct Gpage_file {
 /// name makes the file; name gets the file or command opened ('+' or '|' in front taken off).
 /// With notes it first says which ("Spooling to: ", "Appending to: " or "Creating: " and the
 /// name, mask M_MESS).  The stream, or NULL when it cannot be opened.
-FILE *gpage_open(Gpage_file &out, std::string &name, const char *spec, bool notes);
+FILE *gpage_open(Gpage_file &out, std::string &name, const char *given, bool notes);
 /// Before anything is written to an output that appends: when its file ends with one of the
 /// trailers, cuts that one off so that the output writes over it (the device writes it again
 /// at its end) and returns it; else (and for an output that does not append) empty.

@@ -37,28 +37,28 @@ void Gpipe_write::ignore()
 
 void Gpipe_write::restore() { sigaction(SIGPIPE, &saved_, nullptr); }
 
-FILE *gpage_open(Gpage_file &out, std::string &name, const char *spec, bool notes)
+FILE *gpage_open(Gpage_file &out, std::string &name, const char *given, bool notes)
 {
     out = Gpage_file{};
     name.clear();
-    if (!spec) return nullptr;
+    if (!given) return nullptr;
     FILE *fp;
-    if (spec[0] == '|') {
+    if (given[0] == '|') {
         // A print command the user typed.
-        if (notes) MESS_print(M_MESS, "Spooling to: %s\n", spec + 1);
-        fp = FILE_open(spec, "w");
-        name = spec + 1;
+        if (notes) MESS_print(M_MESS, "Spooling to: %s\n", given + 1);
+        fp = FILE_open(given, "w");
+        name = given + 1;
         out.pipe = true;
-    } else if (spec[0] == '+') {
-        if (notes) MESS_print(M_MESS, "Appending to: %s\n", spec + 1);
-        fp = FILE_open(spec + 1, "a");
-        name = spec + 1;
-        out.pipe = spec[1] == '|';
+    } else if (given[0] == '+') {
+        if (notes) MESS_print(M_MESS, "Appending to: %s\n", given + 1);
+        fp = FILE_open(given + 1, "a");
+        name = given + 1;
+        out.pipe = given[1] == '|';
         out.append = 1;
     } else {
-        if (notes) MESS_print(M_MESS, "Creating: %s\n", spec);
-        fp = FILE_open(spec, "w");
-        name = spec;
+        if (notes) MESS_print(M_MESS, "Creating: %s\n", given);
+        fp = FILE_open(given, "w");
+        name = given;
     }
     out.file = fp;
     out.start = FILE_output_start(fp, out.append);
