@@ -102,8 +102,9 @@ int continuation(GRD_file *f, int slot, GRD_report *grd, int rep_type)
     p.pcont = 0;
     if (why) {
         // The rest of a damaged message: the next message begins where its length says.
-        grib_warn("GRIB: the rest of the message is passed over (%s): it is no product, and the "
-                  "products after it are numbered without it", why);
+        grib_refuse(f, why,
+                    "GRIB: the rest of the message is passed over (%s): it is no product, and "
+                    "the products after it are numbered without it", why);
         count_refused(p, p.cur_pos);
         if (p.msg_end <= p.cur_pos) return -1;
         p.cur_pos = p.msg_end;
@@ -174,12 +175,17 @@ int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type)
             if (r == GRIB_NO_PRODUCT && !why) why = "its header or grid";
         }
         if (why) {
-            // (A length refused was named, and the message said not to be read, by its check.)
-            if (!GRIB_size_refused())
-                grib_warn("GRIB: the message is passed over (%s): it is no product, and the "
-                          "products after it are numbered without it", why);
             // GRID and BUFR messages stand between GRIB messages in feeds: no product is lost.
-            if (GRIB_get_type() == 'B') count_refused(p, p.cur_pos);
+            const bool refused = GRIB_get_type() == 'B';
+            static constexpr char passed[] = "GRIB: the message is passed over (%s): it is no "
+                                             "product, and the products after it are numbered "
+                                             "without it";
+            // (A length refused was named, and the message said not to be read, by its check.)
+            if (!GRIB_size_refused() && refused)
+                grib_refuse(f, why, passed, why);
+            else if (!GRIB_size_refused())
+                grib_warn(passed, why);
+            if (refused) count_refused(p, p.cur_pos);
             if (end <= p.cur_pos) return -1;  // never back, never in place
             p.cur_pos = end;
             continue;

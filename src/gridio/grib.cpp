@@ -11,7 +11,9 @@
 // hold them, is left behind its indicator section (the letters "GRIB" of an edition without a
 // length whose octets 5 to 7 are none, behind its magic), each with a warning, so that no
 // message after it is lost.  The sections followed from any offset are followed once per open
-// file, so a file of stray indicators costs time in proportion to its size.
+// file, so a file of stray indicators costs time in proportion to its size.  A refused message
+// is named by the offset of its letters "GRIB"; the first few refusals of a kind in an open
+// file are named, the further ones only counted.
 #include "grib2_internal.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -385,21 +388,25 @@ bool no_edition_0()
 long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, long trailer)
 {
     GRIB_state *gs = grib_state(f);
-    GRIB_state loose;
-    GRIB_state &kept = gs ? *gs : loose;
-    OctetsAt file(f->file, kept.octets);
+    std::unique_ptr<GRIB_state> loose;
+    if (!gs) gs = (loose = std::make_unique<GRIB_state>()).get();
+    OctetsAt file(f->file, gs->octets);
+    const long start = pos - ind_len;
+    // The warnings name the message by the offset of its own letters "GRIB".
+    const GRIB_context named(st.file, st.offset >= 0 ? start : -1, st.field, st.again);
     if (len < min_len) {
-        grib_warn("Invalid product size: %ld: it is not read", len);
+        grib_refuse(f, "a product size too short",
+                    "Invalid product size: %ld: it is not read", len);
         st.refused = true;
         return pos;  // the search goes on behind the indicator section
     }
-    const long start = pos - ind_len;
     const bool too_long = len > GRIB_MAX_SIZE;
     const Marker marker = marker_at(file, start + len - 4);
     if (marker == MARKER_FOUND && too_long) {
         // A whole message larger than any read: stepped over by its length, never searched.
-        grib_warn("Invalid product size: %ld: a message of more than %ld octets is not read",
-                  len, GRIB_MAX_SIZE);
+        grib_refuse(f, "a message larger than any read",
+                    "Invalid product size: %ld: a message of more than %ld octets is not read",
+                    len, GRIB_MAX_SIZE);
         st.refused = true;
         return start + len + trailer;
     }
@@ -407,16 +414,18 @@ long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, lon
         st.checked_end = start + len;
         return start + len + trailer;
     }
-    const long found = sections_length(file, kept.walks, start, pos, ind_len == IND_LEN_1 ? 1 : 2);
+    const long found = sections_length(file, gs->walks, start, pos, ind_len == IND_LEN_1 ? 1 : 2);
     // A message cut short by the end of the stream keeps its length: its decoder meets the end.
     if (found < 0 && marker == MARKER_PAST_END && !too_long) return start + len + trailer;
     if (found < 0) {
         if (too_long)
-            grib_warn("Invalid product size: %ld, and its sections lead to no end section 7777: "
-                      "it is not read", len);
+            grib_refuse(f, "a length and sections that lead to no end section 7777",
+                        "Invalid product size: %ld, and its sections lead to no end section "
+                        "7777: it is not read", len);
         else
-            grib_warn("GRIB: the message states a length of %ld octets, and neither there nor "
-                      "where its sections end is its end section 7777: it is not read", len);
+            grib_refuse(f, "a length and sections that lead to no end section 7777",
+                        "GRIB: the message states a length of %ld octets, and neither there nor "
+                        "where its sections end is its end section 7777: it is not read", len);
         st.refused = true;
         return pos;
     }
@@ -471,6 +480,25 @@ void warn_named(M_type mask, const char *format, va_list ap)
 }
 
 }  // namespace
+
+void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
+{
+    if (st.again || !MESS_check(M_WARN)) return;
+    if (GRIB_state *s = grib_state(f)) {
+        auto k = s->refusals_named.find(std::string_view(kind));
+        if (k == s->refusals_named.end()) k = s->refusals_named.emplace(kind, 0).first;
+        int &named = k->second;
+        if (named > GRIB_REFUSALS_NAMED) return;
+        if (named++ == GRIB_REFUSALS_NAMED) {
+            grib_warn("GRIB: further messages refused so (%s) are counted, not named", kind);
+            return;
+        }
+    }
+    va_list ap;
+    va_start(ap, format);
+    warn_named(M_WARN, format, ap);
+    va_end(ap);
+}
 
 void grib_warn(const char *format, ...)
 {
@@ -694,9 +722,12 @@ long GRIB_next(int grd_fd, int where)
             // Letters "GRIB" that begin no message (a word, or stray octets before the next
             // message, whose magic they take for octets 5 to 8): passed over, the search going
             // on behind them.
-            grib_warn("GRIB: the indicator section of edition %d is no message: its octets 5 "
-                      "to 7 are no length of a product definition, and it is not read",
-                      st.ind[7]);
+            const GRIB_context named(st.file, st.offset >= 0 ? pos - IND_LEN_1 : -1, st.field,
+                                     st.again);
+            grib_refuse(f, "an indicator section that is no message",
+                        "GRIB: the indicator section of edition %d is no message: its octets 5 "
+                        "to 7 are no length of a product definition, and it is not read",
+                        st.ind[7]);
             st.refused = true;
             end = pos - IND_LEN_1 + MAGIC_LEN;
         } else {

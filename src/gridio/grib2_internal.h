@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 /// Octets of a section header: its length (4) and number (1).
@@ -193,6 +195,7 @@ struct GRIB_state : GRD_kind_state {
     G2_unpack unpack;    // edition 2: the packing and bit map in force (grib2_unpack.cpp)
     GRIB_walks walks;    // where sections followed by their lengths lead (grib.cpp)
     GRIB_octets octets;  // octets the length checks read (grib.cpp)
+    std::map<std::string, int, std::less<>> refusals_named;  // refusals warned of, by kind (grib.cpp)
 };
 /// The GRIB state of a file, or of a slot's file; NULL for an empty slot or another kind.
 GRIB_state *grib_state(const GRD_file *f);

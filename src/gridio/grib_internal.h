@@ -41,6 +41,13 @@ struct GRIB_context {
 /// A warning of the decoders (a printf format; a newline at its end is optional), followed by
 /// the file and message a GRIB_context names.
 void grib_warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
+/// A warning that the message of an open file is refused (not read, counted as refused), of a
+/// kind (a short text of why, the same for messages refused alike): the first
+/// GRIB_REFUSALS_NAMED refusals of a kind in an open file are named, then one line says that
+/// further ones are counted, not named.
+void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+constexpr int GRIB_REFUSALS_NAMED = 10;
 /// The same with a message mask of its own.
 void grib_warn_mask(M_type mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
 

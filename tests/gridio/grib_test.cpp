@@ -787,7 +787,8 @@ long octets_read()
 // header that leads to the next one's (21 octets a unit), is read in proportion to its size:
 // the sections one indicator's walk followed are not followed again for the indicators after
 // it (each of which used to walk every later unit, reading the square of the file's size).
-// Every indicator is refused, and the message after them reads.
+// Every indicator is refused and counted, the first few named by their own offsets, and the
+// message after them reads.
 TEST(GribFraming, StrayIndicatorsAreWalkedOnce)
 {
     vyktest::TempDir dir;
@@ -814,9 +815,21 @@ TEST(GribFraming, StrayIndicatorsAreWalkedOnce)
     EXPECT_LE(read, 16 * long(stream.size()));
     EXPECT_EQ(products, 1);
     EXPECT_EQ(GRIB_refused(g.slot), UNITS);
-    EXPECT_EQ(vyktest::count(err, "Invalid product size: 4294967295, and its sections lead to no "
-                                  "end section 7777: it is not read"),
-              UNITS);
+    // Each named by the offset of its own letters "GRIB", the first ten of them; the rest are
+    // counted, not named.
+    const std::string refused = "Invalid product size: 4294967295, and its sections lead to no "
+                                "end section 7777: it is not read";
+    EXPECT_EQ(vyktest::count(err, refused), 10) << err.substr(0, 2000);
+    for (int k = 0; k < 10; k++)
+        EXPECT_TRUE(vyktest::has(err, refused + " (" + file + ", message at offset " +
+                                          std::to_string(21 * k) + ")\n"))
+            << k << "\n" << err.substr(0, 2000);
+    EXPECT_EQ(vyktest::count(err, "GRIB: further messages refused so (a length and sections that "
+                                  "lead to no end section 7777) are counted, not named (" +
+                                      file + ", message at offset 210)\n"),
+              1)
+        << err.substr(0, 2000);
+    EXPECT_EQ(vyktest::count(err, "message at offset "), 11) << err.substr(0, 2000);
     gribtest::Rec rec;
     int num = 0, r = -1;
     const std::string values = vyktest::stderr_of([&] {
