@@ -229,6 +229,18 @@ int open_failed()
     return -1;
 }
 
+// The graphics contexts of connections let go of: Xlib frees one only with a request to the
+// server, so they are held, never freed, as Xlib's record of the connection is.
+struct LetGo {
+    GC gcs[5];
+};
+std::vector<LetGo> &let_go()
+{
+    return vyk::first_use<std::vector<LetGo>, struct X11LetGo>();
+}
+
+void keep_let_go(const LetGo &gcs) { let_go().push_back(gcs); }
+
 // The foreground of a detach lets go of the display connection, which the background goes on
 // with: its descriptor is closed without a request, and every record of the connection is
 // forgotten without a word to the server (the windows and pixmaps, the frames, the contexts,
@@ -238,6 +250,7 @@ void let_go_of_display()
 {
     if (!gget_display()) return;
     const bool window_open = gchk_graphics() && (gdev().caps & GDEV_WINDOW);
+    keep_let_go({gc.line, gc.marker, gc.fill, gc.text, gget_root_gc()});
     if (gc.font) XFreeFontInfo(nullptr, gc.font, 1);  // the program's memory only
     gc = Contexts{};
     glyphs = Glyphs{};
