@@ -826,26 +826,39 @@ const char *values_refused(const unsigned char *h, long rest, int precision, con
 
 /// The reason why the values of the message at fp (its stream after the grid section) would be
 /// refused, read from the heads of its bit map and data sections, the stream left where it
-/// was; nullptr when they would be read, or when the stream cannot be read ahead.
+/// was; nullptr when they would be read, or when the stream cannot be read ahead.  *stop: where
+/// a read of the values would leave the stream, by the lengths those sections state (at least
+/// their heads; the end of a bit map it refuses), or -1 when the stream cannot be read ahead.
 const char *values_refused_ahead(const Message &st, FILE *fp, const Domain &d, char *why,
-                                 size_t size)
+                                 size_t size, long *stop)
 {
     const long here = fp ? std::ftell(fp) : -1;
+    *stop = here;
     if (here < 0) return nullptr;
     const char *r = nullptr;
-    unsigned char h[BDS_HEAD];
+    unsigned char h[BDS_HEAD] = {};
     bool read = true;
+    long data = here;  // the data section's start
     if (st.oct(8) & PDS_BMS) {
-        read = grib_read(fp, h, 3);
+        read = grib_read(fp, h, BMS_HEAD);
         const long len = long(grib_uint(h, 3));
-        read = read && len >= BMS_HEAD && grib_skip(fp, len - 3);
+        data = here + std::max<long>(len, BMS_HEAD);
+        *stop = data;
+        // (A bit map of fewer octets than its head, or a predefined one, ends a values read.)
+        if (!read || len < BMS_HEAD || grib_uint(h + 4, 2) != 0) data = -1;
+        read = read && len >= BMS_HEAD && grib_skip(fp, len - BMS_HEAD);
     }
     if (read && grib_read(fp, h, sizeof h)) {
         int precision = 0;
         const long rest = read_precision(fp, h, long(grib_uint(h, 3)) - BDS_HEAD, &precision);
         r = values_refused(h, rest, precision, d, why, size);
     }
-    return grib_seek(fp, here) ? r : nullptr;
+    if (data >= 0) *stop = data + std::max<long>(long(grib_uint(h, 3)), BDS_HEAD);
+    if (!grib_seek(fp, here)) {
+        *stop = -1;
+        return nullptr;
+    }
+    return r;
 }
 
 /// GRIB_BDB of one message.
@@ -1014,12 +1027,20 @@ int decode_message(Message &st, FILE *fp, GRD_report *grd, int rep_type)
     if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
     r = read_gds(st, fp, grd);
     if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
-    if (rep_type != GRD_READ_VALUES) {
-        // A header read refuses what a read of the values would refuse, for the same reason.
-        char why[96];
-        const char *refused = values_refused_ahead(st, fp, grd->domain, why, sizeof why);
+    // A header read refuses what a read of the values would refuse, for the same reason.  A
+    // bit map or data section that states more octets than the message holds (its end section
+    // where its length puts it) refuses the values, and its octets are not read: the message
+    // stays a product for both reads, which count the same products.
+    char why[96];
+    long stop = -1;
+    const char *refused = values_refused_ahead(st, fp, grd->domain, why, sizeof why, &stop);
+    const long end = grib_checked_end();
+    const bool overrun = end >= 0 && stop > end;
+    if (!refused && overrun) refused = "the bit map or data section runs past the end section 7777";
+    if (rep_type != GRD_READ_VALUES || overrun) {
         if (!refused) return GRIB_DECODED;
         grib_warn("GRIB_BDB: %s\n", refused);
+        if (rep_type == GRD_READ_VALUES) grd_drop_values(grd);
         return GRIB_NO_VALUES;
     }
     r = read_bms(st, fp);

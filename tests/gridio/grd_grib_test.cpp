@@ -217,6 +217,59 @@ TEST(GrdGrib, RefusedProductsAreNamedOncePerFile)
     EXPECT_EQ(GRIB_refused(g.slot), counted);
 }
 
+// An edition-1 message whose data section states more octets than the message holds (its own
+// length and end section intact) is a product whose values are refused, for a read of its
+// values as for a header scan, whether or not its values would be decoded otherwise: the
+// product after it keeps its number, and a header scan of an open file finds the same products
+// after reads of values as a scan of the file freshly opened.
+TEST(GrdGrib, AHeaderScanAfterReadsOfValuesFindsWhatAFreshScanFinds)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string good = gribtest::octets(gribtest::sample("GRIB1"));
+    const auto len3 = [](const std::string &m, size_t p) {
+        return size_t(uint8_t(m[p])) << 16 | size_t(uint8_t(m[p + 1])) << 8 | uint8_t(m[p + 2]);
+    };
+    size_t bds = 8 + len3(good, 8);
+    if (uint8_t(good[15]) & 0x80) bds += len3(good, bds);
+    struct Case {
+        const char *name;
+        unsigned flags;  // added to octet 4 of the data section
+    };
+    const Case cases[] = {{"simple packing", 0}, {"second-order packing", 0x40}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string overlong = good;
+        overlong[bds + 3] = char(uint8_t(overlong[bds + 3]) | c.flags);
+        const size_t stated = len3(good, bds) + 0x10000;  // far past the end section
+        for (size_t k = 0; k < 3; k++) overlong[bds + k] = char(stated >> (16 - 8 * k));
+        const std::string file = dir.file("overlong.grib");
+        gribtest::put_octets(file, overlong + good);
+        int fresh = 0;
+        {
+            gribtest::Open g(file);
+            ASSERT_EQ(g.info_result, 0);
+            vyktest::stderr_of([&] { fresh = gribtest::count_products(g.slot); });
+        }
+        EXPECT_EQ(fresh, 2);
+        gribtest::Open g(file);
+        int read[3] = {}, after = 0;
+        const std::string err = vyktest::stderr_of([&] {
+            gribtest::Rec rec;
+            int k = 0;
+            for (int product : {0, 1, 0}) {
+                int num = product;
+                read[k++] = GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num);
+            }
+            after = gribtest::count_products(g.slot);
+        });
+        EXPECT_EQ(read[0], -1) << err;  // its values refused
+        EXPECT_EQ(read[1], 0) << err;   // the product after it, by its number
+        EXPECT_EQ(read[2], -1) << err;
+        EXPECT_EQ(after, fresh);
+    }
+}
+
 // A GRIB file's header is its first GRIB message's: a BUFR message before it lends the file no
 // date made of its octets, and is named once when the file is listed.  A file that holds the
 // letters "GRIB" in its first bytes and no message has no header: the grid tool names it and
