@@ -98,14 +98,15 @@ def units_word(text):
     return word[:UNITS_MAX]
 
 
-# Words the tables shorten (written with a full stop) that a long name spells out.
-SHORTENED_WORDS = {"spec": "specific"}
+# Words the tables shorten to their first letters and a full stop, that a long name spells out
+# (word: how many letters the tables keep).
+SHORTENED_WORDS = {"specific": 4}
+SHORTENED = {word[:kept] + ".": word for word, kept in SHORTENED_WORDS.items()}
 
 
 def spelled_out(lname):
     """A long name with the tables' shortened words written in full."""
-    return " ".join(SHORTENED_WORDS.get(w[:-1], w) if w.endswith(".") else w
-                    for w in lname.split())
+    return " ".join(SHORTENED.get(w, w) for w in lname.split())
 
 
 def name_and_units(text):
