@@ -126,7 +126,9 @@ status=0
 grep -q "no name_conv in the file path" "$tmp/err" || fail "prfdisp without lookup files: no message"
 
 # A shared build, as the README installs it (configured for its prefix), once per test run:
-# in the Release tree.
+# in the Release tree.  What it checks is the install (the SONAME, the lookup files found from
+# the library's folder), not the code, which the Release tree's own tests run at -O3: it is
+# compiled without optimisation, in a third of the time, and only the library and prfdisp.
 if [ "$build_type" != Release ]; then
   echo "install_test: done"
   exit 0
@@ -134,9 +136,9 @@ fi
 shared=$tmp/shared
 cmake -S "$source" -B "$tmp/shared-build" -G Ninja -DCMAKE_MAKE_PROGRAM="$make" \
       -DCMAKE_CXX_COMPILER="$cxx" ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} \
-      -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$shared" \
-      >/dev/null
-cmake --build "$tmp/shared-build" >/dev/null || fail "the shared build fails"
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG" -DBUILD_SHARED_LIBS=ON \
+      -DCMAKE_INSTALL_PREFIX="$shared" >/dev/null
+cmake --build "$tmp/shared-build" --target vyk prfdisp >/dev/null || fail "the shared build fails"
 cmake --install "$tmp/shared-build" >/dev/null
 # libvyk.so -> libvyk.so.MAJOR (the SONAME) -> libvyk.so.MAJOR.MINOR.PATCH
 real=$(cd "$shared/lib" && ls libvyk.so.*.*.*)
