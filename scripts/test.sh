@@ -52,10 +52,13 @@ skipped() {  # skipped BUILD
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for build in "$debug" "$release"; do
-  # Each test's time-out is its labels' (tests/test_labels.cmake).
+  # Each test's time-out is its labels' (tests/test_labels.cmake).  One test more runs than
+  # there are processors: a score of tests spend most of their time waiting on timers (time
+  # limits, stalled readers, the frame handshake), and on two processors two such tests side
+  # by side would leave the machine idle.
   status=0
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure || status=$?
+    ctest --test-dir "$build" -j "$((jobs + 1))" --output-on-failure || status=$?
   echo "== tests in $build: $(skipped "$build")"
   [ "$status" -eq 0 ] || exit "$status"
   step "tests in $build"
