@@ -2,15 +2,15 @@
 # Builds the libFuzzer targets of tests/fuzz with clang and runs each for a bounded time, as
 # many at once as there are processors.
 # Usage: scripts/fuzz.sh [seconds per target, default 30]
-# The tree (VYK_FUZZ_BUILD, default build-fuzz) is the sanitizer tree of the test command,
-# configured the same way, so that scripts/test.sh builds the library once for both.
+# The tree (VYK_FUZZ_BUILD, default build-fuzz) is a sanitizer tree of its own, every source
+# instrumented for coverage; only the targets and prfgen (which makes seeds) are built in it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 seconds=${1:-30}
 scripts/deps.sh test
 build=${VYK_FUZZ_BUILD:-build-fuzz}
-scripts/configure.sh sanitize "$build"
+scripts/configure.sh fuzz "$build"
 targets=$(cd tests/fuzz && ls *.cpp 2>/dev/null | sed 's/\.cpp$//')
 [ -n "$targets" ] || exit 0
 cmake --build "$build" -j "$(nproc)" --target $targets prfgen

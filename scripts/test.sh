@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds two trees and runs every test in each under an X server of its own: Debug with the
-# address and undefined-behaviour sanitizers, built by clang (build-test; it also builds the
-# libFuzzer targets), and Release, built by g++, where warnings are errors (build-release).
-# The fuzz targets run once, between the builds and the tests.  Installs what is missing
-# first.  Prints how long each step took.
+# address and undefined-behaviour sanitizers, built by clang (build-test), and Release, built
+# by g++, where warnings are errors (build-release).  Between the builds and the tests the
+# libFuzzer targets are built in a third tree (build-fuzz) and each runs for a few seconds.
+# Installs what is missing first.  Prints how long each step took.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -22,14 +22,14 @@ release=${VYK_RELEASE_BUILD:-build-release}
 jobs=$(nproc)
 scripts/configure.sh sanitize "$debug"
 cmake --build "$debug" -j "$jobs"
-step "Debug build (sanitizers, fuzz targets)"
+step "Debug build (sanitizers)"
 scripts/configure.sh release "$release"
 cmake --build "$release" -j "$jobs"
 step "Release build"
 
 # Every file reader's fuzz target runs for a few seconds.
-VYK_FUZZ_BUILD=$debug scripts/fuzz.sh "${VYK_FUZZ_SECONDS:-5}"
-step "fuzzing"
+scripts/fuzz.sh "${VYK_FUZZ_SECONDS:-5}"
+step "fuzz build and fuzzing"
 
 # The tests that did not run (a fault that cannot be made here): how many, and why, from the
 # message each gave when it skipped.
