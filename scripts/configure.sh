@@ -22,13 +22,17 @@ case $kind in
       echo "configure.sh: $dir was configured with another compiler than clang: made afresh"
       rm -rf "$dir"
     fi
-    # lld links the eighty instrumented programs in half the time of the default linker.  The
-    # library, the programs and the test drivers are compiled at -O1, as the sanitizers advise:
-    # the tests then take a fifth less processor time, for a fifth more time compiling the
-    # library (the test programs stay at -O0).  The programs are linked at fixed addresses: each of the thousands
-    # of instrumented processes the tests start then has no half million relocations to make.
+    # lld links the eighty instrumented programs in half the time of the default linker.  In
+    # the tests' tree the library, the programs and the test drivers are compiled at -O1, as
+    # the sanitizers advise: the tests then take a fifth less processor time, for a fifth more
+    # time compiling the library (the test programs stay at -O0); the fuzz targets, which run
+    # for seconds, keep -O0.  The programs are linked at fixed addresses: each of the
+    # thousands of instrumented processes the tests start then has no half million relocations
+    # to make.
+    optimize=-O1
+    [ "$kind" = sanitize ] || optimize=-O0
     CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -no-pie" \
+      -DCMAKE_CXX_FLAGS_DEBUG="-g $optimize" "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -no-pie" \
       -DVYK_SANITIZE=ON -DVYK_FUZZ=$([ "$kind" = fuzz ] && echo ON || echo OFF) \
       -DVYK_TESTS=ON -DVYK_BENCH=OFF >/dev/null ;;
   release)
