@@ -21,6 +21,9 @@
 #include <unistd.h>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace cdf_test {
+
 using vyktest::quote;
 using vyktest::run;
 using vyktest::TempDir;
@@ -1314,3 +1317,5 @@ TEST_F(Cdf, WithoutProcWhatCanBeDoneIsDone)
 }
 
 }  // namespace
+
+}  // namespace cdf_test

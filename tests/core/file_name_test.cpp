@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace file_name_test {
+
 using vyktest::CaptureStdio;
 using vyktest::InDir;
 using vyktest::make_date;
@@ -756,3 +759,5 @@ TEST(FileName, ListsCandidateFilesInProcess)
     EXPECT_NE(stat("pwned", &st), 0);
     EXPECT_NE(stat((sub + "/pwned").c_str(), &st), 0);
 }
+
+}  // namespace file_name_test

@@ -21,6 +21,9 @@
 
 extern char **environ;
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace vyk_proc_test {
+
 using vyktest::CaptureStdio;
 using vyktest::quote;
 using vyktest::read_file;
@@ -427,3 +430,5 @@ TEST(Proc, FailedForkIsReported)
         EXPECT_EQ(r.err, c.err) << c.what;
     }
 }
+
+}  // namespace vyk_proc_test

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace cont_test {
+
 namespace {
 
 using conttest::Grid;
@@ -312,3 +315,5 @@ TEST(Cont, PromptedTypeAndInterval)
 }
 
 }  // namespace
+
+}  // namespace cont_test

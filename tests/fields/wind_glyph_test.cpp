@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace wind_glyph_test {
+
 using glyphtest::Drawing;
 using glyphtest::near;
 using glyphtest::Record;
@@ -323,3 +326,5 @@ TEST(WindGlyph, BarbOnPostScriptPointsIntoTheWind)
     EXPECT_GT(to_n, 0.1) << to_n;    // the barbs and pennant north of the staff
     EXPECT_LT(to_n, 0.5) << to_n;
 }
+
+}  // namespace wind_glyph_test

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace wx_symb_test {
+
 using glyphtest::Drawing;
 using glyphtest::Record;
 
@@ -261,3 +264,5 @@ TEST(WxSymb, SkyCoverCircles)
     ASSERT_EQ(rs[6].pts.size(), 12u);
     EXPECT_TRUE(glyphtest::near(rs[6].pts[10], 0, 0));
 }
+
+}  // namespace wx_symb_test

@@ -8,6 +8,9 @@
 
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace cty_test {
+
 using vyktest::CaptureStdio;
 using vyktest::TempDir;
 using vyktest::has;
@@ -148,3 +151,5 @@ TEST_F(Cty, TableSizeFromTheFileSize)
 }
 
 }  // namespace
+
+}  // namespace cty_test

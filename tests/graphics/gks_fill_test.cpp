@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace gks_fill_test {
+
 using vyktest::has;
 using vyktest::CaptureStdio;
 using vyktest::run;
@@ -339,3 +342,5 @@ TEST(GksFill, MetafileRecords)
     EXPECT_FALSE(has(text, "FA 3 ")) << text;
     EXPECT_TRUE(has(text, "FA_ST 7\nFA_INT 2\nFA_CLR 506\n")) << text;
 }
+
+}  // namespace gks_fill_test

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace gks_marker_test {
+
 using vyktest::has;
 using vyktest::count;
 using vyktest::CaptureStdio;
@@ -329,3 +332,5 @@ TEST(GksMarker, MetafileRecords)
                           "PM_WDTH 0.000000\nPM_CLR 503\n"))
         << text;
 }
+
+}  // namespace gks_marker_test

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace gks_meta_test {
+
 using vyktest::CaptureStdio;
 using vyktest::TempDir;
 using vyktest::read_file;
@@ -741,3 +744,5 @@ TEST(GksMeta, AppendedCgmIsReadToItsEnd)
     EXPECT_EQ(count(4, 1), 2);  // POLYLINE
     EXPECT_EQ(count(0, 2), 1);  // END METAFILE, the last
 }
+
+}  // namespace gks_meta_test

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace gks_page_test {
+
 using vyktest::CaptureStdio;
 using vyktest::read_file;
 using vyktest::TempDir;
@@ -148,3 +151,5 @@ TEST(GksPage, APrintCommandThatHasEndedDoesNotEndTheProgram)
     }
     gmeta_set_type(0);
 }
+
+}  // namespace gks_page_test

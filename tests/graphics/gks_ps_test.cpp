@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace gks_ps_test {
+
 using vyktest::has_line;
 using vyktest::CaptureStdio;
 using vyktest::TempDir;
@@ -1052,3 +1055,5 @@ TEST(GksPS, PapersColourIsDrawnInTheForeground)
     }
     clear_env();
 }
+
+}  // namespace gks_ps_test

@@ -17,6 +17,9 @@
 #include <functional>
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace gks_sheet_compare_test {
+
 namespace {
 
 // The frame's outline runs along these sheet coordinates (sheet 640 by 512, y upward).
@@ -231,3 +234,5 @@ TEST(GksSheet, WindowAndPostScriptAgree)
         expect_near(on_page, on_window, true, std::string(f.what) + ": page against window");
     }
 }
+
+}  // namespace gks_sheet_compare_test

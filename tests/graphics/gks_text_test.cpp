@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace gks_text_test {
+
 using vyktest::CaptureStdio;
 using vyktest::run;
 using vyktest::TempDir;
@@ -562,3 +565,5 @@ TEST(GksText, MetafileRecordsAndHpglStrokes)
     EXPECT_EQ(pu, 2u) << out;
     EXPECT_EQ(pd, 2u) << out;
 }
+
+}  // namespace gks_text_test

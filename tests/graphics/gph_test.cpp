@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace gph_test {
+
 using vyktest::TempDir;
 
 namespace {
@@ -492,3 +495,5 @@ TEST(Gph, HoldOnOwnWindowEndsWithReturn)
     waitpid(typist, nullptr, 0);
     GPH_end(ws_id);
 }
+
+}  // namespace gph_test

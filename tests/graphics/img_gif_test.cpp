@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace img_gif_test {
+
 using vyktest::CaptureStdio;
 using vyktest::TempDir;
 using vyktest::quote;
@@ -563,3 +566,5 @@ TEST_F(ImgGif, FilesMadeByGifsicleAreRead)
     ASSERT_EQ(GIF_read(cut.c_str(), &one.r, 0), 1);
     EXPECT_EQ(record_rgb(one.r), other);
 }
+
+}  // namespace img_gif_test

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace img_png_test {
+
 using vyktest::CaptureStdio;
 using vyktest::TempDir;
 using vyktest::quote;
@@ -392,3 +395,5 @@ TEST_F(ImgPng, HostileChunksFailWithoutAHugeAllocation)
         EXPECT_EQ(im.r.data, nullptr);
     }
 }
+
+}  // namespace img_png_test

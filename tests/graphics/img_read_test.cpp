@@ -13,6 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace img_read_test {
+
 using vyktest::CaptureStdio;
 using vyktest::make_grey;
 using vyktest::quote;
@@ -147,3 +150,5 @@ TEST_F(ImgRead, EveryReaderOpensItsFileTheSameWay)
         EXPECT_EQ(b.r.data, nullptr);
     }
 }
+
+}  // namespace img_read_test

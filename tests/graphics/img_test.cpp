@@ -10,6 +10,9 @@
 #include <cstring>
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace img_test {
+
 using vyktest::CaptureStdio;
 using vyktest::make_grey;
 using vyktest::pixels_of;
@@ -75,3 +78,5 @@ TEST(Img, PrintShowsEveryField)
         "Bytes per line: 64\nBytes order: 1\nNumber of colors: 0\nTranparent colors: -1\n";
     EXPECT_EQ(cap.out().substr(0, want.size()), want);
 }
+
+}  // namespace img_test

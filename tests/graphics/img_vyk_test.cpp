@@ -22,6 +22,9 @@
 #include <unistd.h>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace img_vyk_test {
+
 using vyktest::CaptureStdio;
 using vyktest::TempDir;
 using vyktest::quote;
@@ -561,3 +564,5 @@ TEST_F(ImgVyk, WritersOnAFullDiskFailAndLeaveNoCutFile)
     }
     if (on_device) GTEST_SKIP() << "no mount namespace here: the writers met /dev/full, not a full disk";
 }
+
+}  // namespace img_vyk_test

@@ -16,6 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace img_xwd_test {
+
 using vyktest::parse_ppm;
 using vyktest::magick_rgb;
 using vyktest::CaptureStdio;
@@ -309,3 +312,5 @@ TEST_F(ImgXwd, WrittenDumpsAreShownByXwud)
         kill(pid, SIGTERM);
     }
 }
+
+}  // namespace img_xwd_test

@@ -16,6 +16,9 @@
 #include <variant>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace grd_math_test {
+
 using grdtest::Grid;
 using grdtest::numpy;
 
@@ -414,3 +417,5 @@ TEST(GrdMath, EveryFunctionSurvivesHostileGrids)
         }
     }
 }
+
+}  // namespace grd_math_test

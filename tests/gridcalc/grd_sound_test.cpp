@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace grd_sound_test {
+
 using gfiletest::Prod;
 
 namespace {
@@ -217,3 +220,5 @@ TEST(GrdSound, CallersArrayChecked)
 }
 
 }  // namespace
+
+}  // namespace grd_sound_test

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace grd_therm_test {
+
 using grdtest::Call;
 using grdtest::EtcPath;
 using grdtest::expect_values;
@@ -301,3 +304,5 @@ TEST(GrdTherm, ADewPointLookupThatFindsNothingMatchesNothing)
     for (size_t k = 0; k < 4; k++) want.push_back(heat_index(T[k], dew_temp(T[k], RH[k])));
     expect_values(call.result(call.out), want);
 }
+
+}  // namespace grd_therm_test

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace grd_wind_test {
+
 using grdtest::Call;
 using grdtest::EtcPath;
 using grdtest::expect_values;
@@ -366,3 +369,5 @@ TEST(GrdWind, RefusedArguments)
         EXPECT_EQ(cap.err(), "GRD_math: Invalid grids\n");
     }
 }
+
+}  // namespace grd_wind_test

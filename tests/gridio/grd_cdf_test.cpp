@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace grd_cdf_test {
+
 using gfiletest::Prod;
 using gfiletest::Rec;
 
@@ -517,3 +520,5 @@ TEST(GrdCdf, NetCdf4CopyReadsAndOneCutShortIsRefused)
               std::string::npos)
         << err;
 }
+
+}  // namespace grd_cdf_test

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace grib1_test {
+
 namespace {
 
 /// Deterministic values with structure along both axes.
@@ -1509,3 +1512,5 @@ TEST(Grib1, ReferenceTimeWithoutAYearDatesNothing)
     ASSERT_EQ(read_values(from, dated), 0);
     EXPECT_EQ(dated.r.date.year, 2026);
 }
+
+}  // namespace grib1_test

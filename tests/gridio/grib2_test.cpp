@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace grib2_test {
+
 namespace {
 
 using gribtest::corpus;
@@ -1847,3 +1850,5 @@ TEST(Grib2Peers, LevelsAndReferenceTimes)
         }
     }
 }
+
+}  // namespace grib2_test

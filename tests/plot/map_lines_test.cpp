@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace map_lines_test {
+
 using maptest::Drawing;
 using maptest::Record;
 using vyktest::has;
@@ -323,3 +326,5 @@ TEST(MapLines, MapDrawDrawsTheLinesOfMapLatlonInEveryPass)
     EXPECT_EQ(lines, 2);
     EXPECT_EQ(levels(rs, true), thousandths({-60, -30, 0, 30, 60}));
 }
+
+}  // namespace map_lines_test

@@ -20,6 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace map_plot_test {
+
 namespace {
 
 using vyktest::RunResult;
@@ -491,3 +494,5 @@ TEST(MapPlot, TimeHeightDiagramPlacesLinesByNumber)
     EXPECT_TRUE(o.drawing.has_text("C"));
     EXPECT_FALSE(o.drawing.has_text("D"));
 }
+
+}  // namespace map_plot_test

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace plt_event_test {
+
 using vyktest::CaptureStdio;
 
 namespace {
@@ -150,3 +153,5 @@ TEST(PltEvent, PointerLocation)
 }
 
 }  // namespace
+
+}  // namespace plt_event_test

@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace vect_plot_test {
+
 namespace {
 
 const char *const ETC = VYK_SOURCE_DIR "/etc";
@@ -555,3 +558,5 @@ TEST_F(VectPlot, FailuresAndTypes)
 }
 
 }  // namespace
+
+}  // namespace vect_plot_test

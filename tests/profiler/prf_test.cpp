@@ -25,6 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace prf_test {
+
 using vyktest::CaptureStdio;
 using vyktest::quote;
 using vyktest::read_file;
@@ -1346,3 +1349,5 @@ TEST_F(PrfNetCdf4, HugeChunksAreRefusedWithinBoundedMemory)
 }
 
 }  // namespace
+
+}  // namespace prf_test

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace prf_var_test {
+
 namespace {
 
 constexpr float M = VYK_MISS;
@@ -268,3 +271,5 @@ TEST(PrfVar, HelicityOfAClosedHodograph)
 }
 
 }  // namespace
+
+}  // namespace prf_var_test

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace prfgen_test {
+
 using vyktest::quote;
 using vyktest::read_file;
 using vyktest::run;
@@ -242,3 +245,5 @@ TEST(Prfgen, PlausibleWindsInBothLayouts)
 }
 
 }  // namespace
+
+}  // namespace prfgen_test

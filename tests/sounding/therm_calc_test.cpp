@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace therm_calc_test {
+
 using namespace sndtest;
 
 namespace {
@@ -169,3 +172,5 @@ TEST(ThermCalc, EmptyAndShortSoundingsGiveMissingValues)
 }
 
 }  // namespace
+
+}  // namespace therm_calc_test

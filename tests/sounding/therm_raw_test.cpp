@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace therm_raw_test {
+
 using namespace sndtest;
 using vyktest::has;
 using vyktest::read_file;
@@ -169,3 +172,5 @@ TEST(ThermRaw, FilesThatCannotBeOpened)
     EXPECT_EXIT(THERM_read_raw(dir.file("absent.txt").c_str()),
                 testing::ExitedWithCode(VYK_EXIT_NO_FILE), "Unable to open file:.*absent.txt\n");
 }
+
+}  // namespace therm_raw_test

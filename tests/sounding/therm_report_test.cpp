@@ -13,6 +13,9 @@
 #include <cstring>
 #include <sstream>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace therm_report_test {
+
 using namespace sndtest;
 
 namespace {
@@ -306,3 +309,5 @@ TEST(ThermReport, NothingLoaded)
 }
 
 }  // namespace
+
+}  // namespace therm_report_test

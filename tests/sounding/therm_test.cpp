@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace therm_test {
+
 using namespace sndtest;
 
 namespace {
@@ -203,3 +206,5 @@ TEST(Therm, ValueRecordStartsAtZeroAndResetsItsListedFields)
     EXPECT_EQ(v->frz, 0);
     EXPECT_EQ(THERM_init_values(nullptr), 0);
 }
+
+}  // namespace therm_test

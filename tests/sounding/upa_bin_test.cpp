@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_bin_test {
+
 using namespace upatest;
 using vyktest::read_file;
 using vyktest::TempDir;
@@ -67,3 +70,5 @@ TEST(UpaBin, HeaderAndRecordsHaveTheirFixedLayout)
     EXPECT_EQ(at(s, 64), 9999);
     EXPECT_EQ(at(s, 68), 9999);   // no time
 }
+
+}  // namespace upa_bin_test

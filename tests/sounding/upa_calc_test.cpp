@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_calc_test {
+
 using namespace sndtest;
 
 namespace {
@@ -97,3 +100,5 @@ TEST(UpaCalc, LayerMeanWindIsWholeOrMissing)
 }
 
 }  // namespace
+
+}  // namespace upa_calc_test

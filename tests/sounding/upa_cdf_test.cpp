@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_cdf_test {
+
 using namespace upatest;
 using vyktest::has;
 using vyktest::read_file;
@@ -945,3 +948,5 @@ TEST(UpaCdf, NetCdfFileOfNoUpperAirLayoutIsRefused)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FLOAT_EQ(got[0].man[0].p, 1000);
 }
+
+}  // namespace upa_cdf_test

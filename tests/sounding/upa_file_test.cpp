@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_file_test {
+
 using namespace upatest;
 
 namespace {
@@ -57,3 +60,5 @@ TEST(UpaFile, InputsThatAreNotRegularFilesAreRefused)
 }
 
 }  // namespace
+
+}  // namespace upa_file_test

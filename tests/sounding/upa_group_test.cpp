@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_group_test {
+
 using namespace sndtest;
 
 namespace {
@@ -197,3 +200,5 @@ TEST(UpaGroup, MissingMarkerFollowsTheKindOfFile)
     EXPECT_EQ(decd_ph(nullptr, &a, &b), -1);
     EXPECT_EQ(a, M);
 }
+
+}  // namespace upa_group_test

@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_hydro_test {
+
 using namespace sndtest;
 
 namespace {
@@ -131,3 +134,5 @@ TEST(UpaHydro, PressuresOfAWindSounding)
     EXPECT_EQ(UPA_calc_press(many.data(), UPA_MAX_LEVELS), 0);
     EXPECT_EQ(many[1].p, M);
 }
+
+}  // namespace upa_hydro_test

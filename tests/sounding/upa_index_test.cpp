@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_index_test {
+
 using namespace sndtest;
 
 namespace {
@@ -254,3 +257,5 @@ TEST(UpaIndex, WetBulbZeroAndEnergyIndex)
     s[4].h = M;
     EXPECT_EQ(energy_index(s.data(), n), M);
 }
+
+}  // namespace upa_index_test

@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_interp_test {
+
 using namespace sndtest;
 
 namespace {
@@ -283,3 +286,5 @@ TEST(UpaInterp, CurrentSoundings)
 }
 
 }  // namespace
+
+}  // namespace upa_interp_test

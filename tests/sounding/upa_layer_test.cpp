@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <sstream>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_layer_test {
+
 using namespace sndtest;
 
 namespace {
@@ -474,3 +477,5 @@ TEST(UpaLayer, FreeConvectionFromTheFirstStepOrNever)
     EXPECT_GT(pp.Bminus, 0);
     EXPECT_GT(pp.cap, 0);
 }
+
+}  // namespace upa_layer_test

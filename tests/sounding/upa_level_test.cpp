@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_level_test {
+
 using namespace sndtest;
 
 namespace {
@@ -200,3 +203,5 @@ TEST(UpaLevel, FreezingLevel)
 }
 
 }  // namespace
+
+}  // namespace upa_level_test

@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_load_test {
+
 using namespace sndtest;
 
 namespace {
@@ -241,3 +244,5 @@ TEST(UpaLoad, ToolLoadsAStationOfAFileAndPrintsItsReports)
 }
 
 }  // namespace
+
+}  // namespace upa_load_test

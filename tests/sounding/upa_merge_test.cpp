@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_merge_test {
+
 using namespace sndtest;
 
 namespace {
@@ -303,3 +306,5 @@ TEST(UpaMerge, HostileReports)
     EXPECT_GE(UPA_wm_merge(&blank, lev, index), 0);
     EXPECT_EQ(UPA_sm_merge(nullptr, lev, index), 0);
 }
+
+}  // namespace upa_merge_test

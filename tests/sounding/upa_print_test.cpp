@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_print_test {
+
 using namespace sndtest;
 
 namespace {
@@ -141,3 +144,5 @@ TEST(UpaPrint, WindLevelTable)
     EXPECT_EQ(printed(OUT, [&] { UPA_print_wind(OUT, M_DEBUG_D, 3, &north, &storm); }),
               "  3   850  1500    0  10  -0.0  -5.1");
 }
+
+}  // namespace upa_print_test

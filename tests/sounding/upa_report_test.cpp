@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_report_test {
+
 using namespace sndtest;
 
 TEST(UpaReport, InitializeResetsEverythingButTheType)
@@ -49,3 +52,5 @@ TEST(UpaReport, DateLabelOfTheFileHeader)
     EXPECT_EQ(UPA_is_new_text(UPA_FILE_X), 1);
     EXPECT_EQ(UPA_is_new_text(UPA_FILE_OLD8), 0);
 }
+
+}  // namespace upa_report_test

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_row_test {
+
 using namespace sndtest;
 
 namespace {
@@ -97,3 +100,5 @@ TEST(UpaRow, TooWideValuesKeepTheColumns)
 }
 
 }  // namespace
+
+}  // namespace upa_row_test

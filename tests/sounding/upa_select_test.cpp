@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_select_test {
+
 using namespace upatest;
 using vyktest::has;
 using vyktest::quote;
@@ -155,3 +158,5 @@ TEST(UpaSelect, StationsAreReadInTurnAndListed)
     EXPECT_EQ(UPA_close_file(), 0);
     EXPECT_EQ(UPA_open_file(dir.file("absent").c_str()), 0);
 }
+
+}  // namespace upa_select_test

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_text_test {
+
 using namespace upatest;
 using vyktest::read_file;
 using vyktest::TempDir;
@@ -432,3 +435,5 @@ TEST(UpaText, HostileFilesEndTheStationsWithoutHarm)
         }
     }
 }
+
+}  // namespace upa_text_test

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <sstream>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_wind_test {
+
 using namespace sndtest;
 
 namespace {
@@ -489,3 +492,5 @@ TEST(UpaWind, BulkRichardsonNumber)
 }
 
 }  // namespace
+
+}  // namespace upa_wind_test

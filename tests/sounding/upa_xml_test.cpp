@@ -5,6 +5,9 @@
 
 #include <string>
 
+// The file's own names: the test programs are compiled a batch of files at a time.
+namespace upa_xml_test {
+
 using namespace upatest;
 using vyktest::has;
 using vyktest::read_file;
@@ -87,3 +90,5 @@ TEST(UpaXml, SurfaceStandsInForMissingLevelsAndAnEmptyFileIsADocument)
     ASSERT_EQ(UPA_close(0), 0);
     EXPECT_EQ(parsed(empty), "vykupa date=\n");
 }
+
+}  // namespace upa_xml_test
