@@ -9,7 +9,7 @@ what=${1:-test}
 build_pkgs=(cmake ninja-build g++ pkg-config libx11-dev libnetcdf-dev libhdf5-dev libpng-dev
             zlib1g-dev libopenjp2-7-dev libeccodes-dev)
 demo_pkgs=(xvfb xauth)
-test_pkgs=(libgtest-dev libbenchmark-dev clang lld xvfb xauth x11-apps x11-utils x11-xserver-utils
+test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev lld xvfb xauth x11-apps x11-utils x11-xserver-utils
            xdotool ghostscript imagemagick pngcheck giflib-tools gifsicle netpbm hp2xx
            netcdf-bin nco hdf5-tools libeccodes-tools proj-bin units udunits-bin locales python3
            python3-numpy python3-contourpy python3-netcdf4 python3-xarray cdo gdal-bin
