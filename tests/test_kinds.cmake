@@ -111,3 +111,89 @@ set(VYK_TESTS_fault
   RawFile.AWriteInPlaceOnAFullDiskWithoutReservationKeepsItsFile RawFileOutputs
   ThermRaw.FilesThatCannotBeOpened UpaFileOutputs)
 set(VYK_TESTS_build Programs.install Programs.subdirectory)
+# Tests of no slow kind that run each in a process of its own (test_labels.cmake): they count
+# on the library's process-wide state as a fresh process has it, which the tests before them in
+# their suite change.  Found by running each suite's other tests together.
+set(VYK_TESTS_alone
+  Attrib.DefaultColoursOfTheLibraryAreTheColoursNamed Clr.ColourCodesAddEntries
+  Clr.DefaultTableMissingIsSaidOnce Clr.FirstFileMissingSetsNoFillCount Clr.ShippedTable
+  Cty.TableSizeFromTheFileSize CtyPlot.ColourFillByPriority CtyPlot.LabelPartsAndPointsOfTheirOwn
+  CtyPlot.LabelWordsAndNzero CtyPlot.StationsAtTheirPlaces CtyPlot.StationsColouredByExplicitLevels
+  CtyPlot.StationsKeptUnderAnInterval CtyPlot.UnreadableNzeroIsReported
+  CtyStore.LargeFileKeepsItsBucketsAndFindsEveryStation CtyStore.NearestStation
+  CtyStore.NegativeZeroKeysAreZero CtyStore.PlotIdentifiersOfEachIdType CtyStore.UserBuffers
+  DataPlot.MapPassesAroundPointData Date/DateTz.SetsZoneTextOffsetAndMode/10
+  Date/DateTz.SetsZoneTextOffsetAndMode/11 Date/DateTz.SetsZoneTextOffsetAndMode/12
+  Date/DateTz.SetsZoneTextOffsetAndMode/14 Date/DateTz.SetsZoneTextOffsetAndMode/15
+  Date/DateTz.SetsZoneTextOffsetAndMode/17 Date/DateTz.SetsZoneTextOffsetAndMode/18
+  Date/DateTz.SetsZoneTextOffsetAndMode/19 Date/DateTz.SetsZoneTextOffsetAndMode/2
+  Date/DateTz.SetsZoneTextOffsetAndMode/5 Date/DateTz.SetsZoneTextOffsetAndMode/6
+  Date/DateTz.SetsZoneTextOffsetAndMode/7 Date/DateTz.SetsZoneTextOffsetAndMode/8
+  Date/DateTz.SetsZoneTextOffsetAndMode/9 DateLabel.DayAndMonthForecastsAreValidDaysAndMonthsLater
+  DateLabel.DecodeReadsBackTheStandardLabels DateLabel.LabelForDate
+  DateLabel.LabelForDateTakesTheModelName DateLabel.LabelForDateWithoutModelTable
+  DateLabel.LabelForSeconds DateLabel.MonthForecastFromTheEndOfAMonthEndsAtTheLastDay
+  DateLabel.ValidTimeAlone DateLabel.WeekdaysAgreeWithGnuDate
+  DomRegion.BuiltInMenuWithoutARegionFile DomRegion.MenuFromTheFile
+  DomRegion.PromptInBatchModeAndFromResources FileInput.HandlerTakesTheEndBackAndTheCallerGoesOn
+  FileInput.InputFileCurrentAndBatch FileInput.InputFileFromPrompt FileInput.InputFileInBatchMode
+  FileName.ListsCandidateFilesInProcess FileName.MissingConventionFile FileName.ShippedConventions
+  FileSeries.HourlySeries FileSeries.LatestFileAgainstFind FileSeries.LatestFileMinimumSize
+  FileSeries.LatestFileWithUnknownPeriod FileSeries.ListOfNames FileSeries.SpanAndStep
+  FileSeries.SpanBeyond32BitSeconds GksMeta.ReplayOntoPostScriptMatchesDrawingDirectly
+  GrdModel.HostileModelFilesAreReadWithinBounds GrdModel.ModelsWithoutAMosaic
+  GrdModel.TheShippedModelFile GrdOutput.ReusingAnOutputOfTheSameRegion
+  GrdSearch.GridsAndDomainsOfDatedFiles GrdSearch.GridsFromNamedFiles GrdSound.CallersArrayChecked
+  MapDraw.ABadSizeTestIsReported MapDraw.ColoursOfMapFilesWithoutTheirOwn
+  MapDraw.ImagesAndMetafilesOfAListAreRegularFilesOnly MapDraw.ItemsDrawInTheirColoursAndFills
+  MapDraw.MapListFilesAreReadWordByWord MapDraw.NamesAreOpenedAsPlainFilesOnly
+  MapDraw.NoLatitudeLongitudeLinesWhileTheGridSwitchIsOff MapDraw.SettingsAndTheWindow
+  MapFile.TheShippedFilesAreWholeMaps Mess.DefaultMaskAndStreams Mess.FileOnlyAndCopyFiles
+  Mess.LogFileReplacedEmptiedAndReopened Mess.LogWithTimePrefixHasTheScreenText
+  Mess.LongMessagesAreWhole Mess.PagingWaitsAfterMaxLines Mess.ProgramTitle
+  Mess.UnopenableLogKeepsTheScreen Mess.UserSettingsOutrankDefaults
+  PltEvent.ADiagramZoomTakesTheBoxInDataValues PltEvent.BoxesThatCannotBeShownAreRefused
+  PltEvent.OtherEventsDisarmAndRedrawsReplotTheCurrentDomain PltFrame.PanelGeometries
+  Proc.ChkProcCollectsEndedBackgroundChild Proc.ChkProcProbesAndFreesEndedProcesses
+  Proc.ForegroundWaitFreesSlotsOfEndedBackgroundChildren Proc.RunInBackground
+  Proc.RunsLeaveOtherChildrenToTheirOwners Proc.TenSlotsEverTakenRefuseBackgroundRuns
+  RawFile.FiveSlots RawFile.HostileFiles RawFilePlot.HostileFilesGiveAMessage
+  RawMath.ExtractAndSeries RawMath.TableCommands ReportWindow.ForcedTime
+  Res.AppendKeepsIndexAndKindAndIgnoresMissingData Res.ListPrintsEveryResourceInOrder
+  Res.PutStoresAFreeFormResource ResConv.EmptyMessageSettingCountsAsTheUsers
+  ResDecode.CurrentDirectoryFileOfTheBuiltInPathMustBeTheUsersOwn
+  ResDecode.CurrentDirectoryFileValuesKeepTheirOrigin ResDecode.EnvironmentLookups
+  ResDecode.NoArgumentsNoDefaults ResDecode.OnlyTheFileNamedAloneWithDfIsWanted
+  ResDecode.StartUpSplitsWordListsIntoRowOutputs ResDecode.TableIsBoundedAtItsLimit
+  ResDecode.TextsKeepTheOriginOfTheirValue
+  Routines/PltRun.AFrameThatCannotBeResetGetsNothingDrawnAndFails/CONT_plot
+  Routines/PltRun.AFrameThatCannotBeResetGetsNothingDrawnAndFails/MAP_plot
+  Routines/PltRun.AFrameThatCannotBeResetGetsNothingDrawnAndFails/PRF_plot
+  Routines/PltRun.AFrameThatCannotBeResetGetsNothingDrawnAndFails/RAW_plot
+  Routines/PltRun.AFrameThatCannotBeResetGetsNothingDrawnAndFails/VECT_plot
+  Rows/PltParam.KeywordsSetTheirComponents/BarWithoutARange
+  Rows/PltParam.KeywordsSetTheirComponents/GifSettingsAreNoDumps
+  Rows/PltParam.KeywordsSetTheirComponents/GridFormatRefused
+  Rows/PltParam.KeywordsSetTheirComponents/GridFormatTooShort
+  Rows/PltParam.KeywordsSetTheirComponents/OutFileWithoutImagesKeepsPlotParam
+  Rows/PltParam.KeywordsSetTheirComponents/OverlayBaseAlone
+  Rows/PltParam.KeywordsSetTheirComponents/UnknownWordsArePassedOver
+  Rows/PltParam.KeywordsSetTheirComponents/ValuesMissingAreWarnedAbout
+  Therm.ValueRecordStartsAtZeroAndResetsItsListedFields
+  ThermCalc.EmptyAndShortSoundingsGiveMissingValues
+  ThermRaw.MissingValuesAreDashesAndMissingWindsAreFilled ThermReport.NothingLoaded
+  Unit.MissingMessageCanBeSilenced Unit.TableNameBuiltFromThePathNeverRunsACommand
+  Unit.TracesOnTheDebugLevel Unit.UnknownPairGivesMissingValueAndOneWarningPerPair
+  UpaInterp.CurrentSoundings UpaLoad.IdentifierAndDate UpaRow.LabelsAndPressureDecimals
+  VarFile.BinaryFilesGiveASaneState VarFile.ConditionsOnTheLevelAndUnknownKeys
+  VarFile.LongLinesAreCutAndNeverReadAsRecords VarFile.MenuAnswers
+  VarLabel.PlotParametersSetTheLabelType VarModel.LongLinesAreCutAndTheirRestDropped
+  VarModel.MissingTableGivesNullAndIsTriedAgain VarModel.NameIsCutToTheCallersBuffer
+  VarModel.OpensTheTableOnceAndKeepsIt VarModel.PathBeginningWithABarIsNoCommand
+  VarModel.RemembersTheLastNameFound VarModel.ShippedTableNamesTheCommonModels
+  VarParse.FormatsOfTheUserAreCheckedToo VarParse.SetupOpensTheFileOfFi
+  VarTable.AMissingTableIsTriedAgain VarTable.DescriptionsAgreeWithGribGet
+  VarTable.ShippedTableFollowsTheWmoTable VectPlot.ConBaseGivesCutOffsAndTheBaseSpeed
+  VectPlot.GridRelativeWindsFollowTheGridsAxes VectPlot.StreamlinesOfSolidBodyRotationAreCircles
+  VectPlot.StreamlinesUseTurnedWindsBetweenLatticePoints VectPlot.TinyArrowScaleStillSpacesTheHeads
+  WxSymb.LookupByPrefixInFileOrderWithAlignment)

@@ -1,5 +1,6 @@
 # The labels and time-outs of the tests, read when the build is configured (for the tests of
-# tests/layering and tests/programs) and when ctest reads the discovered GoogleTest tests.
+# tests/layering and tests/programs) and when ctest reads the tree, where it also adds the
+# GoogleTest tests that each test program listed after its link (list_tests.cmake).
 #
 # Every test is labelled with its folder (core, geo, graphics, fields, point, gridio, sounding,
 # gridcalc, plot, profiler, layering, programs) and, where it is of a slow kind, with the kind:
@@ -20,6 +21,20 @@
 # longest time its tests took in the sanitizer tree on two loaded processors.
 #
 # A test that GoogleTest skipped is reported as skipped, not passed.
+#
+# Which GoogleTest tests share a process.  Starting a test program costs more than most of its
+# tests (under the sanitizers a tenth of a second or more: the shared libraries, the
+# sanitizers' set-up and the leak check at the end), so the tests of a suite that are of no
+# slow kind run together, in one process, as one test of ctest named after the suite (or the
+# instance, prefix/suite), which passes when all of them pass.  Apart, each in a process of
+# its own, run:
+#   - the tests of a slow kind: each keeps its own time-out, and its skip is reported;
+#   - the tests listed in VYK_TESTS_alone (test_kinds.cmake): they count on the library's
+#     process-wide state as a fresh process has it (the resources, the message settings, the
+#     tables read once), which the tests before them in their suite change.
+# A test that fails with its suite but passes alone (ctest -R 'Suite' fails; the program run
+# with --gtest_filter=Suite.Test passes) is added to VYK_TESTS_alone.  A test that can skip is
+# of the fault kind: one that skipped among its suite's would fail the suite.
 
 set(VYK_TEST_TIMEOUT 240)
 set(VYK_TEST_TIMEOUT_x11 300)
@@ -27,6 +42,8 @@ set(VYK_TEST_TIMEOUT_program 600)
 set(VYK_TEST_TIMEOUT_fault 300)
 # The install and the subdirectory build configure and build the project again.
 set(VYK_TEST_TIMEOUT_build 1800)
+# The tests of a suite that run together.
+set(VYK_TEST_TIMEOUT_suite 900)
 
 set(VYK_TEST_KINDS x11 program fault build)
 
@@ -46,6 +63,10 @@ function(vyk_test_labels name folder labels_var timeout_var)
     string(REGEX REPLACE "^.*/" "" bare ${suite})
     list(APPEND keys ${suite} ${bare} ${suite}.${test} ${bare}.${test})
   endif()
+  set(alone OFF)
+  if(name IN_LIST VYK_TESTS_alone)
+    set(alone ON)
+  endif()
   set(timeout ${VYK_TEST_TIMEOUT})
   foreach(kind IN LISTS VYK_TEST_KINDS)
     foreach(key IN LISTS keys)
@@ -60,19 +81,59 @@ function(vyk_test_labels name folder labels_var timeout_var)
   endforeach()
   set(${labels_var} ${labels} PARENT_SCOPE)
   set(${timeout_var} ${timeout} PARENT_SCOPE)
+  set(vyk_test_alone ${alone} PARENT_SCOPE)
 endfunction()
 
-# Labels the tests NAMES of FOLDER.
+# Labels the test NAME (of FOLDER), which runs alone.
+function(vyk_label_test name folder labels timeout)
+  set_tests_properties("${name}" PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  # The builds run for minutes: started first, they overlap the other tests instead of
+  # running alone at the end.
+  if("build" IN_LIST labels)
+    set_tests_properties("${name}" PROPERTIES COST 10000)
+  endif()
+endfunction()
+
+# Labels the tests NAMES of FOLDER, added by their CMakeLists.txt.
 function(vyk_label_tests folder)
   foreach(name IN LISTS ARGN)
     vyk_test_labels("${name}" ${folder} labels timeout)
-    set_tests_properties("${name}" PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
-      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
-    # The builds run for minutes: started first, they overlap the other tests instead of
-    # running alone at the end.
-    if("build" IN_LIST labels)
-      set_tests_properties("${name}" PROPERTIES COST 10000)
+    vyk_label_test("${name}" ${folder} "${labels}" ${timeout})
+  endforeach()
+endfunction()
+
+# Adds the GoogleTest tests NAMES of FOLDER's test program PROGRAM, run in DIR: those that run
+# apart one by one, then one test for each suite's others.
+function(vyk_add_tests folder program dir)
+  set(suites)
+  foreach(name IN LISTS ARGN)
+    string(REGEX REPLACE "\\..*" "" suite "${name}")
+    vyk_test_labels("${name}" ${folder} labels timeout)
+    if(labels STREQUAL folder AND NOT vyk_test_alone)
+      if(NOT suite IN_LIST suites)
+        list(APPEND suites ${suite})
+        set(together_${suite} 0)
+      endif()
+      math(EXPR together_${suite} "${together_${suite}} + 1")
+    else()
+      add_test("${name}" "${program}" "--gtest_filter=${name}" --gtest_also_run_disabled_tests)
+      set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${dir}")
+      vyk_label_test("${name}" ${folder} "${labels}" ${timeout})
+      list(APPEND apart_${suite} "${name}")
     endif()
+  endforeach()
+  foreach(suite IN LISTS suites)
+    set(filter "${suite}.*")
+    if(apart_${suite})
+      list(JOIN apart_${suite} ":" apart)
+      string(APPEND filter "-${apart}")
+    endif()
+    add_test("${suite}" "${program}" "--gtest_filter=${filter}" --gtest_also_run_disabled_tests)
+    # The larger suites start first, so that none is left to run alone at the end.
+    set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${dir}" LABELS ${folder}
+      TIMEOUT ${VYK_TEST_TIMEOUT_suite} FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+      COST ${together_${suite}})
   endforeach()
 endfunction()
 

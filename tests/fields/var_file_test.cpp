@@ -129,7 +129,8 @@ TEST(VarFile, MenuAnswers)
     EXPECT_EQ(run_menu("12\n\n", answer, out, 3, &err, "pong"), 1);
     EXPECT_EQ(answer, "pong");
     EXPECT_EQ(err, "VAR_menu: 12 is not a number of the menu (1 to 7)\n");
-    EXPECT_EQ(run_menu("exit\n", answer, out, 1), 0);
+    // "exit" ends the program.
+    EXPECT_EXIT(run_menu("exit\n", answer, out, 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(VarFile, BatchMenuTakesTheFirstEntry)
