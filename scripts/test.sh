@@ -52,8 +52,8 @@ skipped() {  # skipped BUILD
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for build in "$debug" "$release"; do
-  # Each test's time-out is its labels' (tests/test_labels.cmake), where the tests of a suite
-  # of no slow kind are made one test, run in one process.  One test more runs than
+  # Each test's time-out is its labels' (tests/test_labels.cmake), where most tests of a suite
+  # are made one test, run in one process.  One test more runs than
   # there are processors: a score of tests spend most of their time waiting on timers (time
   # limits, stalled readers, the frame handshake), and on two processors two such tests side
   # by side would leave the machine idle.

@@ -24,17 +24,20 @@
 #
 # Which GoogleTest tests share a process.  Starting a test program costs more than most of its
 # tests (under the sanitizers a tenth of a second or more: the shared libraries, the
-# sanitizers' set-up and the leak check at the end), so the tests of a suite that are of no
-# slow kind run together, in one process, as one test of ctest named after the suite (or the
-# instance, prefix/suite), which passes when all of them pass.  Apart, each in a process of
-# its own, run:
-#   - the tests of a slow kind: each keeps its own time-out, and its skip is reported;
+# sanitizers' set-up and the leak check at the end), so the tests of a suite that have the
+# same kinds run together, in one process, as one test of ctest: named after the suite (or the
+# instance, prefix/suite), followed by its kind where it has one ("GrdCmd:program"), with
+# their labels; it passes when all of its tests pass.  Apart, each in a process of its own
+# under its own name, run:
+#   - the tests of the x11, fault and build kinds: an X test changes the state of its display
+#     and of the library's windows, a fault test's skip is reported, a build keeps its own
+#     time-out;
 #   - the tests listed in VYK_TESTS_alone (test_kinds.cmake): they count on the library's
 #     process-wide state as a fresh process has it (the resources, the message settings, the
 #     tables read once), which the tests before them in their suite change.
-# A test that fails with its suite but passes alone (ctest -R 'Suite' fails; the program run
-# with --gtest_filter=Suite.Test passes) is added to VYK_TESTS_alone.  A test that can skip is
-# of the fault kind: one that skipped among its suite's would fail the suite.
+# A test that fails with its suite but passes alone (the suite's test of ctest fails; the
+# program run with --gtest_filter=Suite.Test passes) is added to VYK_TESTS_alone.  A test that
+# can skip is of the fault kind: one that skipped among its suite's would fail the suite.
 
 set(VYK_TEST_TIMEOUT 240)
 set(VYK_TEST_TIMEOUT_x11 300)
@@ -42,7 +45,7 @@ set(VYK_TEST_TIMEOUT_program 600)
 set(VYK_TEST_TIMEOUT_fault 300)
 # The install and the subdirectory build configure and build the project again.
 set(VYK_TEST_TIMEOUT_build 1800)
-# The tests of a suite that run together.
+# The tests of a suite that run together, whatever their kinds.
 set(VYK_TEST_TIMEOUT_suite 900)
 
 set(VYK_TEST_KINDS x11 program fault build)
@@ -104,36 +107,41 @@ function(vyk_label_tests folder)
 endfunction()
 
 # Adds the GoogleTest tests NAMES of FOLDER's test program PROGRAM, run in DIR: those that run
-# apart one by one, then one test for each suite's others.
+# apart one by one, then one test for each suite's others of the same kinds.
 function(vyk_add_tests folder program dir)
-  set(suites)
+  set(groups)
   foreach(name IN LISTS ARGN)
     string(REGEX REPLACE "\\..*" "" suite "${name}")
     vyk_test_labels("${name}" ${folder} labels timeout)
-    if(labels STREQUAL folder AND NOT vyk_test_alone)
-      if(NOT suite IN_LIST suites)
-        list(APPEND suites ${suite})
-        set(together_${suite} 0)
-      endif()
-      math(EXPR together_${suite} "${together_${suite}} + 1")
-    else()
+    if(vyk_test_alone OR "x11" IN_LIST labels OR "fault" IN_LIST labels OR
+       "build" IN_LIST labels)
       add_test("${name}" "${program}" "--gtest_filter=${name}" --gtest_also_run_disabled_tests)
       set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${dir}")
       vyk_label_test("${name}" ${folder} "${labels}" ${timeout})
-      list(APPEND apart_${suite} "${name}")
+    else()
+      set(group ${suite})
+      set(kinds ${labels})
+      list(REMOVE_AT kinds 0)
+      if(kinds)
+        list(JOIN kinds "+" joined)
+        string(APPEND group ":${joined}")
+      endif()
+      if(NOT group IN_LIST groups)
+        list(APPEND groups ${group})
+        set(labels_${group} ${labels})
+        set(tests_${group})
+      endif()
+      list(APPEND tests_${group} ${name})
     endif()
   endforeach()
-  foreach(suite IN LISTS suites)
-    set(filter "${suite}.*")
-    if(apart_${suite})
-      list(JOIN apart_${suite} ":" apart)
-      string(APPEND filter "-${apart}")
-    endif()
-    add_test("${suite}" "${program}" "--gtest_filter=${filter}" --gtest_also_run_disabled_tests)
-    # The larger suites start first, so that none is left to run alone at the end.
-    set_tests_properties("${suite}" PROPERTIES WORKING_DIRECTORY "${dir}" LABELS ${folder}
-      TIMEOUT ${VYK_TEST_TIMEOUT_suite} FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-      COST ${together_${suite}})
+  foreach(group IN LISTS groups)
+    list(JOIN tests_${group} ":" filter)
+    add_test("${group}" "${program}" "--gtest_filter=${filter}" --gtest_also_run_disabled_tests)
+    list(LENGTH tests_${group} count)
+    # The larger groups start first, so that none is left to run alone at the end.
+    set_tests_properties("${group}" PROPERTIES WORKING_DIRECTORY "${dir}"
+      LABELS "${labels_${group}}" TIMEOUT ${VYK_TEST_TIMEOUT_suite}
+      FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]" COST ${count})
   endforeach()
 endfunction()
 
