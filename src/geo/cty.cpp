@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int LINE_MAX = 512;     // longest station line read; the rest of a longer one is passed over
+// The longest station line read; the rest of a longer one is passed over.
+constexpr int STATION_LINE_MAX = 512;
 constexpr int BYTES_PER_STATION = 59;
 constexpr int MAX_BUCKETS = 4000;
 constexpr const char *DEFAULT_FILE = "sao.cty";
@@ -98,7 +99,7 @@ bool read_prior(const char *tok, CTY_data &city)
 int parse_station(const char *line, CTY_data &city, const char *&why)
 {
     Fields f(line);
-    char tok[LINE_MAX];
+    char tok[STATION_LINE_MAX];
     city.num = 0;
     city.mos = city.ua = ' ';
     if (!f.next(city.name, CTY_NAME_LEN - 1) || !f.next(city.state, CTY_STATE_LEN - 1) ||
@@ -136,10 +137,10 @@ int parse_station(const char *line, CTY_data &city, const char *&why)
     return 10;
 }
 
-// The next line of the open file (cut at LINE_MAX - 1 characters); false at the end.
-bool next_line(char (&line)[LINE_MAX])
+// The next line of the open file (cut at STATION_LINE_MAX - 1 characters); false at the end.
+bool next_line(char (&line)[STATION_LINE_MAX])
 {
-    if (!std::fgets(line, LINE_MAX, st.city_file)) return false;
+    if (!std::fgets(line, STATION_LINE_MAX, st.city_file)) return false;
     st.line++;
     size_t len = std::strlen(line);
     if (len > 0 && line[len - 1] == '\n') {
@@ -239,7 +240,7 @@ int CTY_close(int)
 int CTY_read(int, CTY_data *city)
 {
     if (!st.city_file || !city) return -1;
-    char line[LINE_MAX];
+    char line[STATION_LINE_MAX];
     while (next_line(line)) {
         if (blank(line)) continue;
         CTY_data read = *city;
