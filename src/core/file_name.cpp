@@ -31,7 +31,7 @@
 #include "vykscan.h"
 #include "vykresrc.h"
 #include "file_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <glob.h>
 
@@ -78,7 +78,7 @@ struct State : Convention {
 };
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// What a template is evaluated with.

@@ -15,6 +15,7 @@
 #include "vykresrc.h"
 #include "own_fd_internal.h"
 #include "proc_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -84,7 +85,14 @@ struct State {
     bool caller_owed = false;
     siginfo_t owed_info{};
 };
-constinit State st{};
+// A fresh record, the messaging's sockets closed (each checked as its own first).
+void reset_record(State &st)
+{
+    own_fd_close(&st.sock1);
+    own_fd_close(&st.sock2);
+    vyk::fresh(st);
+}
+State &state() { return vyk::state_record<State>(); }
 
 // Whether the default handler prints its message (the warning level when it was installed).
 volatile sig_atomic_t intrp_loud = 1;
@@ -100,7 +108,7 @@ volatile sig_atomic_t in_handler = 0;
 // Counts the times every wait was over (given back, or left by a jump).
 volatile sig_atomic_t epoch = 0;
 
-inline bool use_socket() { return st.type == 1; }
+inline bool use_socket() { return state().type == 1; }
 
 // The code character of n, or -1 when '0' + n is not a byte.
 int code_char(int n)
@@ -115,6 +123,7 @@ inline int code_value(char c) { return static_cast<int>(static_cast<unsigned cha
 // private key, which would make a new queue nobody else can find).
 key_t queue_key(int num)
 {
+    State &st = state();
     const long long key = static_cast<long long>(st.offset) + num;
     if (key == IPC_PRIVATE || key < INT_MIN || key > INT_MAX) return IPC_PRIVATE;
     return static_cast<key_t>(key);
@@ -123,6 +132,7 @@ key_t queue_key(int num)
 // TCP port of server num: offset + num; 0 when out of range.
 int socket_port(int num)
 {
+    State &st = state();
     const long long port = static_cast<long long>(st.offset) + num;
     return (port >= 1 && port <= 65535) ? static_cast<int>(port) : 0;
 }
@@ -300,13 +310,18 @@ bool take_pending_alarm(siginfo_t *info)
 }
 
 // When the time of the innermost wait is up (NO_DUE: no time-out, or no wait).
-Nanos innermost_due() { return st.waits > 0 ? st.due[std::min(st.waits, WAIT_DEPTH) - 1] : NO_DUE; }
+Nanos innermost_due()
+{
+    State &st = state();
+    return st.waits > 0 ? st.due[std::min(st.waits, WAIT_DEPTH) - 1] : NO_DUE;
+}
 
 // Sets the timer for what comes first: a SIGALRM owed to the caller (at once), the innermost
 // wait's alarm (unless it came, or the wait's time was up when it began or went on), or the
 // caller's own timer.
 void arm(Nanos now)
 {
+    State &st = state();
     Nanos next = st.caller_owed ? now : NO_DUE;
     const Nanos due = innermost_due();
     if (due != NO_DUE && !st.overdue && !wait_rang && (next == NO_DUE || due < next)) next = due;
@@ -320,6 +335,7 @@ void arm(Nanos now)
 // time was up already (its alarm came then, to it or to the wait around it).
 void arm_innermost()
 {
+    State &st = state();
     const Nanos now = now_ns();
     const Nanos due = innermost_due();
     st.overdue = due != NO_DUE && due <= now;
@@ -331,6 +347,7 @@ void arm_innermost()
 // already gone, as the system's does), or none.
 void advance_caller_timer(Nanos now)
 {
+    State &st = state();
     if (st.caller_interval <= 0) {
         st.caller_due = NO_DUE;
         return;
@@ -347,6 +364,7 @@ void dispatch_alarm(int sig, siginfo_t *info, void *context);
 // to the caller's action.
 void take_alarm(Nanos now)
 {
+    State &st = state();
     struct sigaction sa {};
     sa.sa_sigaction = dispatch_alarm;
     sigemptyset(&sa.sa_mask);
@@ -369,6 +387,7 @@ void take_alarm(Nanos now)
 // when that is past).
 void hand_alarm_back(Nanos now)
 {
+    State &st = state();
     sigaction(SIGALRM, &st.caller_action, nullptr);
     itimerval timer{};
     if (st.caller_due != NO_DUE) {
@@ -397,6 +416,7 @@ void run_handed_back(Call call)
 // with its mask.
 bool deliver_to_caller(int sig, siginfo_t *info, void *context)
 {
+    State &st = state();
     const struct sigaction action = st.caller_action;
     const bool with_info = (action.sa_flags & SA_SIGINFO) != 0;
     if (!with_info && action.sa_handler == SIG_IGN) return true;
@@ -427,6 +447,7 @@ bool deliver_to_caller(int sig, siginfo_t *info, void *context)
 // that ended as it came, and is dropped.  Then the timer is set for what comes next.
 void dispatch_alarm(int sig, siginfo_t *info, void *context)
 {
+    State &st = state();
     const int saved_errno = errno;
     const Nanos now = now_ns();
     const bool from_timer = info != nullptr && info->si_code == SI_KERNEL;
@@ -457,6 +478,7 @@ void dispatch_alarm(int sig, siginfo_t *info, void *context)
 // comes (its signal taken from it) ends a little after its time.
 bool wait_expired()
 {
+    State &st = state();
     if (st.waits == 0) return false;
     if (st.overdue || wait_rang || timed_out) return true;
     const Nanos due = innermost_due();
@@ -470,6 +492,7 @@ bool wait_expired()
 // with an alarm of its own) once the caller's alarm has run out, unless no time-out is in force.
 bool interrupted_wait_ends()
 {
+    State &st = state();
     if (st.waits > 0) return wait_expired();
     return st.timeout > 0 && timer_ran_out();
 }
@@ -487,6 +510,7 @@ int wait_step_ms()
 // Every wait is over.
 void forget_waits()
 {
+    State &st = state();
     st.waits = 0;
     st.overdue = false;
     st.caller_owed = false;
@@ -503,6 +527,7 @@ void forget_waits()
 // (not a timer's), which the caller gets.  Every wait is over.
 void give_back()
 {
+    State &st = state();
     const AlarmHeld held;
     const itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
@@ -537,6 +562,7 @@ void forget_left_waits()
 // process), then "Queue not responding!!" and the end, status 7.
 [[noreturn]] void end_for_timeout()
 {
+    State &st = state();
     if (st.waits > 0) give_back();
     timed_out = 0;
     MESS_print(M_WARN, "Queue not responding!!\n");
@@ -550,6 +576,7 @@ void forget_left_waits()
 // earlier alarm holds.  After a handler left the waits by a jump, this one begins afresh.
 void begin_wait(unsigned seconds)
 {
+    State &st = state();
     forget_left_waits();
     intrp_loud = MESS_check(M_WARN) ? 1 : 0;
     const AlarmHeld held;
@@ -572,6 +599,7 @@ void begin_wait(unsigned seconds)
 // (may_end: not while an exception passes, which a wait's object sees as it goes).
 void end_wait(bool may_end)
 {
+    State &st = state();
     forget_left_waits();
     if (st.waits == 0) return;
     if (st.waits > 1) {
@@ -648,6 +676,7 @@ constexpr int CLIENT_WAIT = -1;
 // (CLIENT_WAIT) as long as its wait lasts, or until the caller's own alarm interrupts it.
 bool readable(int fd, int wait_ms)
 {
+    State &st = state();
     const bool client = wait_ms == CLIENT_WAIT;
     for (;;) {
         const bool late = client && wait_expired();  // one more look without waiting
@@ -695,6 +724,7 @@ ssize_t drop_frame(int fd, unsigned len, int wait_ms, const char *who)
 
 int client_get_socket(char *item)
 {
+    State &st = state();
     const int fd = own_fd_get(&st.sock1);
     if (fd < 0) return -1;
     for (;;) {
@@ -730,6 +760,7 @@ void back_off(int k)
 
 int client_get_queue(int id, int conn_id, char *item)
 {
+    State &st = state();
     MQ_enable_alarm();
     ssize_t r;
     int err;
@@ -755,6 +786,7 @@ int client_get_queue(int id, int conn_id, char *item)
 // Server: accepts the next client on the listening socket when none is connected.
 bool accept_client()
 {
+    State &st = state();
     if (own_fd_get(&st.sock2) >= 0) return true;
     sockaddr_in from{};
     socklen_t size = sizeof from;
@@ -775,6 +807,7 @@ bool accept_client()
 // Server: closes the accepted client; the connection ids it was given are free again.
 void forget_client()
 {
+    State &st = state();
     own_fd_close(&st.sock2);
     for (int i = 0; i < NUM_CONN; i++) {
         if (st.held[i]) st.conn[i] = 0;
@@ -786,6 +819,7 @@ void forget_client()
 // zero byte); its length, or -1 when nothing was received.
 int server_read_socket()
 {
+    State &st = state();
     if (own_fd_get(&st.sock1) < 0 || !accept_client()) return -1;
     const int fd = st.sock2.fd;
     unsigned char len = 0;
@@ -841,6 +875,7 @@ bool number_free(int num)
 
 int MQ_open(int num)
 {
+    State &st = state();
     if (use_socket()) {
         const int fd = connect_server(num);
         if (fd < 0) return -1;
@@ -893,6 +928,7 @@ int MQ_connect(int id)
 
 int MQ_put(int id, int conn_id, const char *format, ...)
 {
+    State &st = state();
     char text[FRAME_MAX + 1];
     va_list ap;
     va_start(ap, format);
@@ -923,6 +959,7 @@ int MQ_get(int id, int conn_id, char *item)
 
 int MQ_clear(int id, int index)
 {
+    State &st = state();
     if (use_socket()) return 0;
     ssize_t r;
     while ((r = queue_receive(id, index, st.msgb)) >= 0) {
@@ -936,6 +973,7 @@ int MQ_clear(int id, int index)
 
 int MQ_create(int num)
 {
+    State &st = state();
     if (num == -1) return -2;
     std::fill(st.conn, st.conn + NUM_CONN, 0);
     if (use_socket()) {
@@ -969,6 +1007,7 @@ int MQ_create(int num)
 
 int MQ_sget(int id, int *conn_id, char *item)
 {
+    State &st = state();
     if (id < 0) return -1;
     int dummy;
     if (!conn_id) conn_id = &dummy;
@@ -1006,6 +1045,7 @@ int MQ_sget(int id, int *conn_id, char *item)
 
 int MQ_sput(int id, int conn_id, int flag, const char *format, ...)
 {
+    State &st = state();
     if (id < 0 || conn_id < 0) return -1;
     const int slot = conn_id - 2;
     if (slot < 0 || slot >= NUM_CONN || !st.conn[slot]) return -1;
@@ -1033,6 +1073,7 @@ int MQ_sput(int id, int conn_id, int flag, const char *format, ...)
 
 int MQ_del(int id)
 {
+    State &st = state();
     if (use_socket()) {
         forget_client();
         own_fd_close(&st.sock1);
@@ -1055,30 +1096,35 @@ int MQ_find(int ind)
 
 int MQ_timeout(int val)
 {
+    State &st = state();
     st.timeout = val;
     return 0;
 }
 
 int MQ_timeout_func(MQ_handler func)
 {
+    State &st = state();
     st.to_func = func;
     return 0;
 }
 
 int MQ_offset(int ind)
 {
+    State &st = state();
     st.offset = ind;
     return 0;
 }
 
 int MQ_settype(int ind)
 {
+    State &st = state();
     st.type = ind;
     return 0;
 }
 
 int MQ_params()
 {
+    State &st = state();
     const word_list items = RES_word_list("parameter");
     for (int i = 0; i < items.count; i++) {
         const char *item = items[i];
@@ -1099,6 +1145,7 @@ int MQ_params()
 
 int MQ_enable_alarm()
 {
+    State &st = state();
     begin_wait(st.timeout > 0 ? static_cast<unsigned>(st.timeout) : 0u);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "vyk.h"
 #include "img.h"
 #include "vykresrc.h"
+#include "vyk_state_internal.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -50,7 +51,7 @@ struct State {
     int refresh = 0;  // seconds between refresh calls, 0 none
     Grefresh_func refresh_CB = nullptr;
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 bool events_on()
 {
@@ -93,6 +94,7 @@ void event_name(char (&name)[NAME_SIZE], const char *base, unsigned state)
 
 void call_mouse(int kind, const char *name, float x, float y)
 {
+    State &st = state();
     if (!st.mouse_CB) return;
     const int previous = gset_cursor(1);
     st.mouse_CB(kind, name, x, y);
@@ -109,6 +111,7 @@ void loop_faster() { ginc_loop_delay(gget_loop_delay() <= 0.11f ? -0.05f : -0.1f
 
 XPoint limited(int x, int y)
 {
+    State &st = state();
     XPoint p{to_short(x), to_short(y)};
     if (st.band.lim[0].x == VYK_MISS) return p;
     if (p.x < st.band.lim[0].x) p.x = st.band.lim[0].x;
@@ -121,6 +124,7 @@ XPoint limited(int x, int y)
 // Moves the band's moving end to a pointer position.
 void move_band(int x, int y)
 {
+    State &st = state();
     const XPoint p = limited(x, y);
     if (st.band.mode != 3) {
         st.pts[1] = p;
@@ -132,6 +136,7 @@ void move_band(int x, int y)
 
 void draw_band()
 {
+    State &st = state();
     const Drawable win = gget_root_window();
     if (!win) return;
     if (st.band.mode == 1) {
@@ -146,6 +151,7 @@ void draw_band()
 
 void end_band()
 {
+    State &st = state();
     st.band.mode = 0;
     st.band.lim[0] = st.band.lim[1] = XPoint{VYK_MISS, VYK_MISS};
     st.band.shown = false;
@@ -211,6 +217,7 @@ void dump(bool gif)
 
 void key_press(XKeyEvent &key)
 {
+    State &st = state();
     if (st.input_mode == 1) st.input_mode = 2;
     char text[NAME_SIZE] = "";
     KeySym sym = 0;
@@ -270,6 +277,7 @@ void key_press(XKeyEvent &key)
 
 void button_press(XButtonEvent &button)
 {
+    State &st = state();
     const unsigned b = button.button;
     if (b < 1 || b > 3) return;  // the wheel and extra buttons have no binding
     if (!(button.state & Mod1Mask)) {
@@ -300,6 +308,7 @@ void button_press(XButtonEvent &button)
 
 void button_release(XButtonEvent &button)
 {
+    State &st = state();
     st.user_event = 1;
     st.pt_ind = 1;
     const unsigned b = button.button;
@@ -328,6 +337,7 @@ void button_release(XButtonEvent &button)
 
 void motion(XEvent &event)
 {
+    State &st = state();
     // Only the newest of the queued motion events counts.
     Display *display = gget_display();
     XEvent latest = event;
@@ -345,6 +355,7 @@ void motion(XEvent &event)
 // A notice from a drawer of the loop window protocol.
 void notice(const XClientMessageEvent &message)
 {
+    State &st = state();
     const int code = message.data.b[0];
     if (code == 9) st.input_mode = 3;
     if (code == 2) {
@@ -397,6 +408,7 @@ const char *event_type_name(int type)
 
 int gprocess_x11_event(XEvent *event)
 {
+    State &st = state();
     if (!event || !events_on()) return 0;
     st.user_event = 0;
     if (event->type != Expose && event->type != ConfigureNotify) st.Expose_cnt = 0;
@@ -427,6 +439,7 @@ int gprocess_x11_event(XEvent *event)
 
 int gcheck_event()
 {
+    State &st = state();
     int count = 0;
     // XPending only reads what has arrived: drawing never waits here.
     while (events_on() && XPending(gget_display()) > 0) {
@@ -440,6 +453,7 @@ int gcheck_event()
 
 int gwait_event()
 {
+    State &st = state();
     if (!events_on()) return 0;
     XEvent event;
     XNextEvent(gget_display(), &event);
@@ -465,6 +479,7 @@ int gprint_event()
 
 Gint ghold(Gint)
 {
+    State &st = state();
     if (!events_on()) return 0;
     gcheck_event();
     gsync();
@@ -482,7 +497,7 @@ Gint ghold(Gint)
         }
         if (gcheck_event() > 0) idle = 0;
     };
-    auto step_frame = [&idle] {
+    auto step_frame = [&idle, &st] {
         gloop_sleep();
         if (st.mapped) gdisplay_frame(ginc_frame(0));
         VYK_init_time();
@@ -524,6 +539,7 @@ Gint ghold(Gint)
 
 int ginit_event(int type)
 {
+    State &st = state();
     st.band = Band{};
     if (type == 0) {
         st.input_mode = 0;
@@ -544,12 +560,14 @@ int ginit_event(int type)
 
 int gset_mouse_callback(Gmouse_func func)
 {
+    State &st = state();
     st.mouse_CB = func;
     return 1;
 }
 
 int gset_refresh_callback(int val, Grefresh_func func)
 {
+    State &st = state();
     st.refresh = val > 0 ? val : 0;
     st.refresh_CB = func;
     return 0;
@@ -557,22 +575,25 @@ int gset_refresh_callback(int val, Grefresh_func func)
 
 int gset_input_mode(int val)
 {
+    State &st = state();
     st.input_mode = val == 1 ? 1 : 0;
     return 0;
 }
 
-int gget_input_mode() { return st.input_mode != 3 ? 1 : 0; }
+int gget_input_mode() { return state().input_mode != 3 ? 1 : 0; }
 
-int gis_mapped() { return st.mapped; }
+int gis_mapped() { return state().mapped; }
 
 int gset_rubber_band(int val)
 {
+    State &st = state();
     st.band.mode = val;
     return 1;
 }
 
 int gset_rubber_band_points(const Gpt *array_pt, int num_pt, int constraint)
 {
+    State &st = state();
     if (num_pt > NUM_PTS) num_pt = NUM_PTS;
     if (num_pt < 0 || !array_pt) num_pt = 0;
     for (int i = 0; i < num_pt; i++) st.pts[i] = to_pixels(array_pt[i]);
@@ -583,6 +604,7 @@ int gset_rubber_band_points(const Gpt *array_pt, int num_pt, int constraint)
 
 int gset_rubber_band_limits(const Gpt *array_pt)
 {
+    State &st = state();
     if (!array_pt) return 1;
     const XPoint a = to_pixels(array_pt[0]), b = to_pixels(array_pt[1]);
     // Kept as the upper left and the lower right corner whatever order the points come in.

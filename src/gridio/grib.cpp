@@ -15,6 +15,7 @@
 // is named by the offset of its letters "GRIB"; the first few refusals of a kind in an open
 // file are named, the further ones only counted.
 #include "grib2_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -76,7 +77,7 @@ struct State {
     bool again = false;          // its warnings were given before: they are not repeated
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 bool is_ws(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -161,6 +162,7 @@ Scan text(FILE *fp, const char *s)
 /// or LF, white space.
 Scan heading(FILE *fp)
 {
+    State &st = state();
     skip_ws(fp);
     char h[GRIB_HEADING_MAX + 1];
     const Scan r = chars_until(fp, "\r\n", h, GRIB_HEADING_MAX);
@@ -181,6 +183,7 @@ GRD_file *stream_file(int grd_fd)
 /// st.ind; the result of GRIB_search.
 int read_indicator(FILE *fp)
 {
+    State &st = state();
     std::memset(st.ind + 4, 0, sizeof st.ind - 4);
     if (!grib_read(fp, st.ind + 4, 4)) return -1;
     st.new_pos = std::ftell(fp);
@@ -375,6 +378,7 @@ long sections_length(OctetsAt &file, GRIB_walks &walks, long start, long pos, in
 /// magic follows them.
 bool no_edition_0()
 {
+    State &st = state();
     const unsigned char *len = st.ind + MAGIC_LEN;
     if (grib_uint(len, 3) == 0) return true;
     return std::all_of(len, len + 3, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
@@ -387,6 +391,7 @@ bool no_edition_0()
 /// search then goes on behind the indicator section, so that no message after it is lost).
 long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, long trailer)
 {
+    State &st = state();
     GRIB_state *gs = grib_state(f);
     std::unique_ptr<GRIB_state> loose;
     if (!gs) gs = (loose = std::make_unique<GRIB_state>()).get();
@@ -442,8 +447,10 @@ long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, lon
 // ---------------------------------------------------------------------------------------------
 
 GRIB_context::GRIB_context(const char *file, long offset, int field, bool again)
-    : saved_file(st.file), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
+    : saved_file(state().file), saved_offset(state().offset), saved_field(state().field),
+      saved_again(state().again)
 {
+    State &st = state();
     st.file = file;
     st.offset = offset;
     st.field = field;
@@ -452,6 +459,7 @@ GRIB_context::GRIB_context(const char *file, long offset, int field, bool again)
 
 GRIB_context::~GRIB_context()
 {
+    State &st = state();
     st.file = saved_file;
     st.offset = saved_offset;
     st.field = saved_field;
@@ -462,6 +470,7 @@ namespace {
 
 void warn_named(M_type mask, const char *format, va_list ap)
 {
+    State &st = state();
     if (st.again || !MESS_check(mask)) return;
     char text[512 + FILE_NAME_MAX + 64];
     std::vsnprintf(text, 512, format, ap);
@@ -483,6 +492,7 @@ void warn_named(M_type mask, const char *format, va_list ap)
 
 void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
 {
+    State &st = state();
     if (st.again || !MESS_check(M_WARN)) return;
     if (GRIB_state *s = grib_state(f)) {
         auto k = s->refusals_named.find(std::string_view(kind));
@@ -543,7 +553,7 @@ bool grib_skip(FILE *fp, long n)
 
 bool grib_seek(FILE *fp, long pos) { return pos >= 0 && std::fseek(fp, pos, SEEK_SET) == 0; }
 
-const unsigned char *grib_indicator() { return st.ind; }
+const unsigned char *grib_indicator() { return state().ind; }
 
 // ---------------------------------------------------------------------------------------------
 // Framing
@@ -551,6 +561,7 @@ const unsigned char *grib_indicator() { return st.ind; }
 
 int GRIB_header(int grd_fd)
 {
+    State &st = state();
     GRD_file *f = stream_file(grd_fd);
     if (!f) return -1;
     st.ind[0] = 0;
@@ -586,6 +597,7 @@ int GRIB_header(int grd_fd)
 
 int GRIB_header_vyk(int grd_fd)
 {
+    State &st = state();
     GRD_file *f = stream_file(grd_fd);
     if (!f) return -1;
     FILE *fp = f->file;
@@ -634,6 +646,7 @@ int GRIB_header_ldm(int grd_fd, long old_pos)
 
 int GRIB_header_raw(int grd_fd, long old_pos)
 {
+    State &st = state();
     GRD_file *f = stream_file(grd_fd);
     if (!f) return -1;
     f->itype = GRIB_FRAME_RAW;
@@ -648,6 +661,7 @@ int GRIB_header_raw(int grd_fd, long old_pos)
 
 int GRIB_header_old_vyk(int grd_fd)
 {
+    State &st = state();
     GRD_file *f = stream_file(grd_fd);
     if (!f) return -1;
     FILE *fp = f->file;
@@ -673,6 +687,7 @@ int GRIB_header_old_vyk(int grd_fd)
 
 int GRIB_search(int grd_fd)
 {
+    State &st = state();
     FILE *fp = grib_stream(grd_fd);
     if (!fp) return -1;
     uint32_t window = 0;
@@ -690,12 +705,14 @@ int GRIB_search(int grd_fd)
 
 bool grib_stray_magic()
 {
+    State &st = state();
     return grib_uint(st.ind, 4) == MAGIC_GRIB && st.ind[7] != 1 && st.ind[7] != 2 &&
            no_edition_0();
 }
 
 long GRIB_next(int grd_fd, int where)
 {
+    State &st = state();
     GRD_file *f = stream_file(grd_fd);
     if (!f) return -1;
     FILE *fp = f->file;
@@ -746,29 +763,31 @@ long GRIB_next(int grd_fd, int where)
     return end;
 }
 
-int GRIB_size_refused() { return st.refused ? 1 : 0; }
+int GRIB_size_refused() { return state().refused ? 1 : 0; }
 
-long grib_checked_end() { return st.checked_end; }
+long grib_checked_end() { return state().checked_end; }
 
 void grib_octets_forget(GRD_file *f)
 {
     if (GRIB_state *s = grib_state(f)) s->octets = GRIB_octets{};
 }
 
-int GRIB_get_version() { return st.version; }
+int GRIB_get_version() { return state().version; }
 
-int GRIB_get_edition() { return st.ind[7]; }
+int GRIB_get_edition() { return state().ind[7]; }
 
-char GRIB_get_type() { return static_cast<char>(st.ind[3]); }
+char GRIB_get_type() { return static_cast<char>(state().ind[3]); }
 
 int GRIB_get_WMO_header(int, char *header)
 {
+    State &st = state();
     if (header) std::memcpy(header, st.wmo_header, GRIB_WMO_HEADER_LEN);
     return 0;
 }
 
 int GRIB_get_info(int grd_fd, GRD_info *info)
 {
+    State &st = state();
     GRD_file *f = stream_file(grd_fd);
     if (!f || !info) return -1;
     unsigned char b[INFO_LEN];
@@ -834,6 +853,7 @@ long hand_over(const unsigned char *octets, long n, unsigned char **data, long *
 
 long GRIB_get_raw(int grd_fd, unsigned char **data, long *size)
 {
+    State &st = state();
     GRD_file *f = stream_file(grd_fd);
     if (!f || !data || !size) return -1;
     FILE *fp = f->file;
@@ -866,11 +886,12 @@ long GRIB_get_raw(int grd_fd, unsigned char **data, long *size)
 
 int GRIB_set_max_bad(int n)
 {
+    State &st = state();
     st.bad_max = n;
     return 0;
 }
 
-int GRIB_get_max_bad() { return st.bad_max; }
+int GRIB_get_max_bad() { return state().bad_max; }
 
 // ---------------------------------------------------------------------------------------------
 // Grid definitions

@@ -13,7 +13,7 @@
 // by a bounded buffer; the data section is never held whole.
 #include "grib1_internal.h"
 #include "grib1.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 #include "grib_table.h"
 #include "map.h"
 #include "vykvar.h"
@@ -146,7 +146,7 @@ struct Message {
 };
 
 /// The message last read: what the interface's section readers and value readers work on.
-Message &last_message() { return vyk::first_use<Message>(); }
+Message &last_message() { return vyk::state_record<Message>(); }
 
 void trace_octets(const unsigned char *p, int n)
 {

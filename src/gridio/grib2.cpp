@@ -14,6 +14,7 @@
 #include "dom.h"
 #include "vykdate.h"
 #include "grib2.h"
+#include "vyk_state_internal.h"
 
 #include <cstdio>
 
@@ -40,7 +41,7 @@ constexpr Significances DATED_BY_REFERENCE[] = {{0, 1}, {3, 3}, {192, 255}};
 
 /// The cursor of the read made last, of whichever file, as its last section header left it:
 /// what GRIB_get_sect and GRIB_get_slen tell.
-constinit G2_cursor last{};
+G2_cursor &last_cursor() { return vyk::state_record<G2_cursor>(); }
 
 /// A read of the slot's file, its GRIB state taken once: `none` for a slot that holds no open
 /// GRIB file, else what `read` gives with the read's record.
@@ -76,6 +77,7 @@ int read_body(G2_read &rd, G2_section &s)
 
 int read_section(G2_read &rd)
 {
+    G2_cursor &last = last_cursor();
     G2_cursor &st = rd.cursor;
     unsigned char h[5];
     if (!grib_read(rd.fp, h, 4)) return 0;
@@ -293,8 +295,8 @@ int GRIB_read_section(int grd_fd)
     return with_read(grd_fd, 0, [](G2_read &rd) { return read_section(rd); });
 }
 
-int GRIB_get_sect() { return last.sect; }
-int GRIB_get_slen() { return int(last.slen); }
+int GRIB_get_sect() { return last_cursor().sect; }
+int GRIB_get_slen() { return int(last_cursor().slen); }
 
 int GRIB_skip_section(int grd_fd)
 {
