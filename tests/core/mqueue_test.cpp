@@ -920,10 +920,20 @@ bool alarm_is_own()
 // messaging's handler nor cancelled.
 TEST_F(Mqueue, TheProgramsAlarmIsGivenBack)
 {
+    const vyktest::SavedEnv env{"vykdefault"};
     struct sigaction own {};
     own.sa_handler = own_alarm;
     sigemptyset(&own.sa_mask);
-    ASSERT_EQ(sigaction(SIGALRM, &own, nullptr), 0);
+    // The program's action and alarm are the test's: the process's own are back after it.
+    struct Given {
+        struct sigaction before {};
+        ~Given()
+        {
+            alarm(0);
+            sigaction(SIGALRM, &before, nullptr);
+        }
+    } given;
+    ASSERT_EQ(sigaction(SIGALRM, &own, &given.before), 0);
     alarm(1000);
     for (const bool sock : {false, true}) {
         SCOPED_TRACE(sock ? "socket" : "queue");
