@@ -1236,6 +1236,24 @@ const std::vector<Kind1> &kinds1()
          "500 mb Unread member (def. 19 of centre 98) Temperature (K)", "K", "", ""},
         {"cluster 0 of none", T500 + "localDefinitionNumber=2,clusterNumber=0,"
          "totalNumberOfClusters=0", 11, 100, 500, "500 mb Temperature", "K", "Unread", "name"},
+        // Ocean model data (definition 4) state no count: a single analysis or forecast
+        // numbered 0 is the parameter, a product numbered 0 in a stream of ensembles (the ocean
+        // reanalysis) or numbered otherwise is a member.  Coupled means (23) count theirs.
+        {"analysis of ocean model data", T500 + "localDefinitionNumber=4,marsType=an", 11, 100,
+         500, "500 mb Temperature", "K", "Unread", "name"},
+        {"forecast of ocean model data", T500 + "localDefinitionNumber=4,marsType=fc", 11, 100,
+         500, "500 mb Temperature", "K", "Unread", "name"},
+        {"member 0 of the ocean reanalysis", T500 + "localDefinitionNumber=4,marsStream=ocea,"
+         "marsType=an", VYK_MISS, 100, 500,
+         "500 mb Unread member (def. 4 of centre 98) Temperature (K)", "K", "", ""},
+        {"member 3 of a seasonal forecast of the ocean", T500 + "localDefinitionNumber=4,"
+         "marsStream=seas,marsType=fc,perturbationNumber=3", VYK_MISS, 100, 500,
+         "500 mb Unread member (def. 4 of centre 98) Temperature (K)", "K", "", ""},
+        {"coupled means", T500 + "localDefinitionNumber=23,marsType=an", 11, 100, 500,
+         "500 mb Temperature", "K", "Unread", "name"},
+        {"member 2 of 10 of coupled means", T500 + "localDefinitionNumber=23,marsType=fc,"
+         "perturbationNumber=2,numberOfForecastsInEnsemble=10", VYK_MISS, 100, 500,
+         "500 mb Unread member (def. 23 of centre 98) Temperature (K)", "K", "", ""},
         // ECMWF's definitions that number no members (re-analysis labelling, supplementary
         // data of the analysis) say nothing of the product.
         {"re-analysis labelling", T500 + "localDefinitionNumber=8", 11, 100, 500,
