@@ -897,6 +897,26 @@ void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float yd
     MAP_untran(cx, cy, &d.clat, &d.clon);
 }
 
+float grib_angle(long long units, long long per_degree, bool lon)
+{
+    if (lon && units > 180 * per_degree) units -= 360 * per_degree;
+    return float(double(units) / double(per_degree));
+}
+
+float grib_plot_length(double millimetres, double radius)
+{
+    return float(millimetres * 1e-8 * (VYK_EARTH_RADIUS * 1e5 / radius));
+}
+
+void grib_conic_grid(Domain &d, const GRIB_conic &c)
+{
+    d.plat = c.south ? -90.0f : 90.0f;
+    d.plon = c.lov;
+    d.dx = grib_plot_length(c.dx_mm, c.radius);
+    d.dy = grib_plot_length(c.dy_mm, c.radius);
+    grib_projected_centre(d, c.la1, c.lo1, c.xdir, c.ydir);
+}
+
 /// Degrees by which nx columns dx apart may miss a full circle and still close it: the
 /// rounding of dx to a float, times the columns.
 constexpr double CIRCLE_SLACK = 360.0 * 1e-6;

@@ -46,13 +46,9 @@ constexpr unsigned MISSING_U16 = 0xFFFF;
 // Degrees by which a stated increment times the steps may miss the span of the first and last
 // points and still be the grid's spacing: the two agree to the millidegree they are written in.
 constexpr float LATLON_SLACK = 0.0005f;
-// The radius of edition 1's spherical earth (code table 7), metres.
-constexpr double GRIB1_EARTH_RADIUS = 6367470.0;
-// A projected grid's lengths in metres on that earth are placed on the plot's sphere as plot
-// units: so many per metre.  Its points keep their true distance through the domain's ratio
-// of true distance (100 km units) to plot distance.
-constexpr double PLOT_PER_METRE = VYK_EARTH_RADIUS / GRIB1_EARTH_RADIUS;
-constexpr double TRUE_PER_PLOT = 1e-5 / PLOT_PER_METRE;
+// A projected grid's lengths in metres on edition 1's spherical earth are placed on the plot's
+// sphere as plot units: so many per metre.
+constexpr double PLOT_PER_METRE = VYK_EARTH_RADIUS / GRIB_EARTH_RADIUS_1;
 
 // Flags.
 constexpr unsigned PDS_GDS = 0x80, PDS_BMS = 0x40;                 // PDS octet 8
@@ -248,20 +244,17 @@ struct Gds {
     int operator()(int m) const { return m >= 1 && size_t(m) <= o.size() ? o[size_t(m - 1)] : 0; }
     int u2(int m) const { return (*this)(m) * 256 + (*this)(m + 1); }
     int u3(int m) const { return ((*this)(m) << 16) | ((*this)(m + 1) << 8) | (*this)(m + 2); }
-    /// A 3-octet sign-and-magnitude number of millidegrees, in degrees.
-    float deg(int m) const
+    /// A 3-octet sign-and-magnitude number of millidegrees.
+    int millideg(int m) const
     {
         const int v = u3(m);
         const int mag = v & 0x7FFFFF;
-        return float((v & 0x800000) ? -mag : mag) / 1000.0f;
+        return (v & 0x800000) ? -mag : mag;
     }
+    /// The same in degrees (a longitude beyond 180 east taken west).
+    float deg(int m) const { return grib_angle(millideg(m), 1000); }
+    float lon(int m) const { return grib_angle(millideg(m), 1000, true); }
 };
-
-/// Centre of a projected grid from its first point (westward when the columns run east to west).
-void projected_centre(const Message &st, Domain &d, float la1, float lo1)
-{
-    grib_projected_centre(d, la1, lo1, st.west ? -1.0f : 1.0f, float(st.ydir));
-}
 
 /// false (a warning) when the scanning mode has the rows run one way and the first and last
 /// latitudes the other.
@@ -337,14 +330,21 @@ bool one_pole(const Gds &g)
     return false;
 }
 
-/// The spacing of a Lambert conformal or polar stereographic grid (Dx and Dy in metres, octets
-/// 21-26) placed on edition 1's earth: as plot lengths on the plot's sphere, and the ratio of
-/// true to plot distance that gives back the distance between the points.
-void on_file_earth(const Gds &g, Domain &d)
+/// A Lambert conformal or polar stereographic grid: its first point (octets 11-16), its
+/// orientation LoV (18-20), its spacing Dx and Dy in metres on edition 1's earth (21-26) and
+/// its pole (27).
+GRIB_conic conic(const Message &st, const Gds &g)
 {
-    d.dx = float(g.u3(21) * PLOT_PER_METRE);
-    d.dy = float(g.u3(24) * PLOT_PER_METRE);
-    d.param[2] = float(TRUE_PER_PLOT);
+    GRIB_conic c;
+    c.la1 = g.deg(11);
+    c.lo1 = g.lon(14);
+    c.lov = g.lon(18);
+    c.south = g(27) & POLE_SOUTH;
+    c.dx_mm = double(g.u3(21)) * 1000;
+    c.dy_mm = double(g.u3(24)) * 1000;
+    c.xdir = st.west ? -1.0f : 1.0f;
+    c.ydir = float(st.ydir);
+    return c;
 }
 
 bool mercator_domain(const Message &st, const Gds &g, Domain &d)
@@ -371,14 +371,12 @@ bool lambert_domain(const Message &st, const Gds &g, Domain &d)
     MESS_print(M_OCTETS, "Lambert Conformal Grid\n");
     if (!one_pole(g) || !on_sphere(g)) return false;
     d.proj = DOM_LAMB;
-    d.plon = grib_lon180(g.deg(18));
-    d.plat = (g(27) & POLE_SOUTH) ? -90.0f : 90.0f;
     d.param[0] = g.deg(29);
     d.param[1] = g.deg(32);
+    d.param[2] = 1;
     MESS_print(M_OCTETS, "Grid parallels: %3.2f N, %3.2f N\n", double(d.param[0]),
                double(d.param[1]));
-    on_file_earth(g, d);
-    projected_centre(st, d, g.deg(11), g.deg(14));
+    grib_conic_grid(d, conic(st, g));
     return true;
 }
 
@@ -387,16 +385,12 @@ bool polar_domain(const Message &st, const Gds &g, Domain &d, int source)
     MESS_print(M_OCTETS, "Polar Stereographic Grid\n");
     if (!one_pole(g) || !on_sphere(g)) return false;
     d.proj = DOM_PSTEREO;
-    d.plon = grib_lon180(g.deg(18));
-    if (source == ECMWF && st.grid_id == 45) d.plon = 0;
-    const bool south = g(27) & POLE_SOUTH;
-    d.plat = south ? -90.0f : 90.0f;
-    d.param[0] = south ? -60.0f : 60.0f;
-    on_file_earth(g, d);
-    const float la1 = g.deg(11), lo1 = g.deg(14);
-    MESS_print(M_DEBUG, "Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", double(la1),
-               double(lo1), double(d.plon), double(d.dx), double(d.dy));
-    projected_centre(st, d, la1, lo1);
+    GRIB_conic c = conic(st, g);
+    if (source == ECMWF && st.grid_id == 45) c.lov = 0;
+    d.param[0] = c.south ? -60.0f : 60.0f;
+    MESS_print(M_DEBUG, "Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", double(c.la1),
+               double(c.lo1), double(c.lov), c.dx_mm * 1e-8, c.dy_mm * 1e-8);
+    grib_conic_grid(d, c);
     MESS_print(M_DEBUG, "Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", double(d.clat),
                double(d.clon), double(d.plon), double(d.dx), double(d.dy));
     return true;

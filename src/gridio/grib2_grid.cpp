@@ -91,15 +91,18 @@ enum Placed {
 /// An angle in millionths of a degree (sign and magnitude).
 float deg(const G2_section &s, size_t n) { return float(s.s(n, 4)) / 1e6f; }
 
-/// The sphere the projected templates' lengths are measured on, as a factor that turns them
-/// into lengths on the plot's sphere; 0 (a warning) for an ellipsoid, which the projections of
-/// the plot do not place.
-double sphere_factor(const G2_section &s)
+/// An angle of the projected templates, in degrees (a longitude beyond 180 east taken west).
+float angle(const G2_section &s, size_t n) { return grib_angle(s.s(n, 4), 1000000); }
+float lon_angle(const G2_section &s, size_t n) { return grib_angle(s.s(n, 4), 1000000, true); }
+
+/// The radius (metres) of the sphere the projected templates' lengths are measured on; 0 (a
+/// warning) for an ellipsoid, which the projections of the plot do not place.
+double sphere_radius(const G2_section &s)
 {
     double radius;
     const int shape = s(gds::EARTH);
     switch (shape) {
-    case 0: radius = 6367470.0; break;
+    case 0: radius = GRIB_EARTH_RADIUS_1; break;
     case 1: {
         const int f = s.s(gds::EARTH_RADIUS, 1);
         radius = double(s.u(gds::EARTH_RADIUS + 1, 4)) * std::pow(10.0, -f);
@@ -114,13 +117,14 @@ double sphere_factor(const G2_section &s)
                   "placed: the plot's projections are on a sphere", shape);
         return 0;
     }
-    return VYK_EARTH_RADIUS * 1e5 / radius;
+    return radius;
 }
 
-/// A length in millimetres as plot units of 100 km on the plot's sphere.
-float hundred_km(const G2_section &s, size_t n, double sphere)
+/// A length in millimetres on the sphere of the radius as plot units of 100 km on the plot's
+/// sphere.
+float hundred_km(const G2_section &s, size_t n, double radius)
 {
-    return float(double(s.u(n, 4)) * 1e-8 * sphere);
+    return grib_plot_length(double(s.u(n, 4)), radius);
 }
 
 /// The scanning mode: false (a warning) for offset rows or columns, which no domain places.
@@ -160,12 +164,6 @@ bool one_pole(const G2_section &s, Domain &d)
     grib_warn("GRIB_GDS: projection centre flag 0x%02X (a bipolar projection, or reserved bits) "
               "is not placed", unsigned(flag));
     return false;
-}
-
-/// The centre of a projected grid from its first point.
-void projected_centre(const G2_grid &grid, Domain &d, float la1, float lo1)
-{
-    grib_projected_centre(d, la1, lo1, grid.west ? -1.0f : 1.0f, float(grid.ydir));
 }
 
 /// The points of each quasi-regular row, from the list at the section's end: PLACED (nx the
@@ -253,8 +251,8 @@ Placed mercator(const G2_section &s, G2_grid &grid)
     Domain &d = grid.dv;
     MESS_print(M_TRACE, "Mercator Grid\n");
     if (s.size() < mercator_at::SCAN || !size_of(s, d)) return TOO_LARGE;
-    const double sphere = sphere_factor(s);
-    if (!scanning(grid, s(mercator_at::SCAN)) || sphere == 0) return NOT_PLACED;
+    const double radius = sphere_radius(s);
+    if (!scanning(grid, s(mercator_at::SCAN)) || radius == 0) return NOT_PLACED;
     GRIB_mercator m;
     m.la1 = deg(s, gds::LA1);
     m.lo1 = deg(s, gds::LO1);
@@ -264,10 +262,27 @@ Placed mercator(const G2_section &s, G2_grid &grid)
     m.west = grid.west;
     m.ydir = grid.ydir;
     m.lad = deg(s, mercator_at::LAD);
-    m.di = hundred_km(s, mercator_at::DI, sphere);
-    m.dj = hundred_km(s, mercator_at::DJ, sphere);
+    m.di = hundred_km(s, mercator_at::DI, radius);
+    m.dj = hundred_km(s, mercator_at::DJ, radius);
     grib_mercator_grid(d, m);
     return PLACED;
+}
+
+/// The first point, orientation, spacing and sphere of template 3.20 or 3.30 (whose octets
+/// agree), the pole as one_pole read it.
+GRIB_conic conic(const G2_section &s, const G2_grid &grid, double radius)
+{
+    GRIB_conic c;
+    c.la1 = angle(s, gds::LA1);
+    c.lo1 = lon_angle(s, gds::LO1);
+    c.lov = lon_angle(s, conic_at::LOV);
+    c.south = grid.dv.plat < 0;
+    c.dx_mm = double(s.u(conic_at::DX, 4));
+    c.dy_mm = double(s.u(conic_at::DY, 4));
+    c.radius = radius;
+    c.xdir = grid.west ? -1.0f : 1.0f;
+    c.ydir = float(grid.ydir);
+    return c;
 }
 
 Placed polar(const G2_section &s, G2_grid &grid)
@@ -275,16 +290,13 @@ Placed polar(const G2_section &s, G2_grid &grid)
     Domain &d = grid.dv;
     MESS_print(M_TRACE, "Polar Stereographic Grid\n");
     if (s.size() < conic_at::SCAN || !size_of(s, d)) return TOO_LARGE;
-    const double sphere = sphere_factor(s);
-    if (!scanning(grid, s(conic_at::SCAN)) || !one_pole(s, d) || sphere == 0) return NOT_PLACED;
+    const double radius = sphere_radius(s);
+    if (!scanning(grid, s(conic_at::SCAN)) || !one_pole(s, d) || radius == 0) return NOT_PLACED;
     d.proj = DOM_PSTEREO;
-    d.plon = grib_lon180(deg(s, conic_at::LOV));
     // The latitude of true scale lies on the hemisphere of the pole the flag puts on the
     // projection plane, whatever sign LaD is written with.
-    d.param[0] = std::fabs(deg(s, conic_at::LAD)) * (d.plat < 0 ? -1.0f : 1.0f);
-    d.dx = hundred_km(s, conic_at::DX, sphere);
-    d.dy = hundred_km(s, conic_at::DY, sphere);
-    projected_centre(grid, d, deg(s, gds::LA1), grib_lon180(deg(s, gds::LO1)));
+    d.param[0] = std::fabs(angle(s, conic_at::LAD)) * (d.plat < 0 ? -1.0f : 1.0f);
+    grib_conic_grid(d, conic(s, grid, radius));
     return PLACED;
 }
 
@@ -293,20 +305,17 @@ Placed lambert(const G2_section &s, G2_grid &grid)
     Domain &d = grid.dv;
     MESS_print(M_TRACE, "Lambert Conformal Grid\n");
     if (s.size() < conic_at::LATIN2 + 3 || !size_of(s, d)) return TOO_LARGE;
-    const double sphere = sphere_factor(s);
-    if (!scanning(grid, s(conic_at::SCAN)) || !one_pole(s, d) || sphere == 0) return NOT_PLACED;
+    const double radius = sphere_radius(s);
+    if (!scanning(grid, s(conic_at::SCAN)) || !one_pole(s, d) || radius == 0) return NOT_PLACED;
     d.proj = DOM_LAMB;
-    d.plon = grib_lon180(deg(s, conic_at::LOV));
-    d.param[0] = deg(s, conic_at::LATIN1);
-    d.param[1] = deg(s, conic_at::LATIN2);
+    d.param[0] = angle(s, conic_at::LATIN1);
+    d.param[1] = angle(s, conic_at::LATIN2);
     d.param[2] = 1;
     MESS_print(M_TRACE, "Grid parallels: %3.2f N, %3.2f N\n", double(d.param[0]),
                double(d.param[1]));
-    d.dx = hundred_km(s, conic_at::DX, sphere);
-    d.dy = hundred_km(s, conic_at::DY, sphere);
-    const float la1 = deg(s, gds::LA1), lo1 = grib_lon180(deg(s, gds::LO1));
-    MESS_print(M_TRACE, "Grid start: %3.2f N, %3.2f E\n", double(la1), double(lo1));
-    projected_centre(grid, d, la1, lo1);
+    const GRIB_conic c = conic(s, grid, radius);
+    MESS_print(M_TRACE, "Grid start: %3.2f N, %3.2f E\n", double(c.la1), double(c.lo1));
+    grib_conic_grid(d, c);
     return PLACED;
 }
 

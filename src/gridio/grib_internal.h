@@ -152,6 +152,32 @@ float grib_lon_span(float lo1, float lo2, bool west, int n);
 /// run east to west) and along y (ydir 1 when the rows run south to north), back to latitude
 /// and longitude, on a domain made current for the while.
 void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float ydir);
+/// The radius of edition 1's spherical earth (code table 7), which edition 2 calls shape 0
+/// (code table 3.2), metres.
+constexpr double GRIB_EARTH_RADIUS_1 = 6367470.0;
+/// An angle a grid definition states as a whole number of units, per_degree of them to the
+/// degree (1000 in edition 1, 1000000 in edition 2), in degrees; a longitude (lon) beyond 180
+/// east is taken west first.  Made from the whole number, so that one angle is one float
+/// whichever edition (or table of predefined grids) states it.
+float grib_angle(long long units, long long per_degree, bool lon = false);
+/// A length a grid definition states in millimetres on a sphere of the radius (metres), as a
+/// length on the plot's sphere in plot units of 100 km: a grid so spaced lies on the plot's
+/// sphere where its file places it on its own.
+float grib_plot_length(double millimetres, double radius);
+/// A Lambert conformal or polar stereographic grid as both editions and the predefined grids
+/// define it: its first point, the meridian straight down from its pole (lov), the pole on the
+/// projection plane, its spacing on its file's sphere, and the directions of its columns and
+/// rows.
+struct GRIB_conic {
+    float la1 = 0, lo1 = 0, lov = 0;
+    bool south = false;                   // the south pole is on the projection plane
+    double dx_mm = 0, dy_mm = 0;          // millimetres
+    double radius = GRIB_EARTH_RADIUS_1;  // the file's sphere, metres
+    float xdir = 1, ydir = 1;             // -1: the columns run west; 1: the rows run north
+};
+/// The pole, spacing and centre of a conic grid d, its kind, true latitudes and size set: one
+/// grid gets one domain whichever way it is read.
+void grib_conic_grid(Domain &d, const GRIB_conic &c);
 /// Widens one quasi-regular row of n values (-9999 missing) to the nx points of a grid row,
 /// each interpolated linearly between the two values around it (missing when either is).  The
 /// row's values span the row from its first column to its last, or (circle) lie 360/n degrees
