@@ -10,7 +10,8 @@
 // honoured being left out with a warning naming the file; the coordinates are read in the
 // reader's units (forecast hours, hPa, degrees north and east) from the units they state
 // (units the reader does not know are taken as its own, with a warning naming file, variable
-// and units; forecast times that are no whole hours refuse the file, named); indices are
+// and units; forecast times that are no whole hours, and latitudes or longitudes in a unit of
+// length, which are projected y or x, refuse the file, named); indices are
 // checked against the variables' lengths, a variable is read as a grid only when it has a
 // latitude and a longitude dimension (in whatever order the file stores them: each grid is read
 // in one call, in the reader's order), and the grid's size is bounded before anything is

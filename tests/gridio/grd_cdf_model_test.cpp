@@ -273,7 +273,8 @@ TEST(GrdCdfModel, YearsOutOfRangeRefused)
 // longitudes west positive read as hours, hPa and degrees east; units no table holds ("fcst
 // hours", "sigma") are taken as the reader's own with a warning naming file, variable and
 // units; longitudes that fall are read from the west and longitudes across 0 as one axis.
-// Forecast times that are no whole number of hours, packing that cannot be honoured and
+// Forecast times that are no whole number of hours, packing that cannot be honoured,
+// latitudes or longitudes in a unit of length (projected y or x, never taken as degrees) and
 // coordinates that are not evenly spaced refuse the file, named with the variable.
 TEST(GrdCdfModel, CoordinatesInTheUnitsTheFileStates)
 {
@@ -324,6 +325,18 @@ TEST(GrdCdfModel, CoordinatesInTheUnitsTheFileStates)
         {" lat:scale_factor = 0.f ;\n",
          " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
          "lat: scale_factor is 0; the file is not read\n", true, 0, 0},
+        // Degrees in every spelling read as they did; lengths are refused.
+        {" lat:units = \"degree_N\" ;\n lon:units = \"Degrees\" ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n", "", false, 12,
+         100},
+        {" lon:units = \"km\" ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
+         "lon: units \"km\" are a length (a projected x axis), which is not placed; the file is "
+         "not read\n", true, 0, 0},
+        {" lat:units = \"Metres\" ;\n lon:units = \"degrees_east\" ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
+         "lat: units \"Metres\" are a length (a projected y axis), which is not placed; the file "
+         "is not read\n", true, 0, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.decl) + row.data);
