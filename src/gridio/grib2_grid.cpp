@@ -43,6 +43,13 @@ constexpr size_t LA1 = 39, LO1 = 43;   // first point (projected templates)
 constexpr size_t SHORTEST = 14;        // octets up to the template number
 }  // namespace gds
 
+/// Templates 3.0 to 3.3 and 3.40 to 3.43 (latitude-longitude and Gaussian, plain, rotated,
+/// stretched, both): the unit of their angles and increments, the basic angle of the initial
+/// production domain and its subdivisions.
+namespace angle_at {
+constexpr size_t BASIC = 39, SUBDIVISIONS = 43;  // 4 octets each
+}  // namespace angle_at
+
 /// Template 3.0, latitude-longitude.
 namespace latlon_at {
 constexpr size_t LA1 = 47, LO1 = 51, LA2 = 56, LO2 = 60;
@@ -90,6 +97,40 @@ enum Placed {
 
 /// An angle in millionths of a degree (sign and magnitude).
 float deg(const G2_section &s, size_t n) { return float(s.s(n, 4)) / 1e6f; }
+
+/// The unit of the angles and increments of a template that states a basic angle and its
+/// subdivisions (templates 3.0 to 3.3 and 3.40 to 3.43, octets 39 to 46): basic angle /
+/// subdivisions of a degree.  A basic angle of 0 (or missing) counts as 1 and subdivisions of 0
+/// (or missing) as a million, as the standard has ordinary grids code them, so that a grid that
+/// states neither is in millionths of a degree.
+struct AngleUnit {
+    double basic = 1, subdivisions = 1e6;
+    AngleUnit() = default;  // millionths of a degree
+    explicit AngleUnit(const G2_section &s)
+    {
+        const uint32_t b = s.u(angle_at::BASIC, 4), n = s.u(angle_at::SUBDIVISIONS, 4);
+        if (b != 0 && b != ALL_ONES) basic = b;
+        if (n != 0 && n != ALL_ONES) subdivisions = n;
+    }
+    bool millionths() const { return basic == 1 && subdivisions == 1e6; }
+    /// An angle (sign and magnitude) at octet n, in degrees.
+    double degrees(const G2_section &s, size_t n) const
+    {
+        return double(s.s(n, 4)) * basic / subdivisions;
+    }
+    /// The same in millionths of a degree, whole (truncated; exact for a grid in millionths),
+    /// held within a long long.
+    long long micro(const G2_section &s, size_t n) const
+    {
+        const double v = std::trunc(double(s.s(n, 4)) * basic * 1e6 / subdivisions);
+        return (long long)std::clamp(v, -9e18, 9e18);
+    }
+    /// The same as a float: in millionths exactly as deg() reads it.
+    float operator()(const G2_section &s, size_t n) const
+    {
+        return millionths() ? deg(s, n) : float(degrees(s, n));
+    }
+};
 
 /// The sphere the projected templates' lengths are measured on, as a factor that turns them
 /// into lengths on the plot's sphere; 0 (a warning) for an ellipsoid, which the projections of
@@ -215,10 +256,12 @@ Placed latlon(const G2_section &s, G2_grid &grid)
         d.nx = int(ni);
     }
     if (d.nx < 1) return TOO_LARGE;
-    const float la1 = deg(s, latlon_at::LA1), la2 = deg(s, latlon_at::LA2);
+    const AngleUnit angle(s);
+    const float la1 = angle(s, latlon_at::LA1), la2 = angle(s, latlon_at::LA2);
     if (!rows_agree(grid, la1, la2)) return NOT_PLACED;
     // The western and eastern columns: the first and last points' unless the columns run west.
-    const float lo1 = grib_lon180(deg(s, latlon_at::LO1)), lo2 = grib_lon180(deg(s, latlon_at::LO2));
+    const float lo1 = grib_lon180(angle(s, latlon_at::LO1)),
+                lo2 = grib_lon180(angle(s, latlon_at::LO2));
     const float w = grid.west ? lo2 : lo1;
     const float e = w + grib_lon_span(lo1, lo2, grid.west, d.nx);
     d.proj = DOM_LATLON;
@@ -322,8 +365,10 @@ constexpr GridTemplate GRID_TEMPLATES[] = {
 int grid_number(const G2_section &s, int temp)
 {
     const bool ll = temp == 0;
-    const int32_t lat = s.s(ll ? latlon_at::LA1 : gds::LA1, 4);
-    const int32_t lon = s.s(ll ? latlon_at::LO1 : gds::LO1, 4);
+    // The first point in whole millionths of a degree (latitude-longitude: in the grid's unit).
+    const AngleUnit unit = ll ? AngleUnit(s) : AngleUnit();
+    const long long lat = unit.micro(s, ll ? latlon_at::LA1 : gds::LA1);
+    const long long lon = unit.micro(s, ll ? latlon_at::LO1 : gds::LO1);
     const long long a = std::llabs(lat) / 10000000;
     long long b = std::llabs(lon) / 10000000;
     if (lon < 0) b = 36 - b;
@@ -331,8 +376,8 @@ int grid_number(const G2_section &s, int temp)
     const uint32_t ni = s.u(gds::NI, 4);
     long long d;
     if (ll) {
-        const double lo1 = s.s(latlon_at::LO1, 4) / 1e6;
-        double lo2 = s.s(latlon_at::LO2, 4) / 1e6;
+        const double lo1 = unit.degrees(s, latlon_at::LO1);
+        double lo2 = unit.degrees(s, latlon_at::LO2);
         if (lo2 <= lo1) lo2 += 360;
         d = ni > 1 && ni != ALL_ONES ? (long long)(10 * (lo2 - lo1) / double(ni - 1)) : 0;
     } else {

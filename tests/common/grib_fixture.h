@@ -78,10 +78,11 @@ struct Point {
     bool missing;
 };
 
-/// The points of the first message of a file, in the order of the data.
+/// The points of the first message of a file, in the order of the data (places to a
+/// billionth of a degree: grids of small steps are placed too).
 inline std::vector<Point> points(const std::string &file)
 {
-    const vyktest::RunResult r = vyktest::run("grib_get_data -m MISSING -F %.9g " +
+    const vyktest::RunResult r = vyktest::run("grib_get_data -m MISSING -F %.9g -L '%.9f %.9f' " +
                                               vyktest::quote(file));
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<Point> p;
