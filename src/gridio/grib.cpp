@@ -5,15 +5,16 @@
 //
 // The magic is found with a sliding window, so a magic right after a stray 'G' or 'B' ("GGRIB")
 // is found.  The framings are tried in the order heading line, LDM, size line, bare.  Stated
-// lengths are checked before the stream moves by them: a whole message too long to be taken is
-// stepped over by its length; a length that does not end at an end section is read to where
-// the message's sections end at one; a message whose sections lead to none, or too short to
-// hold them, is left behind its indicator section (the letters "GRIB" of an edition without a
-// length whose octets 5 to 7 are none, behind its magic), each with a warning, so that no
-// message after it is lost.  The sections followed from any offset are followed once per open
-// file, so a file of stray indicators costs time in proportion to its size.  A refused message
-// is named by the offset of its letters "GRIB"; the first few refusals of a kind in an open
-// file are named, the further ones only counted.
+// lengths are checked before the stream moves by them: a message whose end section stands where
+// its length says is taken whatever its length; a length that does not end at an end section
+// is read to where the message's sections end at one (followed for a bounded length); a
+// message whose sections lead to none, or too short to hold them, is left behind its indicator
+// section (the letters "GRIB" of an edition without a length whose octets 5 to 7 are none,
+// behind its magic), each with a warning, so that no message after it is lost.  The sections
+// followed from any offset are followed once per open file, so a file of stray indicators
+// costs time in proportion to its size.  A refused message is named by the offset of its
+// letters "GRIB"; the first few refusals of a kind in an open file are named, the further ones
+// only counted.
 #include "grib2_internal.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -400,16 +402,10 @@ long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, lon
         st.refused = true;
         return pos;  // the search goes on behind the indicator section
     }
+    // A message whose end section stands where its length says is read whatever its length
+    // (the file holds it); only a search for its end is bounded.
     const bool too_long = len > GRIB_MAX_SIZE;
     const Marker marker = marker_at(file, start + len - 4);
-    if (marker == MARKER_FOUND && too_long) {
-        // A whole message larger than any read: stepped over by its length, never searched.
-        grib_refuse(f, "a message larger than any read",
-                    "Invalid product size: %ld: a message of more than %ld octets is not read",
-                    len, GRIB_MAX_SIZE);
-        st.refused = true;
-        return start + len + trailer;
-    }
     if (marker == MARKER_FOUND) {
         st.checked_end = start + len;
         return start + len + trailer;
@@ -542,6 +538,14 @@ bool grib_skip(FILE *fp, long n)
 }
 
 bool grib_seek(FILE *fp, long pos) { return pos >= 0 && std::fseek(fp, pos, SEEK_SET) == 0; }
+
+long grib_octets_left(FILE *fp)
+{
+    struct stat sb;
+    const long here = std::ftell(fp);
+    if (here < 0 || fstat(fileno(fp), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+    return sb.st_size > here ? long(sb.st_size - here) : 0;
+}
 
 const unsigned char *grib_indicator() { return st.ind; }
 
@@ -710,7 +714,7 @@ long GRIB_next(int grd_fd, int where)
     case GRIB_FRAME_RAW:
         if (m == MAGIC_GRIB && st.ind[7] == 2) {
             const long trailer = f->itype == GRIB_FRAME_RAW ? 0 : TRAILER_2;
-            end = stated_end(f, pos, long(grib_uint(st.ind + 12, 4)), IND_LEN_2, MIN_SIZE_2,
+            end = stated_end(f, pos, grib2_stated_length(st.ind), IND_LEN_2, MIN_SIZE_2,
                              trailer);
         } else if ((m == MAGIC_GRIB || m == MAGIC_BUFR) && st.ind[7] == 1) {
             const long trailer = f->itype == GRIB_FRAME_HEADING ? TRAILER_1_HEADING
@@ -737,7 +741,10 @@ long GRIB_next(int grd_fd, int where)
         }
         break;
     case GRIB_FRAME_SIZE:
-        if (st.grid_size < 0 || st.grid_size - pos > GRIB_MAX_SIZE) return -1;
+        // A size beyond the search bound is taken where the file holds it.
+        if (st.grid_size < 0 ||
+            (st.grid_size - pos > GRIB_MAX_SIZE && grib_octets_left(fp) < st.grid_size - pos))
+            return -1;
         end = st.grid_size + 1;
         break;
     default: return -1;
@@ -856,7 +863,10 @@ long GRIB_get_raw(int grd_fd, unsigned char **data, long *size)
     const bool refused = GRIB_size_refused();
     grib_seek(fp, st.cur_pos);
     const long n = st.new_pos - st.cur_pos;
-    if (refused || st.new_pos < 0 || n < 1 || n > GRIB_MAX_SIZE) return -1;
+    // (The stream stands at the copy's start: more octets than the search bound are taken
+    // where the file holds them.)
+    if (refused || st.new_pos < 0 || n < 1 || (n > GRIB_MAX_SIZE && grib_octets_left(fp) < n))
+        return -1;
     octets.resize(size_t(n));
     const size_t got = std::fread(octets.data(), 1, size_t(n), fp);
     grib_seek(fp, st.cur_pos);

@@ -97,6 +97,10 @@ bool grib_read(FILE *fp, unsigned char *buf, size_t n);
 bool grib_skip(FILE *fp, long n);
 /// Moves the stream to an offset: true, or false.
 bool grib_seek(FILE *fp, long pos);
+/// Octets of a regular file from the stream's position to its end (0 past it); -1 when not
+/// known (not a regular file).  A length read from the file is checked against it before
+/// memory is taken for it.
+long grib_octets_left(FILE *fp);
 /// An unsigned big-endian number of n octets (n at most 4).
 inline uint32_t grib_uint(const unsigned char *p, int n)
 {
@@ -111,6 +115,15 @@ inline int32_t grib_sint(const unsigned char *p, int n)
     const uint32_t sign = uint32_t{0x80} << (8 * (n - 1));
     const int32_t mag = static_cast<int32_t>(v & (sign - 1));
     return (v & sign) ? -mag : mag;
+}
+
+/// The total length of an edition-2 message from its indicator section (octets 9 to 16),
+/// held within a long (a length beyond any file's).
+inline long grib2_stated_length(const unsigned char *ind)
+{
+    const uint64_t len = (uint64_t(grib_uint(ind + 8, 4)) << 32) | grib_uint(ind + 12, 4);
+    constexpr uint64_t most = uint64_t(1) << 62;
+    return long(len < most ? len : most);
 }
 
 /// The full year of an edition-1 reference time: from the century octet when it is given (year
