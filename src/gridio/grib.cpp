@@ -72,7 +72,7 @@ struct State {
     bool refused = false;   // the last GRIB_next refused the stated length
     long checked_end = -1;  // and the end of the message's own octets when it found its end
                             // section where it put the end; -1 not found so
-    const char *file = nullptr;  // the file and message the warnings are about, while named
+    const GRD_file *rec = nullptr;  // the file and message the warnings are about, while named
     long offset = -1;
     int field = 0;               // and the message's field (0 the first)
     bool again = false;          // its warnings were given before: they are not repeated
@@ -395,7 +395,7 @@ long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, lon
     OctetsAt file(f->file, gs->octets);
     const long start = pos - ind_len;
     // The warnings name the message by the offset of its own letters "GRIB".
-    const GRIB_context named(st.file, st.offset >= 0 ? start : -1, st.field, st.again);
+    const GRIB_context named(st.offset >= 0 ? start : -1);
     if (len < min_len) {
         grib_refuse(f, "a product size too short",
                     "Invalid product size: %ld: it is not read", len);
@@ -437,18 +437,24 @@ long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, lon
 // Octets and streams
 // ---------------------------------------------------------------------------------------------
 
-GRIB_context::GRIB_context(const char *file, long offset, int field, bool again)
-    : saved_file(st.file), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
+GRIB_context::GRIB_context(const GRD_file *f, long offset, int field, bool again)
+    : saved_rec(st.rec), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
 {
-    st.file = file;
+    st.rec = f;
     st.offset = offset;
     st.field = field;
     st.again = again;
 }
 
+GRIB_context::GRIB_context(long offset)
+    : saved_rec(st.rec), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
+{
+    st.offset = offset;
+}
+
 GRIB_context::~GRIB_context()
 {
-    st.file = saved_file;
+    st.rec = saved_rec;
     st.offset = saved_offset;
     st.field = saved_field;
     st.again = saved_again;
@@ -465,19 +471,24 @@ void warn_named(M_type mask, const char *format, va_list ap)
     while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
     char *end = text + n;
     const size_t room = sizeof text - n;
-    if (st.file && st.offset >= 0 && st.field > 0)
-        std::snprintf(end, room, " (%s, message at offset %ld, field %d)", st.file, st.offset,
+    const char *file = st.rec ? st.rec->name : nullptr;
+    if (file && st.offset >= 0 && st.field > 0)
+        std::snprintf(end, room, " (%s, message at offset %ld, field %d)", file, st.offset,
                       st.field + 1);
-    else if (st.file && st.offset >= 0)
-        std::snprintf(end, room, " (%s, message at offset %ld)", st.file, st.offset);
-    else if (st.file)
-        std::snprintf(end, room, " (%s)", st.file);
+    else if (file && st.offset >= 0)
+        std::snprintf(end, room, " (%s, message at offset %ld)", file, st.offset);
+    else if (file)
+        std::snprintf(end, room, " (%s)", file);
     MESS_print(mask, "%s\n", text);
 }
 
 }  // namespace
 
-void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
+const GRD_file *grib_named_file() { return st.rec; }
+
+namespace {
+
+void refuse_named(const GRD_file *f, const char *kind, const char *format, va_list ap)
 {
     if (st.again || !MESS_check(M_WARN)) return;
     if (GRIB_state *s = grib_state(f)) {
@@ -490,9 +501,24 @@ void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
             return;
         }
     }
+    warn_named(M_WARN, format, ap);
+}
+
+}  // namespace
+
+void grib_refuse(const GRD_file *f, const char *kind, const char *format, ...)
+{
     va_list ap;
     va_start(ap, format);
-    warn_named(M_WARN, format, ap);
+    refuse_named(f, kind, format, ap);
+    va_end(ap);
+}
+
+void grib_refuse_read(const char *kind, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    refuse_named(st.rec, kind, format, ap);
     va_end(ap);
 }
 
@@ -726,8 +752,7 @@ long GRIB_next(int grd_fd, int where)
             // Letters "GRIB" that begin no message (a word, or stray octets before the next
             // message, whose magic they take for octets 5 to 8): passed over, the search going
             // on behind them.
-            const GRIB_context named(st.file, st.offset >= 0 ? pos - IND_LEN_1 : -1, st.field,
-                                     st.again);
+            const GRIB_context named(st.offset >= 0 ? pos - IND_LEN_1 : -1);
             grib_refuse(f, "an indicator section that is no message",
                         "GRIB: the indicator section of edition %d is no message: its octets 5 "
                         "to 7 are no length of a product definition, and it is not read",

@@ -95,8 +95,8 @@ int read_section(G2_read &rd)
     const bool beyond = st.slen > GRIB_MAX_SIZE &&
                         grib_octets_left(rd.fp) < st.slen - G2_SECTION_HEAD;
     if (st.slen < G2_SECTION_HEAD || beyond) {
-        grib_warn("GRIB: a section %d of %ld octets ends the message\n", st.sect,
-                   st.slen);
+        grib_refuse_read("a section length that ends the message",
+                         "GRIB: a section %d of %ld octets ends the message\n", st.sect, st.slen);
         st.sect = 9;
         last = st;
         return 0;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -151,8 +152,9 @@ double sphere_factor(const G2_section &s)
     default: radius = 0; break;
     }
     if (!(radius > 1e6 && radius < 1e8)) {
-        grib_warn("GRIB_GDS: a projected grid on an earth of shape %d (code table 3.2) is not "
-                  "placed: the plot's projections are on a sphere", shape);
+        grib_refuse_read("a projected grid on an ellipsoid",
+                         "GRIB_GDS: a projected grid on an earth of shape %d (code table 3.2) is "
+                         "not placed: the plot's projections are on a sphere", shape);
         return 0;
     }
     return VYK_EARTH_RADIUS * 1e5 / radius;
@@ -175,8 +177,10 @@ bool scanning(G2_grid &grid, int mode)
                                        : "Gridpoint direction: %x : north to south\n",
                mode);
     if (!(mode & SCAN_OFFSETS)) return true;
-    grib_warn("GRIB_GDS: scanning mode 0x%02X offsets rows or columns by half a step (0x%02X): "
-              "the grid is not placed", unsigned(mode), unsigned(mode & SCAN_OFFSETS));
+    grib_refuse_read("rows or columns offset by half a step",
+                     "GRIB_GDS: scanning mode 0x%02X offsets rows or columns by half a step "
+                     "(0x%02X): the grid is not placed",
+                     unsigned(mode), unsigned(mode & SCAN_OFFSETS));
     return false;
 }
 
@@ -185,9 +189,11 @@ bool scanning(G2_grid &grid, int mode)
 bool rows_agree(const G2_grid &grid, float la1, float la2)
 {
     if (grid.dv.ny < 2 || (la2 - la1) * float(grid.ydir) >= 0) return true;
-    grib_warn("GRIB_GDS: the scanning mode has the rows run %s, but the first row lies at %.3f "
-              "and the last at %.3f: the grid is not placed",
-              grid.ydir == 1 ? "south to north" : "north to south", double(la1), double(la2));
+    grib_refuse_read("rows that run against their latitudes",
+                     "GRIB_GDS: the scanning mode has the rows run %s, but the first row lies at "
+                     "%.3f and the last at %.3f: the grid is not placed",
+                     grid.ydir == 1 ? "south to north" : "north to south", double(la1),
+                     double(la2));
     return false;
 }
 
@@ -198,8 +204,9 @@ bool one_pole(const G2_section &s, Domain &d)
     const int flag = s(conic_at::CENTRE);
     d.plat = (flag & CENTRE_SOUTH) ? -90.0f : 90.0f;
     if (!(flag & ~CENTRE_SOUTH)) return true;
-    grib_warn("GRIB_GDS: projection centre flag 0x%02X (a bipolar projection, or reserved bits) "
-              "is not placed", unsigned(flag));
+    grib_refuse_read("a bipolar projection centre flag",
+                     "GRIB_GDS: projection centre flag 0x%02X (a bipolar projection, or reserved "
+                     "bits) is not placed", unsigned(flag));
     return false;
 }
 
@@ -216,12 +223,14 @@ Placed row_list(const G2_section &s, G2_grid &grid, uint32_t nj)
     const size_t k = size_t(s(gds::LIST_OCTETS));
     const int meaning = s(gds::LIST_MEANING);
     if (k < 1 || k > 4 || (meaning != LIST_FULL_CIRCLES && meaning != LIST_BETWEEN_EXTREMES)) {
-        grib_warn("GRIB_GDS: quasi-regular rows listed in %zu octets each with meaning %d (code "
-                  "table 3.11) are not placed", k, meaning);
+        grib_refuse_read("a list of quasi-regular rows not read",
+                         "GRIB_GDS: quasi-regular rows listed in %zu octets each with meaning %d "
+                         "(code table 3.11) are not placed", k, meaning);
         return NOT_PLACED;
     }
     if (grid.columns) {
-        grib_warn("GRIB_GDS: quasi-regular rows stored column by column are not placed");
+        grib_refuse_read("quasi-regular rows stored column by column",
+                         "GRIB_GDS: quasi-regular rows stored column by column are not placed");
         return NOT_PLACED;
     }
     if (s.size() < latlon_at::ROWS - 1 + size_t(nj) * k) return TOO_LARGE;
@@ -271,8 +280,9 @@ Placed latlon(const G2_section &s, G2_grid &grid)
     d.dx = d.nx > 1 ? (e - w) / float(d.nx - 1) : 0.0f;
     d.dy = d.ny > 1 ? std::fabs(la2 - la1) / float(d.ny - 1) : 0.0f;
     if (grid.thin && grid.circle && !(d.nx > 1 && std::fabs(e - w + d.dx - 360) < d.dx / 2)) {
-        grib_warn("GRIB_GDS: quasi-regular rows of full circles on a grid that is not global are "
-                  "not placed");
+        grib_refuse_read("quasi-regular full circles on a grid not global",
+                         "GRIB_GDS: quasi-regular rows of full circles on a grid that is not "
+                         "global are not placed");
         return NOT_PLACED;
     }
     MESS_print(M_GRID, "Grid locate: %3.2f N, %3.2f E - %3.2f N %3.2f E %3.2f - %d %d\n",
@@ -399,22 +409,25 @@ int g2_grid_template(const G2_section &s, G2_grid &grid)
     for (const GridTemplate &t : GRID_TEMPLATES)
         if (t.num == temp) row = &t;
     if (!row) {
-        grib_warn("GRIB_GDS: grid template 3.%d is not supported: the field's values "
-                           "are not unpacked\n", temp);
+        grib_refuse_read(("grid template 3." + std::to_string(temp)).c_str(),
+                         "GRIB_GDS: grid template 3.%d is not supported: the field's values are "
+                         "not unpacked\n", temp);
         return 1;
     }
     const Placed placed = row->read(s, grid);
     if (placed != PLACED) {
         if (placed == TOO_LARGE)
-            grib_warn("GRIB_GDS: a grid of template 3.%d whose size is not known or too large "
-                      "is refused\n", temp);
+            grib_refuse_read("a grid whose size is not known or too large",
+                             "GRIB_GDS: a grid of template 3.%d whose size is not known or too "
+                             "large is refused\n", temp);
         grid = G2_grid{};
         DOM_init(&grid.dv);
         return placed == NOT_PLACED ? 1 : 0;
     }
     const size_t points = size_t(grid.dv.nx) * size_t(grid.dv.ny);
     if (points > GRD_MAX_POINTS) {
-        grib_warn("GRIB_GDS: a grid of %zu points is refused\n", points);
+        grib_refuse_read("a grid of too many points",
+                         "GRIB_GDS: a grid of %zu points is refused\n", points);
         DOM_init(&grid.dv);
         return 0;
     }

@@ -22,31 +22,39 @@ struct GRIB_product;
 // Octets and streams (grib.cpp)
 // ---------------------------------------------------------------------------------------------
 
-/// Names the file and the message (its offset; -1 none) that the decoders' warnings are about,
-/// and the field of an edition-2 message after its first (field: 0 the first), for as long as
-/// it lives; the naming before it is restored at its end.  With `again` set the product was
-/// named before (a header read of a product read already): its warnings are not given twice.
+/// Names the open file and the message (its offset; -1 none) that the decoders' warnings are
+/// about, and the field of an edition-2 message after its first (field: 0 the first), for as
+/// long as it lives; the naming before it is restored at its end.  With `again` set the product
+/// was named before (a header read of a product read already): its warnings are not given
+/// twice.  The second form names another message of the file named already.
 struct GRIB_context {
-    GRIB_context(const char *file, long offset, int field = 0, bool again = false);
+    GRIB_context(const GRD_file *f, long offset, int field = 0, bool again = false);
+    explicit GRIB_context(long offset);
     ~GRIB_context();
     GRIB_context(const GRIB_context &) = delete;
     GRIB_context &operator=(const GRIB_context &) = delete;
 
   private:
-    const char *saved_file;
+    const GRD_file *saved_rec;
     long saved_offset;
     int saved_field;
     bool saved_again;
 };
+/// The open file a GRIB_context names, or NULL.
+const GRD_file *grib_named_file();
 /// A warning of the decoders (a printf format; a newline at its end is optional), followed by
 /// the file and message a GRIB_context names.
 void grib_warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
-/// A warning that the message of an open file is refused (not read, counted as refused), of a
-/// kind (a short text of why, the same for messages refused alike): the first
-/// GRIB_REFUSALS_NAMED refusals of a kind in an open file are named, then one line says that
-/// further ones are counted, not named.
-void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
+/// A warning that names a refusal in an open file (a message not read, or a product's values
+/// not decoded: counted as refused), of a kind (a short text of why, the same for products
+/// refused alike: "grid template 3.40"): the first GRIB_REFUSALS_NAMED refusals of a kind in
+/// the open file are named, then one line says that further ones are counted, not named.
+/// Without a file it is a warning.
+void grib_refuse(const GRD_file *f, const char *kind, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
+/// The same in the file a GRIB_context names (grib_named_file()): the decoders' refusals.
+void grib_refuse_read(const char *kind, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 constexpr int GRIB_REFUSALS_NAMED = 10;
 /// The same with a message mask of its own.
 void grib_warn_mask(M_type mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
