@@ -21,6 +21,10 @@ namespace {
 
 constexpr M_type M_OCTETS = M_DEBUG_D;  // section headers
 
+/// Octets of a section taken without a look at how much the file holds (a longer one is
+/// checked against it before memory is taken for it).
+constexpr long SECTION_UNCHECKED = 1L << 16;
+
 /// Octets of section 1 (identification).
 namespace ids {
 constexpr size_t CENTRE = 6;  // 2 octets
@@ -58,8 +62,10 @@ template <class Read> int with_read(int grd_fd, int none, Read read)
 int read_body(G2_read &rd, G2_section &s)
 {
     const G2_cursor &st = rd.cursor;
-    const long left = grib_octets_left(rd.fp);
-    if (left >= 0 && st.slen - G2_SECTION_HEAD > left) return -1;
+    if (st.slen > SECTION_UNCHECKED) {
+        const long left = grib_octets_left(rd.fp);
+        if (left >= 0 && st.slen - G2_SECTION_HEAD > left) return -1;
+    }
     s.o.assign(size_t(st.slen), 0);
     const uint32_t len = uint32_t(st.slen);
     s.o[0] = (unsigned char)(len >> 24);
