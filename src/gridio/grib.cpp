@@ -492,8 +492,13 @@ void refuse_named(const GRD_file *f, const char *kind, const char *format, va_li
 {
     if (st.again || !MESS_check(M_WARN)) return;
     if (GRIB_state *s = grib_state(f)) {
-        auto k = s->refusals_named.find(std::string_view(kind));
-        if (k == s->refusals_named.end()) k = s->refusals_named.emplace(kind, 0).first;
+        auto &kinds = s->refusals_named;
+        auto k = kinds.find(std::string_view(kind));
+        if (k == kinds.end()) {
+            // Refusals of ever new kinds (template numbers) are counted apart in a bounded list.
+            if (kinds.size() >= GRIB_REFUSAL_KINDS_MAX) kind = "refusals of still other kinds";
+            k = kinds.emplace(kind, 0).first;
+        }
         int &named = k->second;
         if (named > GRIB_REFUSALS_NAMED) return;
         if (named++ == GRIB_REFUSALS_NAMED) {

@@ -56,6 +56,8 @@ void grib_refuse(const GRD_file *f, const char *kind, const char *format, ...)
 void grib_refuse_read(const char *kind, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 constexpr int GRIB_REFUSALS_NAMED = 10;
+/// Kinds of refusal an open file counts apart; the further ones are counted as one.
+constexpr size_t GRIB_REFUSAL_KINDS_MAX = 100;
 /// The same with a message mask of its own.
 void grib_warn_mask(M_type mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
 

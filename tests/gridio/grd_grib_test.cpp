@@ -310,6 +310,39 @@ TEST(GrdGrib, EachOpenFileNamesItsOwnRefusals)
     }
 }
 
+// Refusals of ever new kinds (120 messages, each of another grid template) are counted apart
+// for the first hundred kinds; the further kinds are counted as one, named ten times.
+TEST(GrdGrib, KindsOfRefusalAreCountedApartUpToAHundred)
+{
+    vyktest::TempDir dir;
+    std::vector<std::string> s = gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
+    std::string octets;
+    for (int k = 0; k < 120; k++) {
+        const int temp = 1000 + k;
+        s[3][12] = char(temp >> 8);  // octets 13-14: the template number
+        s[3][13] = char(temp & 0xFF);
+        octets += gribtest::message(s[0], {s[1], s[3], s[4], s[5], s[6], s[7]});
+    }
+    const std::string file = dir.file("templates.grib2");
+    gribtest::put_octets(file, octets);
+    gribtest::Open g(file);
+    ASSERT_EQ(g.info_result, 0);
+    int products = 0;
+    const std::string err = vyktest::stderr_of([&] { products = gribtest::count_products(g.slot); });
+    EXPECT_EQ(products, 120);
+    EXPECT_EQ(GRIB_refused(g.slot), 120);
+    EXPECT_EQ(vyktest::count(err, "is not supported: the field's values are not unpacked"),
+              100 + NAMED)
+        << err;
+    EXPECT_TRUE(vyktest::has(err, "grid template 3.1099 is not supported")) << err;
+    EXPECT_TRUE(vyktest::has(err, "grid template 3.1109 is not supported")) << err;
+    EXPECT_FALSE(vyktest::has(err, "grid template 3.1110 is not supported")) << err;
+    EXPECT_EQ(vyktest::count(err, "GRIB: further messages refused so (refusals of still other "
+                                  "kinds) are counted, not named"),
+              1)
+        << err;
+}
+
 // An edition-1 message whose data section states more octets than the message holds (its own
 // length and end section intact) is a product whose values are refused, for a read of its
 // values as for a header scan, whether or not its values would be decoded otherwise: the
