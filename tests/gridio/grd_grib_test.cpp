@@ -328,7 +328,8 @@ TEST(GrdGrib, KindsOfRefusalAreCountedApartUpToAHundred)
     gribtest::Open g(file);
     ASSERT_EQ(g.info_result, 0);
     int products = 0;
-    const std::string err = vyktest::stderr_of([&] { products = gribtest::count_products(g.slot); });
+    const std::string err =
+        vyktest::stderr_of([&] { products = gribtest::count_products(g.slot); });
     EXPECT_EQ(products, 120);
     EXPECT_EQ(GRIB_refused(g.slot), 120);
     EXPECT_EQ(vyktest::count(err, "is not supported: the field's values are not unpacked"),
