@@ -92,7 +92,7 @@ int continuation(GRD_file *f, int slot, GRD_report *grd, int rep_type)
     GRD_pos &p = grd_pos(f);
     if (!grib_seek(f->file, p.cur_pos)) return -1;
     grd->datim[0] = grd->info[0] = '\0';
-    const GRIB_context named(f->name, p.msg_pos, p.field, met_before(p, p.cur_pos, rep_type));
+    const GRIB_context named(f, p.msg_pos, p.field, met_before(p, p.cur_pos, rep_type));
     const int r = grib2_continue(slot, grd, rep_type);
     const char *why = damaged(f->file, p.msg_checked, r);
     if (r == GRIB_SHORT && !why) {
@@ -155,7 +155,7 @@ int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type)
         if ((std::feof(f->file) || std::ftell(f->file) != p.cur_pos) &&
             !grib_seek(f->file, p.cur_pos))
             return -1;
-        const GRIB_context named(f->name, p.cur_pos, 0, met_before(p, p.cur_pos, rep_type));
+        const GRIB_context named(f, p.cur_pos, 0, met_before(p, p.cur_pos, rep_type));
         if (GRIB_header(slot) != 1) return -1;
         const long end = GRIB_next(slot, 0);
         if (end < 0) return -1;
@@ -329,7 +329,7 @@ int grib_getinfo(int slot, GRD_file *f, GRD_info *info)
     }
     info->grid_type = 0;
     std::rewind(f->file);
-    const GRIB_context named(f->name, -1);
+    const GRIB_context named(f, -1);
     if (!first_message(slot, f)) {
         MESS_print(M_WARN, "GRD_getinfo: no GRIB message in %s\n", f->name);
         return -1;
@@ -353,7 +353,7 @@ int grib_read_product(int slot, GRD_file *f, GRD_report *grd, int rep_type, int 
     GRD_pos &p = grd_pos(f);
     p.located = p.last_refused = false;
     if (rep_type != GRD_READ_VALUES) {
-        const GRIB_context named(f->name, l->offset, l->field);
+        const GRIB_context named(f, l->offset, l->field);
         grib_index_header(f, *l, grd, rep_type);
         return 0;
     }

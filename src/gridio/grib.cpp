@@ -5,15 +5,16 @@
 //
 // The magic is found with a sliding window, so a magic right after a stray 'G' or 'B' ("GGRIB")
 // is found.  The framings are tried in the order heading line, LDM, size line, bare.  Stated
-// lengths are checked before the stream moves by them: a whole message too long to be taken is
-// stepped over by its length; a length that does not end at an end section is read to where
-// the message's sections end at one; a message whose sections lead to none, or too short to
-// hold them, is left behind its indicator section (the letters "GRIB" of an edition without a
-// length whose octets 5 to 7 are none, behind its magic), each with a warning, so that no
-// message after it is lost.  The sections followed from any offset are followed once per open
-// file, so a file of stray indicators costs time in proportion to its size.  A refused message
-// is named by the offset of its letters "GRIB"; the first few refusals of a kind in an open
-// file are named, the further ones only counted.
+// lengths are checked before the stream moves by them: a message whose end section stands where
+// its length says is taken whatever its length; a length that does not end at an end section
+// is read to where the message's sections end at one (followed for a bounded length); a
+// message whose sections lead to none, or too short to hold them, is left behind its indicator
+// section (the letters "GRIB" of an edition without a length whose octets 5 to 7 are none,
+// behind its magic), each with a warning, so that no message after it is lost.  The sections
+// followed from any offset are followed once per open file, so a file of stray indicators
+// costs time in proportion to its size.  A refused message is named by the offset of its
+// letters "GRIB"; the first few refusals of a kind in an open file are named, the further ones
+// only counted.
 #include "grib2_internal.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -70,7 +72,7 @@ struct State {
     bool refused = false;   // the last GRIB_next refused the stated length
     long checked_end = -1;  // and the end of the message's own octets when it found its end
                             // section where it put the end; -1 not found so
-    const char *file = nullptr;  // the file and message the warnings are about, while named
+    const GRD_file *rec = nullptr;  // the file and message the warnings are about, while named
     long offset = -1;
     int field = 0;               // and the message's field (0 the first)
     bool again = false;          // its warnings were given before: they are not repeated
@@ -393,23 +395,17 @@ long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, lon
     OctetsAt file(f->file, gs->octets);
     const long start = pos - ind_len;
     // The warnings name the message by the offset of its own letters "GRIB".
-    const GRIB_context named(st.file, st.offset >= 0 ? start : -1, st.field, st.again);
+    const GRIB_context named(st.offset >= 0 ? start : -1);
     if (len < min_len) {
         grib_refuse(f, "a product size too short",
                     "Invalid product size: %ld: it is not read", len);
         st.refused = true;
         return pos;  // the search goes on behind the indicator section
     }
+    // A message whose end section stands where its length says is read whatever its length
+    // (the file holds it); only a search for its end is bounded.
     const bool too_long = len > GRIB_MAX_SIZE;
     const Marker marker = marker_at(file, start + len - 4);
-    if (marker == MARKER_FOUND && too_long) {
-        // A whole message larger than any read: stepped over by its length, never searched.
-        grib_refuse(f, "a message larger than any read",
-                    "Invalid product size: %ld: a message of more than %ld octets is not read",
-                    len, GRIB_MAX_SIZE);
-        st.refused = true;
-        return start + len + trailer;
-    }
     if (marker == MARKER_FOUND) {
         st.checked_end = start + len;
         return start + len + trailer;
@@ -441,18 +437,24 @@ long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, lon
 // Octets and streams
 // ---------------------------------------------------------------------------------------------
 
-GRIB_context::GRIB_context(const char *file, long offset, int field, bool again)
-    : saved_file(st.file), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
+GRIB_context::GRIB_context(const GRD_file *f, long offset, int field, bool again)
+    : saved_rec(st.rec), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
 {
-    st.file = file;
+    st.rec = f;
     st.offset = offset;
     st.field = field;
     st.again = again;
 }
 
+GRIB_context::GRIB_context(long offset)
+    : saved_rec(st.rec), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
+{
+    st.offset = offset;
+}
+
 GRIB_context::~GRIB_context()
 {
-    st.file = saved_file;
+    st.rec = saved_rec;
     st.offset = saved_offset;
     st.field = saved_field;
     st.again = saved_again;
@@ -469,24 +471,34 @@ void warn_named(M_type mask, const char *format, va_list ap)
     while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
     char *end = text + n;
     const size_t room = sizeof text - n;
-    if (st.file && st.offset >= 0 && st.field > 0)
-        std::snprintf(end, room, " (%s, message at offset %ld, field %d)", st.file, st.offset,
+    const char *file = st.rec ? st.rec->name : nullptr;
+    if (file && st.offset >= 0 && st.field > 0)
+        std::snprintf(end, room, " (%s, message at offset %ld, field %d)", file, st.offset,
                       st.field + 1);
-    else if (st.file && st.offset >= 0)
-        std::snprintf(end, room, " (%s, message at offset %ld)", st.file, st.offset);
-    else if (st.file)
-        std::snprintf(end, room, " (%s)", st.file);
+    else if (file && st.offset >= 0)
+        std::snprintf(end, room, " (%s, message at offset %ld)", file, st.offset);
+    else if (file)
+        std::snprintf(end, room, " (%s)", file);
     MESS_print(mask, "%s\n", text);
 }
 
 }  // namespace
 
-void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
+const GRD_file *grib_named_file() { return st.rec; }
+
+namespace {
+
+void refuse_named(const GRD_file *f, const char *kind, const char *format, va_list ap)
 {
     if (st.again || !MESS_check(M_WARN)) return;
     if (GRIB_state *s = grib_state(f)) {
-        auto k = s->refusals_named.find(std::string_view(kind));
-        if (k == s->refusals_named.end()) k = s->refusals_named.emplace(kind, 0).first;
+        auto &kinds = s->refusals_named;
+        auto k = kinds.find(std::string_view(kind));
+        if (k == kinds.end()) {
+            // Refusals of ever new kinds (template numbers) are counted apart in a bounded list.
+            if (kinds.size() >= GRIB_REFUSAL_KINDS_MAX) kind = "refusals of still other kinds";
+            k = kinds.emplace(kind, 0).first;
+        }
         int &named = k->second;
         if (named > GRIB_REFUSALS_NAMED) return;
         if (named++ == GRIB_REFUSALS_NAMED) {
@@ -494,9 +506,24 @@ void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
             return;
         }
     }
+    warn_named(M_WARN, format, ap);
+}
+
+}  // namespace
+
+void grib_refuse(const GRD_file *f, const char *kind, const char *format, ...)
+{
     va_list ap;
     va_start(ap, format);
-    warn_named(M_WARN, format, ap);
+    refuse_named(f, kind, format, ap);
+    va_end(ap);
+}
+
+void grib_refuse_read(const char *kind, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    refuse_named(st.rec, kind, format, ap);
     va_end(ap);
 }
 
@@ -542,6 +569,14 @@ bool grib_skip(FILE *fp, long n)
 }
 
 bool grib_seek(FILE *fp, long pos) { return pos >= 0 && std::fseek(fp, pos, SEEK_SET) == 0; }
+
+long grib_octets_left(FILE *fp)
+{
+    struct stat sb;
+    const long here = std::ftell(fp);
+    if (here < 0 || fstat(fileno(fp), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+    return sb.st_size > here ? long(sb.st_size - here) : 0;
+}
 
 const unsigned char *grib_indicator() { return st.ind; }
 
@@ -710,7 +745,7 @@ long GRIB_next(int grd_fd, int where)
     case GRIB_FRAME_RAW:
         if (m == MAGIC_GRIB && st.ind[7] == 2) {
             const long trailer = f->itype == GRIB_FRAME_RAW ? 0 : TRAILER_2;
-            end = stated_end(f, pos, long(grib_uint(st.ind + 12, 4)), IND_LEN_2, MIN_SIZE_2,
+            end = stated_end(f, pos, grib2_stated_length(st.ind), IND_LEN_2, MIN_SIZE_2,
                              trailer);
         } else if ((m == MAGIC_GRIB || m == MAGIC_BUFR) && st.ind[7] == 1) {
             const long trailer = f->itype == GRIB_FRAME_HEADING ? TRAILER_1_HEADING
@@ -722,8 +757,7 @@ long GRIB_next(int grd_fd, int where)
             // Letters "GRIB" that begin no message (a word, or stray octets before the next
             // message, whose magic they take for octets 5 to 8): passed over, the search going
             // on behind them.
-            const GRIB_context named(st.file, st.offset >= 0 ? pos - IND_LEN_1 : -1, st.field,
-                                     st.again);
+            const GRIB_context named(st.offset >= 0 ? pos - IND_LEN_1 : -1);
             grib_refuse(f, "an indicator section that is no message",
                         "GRIB: the indicator section of edition %d is no message: its octets 5 "
                         "to 7 are no length of a product definition, and it is not read",
@@ -737,7 +771,10 @@ long GRIB_next(int grd_fd, int where)
         }
         break;
     case GRIB_FRAME_SIZE:
-        if (st.grid_size < 0 || st.grid_size - pos > GRIB_MAX_SIZE) return -1;
+        // A size beyond the search bound is taken where the file holds it.
+        if (st.grid_size < 0 ||
+            (st.grid_size - pos > GRIB_MAX_SIZE && grib_octets_left(fp) < st.grid_size - pos))
+            return -1;
         end = st.grid_size + 1;
         break;
     default: return -1;
@@ -856,7 +893,10 @@ long GRIB_get_raw(int grd_fd, unsigned char **data, long *size)
     const bool refused = GRIB_size_refused();
     grib_seek(fp, st.cur_pos);
     const long n = st.new_pos - st.cur_pos;
-    if (refused || st.new_pos < 0 || n < 1 || n > GRIB_MAX_SIZE) return -1;
+    // (The stream stands at the copy's start: more octets than the search bound are taken
+    // where the file holds them.)
+    if (refused || st.new_pos < 0 || n < 1 || (n > GRIB_MAX_SIZE && grib_octets_left(fp) < n))
+        return -1;
     octets.resize(size_t(n));
     const size_t got = std::fread(octets.data(), 1, size_t(n), fp);
     grib_seek(fp, st.cur_pos);

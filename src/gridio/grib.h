@@ -37,7 +37,10 @@ constexpr const char *GRIB_RAW_HEADING = "GRIB01 KXXX 010000";
 constexpr int GRIB_HEADING_MAX = 30;
 /// Characters GRIB_get_WMO_header copies.
 constexpr int GRIB_WMO_HEADER_LEN = 18;
-/// Largest message (octets) taken: 2000 x 2000 values of 32 bits and their sections.
+/// Octets a search for a message's end follows its sections (and a length is taken without
+/// looking at the file) when the end section "7777" does not stand where its stated length
+/// puts it: 2000 x 2000 values of 32 bits and their sections.  A message whose end section
+/// stands there is read whatever its length.
 constexpr long GRIB_MAX_SIZE = 16000000;
 
 /// Finds the next message: recognises its framing, keeps its heading and reads its indicator
@@ -58,10 +61,11 @@ int GRIB_search(int grd_fd);
 /// non-zero the stream is moved there.  Call right after GRIB_header.  -1 at the end of the
 /// stream or without a framing.  A stated length too short to hold the sections is refused
 /// with a warning: the end is then just after the indicator section, and GRIB_size_refused()
-/// tells so.  A whole message longer than GRIB_MAX_SIZE (its end section where its length
-/// says) is refused, the end just after it.  A stated length at whose end the end section
+/// tells so.  A message whose end section stands where its length says is read whatever its
+/// length (edition 2 states it in eight octets).  A stated length at whose end the end section
 /// "7777" does not lie is not the message's: the end is where the message's sections end at an
-/// end section (a warning), or, when they lead to none, the length is refused as too short is.
+/// end section within GRIB_MAX_SIZE octets (a warning), or, when they lead to none, the length
+/// is refused as too short is.
 /// A "GRIB" of an edition that states no length (edition 0) whose octets 5 to 7 are no length
 /// of a product definition (0, or text) is no message: it is refused, the end just after its
 /// magic.

@@ -261,9 +261,11 @@ struct Gds {
 bool rows_agree(const Message &st, float la1, float la2, int ny)
 {
     if (ny < 2 || (la2 - la1) * float(st.ydir) >= 0) return true;
-    grib_warn("GRIB_GDB: the scanning mode has the rows run %s, but the first row lies at "
-              "%.3f and the last at %.3f: the grid is not decoded",
-              st.ydir == 1 ? "south to north" : "north to south", double(la1), double(la2));
+    grib_refuse_read("rows that run against their latitudes",
+                     "GRIB_GDB: the scanning mode has the rows run %s, but the first row lies "
+                     "at %.3f and the last at %.3f: the grid is not decoded",
+                     st.ydir == 1 ? "south to north" : "north to south", double(la1),
+                     double(la2));
     return false;
 }
 
@@ -316,8 +318,9 @@ bool latlon_domain(Message &st, const Gds &g, Domain &d)
 bool on_sphere(const Gds &g)
 {
     if (!(g(17) & RES_OBLATE)) return true;
-    grib_warn("GRIB_GDB: a projected grid on the oblate earth (resolution flags 0x%02X) is not "
-              "decoded: the plot's projections are on a sphere", unsigned(g(17)));
+    grib_refuse_read("a projected grid on the oblate earth",
+                     "GRIB_GDB: a projected grid on the oblate earth (resolution flags 0x%02X) "
+                     "is not decoded: the plot's projections are on a sphere", unsigned(g(17)));
     return false;
 }
 
@@ -325,8 +328,9 @@ bool on_sphere(const Gds &g)
 bool one_pole(const Gds &g)
 {
     if (!(g(27) & POLE_BIPOLAR)) return true;
-    grib_warn("GRIB_GDB: a bipolar projection (projection centre flag 0x%02X) is not decoded",
-              unsigned(g(27)));
+    grib_refuse_read("a bipolar projection",
+                     "GRIB_GDB: a bipolar projection (projection centre flag 0x%02X) is not "
+                     "decoded", unsigned(g(27)));
     return false;
 }
 
@@ -403,8 +407,9 @@ bool thinned_rows(Message &st, const Gds &g, int ny, int *nx)
     // The list follows the vertical coordinate parameters (4 octets each), when there are any.
     const int at = g(5) + 4 * g(4);
     if (ny < 1 || ny > SIDE_MAX || size_t(at + 2 * ny - 1) > g.o.size()) {
-        grib_warn("GRIB_GDB: the row lengths of the thinned grid lie outside its "
-                           "description\n");
+        grib_refuse_read("thinned rows outside the grid description",
+                         "GRIB_GDB: the row lengths of the thinned grid lie outside its "
+                         "description\n");
         return false;
     }
     st.rows.resize(size_t(ny));
@@ -412,14 +417,16 @@ bool thinned_rows(Message &st, const Gds &g, int ny, int *nx)
     for (int j = 0; j < ny; j++) {
         const int n = g.u2(at + 2 * j);
         if (n > SIDE_MAX) {
-            grib_warn("GRIB_GDB: a thinned row of %d points is not decoded\n", n);
+            grib_refuse_read("a thinned row too long",
+                             "GRIB_GDB: a thinned row of %d points is not decoded\n", n);
             return false;
         }
         st.rows[size_t(j)] = n;
         if (n > longest) longest = n;
     }
     if (longest < 1) {
-        grib_warn("GRIB_GDB: a thinned grid of no points is not decoded");
+        grib_refuse_read("a thinned grid of no points",
+                         "GRIB_GDB: a thinned grid of no points is not decoded");
         return false;
     }
     *nx = longest;
@@ -582,7 +589,7 @@ void release_maps(Message &st)
 /// The values a BDS cannot give: a warning, the section stepped over, no values.
 int refuse_data(Message &st, FILE *fp, GRD_report *grd, long rest, const char *why)
 {
-    grib_warn("GRIB_BDB: %s\n", why);
+    grib_refuse_read(why, "GRIB_BDB: %s\n", why);
     grib_skip(fp, rest);
     grd_drop_values(grd);
     release_maps(st);
@@ -663,7 +670,8 @@ int read_pdb(Message &st, FILE *fp, GRD_report *grd)
     have += PDS_FIRST;
     const long len = long(grib_uint(st.pds + 1, 3));
     if (len < (edition == 1 ? PDS_MIN_1 : PDS_MIN_0)) {
-        grib_warn("GRIB_PDB: a product definition of %ld octets is too short\n", len);
+        grib_refuse_read("a product definition too short",
+                         "GRIB_PDB: a product definition of %ld octets is too short\n", len);
         return 0;
     }
     const long keep = len < PDS_MAX ? len : PDS_MAX;
@@ -688,7 +696,8 @@ int read_gds(Message &st, FILE *fp, GRD_report *grd)
     if (!grib_read(fp, g.o.data(), GDS_HEAD)) return -1;
     const long len = g.u3(1);
     if (len < GDS_HEAD || len > GDS_MAX) {
-        grib_warn("GRIB_GDB: a grid description of %ld octets is not decoded\n", len);
+        grib_refuse_read("a grid description of a length not decoded",
+                         "GRIB_GDB: a grid description of %ld octets is not decoded\n", len);
         return 0;
     }
     g.o.resize(size_t(len));
@@ -703,12 +712,14 @@ int read_gds(Message &st, FILE *fp, GRD_report *grd)
     MESS_print(M_OCTETS, "Gridpoint direction: %x : %s\n", unsigned(scan),
                st.ydir == 1 ? "south to north" : "north to south");
     if (scan & SCAN_COLUMNS) {
-        grib_warn("GRIB_GDB: grids stored column by column are not decoded\n");
+        grib_refuse_read("grids stored column by column",
+                         "GRIB_GDB: grids stored column by column are not decoded\n");
         return 0;
     }
     if (scan & SCAN_RESERVED) {
-        grib_warn("GRIB_GDB: scanning mode 0x%02X sets reserved bits (0x%02X): the grid is not "
-                  "decoded", unsigned(scan), unsigned(scan) & SCAN_RESERVED);
+        grib_refuse_read("a scanning mode of reserved bits",
+                         "GRIB_GDB: scanning mode 0x%02X sets reserved bits (0x%02X): the grid "
+                         "is not decoded", unsigned(scan), unsigned(scan) & SCAN_RESERVED);
         return 0;
     }
     Domain &d = grd->domain;
@@ -716,7 +727,8 @@ int read_gds(Message &st, FILE *fp, GRD_report *grd)
     if (g(5) != 0 && g(5) != 255 && unsigned(nx) == MISSING_U16 && !thinned_rows(st, g, ny, &nx))
         return 0;
     if (nx < 1 || nx > SIDE_MAX || ny < 1 || ny > SIDE_MAX) {
-        grib_warn("GRIB_GDB: a grid of %d by %d points is not decoded\n", nx, ny);
+        grib_refuse_read("a grid of a size not decoded",
+                         "GRIB_GDB: a grid of %d by %d points is not decoded\n", nx, ny);
         return 0;
     }
     d.nx = nx;
@@ -733,8 +745,11 @@ int read_gds(Message &st, FILE *fp, GRD_report *grd)
         // have no place at all (nor has a Gaussian grid, whose rows lie on latitudes no domain
         // spaces alike): the product is not decoded.
         if (VYK_is_miss(d.proj) || type == GDS_GAUSSIAN) {
-            grib_warn("GRIB_GDB: grids of type %d (%s) are not decoded\n", type,
-                       unplaced_kind(type));
+            const std::string kind = "grids of type " + std::to_string(type) + " (" +
+                                     unplaced_kind(type) + ")";
+            grib_refuse_read(kind.c_str(),
+                             "GRIB_GDB: grids of type %d (%s) are not decoded\n", type,
+                             unplaced_kind(type));
             return 0;
         }
         break;
@@ -756,11 +771,13 @@ int read_bms(Message &st, FILE *fp)
     if (!grib_read(fp, h, sizeof h)) return -1;
     const long len = long(grib_uint(h, 3));
     if (len < BMS_HEAD) {
-        grib_warn("GRIB_BMB: a bit map of %ld octets is not decoded\n", len);
+        grib_refuse_read("a bit map shorter than its header",
+                         "GRIB_BMB: a bit map of %ld octets is not decoded\n", len);
         return 0;
     }
     if (grib_uint(h + 4, 2) != 0) {
-        grib_warn("GRIB_BMB: predefined bit map %u is not known\n", grib_uint(h + 4, 2));
+        grib_refuse_read("a predefined bit map",
+                         "GRIB_BMB: predefined bit map %u is not known\n", grib_uint(h + 4, 2));
         grib_skip(fp, len - BMS_HEAD);
         return 0;
     }
@@ -874,7 +891,8 @@ int read_bds(Message &st, FILE *fp, GRD_report *grd)
     char why[96];
     if (const char *r = values_refused(h, rest, precision, grd->domain, why, sizeof why)) {
         if (!(h[3] & BDS_MORE_FLAGS) && st.bpval > BITS_MAX)
-            grib_warn("GRIB_BDB: %d bits per value\n", st.bpval);
+            grib_refuse_read("bits per value beyond 32", "GRIB_BDB: %d bits per value\n",
+                             st.bpval);
         return refuse_data(st, fp, grd, rest < 0 ? len - BDS_HEAD : rest, r);
     }
     const int ieee = precision == 1 ? 4 : precision == 2 ? 8 : 0;
@@ -1033,7 +1051,7 @@ int decode_message(Message &st, FILE *fp, GRD_report *grd, int rep_type)
     if (!refused && overrun) refused = "the bit map or data section runs past the end section 7777";
     if (rep_type != GRD_READ_VALUES || overrun) {
         if (!refused) return GRIB_DECODED;
-        grib_warn("GRIB_BDB: %s\n", refused);
+        grib_refuse_read(refused, "GRIB_BDB: %s\n", refused);
         if (rep_type == GRD_READ_VALUES) grd_drop_values(grd);
         return GRIB_NO_VALUES;
     }

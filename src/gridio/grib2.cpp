@@ -21,6 +21,10 @@ namespace {
 
 constexpr M_type M_OCTETS = M_DEBUG_D;  // section headers
 
+/// Octets of a section taken without a look at how much the file holds (a longer one is
+/// checked against it before memory is taken for it).
+constexpr long SECTION_UNCHECKED = 1L << 16;
+
 /// Octets of section 1 (identification).
 namespace ids {
 constexpr size_t CENTRE = 6;  // 2 octets
@@ -53,10 +57,15 @@ template <class Read> int with_read(int grd_fd, int none, Read read)
     return read(rd);
 }
 
-/// Reads the rest of the current section (its header octets kept in front).  1, -1 short.
+/// Reads the rest of the current section (its header octets kept in front).  1, -1 short (a
+/// section longer than the rest of the file takes no memory).
 int read_body(G2_read &rd, G2_section &s)
 {
     const G2_cursor &st = rd.cursor;
+    if (st.slen > SECTION_UNCHECKED) {
+        const long left = grib_octets_left(rd.fp);
+        if (left >= 0 && st.slen - G2_SECTION_HEAD > left) return -1;
+    }
     s.o.assign(size_t(st.slen), 0);
     const uint32_t len = uint32_t(st.slen);
     s.o[0] = (unsigned char)(len >> 24);
@@ -88,9 +97,12 @@ int read_section(G2_read &rd)
     st.slen = long(grib_uint(h, 4));
     st.sect = h[4];
     MESS_print(M_OCTETS, "section: %d %d - %ld\n", st.sect, int(st.slen), std::ftell(rd.fp));
-    if (st.slen < G2_SECTION_HEAD || st.slen > GRIB_MAX_SIZE) {
-        grib_warn("GRIB: a section %d of %ld octets ends the message\n", st.sect,
-                   st.slen);
+    // A section of more octets than a search follows is read where the file holds it.
+    const bool beyond = st.slen > GRIB_MAX_SIZE &&
+                        grib_octets_left(rd.fp) < st.slen - G2_SECTION_HEAD;
+    if (st.slen < G2_SECTION_HEAD || beyond) {
+        grib_refuse_read("a section length that ends the message",
+                         "GRIB: a section %d of %ld octets ends the message\n", st.sect, st.slen);
         st.sect = 9;
         last = st;
         return 0;

@@ -33,8 +33,11 @@ bool grib2_field_copy(int grd_fd, long msg_pos, int field, std::vector<unsigned 
     const unsigned char *ind = grib_indicator();
     unsigned char head[16];
     std::memcpy(head, ind, sizeof head);
-    const long stated = long(grib_uint(head + 12, 4));
-    long left = stated - 16;  // octets of the message after the indicator section
+    const long stated = grib2_stated_length(head);
+    // Octets of the message after the indicator section (no more than the file holds).
+    long left = stated - 16;
+    const long in_file = grib_octets_left(fp);
+    if (in_file >= 0 && left > in_file) left = in_file;
     // The sections in force: 1, 2 and 3 of the message, the last bit map written out, and the
     // current field's 4 to 7.
     std::vector<unsigned char> in_force[8], bitmap;

@@ -22,32 +22,42 @@ struct GRIB_product;
 // Octets and streams (grib.cpp)
 // ---------------------------------------------------------------------------------------------
 
-/// Names the file and the message (its offset; -1 none) that the decoders' warnings are about,
-/// and the field of an edition-2 message after its first (field: 0 the first), for as long as
-/// it lives; the naming before it is restored at its end.  With `again` set the product was
-/// named before (a header read of a product read already): its warnings are not given twice.
+/// Names the open file and the message (its offset; -1 none) that the decoders' warnings are
+/// about, and the field of an edition-2 message after its first (field: 0 the first), for as
+/// long as it lives; the naming before it is restored at its end.  With `again` set the product
+/// was named before (a header read of a product read already): its warnings are not given
+/// twice.  The second form names another message of the file named already.
 struct GRIB_context {
-    GRIB_context(const char *file, long offset, int field = 0, bool again = false);
+    GRIB_context(const GRD_file *f, long offset, int field = 0, bool again = false);
+    explicit GRIB_context(long offset);
     ~GRIB_context();
     GRIB_context(const GRIB_context &) = delete;
     GRIB_context &operator=(const GRIB_context &) = delete;
 
   private:
-    const char *saved_file;
+    const GRD_file *saved_rec;
     long saved_offset;
     int saved_field;
     bool saved_again;
 };
+/// The open file a GRIB_context names, or NULL.
+const GRD_file *grib_named_file();
 /// A warning of the decoders (a printf format; a newline at its end is optional), followed by
 /// the file and message a GRIB_context names.
 void grib_warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
-/// A warning that the message of an open file is refused (not read, counted as refused), of a
-/// kind (a short text of why, the same for messages refused alike): the first
-/// GRIB_REFUSALS_NAMED refusals of a kind in an open file are named, then one line says that
-/// further ones are counted, not named.
-void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
+/// A warning that names a refusal in an open file (a message not read, or a product's values
+/// not decoded: counted as refused), of a kind (a short text of why, the same for products
+/// refused alike: "grid template 3.40"): the first GRIB_REFUSALS_NAMED refusals of a kind in
+/// the open file are named, then one line says that further ones are counted, not named.
+/// Without a file it is a warning.
+void grib_refuse(const GRD_file *f, const char *kind, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
+/// The same in the file a GRIB_context names (grib_named_file()): the decoders' refusals.
+void grib_refuse_read(const char *kind, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 constexpr int GRIB_REFUSALS_NAMED = 10;
+/// Kinds of refusal an open file counts apart; the further ones are counted as one.
+constexpr size_t GRIB_REFUSAL_KINDS_MAX = 100;
 /// The same with a message mask of its own.
 void grib_warn_mask(M_type mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -97,6 +107,10 @@ bool grib_read(FILE *fp, unsigned char *buf, size_t n);
 bool grib_skip(FILE *fp, long n);
 /// Moves the stream to an offset: true, or false.
 bool grib_seek(FILE *fp, long pos);
+/// Octets of a regular file from the stream's position to its end (0 past it); -1 when not
+/// known (not a regular file).  A length read from the file is checked against it before
+/// memory is taken for it.
+long grib_octets_left(FILE *fp);
 /// An unsigned big-endian number of n octets (n at most 4).
 inline uint32_t grib_uint(const unsigned char *p, int n)
 {
@@ -111,6 +125,15 @@ inline int32_t grib_sint(const unsigned char *p, int n)
     const uint32_t sign = uint32_t{0x80} << (8 * (n - 1));
     const int32_t mag = static_cast<int32_t>(v & (sign - 1));
     return (v & sign) ? -mag : mag;
+}
+
+/// The total length of an edition-2 message from its indicator section (octets 9 to 16),
+/// held within a long (a length beyond any file's).
+inline long grib2_stated_length(const unsigned char *ind)
+{
+    const uint64_t len = (uint64_t(grib_uint(ind + 8, 4)) << 32) | grib_uint(ind + 12, 4);
+    constexpr uint64_t most = uint64_t(1) << 62;
+    return long(len < most ? len : most);
 }
 
 /// The full year of an edition-1 reference time: from the century octet when it is given (year

@@ -609,10 +609,11 @@ TEST(GribFraming, ADamagedSectionCostsOnlyItsMessage)
     }
 }
 
-// A whole message larger than any the decoder reads, its end section where its length says, is
-// stepped over by that length (refused by name): nothing inside it is taken for a message, not
-// even a whole message its octets hold, and the message after it reads.
-TEST(GribFraming, AWholeMessageLargerThanAnyReadIsSteppedOver)
+// A whole message larger than the bound of a search for a message's end, its end section where
+// its length says, is read as eccodes reads it (edition 2 states no limit; edition 1 up to its
+// 24 bits): nothing inside it is taken for a message, not even a whole message its octets
+// hold, and the message after it reads.
+TEST(GribFraming, AWholeMessageLargerThanASearchFollowsIsRead)
 {
     vyktest::TempDir dir;
     const std::string grid = GRID_8X6;
@@ -653,29 +654,101 @@ TEST(GribFraming, AWholeMessageLargerThanAnyReadIsSteppedOver)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         gribtest::put_octets(file, c.huge + c.small);
+        EXPECT_EQ(vyktest::count(gribtest::keys(file, "numberOfValues"), "\n"), 2);
         gribtest::Open g(file);
         ASSERT_EQ(g.info_result, 0);
         vyktest::CaptureStdio cap;
         const int products = gribtest::count_products(g.slot);
+        const std::vector<gribtest::Point> pts = gribtest::points(c.from);
+        for (int num : {0, 1}) {
+            gribtest::Rec rec;
+            ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0) << cap.err();
+            const gribtest::Agreement a = gribtest::agree(rec.r, pts);
+            EXPECT_EQ(a.off_grid + a.wrong, 0u) << num << ": " << a.first;
+        }
+        cap.finish();
+        EXPECT_EQ(products, 2) << cap.err();
+        EXPECT_EQ(GRIB_refused(g.slot), 0);
+        EXPECT_FALSE(vyktest::has(cap.err(), "message at offset")) << cap.err();
+    }
+}
+
+/// A global grid of 0.1 degree, 3600 x 1801 values of 24 bits in simple packing (from 90 N
+/// 0 E, rows north to south): a message of 19,450,979 octets.
+std::string tenth_degree_message()
+{
+    const std::vector<std::string> s =
+        gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
+    const uint32_t nx = 3600, ny = 1801, n = nx * ny;
+    std::string s3 = s[3], s5 = s[5];
+    s3 = with_uint(s3, 6, 4, n);                    // number of data points
+    s3 = with_uint(s3, 30, 4, nx);                  // Ni
+    s3 = with_uint(s3, 34, 4, ny);                  // Nj
+    s3 = with_uint(s3, 46, 4, 90000000);            // La1
+    s3 = with_uint(s3, 50, 4, 0);                   // Lo1
+    s3 = with_uint(s3, 55, 4, 0x80000000L | 90000000);  // La2, 90 S
+    s3 = with_uint(s3, 59, 4, 359900000);           // Lo2
+    s3 = with_uint(s3, 63, 4, 100000);              // Di
+    s3 = with_uint(s3, 67, 4, 100000);              // Dj
+    s3[71] = 0;                                     // scanning mode
+    s5 = with_uint(s5, 5, 4, n);                    // values packed
+    s5 = with_uint(s5, 11, 4, 0x43480000);          // R = 200 (IEEE)
+    s5 = with_uint(s5, 15, 2, 0x800A);              // E = -10
+    s5 = with_uint(s5, 17, 2, 0);                   // D = 0
+    s5[19] = 24;                                    // bits per value
+    const std::string s6("\0\0\0\x06\x06\xFF", 6);  // no bit map
+    std::string s7 = with_uint(std::string(5, '\0'), 0, 4, 5 + 3L * n);
+    s7[4] = 7;
+    s7.resize(5 + 3 * size_t(n));
+    for (uint32_t k = 0; k < n; k++) {
+        const uint32_t x = (k * 7919u + (k / nx) * 104729u) & 0xFFFFFF;
+        for (int b = 0; b < 3; b++) s7[5 + 3 * size_t(k) + size_t(b)] = char(x >> (16 - 8 * b));
+    }
+    return gribtest::message(s[0], {s[1], s3, s[4], s5, s6, s7});
+}
+
+// A message of 19,450,979 octets (a global grid of 0.1 degree, 3600 x 1801 values of 24 bits)
+// whose end section stands at its stated length reads, every place and value as eccodes lists
+// it (one point in 9973 compared), and copies out raw octet for octet.  The same message
+// stating one octet more is not where a search for its end goes (its sections end past the
+// bound such a search follows): refused by name.
+TEST(GribFraming, AMessageOfNineteenMillionOctetsIsRead)
+{
+    vyktest::TempDir dir;
+    const std::string m = tenth_degree_message();
+    ASSERT_EQ(m.size(), 19450979u);
+    const std::string file = dir.file("tenth.grib2");
+    gribtest::put_octets(file, m);
+    {
+        gribtest::Open g(file);
+        ASSERT_EQ(g.info_result, 0);
         gribtest::Rec rec;
         int num = 0;
-        const int r = GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num);
-        cap.finish();
-        EXPECT_EQ(products, 1) << cap.err();
-        ASSERT_EQ(r, 0) << cap.err();
-        const gribtest::Agreement a = gribtest::agree(rec.r, gribtest::points(c.from));
+        const std::string err = vyktest::stderr_of([&] {
+            ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
+        });
+        EXPECT_FALSE(vyktest::has(err, "message at offset")) << err;
+        EXPECT_EQ(rec.r.domain.nx, 3600);
+        EXPECT_EQ(rec.r.domain.ny, 1801);
+        const gribtest::Agreement a = gribtest::agree(rec.r, gribtest::points(file, 9973));
+        EXPECT_GT(a.points, 600u);
         EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
-        EXPECT_EQ(GRIB_refused(g.slot), 1);
-        EXPECT_TRUE(vyktest::has(cap.err(), "Invalid product size: " +
-                                                std::to_string(c.huge.size()) + ": a message of "
-                                                "more than 16000000 octets is not read (" +
-                                                file + ", message at offset 0)"))
-            << cap.err();
-        // Nothing named inside it.
-        EXPECT_EQ(vyktest::count(cap.err(), "message at offset "),
-                  vyktest::count(cap.err(), "message at offset 0)"))
-            << cap.err();
     }
+    const std::string copy = dir.file("copy.grib2");
+    const vyktest::RunResult r = vyktest::run(vyktest::tool("grid_tool") + " copy " +
+                                              vyktest::quote(file) + " grib " +
+                                              vyktest::quote(copy));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(gribtest::octets(copy) == m);
+    // Stating one octet more.
+    gribtest::put_octets(file, stating(m, long(m.size()) + 1));
+    const vyktest::RunResult list =
+        vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(file));
+    EXPECT_EQ(list.status, 1);
+    EXPECT_TRUE(vyktest::has(list.err, "Invalid product size: 19450980, and its sections lead "
+                                       "to no end section 7777: it is not read (" +
+                                           file + ", message at offset 0)"))
+        << list.err;
 }
 
 // Letters "GRIB" that begin no message (stray octets between two messages, whose octets 5 to 7
