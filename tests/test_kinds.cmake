@@ -38,12 +38,13 @@ set(VYK_TESTS_x11
   PlotDemo.ZoomReturnAndResizeReplotThroughTheCallback PrfDemo
   PrfDisp.DetachedRunComesBackToTheCallerInProcess PrfDispMistakes PrfDispOutputs
   PrfPlot.BarbsStandOutOnTheBackgroundGiven PrfPlot.SectionAsPngDump
-  PrfPlot.WindowZoomReplotsAndReturnEnds)
+  PrfPlot.WindowClosedByItsManagerEndsWellAndDestroyedFails PrfPlot.WindowZoomReplotsAndReturnEnds)
 set(VYK_TESTS_program
   Cdf4Reader.ACopyWithoutMemoryNamesTheLimit
   Cdf4Reader.DescriptorsTheCallerOpenedAreNeverTheReaders ContDemo CtyShipped.FoundFromTheShell
   DomRegion.InteractivePrompt DownloadedFolder EarlyStart File.OverwriteAnswers
   File.OverwriteWithoutAsking FileSeries.SeriesToolFromTheShell GksDemo
+  GksEvent.ACloseEndsTheHoldAndADestroyedWindowEndsItAsAFailure
   GksEvent.ButtonsReachTheCallbackWithPositionAndModifiers
   GksEvent.DumpKeysWriteNowhereElseForAnUntypedImagePath GksEvent.DumpKeysWriteTheirFiles
   GksEvent.KeysEndTheHoldAndReachTheCallbackByName
