@@ -274,6 +274,7 @@ struct Bands {
     float limit;  // most levels a drawn cell may span
     ContMerge *merge;  // fills gathered into band regions (NULL: drawn piece by piece)
     bool draw_fills;   // false: the pass draws only the lines
+    int off0;          // colour offset of the lowest computed level's band
 };
 
 float band_interval(const ContState &st, bool expl, int k, float level)
@@ -284,25 +285,68 @@ float band_interval(const ContState &st, bool expl, int k, float level)
     return CONT_LAST_WIDTH;
 }
 
+/// The colour offset after off (0 .. ncol - 1).
+int next_off(int off, int ncol) { return off + 1 < ncol ? off + 1 : 0; }
+
 /// Level k of the computed levels: conlo + k intervals, the same in every cell.
 float computed_level(const ContState &st, int k)
 {
     return static_cast<float>(st.conlo + static_cast<double>(k) * st.intrvl);
 }
 
-void contour_cell(const Bands &b, const Cell &c, bool traced)
+/// The first band the band loop of a cell looks at, and its colour offset.  Without explicit
+/// levels it is found from the cell's minimum directly, so that a tiny interval never walks
+/// through levels far below the cell.  Neighbouring cells mostly start at the same band, so
+/// the minima that surely give the band found last are kept and give it without a division.
+class FirstBand {
+public:
+    void find(const Bands &b, int num, float zmin, int *k0, int *off)
+    {
+        const ContState &st = *b.st;
+        if (b.expl || !(st.intrvl > 0)) {
+            *k0 = 0;
+            *off = b.expl ? 0 : b.off0;
+            return;
+        }
+        const double x = static_cast<double>(zmin) - st.conlo;
+        if (!(x >= lo_ && x < hi_)) {
+            const double d = st.intrvl;
+            const double f = std::floor(x / d);
+            const double q = f - 1;
+            int k = 0;
+            if (q > 0) k = q < num ? static_cast<int>(q) : num;
+            if (k != k0_ || !found_) {
+                k0_ = k;
+                off_ = cont_wrap(static_cast<long>(b.off0) + k, b.ncol);
+                found_ = true;
+            }
+            // Where the quotient surely rounds to a number of the same whole part: a margin
+            // from the whole numbers far wider than the rounding of the quotient.
+            constexpr double MARGIN = 1e-9;
+            const double a = f * d, z = (f + 1) * d;
+            lo_ = a + std::max(std::fabs(a), d) * MARGIN;
+            hi_ = z - std::max(std::fabs(z), d) * MARGIN;
+            if (!(std::fabs(f) < 1e15)) {  // whole numbers too far apart to keep a margin
+                lo_ = 1;
+                hi_ = 0;
+            }
+        }
+        *k0 = k0_;
+        *off = off_;
+    }
+
+private:
+    double lo_ = 1, hi_ = 0;  // the kept minima, x = zmin - conlo: lo_ <= x < hi_
+    bool found_ = false;
+    int k0_ = 0, off_ = 0;
+};
+
+void contour_cell(const Bands &b, const Cell &c, bool traced, FirstBand &first)
 {
     ContState &st = *b.st;
     const int num = b.expl ? std::min(st.num_cont, CONT_LEVELS) : st.num_cont;
-    // Without explicit levels the first band that can reach the cell is found directly, so
-    // that a tiny interval never walks through levels far below the cell.
-    int k0 = 0;
-    if (!b.expl && st.intrvl > 0) {
-        const double q = std::floor((static_cast<double>(c.zmin) - st.conlo) / st.intrvl) - 1;
-        if (q > 0) k0 = q < num ? static_cast<int>(q) : num;
-    }
-    int off = b.expl ? 0 : cont_band_offset(st, st.conlo, st.cbase);
-    off = cont_wrap(static_cast<long>(off) + k0, b.ncol);
+    int k0 = 0, off = 0;
+    first.find(b, num, c.zmin, &k0, &off);
     float level = b.expl ? st.cont_value[0] : computed_level(st, k0);
     Crossing lower_x, upper_x;
     bool have_lower = false;
@@ -315,7 +359,7 @@ void contour_cell(const Bands &b, const Cell &c, bool traced)
             level = computed_level(st, k);
         }
         const float interval = band_interval(st, b.expl, k, level);
-        if (k > k0) off = (off + 1) % b.ncol;
+        if (k > k0) off = next_off(off, b.ncol);
         if (traced) std::printf("Loop %d\n", k);
         float upper = b.fill ? level + interval : level;
         float lower = level;
@@ -330,7 +374,7 @@ void contour_cell(const Bands &b, const Cell &c, bool traced)
             upper = st.max_cut;
         }
         st.con_off = off;
-        const int line_ent = b.type == CONT_LFILL ? (off + 1) % b.ncol : off;
+        const int line_ent = b.type == CONT_LFILL ? next_off(off, b.ncol) : off;
         // A gathering pass sets the fill only where it draws; a pass of lines alone sets no fill.
         if (!b.merge) cont_band_attribs(st, off, line_ent, upper, b.draw_fills ? b.type : CONT_LINE, 0);
         if (b.fill) {
@@ -370,20 +414,19 @@ void contour_cell(const Bands &b, const Cell &c, bool traced)
 bool load_cell(const GRD_report *grid, const float *gx, const float *gy, int i, int j, Cell *c)
 {
     const int nx = grid->domain.nx, ny = grid->domain.ny;
-    static constexpr int DI[4] = {0, 1, 0, 1};
-    static constexpr int DJ[4] = {0, 0, 1, 1};
+    // Rows are stored from the top: corners 0 and 1 on row j, 2 and 3 on row j + 1 above it.
+    const size_t low = static_cast<size_t>(ny - 1 - j) * nx + i, up = low - nx;
+    const size_t at[4] = {low, low + 1, up, up + 1};
     for (int q = 0; q < 4; q++) {
-        const int ii = i + DI[q], jj = j + DJ[q];
-        const size_t k = static_cast<size_t>(ny - 1 - jj) * nx + ii;
-        c->z[q] = grid->grid[k];
+        c->z[q] = grid->grid[at[q]];
         if (bad(c->z[q])) return false;
         if (gx) {
-            c->x[q] = gx[k];
-            c->y[q] = gy[k];
+            c->x[q] = gx[at[q]];
+            c->y[q] = gy[at[q]];
             if (VYK_is_miss(c->x[q])) return false;
         } else {
-            c->x[q] = static_cast<float>(ii);
-            c->y[q] = static_cast<float>(jj);
+            c->x[q] = static_cast<float>(i + (q & 1));
+            c->y[q] = static_cast<float>(j + (q >> 1));
         }
     }
     c->i = i;
@@ -397,6 +440,7 @@ void cell_loop(const GRD_report *grid, const Bands &b)
     const ContState &st = *b.st;
     const int nx = grid->domain.nx, ny = grid->domain.ny;
     const float *gx = st.grdx, *gy = st.grdy;
+    FirstBand first;
     for (int j = ny - 2; j >= 0; j--) {
         for (int i = 0; i + 1 < nx; i++) {
             Cell c;
@@ -410,7 +454,7 @@ void cell_loop(const GRD_report *grid, const Bands &b)
             if (b.type == CONT_LINE && c.zmin == c.zmax) continue;
             if (!b.expl && (c.zmax - c.zmin) / st.intrvl > b.limit) continue;
             if (!VYK_is_miss(st.min_cut) && st.min_cut > c.zmax) continue;
-            contour_cell(b, c, traced);
+            contour_cell(b, c, traced, first);
         }
         if (b.merge) b.merge->end_row();
     }
@@ -631,7 +675,8 @@ int CONT_draw_contour(const GRD_report *grid)
     if (expl && st.num_cont <= 0) return 0;
     if (!fill && !lines) return 0;
     read_trace();
-    const Bands b = {&st, type, fill, lines, expl, ncol, limit, nullptr, true};
+    const int off0 = expl ? 0 : cont_band_offset(st, st.conlo, st.cbase);
+    const Bands b = {&st, type, fill, lines, expl, ncol, limit, nullptr, true, off0};
     draw_cells(grid, b);
     return 0;
 }

@@ -5,15 +5,20 @@
 // pieces share appears once in each direction and cancels, so what is left is the outline of
 // the band's region: outer rings counter-clockwise, holes clockwise.  Whole cells of one band
 // whose neighbour across a side is a whole cell of the same band give no edge on that side at
-// all, so a large even area costs only its outline.  Each hole is joined to the ring just above
-// it by a bridge drawn up from its top point through the band (there and back), so that every
-// outer ring with its holes is one fill area that any fill rule draws the same.  The edge
-// above a hole is found through a grid of cells over the band's extent sized by its points and
-// its shape, so the search stays short for a narrow strip as for a square.
+// all, so a large even area costs only its outline.  The two edges of a pair mostly come from
+// neighbouring cells of one row or of two rows in turn: they cancel as they meet, in a small
+// table of the open edges of the last two rows, and only the edges left open go to the band.
+// Each hole is joined to the ring just above it by a bridge drawn up from its top point
+// through the band (there and back), so that every outer ring with its holes is one fill area
+// that any fill rule draws the same.  The edge above a hole is found through a grid of cells
+// over the band's extent sized by its points and its shape, so the search stays short for a
+// narrow strip as for a square.
 #include "cont_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <span>
 #include <vector>
@@ -39,6 +44,21 @@ bool finite_points(int n, const Gpt *p)
     for (int i = 0; i < n; i++)
         if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return false;
     return true;
+}
+
+/// The bits of a point's two numbers.
+std::uint64_t bits(const Gpt &p)
+{
+    return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(p.x)) << 32 |
+           std::bit_cast<std::uint32_t>(p.y);
+}
+
+/// The hash of the edge from lo to hi of band k; its high bits choose the place in the table
+/// of open edges.
+std::uint64_t edge_hash(int k, const Gpt &lo, const Gpt &hi)
+{
+    return bits(lo) * 0x9e3779b97f4a7c15u ^ bits(hi) * 0xc2b2ae3d27d4eb4fu ^
+           static_cast<std::uint64_t>(static_cast<unsigned>(k)) * 0x165667b19e3779f9u;
 }
 
 /// Edges left when every pair of opposite edges has cancelled.
@@ -367,8 +387,77 @@ private:
 void ContMerge::clear()
 {
     bands_.clear();
+    last_ = nullptr;
     above_.clear();
     row_.clear();
+    above_at_.clear();
+    row_at_.clear();
+    open_.clear();
+    row_start_ = 0;
+    slots_.clear();
+    shift_ = 64;
+}
+
+ContMerge::Open *ContMerge::find(const Band &band, const Gpt &lo, const Gpt &hi)
+{
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = edge_hash(band.k, lo, hi) >> shift_; slots_[s]; s = (s + 1) & mask) {
+        Open &o = open_[slots_[s] - 1];
+        if (o.band == &band && bits(o.lo) == bits(lo) && bits(o.hi) == bits(hi)) return &o;
+    }
+    return nullptr;
+}
+
+void ContMerge::index(size_t at)
+{
+    Open &o = open_[at];
+    const size_t mask = slots_.size() - 1;
+    size_t s = edge_hash(o.band->k, o.lo, o.hi) >> shift_;
+    while (slots_[s]) s = (s + 1) & mask;
+    slots_[s] = static_cast<unsigned>(at + 1);
+    o.slot = static_cast<unsigned>(s);
+}
+
+// An edge and its opposite cancel as they meet, if they meet while both are open: most pairs
+// come from a cell and its neighbour to the left or above, so that few edges stay open and
+// the table stays small.  Pairs that meet later (or whose ends are equal numbers of other
+// bits, 0 and -0) cancel when the band is drawn.
+void ContMerge::edge(Band &band, const Gpt &a, const Gpt &b)
+{
+    const bool forward = before(a, b);
+    const Gpt &lo = forward ? a : b, &hi = forward ? b : a;
+    if (Open *o = find(band, lo, hi)) {
+        o->net += forward ? 1 : -1;
+        return;
+    }
+    if (2 * (open_.size() + 1) > slots_.size()) {
+        const int bits_now = slots_.empty() ? 10 : 65 - shift_;
+        slots_.assign(size_t{1} << bits_now, 0);
+        shift_ = 64 - bits_now;
+        for (size_t k = 0; k < open_.size(); k++) index(k);
+    }
+    open_.push_back(Open{&band, lo, hi, forward ? 1 : -1, 0});
+    index(open_.size() - 1);
+}
+
+// The edges of the row before this one can meet no more opposites: those left over go to
+// their bands, and this row's become the row before (all of them when every row is done).
+void ContMerge::retire(bool all)
+{
+    const size_t upto = all ? open_.size() : row_start_;
+    for (const Open &o : open_) slots_[o.slot] = 0;
+    for (size_t k = 0; k < upto; k++) {
+        const Open &o = open_[k];
+        for (int n = o.net; n > 0; n--) o.band->edges.push_back(ContEdge{o.lo, o.hi});
+        for (int n = o.net; n < 0; n++) o.band->edges.push_back(ContEdge{o.hi, o.lo});
+    }
+    size_t kept = 0;
+    for (size_t k = upto; k < open_.size(); k++)
+        if (open_[k].net != 0) open_[kept++] = open_[k];
+    open_.resize(kept);
+    for (size_t k = 0; k < kept; k++) index(k);
+    row_start_ = kept;
 }
 
 void ContMerge::add(Band &band, int n, const Gpt *p, bool reverse)
@@ -376,22 +465,26 @@ void ContMerge::add(Band &band, int n, const Gpt *p, bool reverse)
     for (int i = 0; i < n; i++) {
         const Gpt &a = p[i], &b = p[(i + 1) % n];
         if (same(a, b)) continue;
-        band.edges.push_back(reverse ? ContEdge{b, a} : ContEdge{a, b});
+        if (reverse) edge(band, b, a);
+        else edge(band, a, b);
     }
 }
 
 ContMerge::Band &ContMerge::band(int k, int off, float upper)
 {
-    Band &b = bands_[k];
-    b.off = off;
-    b.upper = upper;
-    return b;
+    if (!last_ || last_->k != k) {
+        last_ = &bands_[k];
+        last_->k = k;
+    }
+    last_->off = off;
+    last_->upper = upper;
+    return *last_;
 }
 
 bool ContMerge::piece(int k, int off, float upper, int n, const Gpt *p)
 {
     if (n > 1 && same(p[0], p[n - 1])) n--;
-    if (n < 3 || !finite_points(n, p) || !cont_gate_plain(n, p)) return false;
+    if (n < 3 || !finite_points(n, p) || !gate_.plain(n, p)) return false;
     const double a = signed_area(n, p);
     if (a == 0) return false;
     add(band(k, off, upper), n, p, a < 0);
@@ -401,52 +494,60 @@ bool ContMerge::piece(int k, int off, float upper, int n, const Gpt *p)
 bool ContMerge::whole(int i, int k, int off, float upper, const Gpt corner[4])
 {
     // Counter-clockwise in index space: corners 0, 1, 3, 2.
-    const Gpt ring[4] = {corner[0], corner[1], corner[3], corner[2]};
-    if (!finite_points(4, ring) || !cont_gate_plain(4, ring)) return false;
-    const double a = signed_area(4, ring);
+    const Corners ring = {{corner[0], corner[1], corner[3], corner[2]}};
+    if (!finite_points(4, ring.p) || !gate_.plain(4, ring.p)) return false;
+    const double a = signed_area(4, ring.p);
     if (a == 0) return false;
-    band(k, off, upper);
-    if (static_cast<size_t>(i) >= row_.size()) row_.resize(static_cast<size_t>(i) + 1);
-    Whole &w = row_[static_cast<size_t>(i)];
-    w.k = k;
-    w.turn = a > 0 ? 1 : -1;
-    for (int q = 0; q < 4; q++) w.p[q] = ring[q];
+    const Band &b = band(k, off, upper);
+    const size_t at = static_cast<size_t>(i);
+    if (at >= row_.size()) {
+        row_.resize(at + 1, 0);
+        row_at_.resize(at + 1);
+    }
+    // A band's address is even, so the lowest bit is free for the turn.
+    static_assert(alignof(Band) >= 2);
+    row_[at] = reinterpret_cast<WholeKey>(&b) | (a > 0 ? 0 : 1);
+    row_at_[at] = ring;
     return true;
 }
 
-void ContMerge::side(const Whole &w, int s)
+void ContMerge::side(WholeKey key, const Corners &at, int s)
 {
     // Sides of the ring 0, 1, 3, 2: 0 bottom, 1 right, 2 top, 3 left.
-    Band &b = bands_[w.k];
-    const Gpt &a = w.p[s], &c = w.p[(s + 1) % 4];
+    Band &band = *reinterpret_cast<Band *>(key & ~WholeKey{1});
+    const Gpt &a = at.p[s], &c = at.p[(s + 1) % 4];
     if (same(a, c)) return;
-    b.edges.push_back(w.turn > 0 ? ContEdge{a, c} : ContEdge{c, a});
+    if (!(key & 1)) edge(band, a, c);
+    else edge(band, c, a);
 }
 
+// A whole cell gives the sides whose neighbour is not a whole cell of its band and turn.
 void ContMerge::end_row()
 {
-    auto match = [](const std::vector<Whole> &r, size_t i, const Whole &w) {
-        return i < r.size() && r[i].k == w.k && r[i].turn == w.turn && w.k != NONE;
-    };
-    for (size_t i = 0; i < row_.size(); i++) {
-        const Whole &w = row_[i];
-        if (w.k == NONE) continue;
-        if (i == 0 || !match(row_, i - 1, w)) side(w, 3);
-        if (!match(row_, i + 1, w)) side(w, 1);
-        if (!match(above_, i, w)) side(w, 2);
+    const size_t n = row_.size(), m = above_.size();
+    for (size_t i = 0; i < n; i++) {
+        const WholeKey w = row_[i];
+        if (!w) continue;
+        if (i == 0 || row_[i - 1] != w) side(w, row_at_[i], 3);
+        if (i + 1 >= n || row_[i + 1] != w) side(w, row_at_[i], 1);
+        if (i >= m || above_[i] != w) side(w, row_at_[i], 2);
     }
-    for (size_t i = 0; i < above_.size(); i++) {
-        const Whole &w = above_[i];
-        if (w.k != NONE && !match(row_, i, w)) side(w, 0);
+    for (size_t i = 0; i < m; i++) {
+        const WholeKey w = above_[i];
+        if (w && (i >= n || row_[i] != w)) side(w, above_at_[i], 0);
     }
     above_.swap(row_);
-    row_.assign(above_.size(), Whole{});
+    above_at_.swap(row_at_);
+    row_.assign(above_.size(), 0);
+    row_at_.resize(above_.size());
+    retire(false);
 }
 
 void ContMerge::flush(ContState &st, int type)
 {
     end_row();
     end_row();
+    retire(true);
     for (auto &[k, band] : bands_) {
         // A band whose colour is "none" is not drawn, as the drawing gate does with pieces.
         const int ent = band.off >= 0 && band.off <= CONT_LEVELS ? band.off : 0;
