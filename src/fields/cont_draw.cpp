@@ -209,10 +209,10 @@ void direct_attribs(const FillOut &out)
     if (out.merge) cont_band_attribs(cont_state(), out.off, out.line_ent, out.upper, out.type, 0);
 }
 
-void put_piece(const FillOut &out, int n, Gpt *poly)
+void put_piece(const FillOut &out, int n, Gpt *poly, unsigned inside)
 {
     if (!out.draw) return;
-    if (out.merge && out.merge->piece(out.k, out.off, out.upper, n, poly)) return;
+    if (out.merge && out.merge->piece(out.k, out.off, out.upper, n, poly, inside)) return;
     direct_attribs(out);
     CONT_draw_lines(CONT_FILL, n, poly);
 }
@@ -229,11 +229,13 @@ void fill_band(const Cell &c, const Crossing *lev[2], const FillOut &out)
         if (items[start].level < 0 || !items[start].enter || used[start]) continue;
         Gpt poly[POLY_MAX];
         int np = 0;
+        unsigned inside = 0;  // the edges along a level, across the cell: bit i from point i
         int cur = start;
         bool closed = false;
         for (int guard = 0; guard < n && !closed; guard++) {
             used[cur] = true;
             int k = cur;
+            if (np > 0) inside |= 1u << (np - 1);
             poly[np++] = items[k].p;
             do {
                 k = (k + 1) % n;
@@ -248,18 +250,18 @@ void fill_band(const Cell &c, const Crossing *lev[2], const FillOut &out)
             cur = next;
         }
         if (!closed || np < 3) continue;
+        inside |= 1u << (np - 1);
         poly[np++] = poly[0];
-        put_piece(out, np, poly);
+        put_piece(out, np, poly, inside);
     }
 }
 
 void fill_cell(const Cell &c, const FillOut &out)
 {
     if (!out.draw) return;
-    const Gpt corner[4] = {{c.x[0], c.y[0]}, {c.x[1], c.y[1]}, {c.x[2], c.y[2]}, {c.x[3], c.y[3]}};
-    if (out.merge && out.merge->whole(c.i, out.k, out.off, out.upper, corner)) return;
+    if (out.merge && out.merge->whole(c.i, out.k, out.off, out.upper, c.x, c.y)) return;
     direct_attribs(out);
-    Gpt rect[5] = {corner[0], corner[1], corner[3], corner[2], corner[0]};
+    Gpt rect[5] = {{c.x[0], c.y[0]}, {c.x[1], c.y[1]}, {c.x[3], c.y[3]}, {c.x[2], c.y[2]}, {c.x[0], c.y[0]}};
     CONT_draw_lines(CONT_FILL, 5, rect);
 }
 

@@ -165,11 +165,13 @@ struct ContEdge {
 class ContMerge {
 public:
     /// Takes a closed piece (the first point may repeat at the end) of band k; false when it
-    /// must be drawn on its own (it crosses a seam or has no area).
-    bool piece(int k, int off, float upper, int n, const Gpt *p);
-    /// Takes the whole cell of column i with its corners (0 lower left, 1 lower right, 2 upper
-    /// left, 3 upper right); false when it must be drawn on its own.
-    bool whole(int i, int k, int off, float upper, const Gpt corner[4]);
+    /// must be drawn on its own (it crosses a seam or has no area).  Bit i of inside marks the
+    /// edge from point i as one across the cell, along a level, which no neighbouring cell
+    /// shares.
+    bool piece(int k, int off, float upper, int n, const Gpt *p, unsigned inside);
+    /// Takes the whole cell of column i with its corners x[q], y[q] (0 lower left, 1 lower
+    /// right, 2 upper left, 3 upper right); false when it must be drawn on its own.
+    bool whole(int i, int k, int off, float upper, const float x[4], const float y[4]);
     void end_row();
     /// Draws every band's region with the band's attributes and forgets them.
     void flush(ContState &st, int type);
@@ -205,8 +207,15 @@ private:
     size_t row_start_ = 0;
     std::vector<unsigned> slots_;   // open_ by hash of the edge: index + 1, 0 free
     int shift_ = 64;                // the hash's high bits that choose a slot: 64 - shift_
-    Band &band(int k, int off, float upper);
-    void add(Band &band, int n, const Gpt *p, bool reverse);
+    Band &band(int k, int off, float upper)
+    {
+        if (!last_ || last_->k != k) find_band(k);
+        last_->off = off;
+        last_->upper = upper;
+        return *last_;
+    }
+    void find_band(int k);
+    void add(Band &band, int n, const Gpt *p, bool reverse, unsigned inside);
     void edge(Band &band, const Gpt &a, const Gpt &b);
     Open *find(const Band &band, const Gpt &lo, const Gpt &hi);
     void index(size_t at);

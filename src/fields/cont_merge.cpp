@@ -135,6 +135,122 @@ std::vector<std::vector<Gpt>> link(std::vector<Edge> &edges)
     return rings;
 }
 
+/// The order of before() as a number: the bits of x, then of y, each turned so that
+/// numbers of float order compare so as unsigned ones (finite numbers other than -0).
+std::uint64_t order_key(const Gpt &p)
+{
+    const auto turn = [](float f) {
+        const std::uint32_t u = std::bit_cast<std::uint32_t>(f);
+        return u & 0x80000000u ? ~u : u | 0x80000000u;
+    };
+    return static_cast<std::uint64_t>(turn(p.x)) << 32 | turn(p.y);
+}
+
+bool negative_zero(const Gpt &p)
+{
+    return std::bit_cast<std::uint32_t>(p.x) == 0x80000000u ||
+           std::bit_cast<std::uint32_t>(p.y) == 0x80000000u;
+}
+
+/// The rings of a band's edges without sorting them, in the common case where every point is
+/// left by one edge and entered by one: the edges then form closed paths, and a pair of
+/// opposite edges is a path of its own.  The rings are those that link() makes of the edges
+/// that cancel() leaves, in its order: every path but the pairs, from its first point (in
+/// before() order) round, the paths in the order of their first points.  trace() makes
+/// nothing and returns false when a point is left or entered twice or never, or a number is
+/// -0 (equal to 0, but of other bits): cancel() and link() then do the work.  *left: some edge
+/// is not cancelled.
+class Tracer {
+public:
+    bool trace(const std::vector<Edge> &edges, std::vector<std::vector<Gpt>> &rings, bool *left)
+    {
+        const size_t n = edges.size();
+        if (n >= 0x7fffffffu) return false;
+        for (const Edge &e : edges)
+            if (negative_zero(e.a) || negative_zero(e.b)) return false;
+        int size_bits = 4;
+        while ((size_t{1} << size_bits) < 2 * n) size_bits++;
+        shift_ = 64 - size_bits;
+        slots_.assign(size_t{1} << size_bits, 0);
+        for (size_t i = 0; i < n; i++)
+            if (!place(edges, i)) return false;
+        next_.resize(n);
+        seen_.assign(n, 0);
+        for (size_t i = 0; i < n; i++) {
+            const unsigned j = find(edges, edges[i].b);
+            if (!j || seen_[j - 1]) return false;
+            seen_[j - 1] = 1;
+            next_[i] = j - 1;
+        }
+        seen_.assign(n, 0);
+        starts_.clear();
+        *left = false;
+        for (size_t i = 0; i < n; i++) {
+            if (seen_[i]) continue;
+            size_t first = i, len = 0;
+            std::uint64_t key = order_key(edges[i].a);
+            for (size_t e = i; !seen_[e]; e = next_[e], len++) {
+                seen_[e] = 1;
+                const std::uint64_t k = order_key(edges[e].a);
+                if (k < key) {
+                    key = k;
+                    first = e;
+                }
+            }
+            if (len != 2) *left = true;
+            starts_.push_back(Start{key, first});
+        }
+        std::sort(starts_.begin(), starts_.end(),
+                  [](const Start &u, const Start &v) { return u.key < v.key; });
+        for (const Start &s : starts_) {
+            std::vector<Gpt> ring;
+            size_t e = s.at;
+            do {
+                ring.push_back(edges[e].a);
+                e = next_[e];
+            } while (e != s.at);
+            straighten(ring);
+            if (ring.size() >= 3) rings.push_back(std::move(ring));
+        }
+        return true;
+    }
+
+private:
+    struct Start {
+        std::uint64_t key;  // the path's first point
+        size_t at;          // its edge
+    };
+    std::vector<unsigned> slots_;  // edges by first point: index + 1, 0 free
+    int shift_ = 64;
+    std::vector<size_t> next_;     // the edge that leaves the point an edge enters
+    std::vector<char> seen_;
+    std::vector<Start> starts_;
+
+    size_t slot(const Gpt &p) const { return static_cast<size_t>((bits(p) * 0x9e3779b97f4a7c15u) >> shift_); }
+
+    /// Enters edge i by its first point; false when another edge leaves that point.
+    bool place(const std::vector<Edge> &edges, size_t i)
+    {
+        const size_t mask = slots_.size() - 1;
+        const std::uint64_t key = bits(edges[i].a);
+        size_t s = slot(edges[i].a);
+        for (; slots_[s]; s = (s + 1) & mask)
+            if (bits(edges[slots_[s] - 1].a) == key) return false;
+        slots_[s] = static_cast<unsigned>(i + 1);
+        return true;
+    }
+
+    /// The edge (index + 1) that leaves p; 0 none.
+    unsigned find(const std::vector<Edge> &edges, const Gpt &p) const
+    {
+        const size_t mask = slots_.size() - 1;
+        const std::uint64_t key = bits(p);
+        for (size_t s = slot(p); slots_[s]; s = (s + 1) & mask)
+            if (bits(edges[slots_[s] - 1].a) == key) return slots_[s];
+        return 0;
+    }
+};
+
 /// Where the upright line at x meets the edge from a to b (whose ends lie on either side of
 /// it): the fraction of the way along the edge.  It rises or falls steadily with x.
 double along(const Gpt &a, const Gpt &b, double x)
@@ -460,41 +576,39 @@ void ContMerge::retire(bool all)
     row_start_ = kept;
 }
 
-void ContMerge::add(Band &band, int n, const Gpt *p, bool reverse)
+// An edge across a cell meets no opposite but where a level runs along a cell's side: it goes
+// to the band at once (an opposite that does come cancels with it when the band is drawn).
+void ContMerge::add(Band &band, int n, const Gpt *p, bool reverse, unsigned inside)
 {
     for (int i = 0; i < n; i++) {
         const Gpt &a = p[i], &b = p[(i + 1) % n];
         if (same(a, b)) continue;
-        if (reverse) edge(band, b, a);
-        else edge(band, a, b);
+        const Gpt &from = reverse ? b : a, &to = reverse ? a : b;
+        if (inside >> i & 1) band.edges.push_back(ContEdge{from, to});
+        else edge(band, from, to);
     }
 }
 
-ContMerge::Band &ContMerge::band(int k, int off, float upper)
+void ContMerge::find_band(int k)
 {
-    if (!last_ || last_->k != k) {
-        last_ = &bands_[k];
-        last_->k = k;
-    }
-    last_->off = off;
-    last_->upper = upper;
-    return *last_;
+    last_ = &bands_[k];
+    last_->k = k;
 }
 
-bool ContMerge::piece(int k, int off, float upper, int n, const Gpt *p)
+bool ContMerge::piece(int k, int off, float upper, int n, const Gpt *p, unsigned inside)
 {
     if (n > 1 && same(p[0], p[n - 1])) n--;
     if (n < 3 || !finite_points(n, p) || !gate_.plain(n, p)) return false;
     const double a = signed_area(n, p);
     if (a == 0) return false;
-    add(band(k, off, upper), n, p, a < 0);
+    add(band(k, off, upper), n, p, a < 0, inside);
     return true;
 }
 
-bool ContMerge::whole(int i, int k, int off, float upper, const Gpt corner[4])
+bool ContMerge::whole(int i, int k, int off, float upper, const float x[4], const float y[4])
 {
     // Counter-clockwise in index space: corners 0, 1, 3, 2.
-    const Corners ring = {{corner[0], corner[1], corner[3], corner[2]}};
+    const Corners ring = {{{x[0], y[0]}, {x[1], y[1]}, {x[3], y[3]}, {x[2], y[2]}}};
     if (!finite_points(4, ring.p) || !gate_.plain(4, ring.p)) return false;
     const double a = signed_area(4, ring.p);
     if (a == 0) return false;
@@ -548,15 +662,22 @@ void ContMerge::flush(ContState &st, int type)
     end_row();
     end_row();
     retire(true);
+    Tracer tracer;
     for (auto &[k, band] : bands_) {
         // A band whose colour is "none" is not drawn, as the drawing gate does with pieces.
         const int ent = band.off >= 0 && band.off <= CONT_LEVELS ? band.off : 0;
         if (st.fill_attrib[ent].color == CLR_NONE) continue;
         std::vector<Edge> edges;
         edges.swap(band.edges);
-        cancel(edges);
-        if (edges.empty()) continue;
-        Outline outline(link(edges));
+        std::vector<std::vector<Gpt>> rings;
+        bool left = false;
+        if (!tracer.trace(edges, rings, &left)) {
+            cancel(edges);
+            left = !edges.empty();
+            if (left) rings = link(edges);
+        }
+        if (!left) continue;
+        Outline outline(std::move(rings));
         edges.clear();
         edges.shrink_to_fit();
         st.con_off = band.off;
