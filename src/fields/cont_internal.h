@@ -217,8 +217,12 @@ private:
     void find_band(int k);
     void add(Band &band, int n, const Gpt *p, bool reverse, unsigned inside);
     void edge(Band &band, const Gpt &a, const Gpt &b);
-    Open *find(const Band &band, const Gpt &lo, const Gpt &hi);
-    void index(size_t at);
+    static constexpr size_t NO_SLOT = static_cast<size_t>(-1);
+    /// The slot of the open edge from lo to hi of band, else the free slot where it would go;
+    /// NO_SLOT when the search ends before either.
+    size_t probe(const Band &band, const Gpt &lo, const Gpt &hi) const;
+    void to_band(const Open &o);
+    void place_all(size_t from, size_t split);
     void retire(bool all);
     void side(WholeKey key, const Corners &at, int s);
 };

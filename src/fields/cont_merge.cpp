@@ -46,6 +46,8 @@ bool finite_points(int n, const Gpt *p)
     return true;
 }
 
+constexpr size_t PROBES = 64;  // most places the search of a hash table looks at
+
 /// The bits of a point's two numbers.
 std::uint64_t bits(const Gpt &p)
 {
@@ -157,9 +159,9 @@ bool negative_zero(const Gpt &p)
 /// opposite edges is a path of its own.  The rings are those that link() makes of the edges
 /// that cancel() leaves, in its order: every path but the pairs, from its first point (in
 /// before() order) round, the paths in the order of their first points.  trace() makes
-/// nothing and returns false when a point is left or entered twice or never, or a number is
-/// -0 (equal to 0, but of other bits): cancel() and link() then do the work.  *left: some edge
-/// is not cancelled.
+/// nothing and returns false when a point is left or entered twice or never, a number is -0
+/// (equal to 0, but of other bits), or the table of points is crowded where a point would
+/// go: cancel() and link() then do the work.  *left: some edge is not cancelled.
 class Tracer {
 public:
     bool trace(const std::vector<Edge> &edges, std::vector<std::vector<Gpt>> &rings, bool *left)
@@ -234,8 +236,8 @@ private:
         const size_t mask = slots_.size() - 1;
         const std::uint64_t key = bits(edges[i].a);
         size_t s = slot(edges[i].a);
-        for (; slots_[s]; s = (s + 1) & mask)
-            if (bits(edges[slots_[s] - 1].a) == key) return false;
+        for (size_t n = 0; slots_[s]; n++, s = (s + 1) & mask)
+            if (n + 1 >= PROBES || bits(edges[slots_[s] - 1].a) == key) return false;
         slots_[s] = static_cast<unsigned>(i + 1);
         return true;
     }
@@ -245,7 +247,8 @@ private:
     {
         const size_t mask = slots_.size() - 1;
         const std::uint64_t key = bits(p);
-        for (size_t s = slot(p); slots_[s]; s = (s + 1) & mask)
+        size_t s = slot(p);
+        for (size_t n = 0; n < PROBES && slots_[s]; n++, s = (s + 1) & mask)
             if (bits(edges[slots_[s] - 1].a) == key) return slots_[s];
         return 0;
     }
@@ -514,47 +517,73 @@ void ContMerge::clear()
     shift_ = 64;
 }
 
-ContMerge::Open *ContMerge::find(const Band &band, const Gpt &lo, const Gpt &hi)
+size_t ContMerge::probe(const Band &band, const Gpt &lo, const Gpt &hi) const
 {
-    if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
-    for (size_t s = edge_hash(band.k, lo, hi) >> shift_; slots_[s]; s = (s + 1) & mask) {
-        Open &o = open_[slots_[s] - 1];
-        if (o.band == &band && bits(o.lo) == bits(lo) && bits(o.hi) == bits(hi)) return &o;
+    size_t s = edge_hash(band.k, lo, hi) >> shift_;
+    for (size_t n = 0; n < PROBES; n++, s = (s + 1) & mask) {
+        if (!slots_[s]) return s;
+        const Open &o = open_[slots_[s] - 1];
+        if (o.band == &band && bits(o.lo) == bits(lo) && bits(o.hi) == bits(hi)) return s;
     }
-    return nullptr;
+    return NO_SLOT;
 }
 
-void ContMerge::index(size_t at)
+void ContMerge::to_band(const Open &o)
 {
-    Open &o = open_[at];
-    const size_t mask = slots_.size() - 1;
-    size_t s = edge_hash(o.band->k, o.lo, o.hi) >> shift_;
-    while (slots_[s]) s = (s + 1) & mask;
-    slots_[s] = static_cast<unsigned>(at + 1);
-    o.slot = static_cast<unsigned>(s);
+    for (int n = o.net; n > 0; n--) o.band->edges.push_back(ContEdge{o.lo, o.hi});
+    for (int n = o.net; n < 0; n++) o.band->edges.push_back(ContEdge{o.hi, o.lo});
+}
+
+// The open edges from `from` on, moved to the front and placed anew: those cancelled are
+// dropped, and one for which the search finds no free place goes to its band.  Those before
+// `split` stay before the row's first.
+void ContMerge::place_all(size_t from, size_t split)
+{
+    const size_t n = open_.size();
+    size_t kept = 0;
+    row_start_ = 0;
+    for (size_t k = from; k < n; k++) {
+        if (k == split) row_start_ = kept;
+        const Open o = open_[k];
+        if (o.net == 0) continue;
+        const size_t s = probe(*o.band, o.lo, o.hi);
+        if (s == NO_SLOT) {
+            to_band(o);
+            continue;
+        }
+        open_[kept] = o;
+        open_[kept].slot = static_cast<unsigned>(s);
+        slots_[s] = static_cast<unsigned>(++kept);
+    }
+    if (split >= n) row_start_ = kept;
+    open_.resize(kept);
 }
 
 // An edge and its opposite cancel as they meet, if they meet while both are open: most pairs
 // come from a cell and its neighbour to the left or above, so that few edges stay open and
 // the table stays small.  Pairs that meet later (or whose ends are equal numbers of other
-// bits, 0 and -0) cancel when the band is drawn.
+// bits, 0 and -0) cancel when the band is drawn, and so do edges that find the table crowded
+// where they would go: a hostile field cannot make its search long.
 void ContMerge::edge(Band &band, const Gpt &a, const Gpt &b)
 {
     const bool forward = before(a, b);
     const Gpt &lo = forward ? a : b, &hi = forward ? b : a;
-    if (Open *o = find(band, lo, hi)) {
-        o->net += forward ? 1 : -1;
-        return;
-    }
     if (2 * (open_.size() + 1) > slots_.size()) {
         const int bits_now = slots_.empty() ? 10 : 65 - shift_;
         slots_.assign(size_t{1} << bits_now, 0);
         shift_ = 64 - bits_now;
-        for (size_t k = 0; k < open_.size(); k++) index(k);
+        place_all(0, row_start_);
     }
-    open_.push_back(Open{&band, lo, hi, forward ? 1 : -1, 0});
-    index(open_.size() - 1);
+    const size_t s = probe(band, lo, hi);
+    if (s == NO_SLOT) {
+        band.edges.push_back(ContEdge{a, b});
+    } else if (slots_[s]) {
+        open_[slots_[s] - 1].net += forward ? 1 : -1;
+    } else {
+        open_.push_back(Open{&band, lo, hi, forward ? 1 : -1, static_cast<unsigned>(s)});
+        slots_[s] = static_cast<unsigned>(open_.size());
+    }
 }
 
 // The edges of the row before this one can meet no more opposites: those left over go to
@@ -563,17 +592,8 @@ void ContMerge::retire(bool all)
 {
     const size_t upto = all ? open_.size() : row_start_;
     for (const Open &o : open_) slots_[o.slot] = 0;
-    for (size_t k = 0; k < upto; k++) {
-        const Open &o = open_[k];
-        for (int n = o.net; n > 0; n--) o.band->edges.push_back(ContEdge{o.lo, o.hi});
-        for (int n = o.net; n < 0; n++) o.band->edges.push_back(ContEdge{o.hi, o.lo});
-    }
-    size_t kept = 0;
-    for (size_t k = upto; k < open_.size(); k++)
-        if (open_[k].net != 0) open_[kept++] = open_[k];
-    open_.resize(kept);
-    for (size_t k = 0; k < kept; k++) index(k);
-    row_start_ = kept;
+    for (size_t k = 0; k < upto; k++) to_band(open_[k]);
+    place_all(upto, open_.size());
 }
 
 // An edge across a cell meets no opposite but where a level runs along a cell's side: it goes
