@@ -19,10 +19,13 @@
 #include "vykframe.h"
 #include "vykresrc.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -273,10 +276,11 @@ struct Bands {
     bool lines;
     bool expl;
     int ncol;
-    float limit;  // most levels a drawn cell may span
+    float steep;  // without explicit levels, the least value range of a cell too steep to draw
     ContMerge *merge;  // fills gathered into band regions (NULL: drawn piece by piece)
     bool draw_fills;   // false: the pass draws only the lines
     int off0;          // colour offset of the lowest computed level's band
+    const float *levels;  // the computed levels 0 .. num_cont, when kept (else NULL)
 };
 
 float band_interval(const ContState &st, bool expl, int k, float level)
@@ -294,6 +298,24 @@ int next_off(int off, int ncol) { return off + 1 < ncol ? off + 1 : 0; }
 float computed_level(const ContState &st, int k)
 {
     return static_cast<float>(st.conlo + static_cast<double>(k) * st.intrvl);
+}
+
+float computed_level(const Bands &b, int k) { return b.levels ? b.levels[k] : computed_level(*b.st, k); }
+
+/// The least value range d of a cell with d / intrvl > limit: the quotient grows with d, so
+/// the test holds exactly from there up (found over the floats' bits, 0 to infinity); NaN,
+/// which no range reaches, when it never holds.
+float steep_range(float intrvl, float limit)
+{
+    const auto steep = [&](std::uint32_t u) { return std::bit_cast<float>(u) / intrvl > limit; };
+    std::uint32_t lo = 0, hi = std::bit_cast<std::uint32_t>(INFINITY);
+    if (!steep(hi)) return NAN;
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (steep(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return std::bit_cast<float>(lo);
 }
 
 /// The first band the band loop of a cell looks at, and its colour offset.  Without explicit
@@ -349,7 +371,7 @@ void contour_cell(const Bands &b, const Cell &c, bool traced, FirstBand &first)
     const int num = b.expl ? std::min(st.num_cont, CONT_LEVELS) : st.num_cont;
     int k0 = 0, off = 0;
     first.find(b, num, c.zmin, &k0, &off);
-    float level = b.expl ? st.cont_value[0] : computed_level(st, k0);
+    float level = b.expl ? st.cont_value[0] : computed_level(b, k0);
     Crossing lower_x, upper_x;
     bool have_lower = false;
     float lower_level = 0;
@@ -358,7 +380,7 @@ void contour_cell(const Bands &b, const Cell &c, bool traced, FirstBand &first)
             level = VYK_is_miss(st.cont_value[k]) ? level + band_interval(st, true, k - 1, level)
                                                   : st.cont_value[k];
         } else {
-            level = computed_level(st, k);
+            level = computed_level(b, k);
         }
         const float interval = band_interval(st, b.expl, k, level);
         if (k > k0) off = next_off(off, b.ncol);
@@ -454,7 +476,7 @@ void cell_loop(const GRD_report *grid, const Bands &b)
                             static_cast<double>(c.z[1]), static_cast<double>(c.z[2]),
                             static_cast<double>(c.z[3]));
             if (b.type == CONT_LINE && c.zmin == c.zmax) continue;
-            if (!b.expl && (c.zmax - c.zmin) / st.intrvl > b.limit) continue;
+            if (!b.expl && c.zmax - c.zmin >= b.steep) continue;
             if (!VYK_is_miss(st.min_cut) && st.min_cut > c.zmax) continue;
             contour_cell(b, c, traced, first);
         }
@@ -468,6 +490,14 @@ void cell_loop(const GRD_report *grid, const Bands &b)
 void draw_cells(const GRD_report *grid, Bands b)
 {
     ContState &st = *b.st;
+    // The computed levels, made once for every cell (a few thousand at most).
+    constexpr int LEVELS_KEPT = 4096;
+    std::vector<float> levels;
+    if (!b.expl && st.num_cont <= LEVELS_KEPT) {
+        levels.resize(static_cast<size_t>(st.num_cont) + 1);
+        for (int k = 0; k <= st.num_cont; k++) levels[static_cast<size_t>(k)] = computed_level(st, k);
+        b.levels = levels.data();
+    }
     if (!b.fill || !st.merge_fills) {
         cell_loop(grid, b);
         return;
@@ -678,7 +708,8 @@ int CONT_draw_contour(const GRD_report *grid)
     if (!fill && !lines) return 0;
     read_trace();
     const int off0 = expl ? 0 : cont_band_offset(st, st.conlo, st.cbase);
-    const Bands b = {&st, type, fill, lines, expl, ncol, limit, nullptr, true, off0};
+    const float steep = expl ? NAN : steep_range(st.intrvl, limit);
+    const Bands b = {&st, type, fill, lines, expl, ncol, steep, nullptr, true, off0, nullptr};
     draw_cells(grid, b);
     return 0;
 }
