@@ -95,6 +95,9 @@ struct ContState {
     float x_min = VYK_MISS, x_max = VYK_MISS;
     float vert_size = 1;
     bool merge_fills = true;  // fills drawn as traced band regions (else one piece per cell)
+    // Fills merged the plain way, the short cuts' reference: every edge kept to the end, and
+    // each band cancelled and traced by sorting its edges.
+    bool merge_plain = false;
 };
 
 /// The one contour state of the process.
@@ -203,6 +206,7 @@ private:
     std::vector<WholeKey> above_, row_;       // by column: the row before, this row
     std::vector<Corners> above_at_, row_at_;
     ContGate gate_;
+    bool plain_ = cont_state().merge_plain;
     std::vector<Open> open_;        // the row before's edges, then this row's from row_start_
     size_t row_start_ = 0;
     std::vector<unsigned> slots_;   // open_ by hash of the edge: index + 1, 0 free

@@ -567,6 +567,10 @@ void ContMerge::place_all(size_t from, size_t split)
 // where they would go: a hostile field cannot make its search long.
 void ContMerge::edge(Band &band, const Gpt &a, const Gpt &b)
 {
+    if (plain_) {
+        band.edges.push_back(ContEdge{a, b});
+        return;
+    }
     const bool forward = before(a, b);
     const Gpt &lo = forward ? a : b, &hi = forward ? b : a;
     if (2 * (open_.size() + 1) > slots_.size()) {
@@ -691,7 +695,7 @@ void ContMerge::flush(ContState &st, int type)
         edges.swap(band.edges);
         std::vector<std::vector<Gpt>> rings;
         bool left = false;
-        if (!tracer.trace(edges, rings, &left)) {
+        if (plain_ || !tracer.trace(edges, rings, &left)) {
             cancel(edges);
             left = !edges.empty();
             if (left) rings = link(edges);
