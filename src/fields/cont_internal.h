@@ -130,6 +130,7 @@ void cont_label_attribs(const ContState &st, Gattribs *line, Gattribs *fill);
 /// The contour line attributes: color_cont over the default colour, then the format's items,
 /// then the default fill pattern.
 void cont_line_attribs(ContState &st);
+
 constexpr int CONT_GATE_POINTS = 64;  // most points of a fill piece the drawing gate takes
 
 /// The drawing gate's test of a fill piece for the projection and contour x-limits in force
@@ -206,7 +207,7 @@ private:
     std::vector<WholeKey> above_, row_;       // by column: the row before, this row
     std::vector<Corners> above_at_, row_at_;
     ContGate gate_;
-    bool plain_ = cont_state().merge_plain;
+    bool plain_ = cont_state().merge_plain;  // no short cuts (the state's switch)
     std::vector<Open> open_;        // the row before's edges, then this row's from row_start_
     size_t row_start_ = 0;
     std::vector<unsigned> slots_;   // open_ by hash of the edge: index + 1, 0 free
