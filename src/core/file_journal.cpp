@@ -5,6 +5,16 @@
 // The handler is the journal's only while a record is held or journalled: once none is, each
 // watched signal has the action it had again.  Everything the handler calls is
 // async-signal-safe, and it reads the records themselves.
+//
+// A file-size limit (ulimit -f) is a failure of the output that passes it, not an end of the
+// program: the kernel sends SIGXFSZ to a writer that passes it, whose default action would end
+// the program with nothing undone (the old bytes of a file written in place lost, an append
+// left cut, a replacement's temporary file left).  While a record is held or journalled, a
+// SIGXFSZ that the caller left at its default is caught by a handler that does nothing, so that
+// the write fails with EFBIG and its output is undone as any failed one; an action of the
+// caller's own (a handler, or the signal ignored) stays, for the write fails the same way under
+// it.  A handler, unlike an ignored signal, goes back to the default in a program the process
+// starts.
 #include "file_journal_internal.h"
 #include "first_use_internal.h"
 
@@ -26,6 +36,8 @@ constexpr int RECORDS_PER_BLOCK = 64;
 constexpr size_t COPY_CHUNK = size_t{64} << 10;
 /// The signals that undo the records before they take their default action.
 constexpr int WATCHED_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+/// The signal of a write past the file-size limit.
+constexpr int LIMIT_SIGNAL = SIGXFSZ;
 
 /// A block of records; the handler walks the blocks by next.
 struct Block {
@@ -175,21 +187,37 @@ void undo_on_signal(int sig)
     raise(sig);  // delivered when the handler returns
 }
 
-/// Gives each watched signal whose action is the plain handler from the handler to instead
-/// (which runs with the watched signals held).
-void move_watched(void (*from)(int), void (*to)(int))
+/// Gives sig, where its action is the plain handler from, the handler to instead (which runs
+/// with the watched signals held).
+void move_action(int sig, void (*from)(int), void (*to)(int))
 {
-    for (const int sig : WATCHED_SIGNALS) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
-            old.sa_handler != from)
-            continue;
-        struct sigaction sa {};
-        sa.sa_handler = to;
-        sigemptyset(&sa.sa_mask);
-        for (const int other : WATCHED_SIGNALS) sigaddset(&sa.sa_mask, other);
-        sigaction(sig, &sa, nullptr);
-    }
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+        old.sa_handler != from)
+        return;
+    struct sigaction sa {};
+    sa.sa_handler = to;
+    sigemptyset(&sa.sa_mask);
+    for (const int other : WATCHED_SIGNALS) sigaddset(&sa.sa_mask, other);
+    sigaction(sig, &sa, nullptr);
+}
+
+/// A write passed the file-size limit: nothing to do, for the write fails with EFBIG.
+void limit_passed(int) {}
+
+/// The journal has a record to undo: the signals left at their default are its (a signal that
+/// the program ignores, nohup, or handles itself stays so).
+void take_signals()
+{
+    for (const int sig : WATCHED_SIGNALS) move_action(sig, SIG_DFL, undo_on_signal);
+    move_action(LIMIT_SIGNAL, SIG_DFL, limit_passed);
+}
+
+/// No record is left to undo: the signals the journal took have their default again.
+void give_back_signals()
+{
+    for (const int sig : WATCHED_SIGNALS) move_action(sig, undo_on_signal, SIG_DFL);
+    move_action(LIMIT_SIGNAL, limit_passed, SIG_DFL);
 }
 
 /// At the exit: the records this process began and never ended are undone.
@@ -249,8 +277,7 @@ Journal *journal_start(JournalPhase phase, int fd, int dir, const std::string &n
     j->keep = -1;
     j->keep_size = 0;
     if (phase == JournalPhase::journalled && fstat(fd, &sb) == 0) j->size = j->at = sb.st_size;
-    // A signal that the program ignores (nohup) or handles itself stays so.
-    move_watched(SIG_DFL, undo_on_signal);
+    take_signals();
     j->phase = static_cast<sig_atomic_t>(phase);
     return j;
 }
@@ -361,7 +388,7 @@ void journal_end(Journal *j)
     for (Block *b = &st.first; b != nullptr; b = b->next)
         for (const Journal &other : b->records)
             if (live(other)) return;
-    move_watched(undo_on_signal, SIG_DFL);
+    give_back_signals();
 }
 
 void journal_give(pid_t to)

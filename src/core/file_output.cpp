@@ -132,6 +132,7 @@ struct Output {
     Journal *journal = nullptr;  // how it is undone
     bool failed = false;         // a write failed
     bool abandoned = false;      // given up: nothing more is written, and the close undoes it
+    int error = 0;               // why it failed (errno), told by its close
     // A replacement: the directory (O_PATH) and the name that the temporary file replaces.
     int dir = -1;
     std::string base;
@@ -314,6 +315,13 @@ bool holding(const Output &o)
     return o.way == Way::in_place && journal_phase(*o.journal) == JournalPhase::held;
 }
 
+/// The output failed, as errno says (the first failure is the one told).
+void fail(Output *o)
+{
+    if (!o->failed) o->error = errno;
+    o->failed = true;
+}
+
 /// An output in place that holds what it wrote begins writing over the file it found: the
 /// file's bytes go to its journal and the room is taken first, so that a full disk now, and a
 /// failure later, leaves the file as it was; where they cannot be kept the output fails with
@@ -332,14 +340,14 @@ void begin_writing_over(Output *o)
     }
     if (!ready) {
         journal_forget(o->journal);
-        o->failed = true;  // still held: nothing of the file was changed
+        fail(o);  // still held: nothing of the file was changed
         return;
     }
-    if (lseek(o->fd, 0, SEEK_SET) != 0 || !o->held.write_to(o->fd)) o->failed = true;
+    if (lseek(o->fd, 0, SEEK_SET) != 0 || !o->held.write_to(o->fd)) fail(o);
     o->held.clear();
     if (!o->failed && sb.st_size > static_cast<off_t>(size) &&
         ftruncate(o->fd, static_cast<off_t>(size)) != 0)
-        o->failed = true;
+        fail(o);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -367,7 +375,7 @@ ssize_t output_write(void *cookie, const char *buf, size_t size)
         return static_cast<ssize_t>(size);
     }
     begin_writing_over(o);
-    if (!o->failed && !FILE_write_all(o->fd, buf, size)) o->failed = true;
+    if (!o->failed && !FILE_write_all(o->fd, buf, size)) fail(o);
     return o->failed ? 0 : static_cast<ssize_t>(size);  // stdio takes 0 for a failed write
 }
 
@@ -398,11 +406,13 @@ int end_output(Output *o)
     journal_closed(j);
     const int closed = o->way == Way::replace ? close(o->fd) : close_locked(o->fd);
     if (closed != 0 && whole) {  // a file system that reports a lost write only at the close
+        fail(o);
         whole = false;
         journal_undo(j);
     }
     if (o->way == Way::replace) {
         if (whole && renameat(o->dir, j->name, o->dir, o->base.c_str()) != 0) {
+            fail(o);
             whole = false;
             journal_undo(j);
         }
@@ -418,7 +428,9 @@ int output_close(void *cookie)
     State &st = state();
     Output *o = static_cast<Output *>(cookie);
     const int result = end_output(o);
+    const int err = o->error;
     st.outputs.erase(o->fp);  // the cookie goes with it
+    if (result != 0 && err != 0) errno = err;  // why, for the writer's message
     return result;
 }
 

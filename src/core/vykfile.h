@@ -75,7 +75,9 @@ int FILE_overwrite(const char *name, int kind);
 /// bytes it would write over".  Only a file the user may write but not read is written without
 /// them, where the disk has room for what the output held, and a failure after empties it.
 /// "a" appends in place under the file's lock: an append that fails, or is left unfinished, is
-/// cut back to where it began.  Devices and FIFOs are written as they are.  A SIGKILL undoes
+/// cut back to where it began.  A file-size limit that an output passes fails it (EFBIG), as a
+/// full disk does: SIGXFSZ, where the caller left it at its default, is the layer's while it
+/// has an output to undo.  Devices and FIFOs are written as they are.  A SIGKILL undoes
 /// nothing (see the README's outputs).
 /// fileno() of an output stream gives its file's descriptor, which stays the stream's.
 FILE *FILE_open(const char *name, const char *mode);

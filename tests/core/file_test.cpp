@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -1378,6 +1379,97 @@ TEST(File, SignalsAreGivenBackWhenNoOutputIsLeft)
         EXPECT_EQ(defaults(), "taken taken taken ");
         EXPECT_EQ(std::fclose(second), 0);
         EXPECT_EQ(defaults(), "default default default ");
+    }
+}
+
+namespace {
+
+/// The file-size limit of the writers of the limit table, and what they meet.
+constexpr size_t SIZE_LIMIT = size_t{512} << 10;
+int limit_signals_caught = 0;
+void count_limit_signal(int) { limit_signals_caught++; }
+
+}  // namespace
+
+// A file-size limit (ulimit -f, prlimit --fsize) that an output passes fails the output, as a
+// full disk does, instead of ending the program with nothing undone: the close fails naming
+// why ("File too large"), the file is as it was under both names (an output in place, whether
+// held to its close or begun before it, an append), a replacement leaves no temporary file, a
+// new name is removed.  SIGXFSZ is the file layer's while it has outputs, only where the
+// caller left it at its default, and has that action again after; a caller's own handler stays
+// its own, and is called.
+TEST(File, AFileSizeLimitFailsTheOutputAndUndoesIt)
+{
+    const std::string before(SIZE_LIMIT / 2, 'o');
+    const struct {
+        const char *what;
+        const char *mode;
+        bool exists, two_names;
+        bool begun;     // begins writing over its file before its close (a seek)
+        bool handler;   // the caller handles SIGXFSZ itself
+        const char *expect;
+    } rows[] = {
+        {"in place, held to its close", "w", true, true, false, false,
+         "close failed: File too large, kept, default after"},
+        {"in place, begun before its close", "w", true, true, true, false,
+         "close failed: File too large, kept, default after"},
+        {"append", "a", true, false, false, false,
+         "close failed: File too large, kept, default after"},
+        {"replacement", "w", true, false, false, false,
+         "close failed: File too large, kept, default after"},
+        {"new name", "w", false, false, false, false,
+         "close failed: File too large, gone, default after"},
+        {"in place, the caller's handler", "w", true, true, true, true,
+         "close failed: File too large, kept, the caller's after, caught"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const std::string out = dir.file("out");
+        std::vector<std::string> names;
+        if (row.exists) {
+            write_file(out, before);
+            if (row.two_names) {
+                ASSERT_EQ(link(out.c_str(), dir.file("other").c_str()), 0);
+            }
+            names = vyktest::names_in(dir.path());
+        }
+        const std::string result = vyktest::in_child(
+            [&] {
+                const struct rlimit limit = {SIZE_LIMIT, SIZE_LIMIT};
+                signal(SIGXFSZ, row.handler ? count_limit_signal : SIG_DFL);
+                return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            },
+            [&] {
+                FILE *fp = FILE_open(out.c_str(), row.mode);
+                if (fp == nullptr) return std::string("not opened");
+                if (row.begun) {
+                    std::fputs("begun", fp);
+                    if (std::fflush(fp) != 0 || std::fseek(fp, 0, SEEK_END) != 0)
+                        return std::string("not begun");
+                }
+                const std::string text(2 * SIZE_LIMIT, 'n');
+                std::fwrite(text.data(), 1, text.size(), fp);
+                errno = 0;
+                std::string said = std::fclose(fp) == 0
+                                       ? "closed"
+                                       : std::string("close failed: ") + std::strerror(errno);
+                said += !row.exists                ? (exists_on_disk(out) ? ", left" : ", gone")
+                        : read_file(out) == before ? ", kept"
+                                                   : ", changed";
+                if (row.exists && vyktest::names_in(dir.path()) != names) said += ", names changed";
+                struct sigaction now {};
+                sigaction(SIGXFSZ, nullptr, &now);
+                said += now.sa_handler == SIG_DFL             ? ", default after"
+                        : now.sa_handler == count_limit_signal ? ", the caller's after"
+                                                               : ", taken after";
+                if (limit_signals_caught > 0) said += ", caught";
+                return said;
+            });
+        EXPECT_EQ(result, row.expect);
+        if (row.two_names) {
+            EXPECT_TRUE(read_file(dir.file("other")) == before);
+        }
     }
 }
 
