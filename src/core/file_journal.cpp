@@ -27,11 +27,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string>
 
 namespace {
 
 /// Records in a block of the list; a block is added when all are taken, and never goes.
 constexpr int RECORDS_PER_BLOCK = 64;
+/// The name of an unnamed file where the file system makes none unnamed, removed at once.
+constexpr char UNNAMED_PATTERN[] = ".vyk-keep-XXXXXX";
 /// Bytes copied at a time where the kernel cannot copy a file's bytes by itself.
 constexpr size_t COPY_CHUNK = size_t{64} << 10;
 /// The signals that undo the records before they take their default action.
@@ -150,7 +154,8 @@ bool put_back(int fd, const Journal &j, char *buf, size_t buf_size)
         j.size >= 0 &&
         ((fstat(fd, &sb) == 0 && sb.st_size == j.size) || ftruncate(fd, j.size) == 0) &&
         (j.bytes == nullptr || write_back(fd, j.bytes, j.count, j.at, buf, buf_size)) &&
-        (j.keep < 0 || copy_range(j.keep, 0, fd, j.at, j.keep_size, buf, buf_size));
+        (j.keep < 0 ||
+         copy_range(j.keep, 0, fd, j.at + static_cast<off_t>(j.count), j.keep_size, buf, buf_size));
     if (!whole && j.at == 0 && ftruncate(fd, 0) != 0) {}
     return whole;
 }
@@ -244,6 +249,50 @@ Journal *free_record()
     return &b->next->records[0];
 }
 
+/// An unnamed file in dir: one the kernel makes unnamed (O_TMPFILE) or, where the file system
+/// makes none (NFS, CIFS), a named one removed at once (the watched signals held between).
+/// -1 with errno when none can be made.
+int unnamed_file(const std::string &dir)
+{
+    const int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    std::string name = dir + (dir.back() == '/' ? "" : "/") + UNNAMED_PATTERN;
+    const SignalsHeld held;
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0 && unlink(name.c_str()) != 0) {
+        const int err = errno;
+        close(named);
+        errno = err;
+        return -1;
+    }
+    return named;
+}
+
+/// Copies the size bytes of from at offset at into an unnamed file in the directory of near (a
+/// file's name), else among the temporary files (TMPDIR, else /tmp): its descriptor, or -1
+/// with errno (ENOSPC where neither has room for them).
+int keep_rest(int from, off_t at, off_t size, const std::string &near)
+{
+    const size_t slash = near.rfind('/');
+    const std::string here = slash == std::string::npos ? "." : slash == 0 ? "/" : near.substr(0, slash);
+    const char *tmp = std::getenv("TMPDIR");
+    const std::string dirs[] = {here, tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp"};
+    std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(COPY_CHUNK);
+    int err = 0;
+    for (const std::string &d : dirs) {
+        const int keep = unnamed_file(d);
+        // The room is taken first: a full disk is found before anything is copied.
+        bool kept = keep >= 0 && (fallocate(keep, 0, 0, size) == 0 || errno == EOPNOTSUPP ||
+                                  errno == ENOSYS);
+        kept = kept && copy_range(from, at, keep, 0, size, buf.get(), COPY_CHUNK);
+        if (kept) return keep;
+        if (err != ENOSPC) err = errno == EDQUOT ? ENOSPC : errno;
+        if (keep >= 0) close(keep);
+    }
+    errno = err;
+    return -1;
+}
+
 }  // namespace
 
 SignalsHeld::SignalsHeld()
@@ -292,44 +341,24 @@ void journal_enter(Journal *j, JournalPhase phase)
 
 bool journal_keep_file(Journal *j, int from, off_t size, size_t room, const std::string &near)
 {
-    if (size <= static_cast<off_t>(room)) {
-        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(
-            static_cast<size_t>(size > 0 ? size : 1));
-        if (!move_all(::pread, from, bytes.get(), static_cast<size_t>(size), 0)) return false;
-        const SignalsHeld held;
-        journal_forget(j);
-        j->size = size;
-        j->at = 0;
-        j->bytes = bytes.release();
-        j->count = static_cast<size_t>(size);
-        return true;
-    }
-    const size_t slash = near.rfind('/');
-    const std::string here = slash == std::string::npos ? "." : slash == 0 ? "/" : near.substr(0, slash);
-    const char *tmp = std::getenv("TMPDIR");
-    const std::string dirs[] = {here, tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp"};
-    std::unique_ptr<char[]> buf = std::make_unique_for_overwrite<char[]>(COPY_CHUNK);
-    int err = 0;
-    for (const std::string &d : dirs) {
-        const int keep = open(d.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        // The room is taken first: a full disk is found before anything is copied.
-        bool kept = keep >= 0 && (fallocate(keep, 0, 0, size) == 0 || errno == EOPNOTSUPP ||
-                                  errno == ENOSYS);
-        kept = kept && copy_range(from, 0, keep, 0, size, buf.get(), COPY_CHUNK);
-        if (kept) {
-            const SignalsHeld held;
-            journal_forget(j);
-            j->size = size;
-            j->at = 0;
-            j->keep = keep;
-            j->keep_size = size;
-            return true;
-        }
-        if (err != ENOSPC) err = errno == EDQUOT ? ENOSPC : errno;
-        if (keep >= 0) close(keep);
-    }
-    errno = err;
-    return false;
+    // The first bytes in memory, as many as room allows (and the memory can be had) ...
+    size_t count = size < static_cast<off_t>(room) ? static_cast<size_t>(size) : room;
+    std::unique_ptr<char[]> bytes(count > 0 ? new (std::nothrow) char[count] : nullptr);
+    if (bytes == nullptr) count = 0;
+    if (count > 0 && !move_all(::pread, from, bytes.get(), count, 0)) return false;
+    // ... the rest in an unnamed file.
+    const off_t rest = size - static_cast<off_t>(count);
+    const int keep = rest > 0 ? keep_rest(from, static_cast<off_t>(count), rest, near) : -1;
+    if (rest > 0 && keep < 0) return false;
+    const SignalsHeld held;
+    journal_forget(j);
+    j->size = size;
+    j->at = 0;
+    j->bytes = bytes.release();
+    j->count = count;
+    j->keep = keep;
+    j->keep_size = keep >= 0 ? rest : 0;
+    return true;
 }
 
 void journal_keep_bytes(Journal *j, off_t size, off_t at, const void *bytes, size_t count)

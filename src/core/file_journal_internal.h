@@ -9,7 +9,7 @@
 //               or in a temporary file of its own).  Undoing removes what the output made.
 //   journalled  the output writes over its file, and the record keeps what puts the file back:
 //               its size before and its old bytes from where the output writes over them (in
-//               memory, or in an unnamed file of their own).  Undoing puts them back; a file
+//               memory, the rest in an unnamed file of their own).  Undoing puts them back; a file
 //               whose old bytes the writer may not read (kept as "size -1") is emptied
 //               instead, and so is a file written over from its first byte that cannot be put
 //               back whole, so that nobody takes what is left for a whole file.
@@ -54,10 +54,10 @@ struct Journal {
     // Journalled: the file as it was, put back when the output is undone.
     off_t size = -1;           // its size (-1: its old bytes could not be read: emptied)
     off_t at = 0;              // where the old bytes kept begin
-    char *bytes = nullptr;     // the old bytes kept in memory, count of them ...
+    char *bytes = nullptr;     // the old bytes kept in memory, count of them, ...
     size_t count = 0;
-    int keep = -1;             // ... or in an unnamed file of their own, keep_size of them
-    off_t keep_size = 0;
+    int keep = -1;             // ... then those after them in an unnamed file of their own,
+    off_t keep_size = 0;       // keep_size of them
 };
 
 /// The watched signals (SIGTERM, SIGINT, SIGHUP) held for the life of the object, so that a
@@ -83,10 +83,10 @@ JournalPhase journal_phase(const Journal &j);
 /// the output is whole).
 void journal_enter(Journal *j, JournalPhase phase);
 /// Keeps the file's size bytes (all of it), read through from (a descriptor that reads it), as
-/// what puts it back: in memory where they fit within room bytes, else in an unnamed file in
-/// the directory of near (a file's name) or among the temporary files (TMPDIR, else /tmp),
-/// copied by the kernel where it can.  False, with errno (ENOSPC where no room was found for
-/// them), when they cannot be kept; the record is then as it was.
+/// what puts it back: the first room of them in memory, the rest in an unnamed file in the
+/// directory of near (a file's name) or among the temporary files (TMPDIR, else /tmp), copied
+/// by the kernel where it can.  False, with errno (ENOSPC where no room was found for the
+/// rest), when they cannot be kept; the record is then as it was.
 bool journal_keep_file(Journal *j, int from, off_t size, size_t room, const std::string &near);
 /// Keeps, as what puts the file back, its size and the count bytes at `bytes` that it held
 /// from offset at (an append's starting point and the trailer it writes over, a header's

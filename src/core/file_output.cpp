@@ -16,8 +16,8 @@
 //             directories applies) and keeps the file's names, owner, group, permissions and
 //             mount, under the file's write lock.  The output is held in memory with the file
 //             as it was (up to HELD_MAX bytes, until the stream reads or seeks, or its close);
-//             before it writes over the file, the file's bytes go to its journal (in memory
-//             where they fit beside what it holds within HELD_MAX, else in an unnamed file
+//             before it writes over the file, the file's bytes go to its journal (as many as
+//             fit in memory beside what it holds within HELD_MAX, the rest in an unnamed file
 //             beside the file or among the temporary files) and the room for what it holds is
 //             taken where the file system can reserve it.  Where the old bytes cannot be kept
 //             the output fails before it changes the file, and says why; only a file the user

@@ -67,12 +67,12 @@ int FILE_overwrite(const char *name, int kind);
 /// protection), under the file's write lock (FILE_lock_output: a second program writing the
 /// file waits).  The file found keeps its bytes while the output is held in memory (up to 64
 /// MiB, until the stream reads or seeks), so that an output given up by then leaves it as it
-/// was; before the output writes over the file it keeps every byte of it (in memory within the
-/// same 64 MiB, else in an unnamed file beside it or among the temporary files), so that one
-/// that fails after, or is left unfinished, puts the file back as it was (a file it made is
-/// removed).  Where those bytes cannot be kept (no room for them anywhere) it fails before it
-/// changes the file, with the warning "FILE_open: NAME is left as it was: no room to keep the
-/// bytes it would write over".  Only a file the user may write but not read is written without
+/// was; before the output writes over the file it keeps every byte of it (as many as fit in
+/// memory within the same 64 MiB, the rest in an unnamed file beside it or among the temporary
+/// files), so that one that fails after, or is left unfinished, puts the file back as it was (a
+/// file it made is removed).  Where those bytes cannot be kept (no room for the rest) it fails
+/// before it changes the file, with the warning "FILE_open: NAME is left as it was: no room to
+/// keep the bytes it would write over".  Only a file the user may write but not read is written without
 /// them, where the disk has room for what the output held, and a failure after empties it.
 /// "a" appends in place under the file's lock: an append that fails, or is left unfinished, is
 /// cut back to where it began.  A file-size limit that an output passes fails it (EFBIG), as a

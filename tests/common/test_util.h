@@ -202,6 +202,9 @@ bool refuse_call(long nr, int err, long arg = -1);
 /// In a child: the fallocate call refused as a file system that cannot reserve room refuses it
 /// (ext2, vfat, NFS before 4.2: EOPNOTSUPP); false where that cannot be done.
 bool without_fallocate();
+/// In a child: unnamed files refused as a file system that makes none refuses them (NFS, CIFS:
+/// an openat with O_TMPFILE fails with EOPNOTSUPP); false where that cannot be done.
+bool without_tmpfile();
 /// In a child run by root: becomes user uid with group gid and the supplementary groups given;
 /// false when that cannot be done (not root).
 bool become_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups = {});

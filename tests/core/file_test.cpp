@@ -1726,13 +1726,16 @@ std::string big_file_is(const std::string &path, size_t old_size, size_t new_siz
 
 /// A row of the outputs in place whose old bytes may find no room: dir/out, a file of two
 /// names (out and other) of before bytes, written over by an output of size bytes on a disk
-/// with no room left but what the file takes.
+/// with no room left but what the file takes and room bytes.
 struct NoRoomRow {
     const char *what;
     size_t before, size;
     bool tmpdir_full;  // the temporary files' folder (TMPDIR) is the full disk too
     bool sigterm;      // the writer is stopped by SIGTERM after its writes, before its close
     const char *expect;
+    size_t room = 0;
+    bool begun = false;       // begins writing over its file after its first MiB (a seek)
+    bool no_tmpfile = false;  // the file system makes no unnamed files (as NFS and CIFS)
 };
 
 const NoRoomRow NO_ROOM_ROWS[] = {
@@ -1745,6 +1748,17 @@ const NoRoomRow NO_ROOM_ROWS[] = {
      "written, new"},
     {"room_among_the_temporary_files_then_SIGTERM", 66 * MIB, 65 * MIB, false, true,
      "SIGTERM, old"},
+    // Memory keeps what it can of the old bytes (60 MiB beside the 4 held, 63 beside the
+    // first MiB of one begun early, 64 beside an empty output); the rest needs room beside it.
+    {"memory_and_room_beside_it", 66 * MIB, 4 * MIB, true, false, "written, new", 8 * MIB},
+    {"memory_and_room_beside_it_begun_then_SIGTERM", 66 * MIB, 4 * MIB, true, true,
+     "SIGTERM, old", 8 * MIB, true},
+    {"empty_output_memory_and_room_beside_it", 66 * MIB, 0, true, false, "written, new",
+     4 * MIB},
+    {"memory_and_a_named_file_beside_it", 66 * MIB, 4 * MIB, true, false, "written, new",
+     8 * MIB, false, true},
+    {"memory_and_a_named_file_beside_it_begun_then_SIGTERM", 66 * MIB, 4 * MIB, true, true,
+     "SIGTERM, old", 8 * MIB, true, true},
 };
 
 class OutputsInPlaceWithoutRoomForTheOldBytes : public ::testing::TestWithParam<size_t> {};
@@ -1769,11 +1783,14 @@ std::string write_without_room(const NoRoomRow &row, const std::string &full,
     if (writer == 0) {
         signal(SIGTERM, SIG_DFL);
         dup2(err[1], 2);
+        if (row.no_tmpfile && !vyktest::without_tmpfile()) _exit(3);
         FILE *fp = FILE_open(out.c_str(), "w");
         if (fp == nullptr) _exit(2);
         for (size_t at = 0; at < row.size; at += MIB) {
             const std::string piece = big_content(true, at, std::min(MIB, row.size - at));
             if (std::fwrite(piece.data(), 1, piece.size(), fp) != piece.size()) break;
+            if (row.begun && at == 0 && (std::fflush(fp) != 0 || std::fseek(fp, 0, SEEK_END) != 0))
+                break;
         }
         if (row.sigterm) raise(SIGTERM);
         _exit(std::fclose(fp) == 0 ? 0 : 1);
@@ -1787,9 +1804,12 @@ std::string write_without_room(const NoRoomRow &row, const std::string &full,
                          : !WIFEXITED(status)       ? "crashed"
                          : WEXITSTATUS(status) == 0 ? "written"
                          : WEXITSTATUS(status) == 1 ? "failed"
+                         : WEXITSTATUS(status) == 3 ? "no seccomp"
                                                     : "not opened";
     if (vyktest::has(said, out + " is left as it was: no room to keep the bytes it would write over"))
         result += ", named";
+    else if (vyktest::has(said, out + " is left as it was: "))
+        result += ", refused";  // for another reason
     result += ", " + big_file_is(out, row.before, row.size);
     struct stat one, two;
     if (stat(out.c_str(), &one) != 0 || stat((full + "/other").c_str(), &two) != 0 ||
@@ -1809,7 +1829,9 @@ std::string write_without_room(const NoRoomRow &row, const std::string &full,
 // it never writes over the file: it fails before, naming why, and the file stays whole under
 // both names, whether the output is past what it holds in memory or held to its close, closed
 // or stopped by SIGTERM.  Where the temporary files have room the bytes are kept there and the
-// output is written, or put back from there by SIGTERM.
+// output is written, or put back from there by SIGTERM.  Memory keeps what it can of them, so
+// that only the rest needs room: beside the file, in an unnamed file or, where the file system
+// makes none, a named one removed at once (nothing is left beside the file either way).
 TEST_P(OutputsInPlaceWithoutRoomForTheOldBytes, NeverWriteOverTheFile)
 {
     const NoRoomRow &row = NO_ROOM_ROWS[GetParam()];
@@ -1818,7 +1840,7 @@ TEST_P(OutputsInPlaceWithoutRoomForTheOldBytes, NeverWriteOverTheFile)
         [&](const std::string &full) {
             return full.empty() ? std::string("no disk") : write_without_room(row, full, spare.path());
         },
-        0,
+        row.room,
         [&](const std::string &full) {
             FILE *fp = std::fopen((full + "/out").c_str(), "wb");
             for (size_t at = 0; fp != nullptr && at < row.before; at += MIB) {
@@ -1828,8 +1850,9 @@ TEST_P(OutputsInPlaceWithoutRoomForTheOldBytes, NeverWriteOverTheFile)
             if (fp != nullptr) std::fclose(fp);
             if (link((full + "/out").c_str(), (full + "/other").c_str()) != 0) {}
         },
-        vyktest::DiskKind::tmpfs, row.before + 2 * MIB);
+        vyktest::DiskKind::tmpfs, row.before + row.room + 2 * MIB);
     if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
+    if (result.rfind("no seccomp", 0) == 0) GTEST_SKIP() << "no seccomp filter can be installed here";
     EXPECT_EQ(result, row.expect);
 }
 
