@@ -14,12 +14,12 @@
 //   in place  everywhere else ('w'): the name is opened by the kernel's own open, which
 //             follows a symbolic link itself (so that its protection of links in shared sticky
 //             directories applies) and keeps the file's names, owner, group, permissions and
-//             mount, under the file's write lock.  The output is held in memory with the file
-//             as it was (up to HELD_MAX bytes, until the stream reads or seeks, or its close);
-//             before it writes over the file, the file's bytes go to its journal (as many as
-//             fit in memory beside what it holds within HELD_MAX, the rest in an unnamed file
-//             beside the file or among the temporary files) and the room for what it holds is
-//             taken where the file system can reserve it.  Where the old bytes cannot be kept
+//             mount.  The output is held in memory with the file as it was (up to HELD_MAX
+//             bytes, until the stream reads or seeks, or its close); before it writes over the
+//             file, it takes the file's write lock and the file's bytes go to its journal (as
+//             many as fit in memory beside what it holds within HELD_MAX, the rest in an
+//             unnamed file beside the file or among the temporary files) and the room for what
+//             it holds is taken where the file system can reserve it.  Where the old bytes cannot be kept
 //             the output fails before it changes the file, and says why; only a file the user
 //             may write but not read is written without them (where the room for what it holds
 //             is reserved or free), and a failure then empties it.  A new name that cannot be
@@ -30,8 +30,10 @@
 //   plain     devices and FIFOs (opened only while a reader holds the other end), and logs
 //             (FILE_open_log): written as they always were.
 //
-// The lock makes two programs writing one file in place or appending to it take turns: the
-// second waits, saying so, and after a minute gives up with a refusal.  An output that fails,
+// The lock makes two programs writing one file in place or appending to it take turns, each
+// from when it begins writing over the file (at its close for an output held in memory to the
+// end, so that two such outputs never wait for each other) or from its opening (an append, a
+// file made): the second waits, saying so, and after a minute gives up with a refusal.  An output that fails,
 // that its writer gives up, or that the program leaves unfinished at its exit or on SIGTERM,
 // SIGINT or SIGHUP is undone.  A SIGKILL undoes nothing: a replacement leaves its temporary
 // file beside the file, which is whole; an output in place that began writing over its file
@@ -133,6 +135,7 @@ struct Output {
     bool failed = false;         // a write failed
     bool abandoned = false;      // given up: nothing more is written, and the close undoes it
     int error = 0;               // why it failed (errno), told by its close
+    bool locked = false;         // it holds its file's write lock (FILE_lock_output)
     // A replacement: the directory (O_PATH) and the name that the temporary file replaces.
     int dir = -1;
     std::string base;
@@ -330,6 +333,13 @@ void fail(Output *o)
 void begin_writing_over(Output *o)
 {
     if (!holding(*o) || o->failed) return;
+    // The lock first: the bytes kept are those of the file as the last writer left it.
+    if (!o->locked && FILE_lock_output(o->fd, o->path.c_str(), "FILE_open") != 0) {
+        errno = EWOULDBLOCK;
+        fail(o);  // still held: nothing of the file was changed
+        return;
+    }
+    o->locked = true;
     const size_t size = o->held.size();
     struct stat sb;
     bool ready = fstat(o->fd, &sb) == 0 && keep_old_bytes(o, sb, size);
@@ -404,7 +414,7 @@ int end_output(Output *o)
     bool whole = !o->failed && !o->abandoned;
     if (!whole) journal_undo(j);
     journal_closed(j);
-    const int closed = o->way == Way::replace ? close(o->fd) : close_locked(o->fd);
+    const int closed = o->locked ? close_locked(o->fd) : close(o->fd);
     if (closed != 0 && whole) {  // a file system that reports a lost write only at the close
         fail(o);
         whole = false;
@@ -620,8 +630,9 @@ int open_named(const std::string &full, int flags, bool &created)
     return fd;
 }
 
-/// Opens full in place under the file's lock: for a mode beginning 'w' written over (held
-/// until then), for 'a' appended to.  NULL with errno when it cannot be opened or locked.
+/// Opens full in place: for a mode beginning 'w' written over (held until then, and locked
+/// from then on), for 'a' appended to (under the file's lock from the start).  NULL with errno
+/// when it cannot be opened or locked.
 FILE *open_in_place(const std::string &full, const char *mode)
 {
     const Way way = mode[0] == 'a' ? Way::append : Way::in_place;
@@ -634,7 +645,11 @@ FILE *open_in_place(const std::string &full, const char *mode)
         close(fd);
         return output_open_plain(full, mode);
     }
-    if (FILE_lock_output(fd, full.c_str(), "FILE_open") != 0) {
+    // A file found and written over is held until then, and needs no lock before: two outputs
+    // held in memory never wait for each other.  A file made, and an append, are written at
+    // once.
+    const bool held = way == Way::in_place && !created;
+    if (!held && FILE_lock_output(fd, full.c_str(), "FILE_open") != 0) {
         if (created) unlink(full.c_str());
         close(fd);
         errno = EWOULDBLOCK;
@@ -652,11 +667,9 @@ FILE *open_in_place(const std::string &full, const char *mode)
     o->way = way;
     o->fd = fd;
     o->path = full;
-    // A file found and written over is held until then; a file made, and an append, are
-    // written at once.
-    o->journal = journal_start(way == Way::in_place && !created ? JournalPhase::held
-                                                               : JournalPhase::journalled,
-                               fd, AT_FDCWD, full, created);
+    o->locked = !held;
+    o->journal = journal_start(held ? JournalPhase::held : JournalPhase::journalled, fd,
+                               AT_FDCWD, full, created);
     return stream_of(std::move(o), mode);
 }
 

@@ -64,8 +64,8 @@ int FILE_overwrite(const char *name, int kind);
 /// writer gives up (FILE_close_output), or that the program leaves unfinished at its exit or on
 /// SIGTERM, SIGINT or SIGHUP is removed, and the file stays as it was.  Everywhere else the name
 /// is opened in place by the kernel's own open (which follows a symbolic link under its own
-/// protection), under the file's write lock (FILE_lock_output: a second program writing the
-/// file waits).  The file found keeps its bytes while the output is held in memory (up to 64
+/// protection), under the file's write lock from when it begins writing over the file
+/// (FILE_lock_output: a second program writing the file then waits).  The file found keeps its bytes while the output is held in memory (up to 64
 /// MiB, until the stream reads or seeks), so that an output given up by then leaves it as it
 /// was; before the output writes over the file it keeps every byte of it (as many as fit in
 /// memory within the same 64 MiB, the rest in an unnamed file beside it or among the temporary

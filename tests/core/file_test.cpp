@@ -1905,10 +1905,11 @@ SecondWriter start_second_writer(const std::string &out, const char *mode, const
     return w;
 }
 
-/// Waits for the second writer to end: its wait status.
+/// Waits for the second writer to end, taking the rest of what it says: its wait status.
 int end_second_writer(SecondWriter &w)
 {
     int status = -1;
+    if (w.out >= 0) w.said += vyktest::read_to_end(w.out);
     if (w.pid > 0) waitpid(w.pid, &status, 0);
     close(w.out);
     return status;
@@ -1990,6 +1991,57 @@ TEST(File, OutputsInPlaceTakeTurns)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_file(out), "second output\n");
     EXPECT_EQ(read_file(other), "second output\n");
+    EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"other", "out"}));
+}
+
+// Two programs writing one file in place (a file of two names), each holding its output in
+// memory, never wait for each other: the lock is taken when an output begins writing over its
+// file, here at its close.  The second, opened and closed while the first is open, writes at
+// once without a word (it would give up at once if it had to wait); the first, closed after,
+// writes the file as one whole output of its own under both names.
+TEST(File, OutputsHeldInMemoryDoNotWaitForEachOther)
+{
+    TempDir dir;
+    const std::string out = dir.file("out"), other = dir.file("other");
+    write_file(out, "old file\n");
+    ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+    int opened[2], go[2];
+    ASSERT_EQ(pipe(opened), 0);
+    ASSERT_EQ(pipe(go), 0);
+    std::fflush(nullptr);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        close(opened[0]);
+        close(go[1]);
+        FILE *fp = FILE_open(out.c_str(), "w");
+        if (fp == nullptr) _exit(2);
+        std::fputs("first output\n", fp);
+        char c = 0;
+        if (std::fflush(fp) != 0 || write(opened[1], "o", 1) != 1 || read(go[0], &c, 1) != 1)
+            _exit(3);
+        _exit(std::fclose(fp) == 0 ? 0 : 1);
+    }
+    close(opened[1]);
+    close(go[0]);
+    char c = 0;
+    ASSERT_EQ(read(opened[0], &c, 1), 1);
+    close(opened[0]);
+    SecondWriter second = start_second_writer(out, "w", "second output\n", [&] {
+        close(go[1]);
+        FILE_set_lock_wait(0);
+    });
+    ASSERT_GE(second.pid, 0);
+    int status = end_second_writer(second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(second.said, "");
+    EXPECT_EQ(read_file(other), "second output\n");
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_file(out), "first output\n");
+    EXPECT_EQ(read_file(other), "first output\n");
     EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"other", "out"}));
 }
 
