@@ -790,9 +790,10 @@ int FILE_lock_output(int fd, const char *name, const char *who)
     lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
     int r = fcntl(fd, F_OFD_SETLK, &lock);
     if (r != 0 && held_by_other(errno)) {
-        MESS_print(M_MESS, "%s: waiting for another program writing %s (at most %d seconds)\n",
+        // Named at the default level of every run, a batch run's included, on standard error
+        // (unbuffered: seen before the wait).
+        MESS_print(M_WARN_C, "%s: waiting for another program writing %s (at most %d seconds)\n",
                    who, name, st.lock_wait);
-        std::fflush(stdout);  // seen before the wait, also where the output is a pipe
         r = wait_for_lock(fd, lock);
         if (r != 0 && held_by_other(errno)) {
             MESS_print(M_WARN, "%s: %s is still being written by another program after %d "

@@ -112,11 +112,11 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size);
 int FILE_close_output(FILE *fp, long start, int failed);
 /// Takes the write lock of the regular file open on fd (named name in messages) for as long as
 /// fd stays open, so that programs changing one file take turns: while another program holds
-/// it, says "WHO: waiting for another program writing NAME (at most 60 seconds)" and waits, at
-/// most that long.  0, or -1 with a message when it cannot be had (this program writes the file
-/// already, the other program still holds it when the wait ends, or the lock failed).  A file
-/// system that has no locks is written without one.  The descriptor ends with
-/// FILE_close_locked.
+/// it, says "WHO: waiting for another program writing NAME (at most 60 seconds)" (a warning,
+/// on standard error, so that a batch run names it too) and waits, at most that long.  0, or
+/// -1 with a message when it cannot be had (this program writes the file already, the other
+/// program still holds it when the wait ends, or the lock failed).  A file system that has no
+/// locks is written without one.  The descriptor ends with FILE_close_locked.
 int FILE_lock_output(int fd, const char *name, const char *who);
 /// Sets how long FILE_lock_output waits for another program's lock, in seconds (60 at start;
 /// 0 does not wait).  Returns 0.

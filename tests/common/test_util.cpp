@@ -231,7 +231,7 @@ ByteStream::~ByteStream()
 }
 
 ToolProcess::ToolProcess(const std::string &path, const std::vector<std::string> &args,
-                         const std::vector<std::string> &env)
+                         const std::vector<std::string> &env, bool with_stderr)
 {
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -240,7 +240,8 @@ ToolProcess::ToolProcess(const std::string &path, const std::vector<std::string>
     if (pid_ == 0) {
         close(fds[0]);
         dup2(fds[1], 1);
-        if (fds[1] != 1) close(fds[1]);
+        if (with_stderr) dup2(fds[1], 2);
+        if (fds[1] != 1 && fds[1] != 2) close(fds[1]);
         for (const std::string &e : env) {
             const size_t eq = e.find('=');
             if (eq != std::string::npos) setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);

@@ -132,12 +132,14 @@ private:
 };
 
 /// A program running beside the test, its standard output read line by line (standard error
-/// stays the test's).  The program is killed when the object goes, unless it has ended.
+/// stays the test's, unless it is read too).  The program is killed when the object goes,
+/// unless it has ended.
 class ToolProcess {
 public:
-    /// Runs path with args; env holds "NAME=value" settings added to the environment.
+    /// Runs path with args; env holds "NAME=value" settings added to the environment; with
+    /// with_stderr its standard error is read with its standard output.
     ToolProcess(const std::string &path, const std::vector<std::string> &args,
-                const std::vector<std::string> &env = {});
+                const std::vector<std::string> &env = {}, bool with_stderr = false);
     ~ToolProcess();
     ToolProcess(const ToolProcess &) = delete;
     ToolProcess &operator=(const ToolProcess &) = delete;

@@ -1869,7 +1869,8 @@ std::string waiting_for_lock(const std::string &out)
 
 /// A second writer of a file that another program holds the lock of: a child process that
 /// opens it with a mode, writes a text and closes it (exit status 0 when the close succeeds),
-/// what it said (its standard output) once it said it waits or ended, and its output's end.
+/// what it said (its standard error; its standard output goes nowhere) once it said it waits or
+/// ended, and that stream's end.
 struct SecondWriter {
     pid_t pid = -1;
     int out = -1;
@@ -1889,8 +1890,8 @@ SecondWriter start_second_writer(const std::string &out, const char *mode, const
     if (w.pid == 0) {
         first();
         close(said[0]);
-        dup2(said[1], 1);
-        setvbuf(stdout, nullptr, _IOLBF, 0);
+        dup2(said[1], 2);
+        if (!std::freopen("/dev/null", "w", stdout)) _exit(3);
         FILE *fp = FILE_open(out.c_str(), mode);
         if (fp == nullptr) _exit(2);
         std::fputs(text, fp);
@@ -1942,6 +1943,32 @@ TEST(File, AppendsToOneFileTakeTurns)
     const std::string err = vyktest::stderr_of([&] { EXPECT_EQ(FILE_open(out.c_str(), "a"), nullptr); });
     EXPECT_EQ(err, "FILE_open: " + out + " is being written by this program already\n");
     EXPECT_EQ(std::fclose(first), 0);
+}
+
+// A batch run (its messages at the batch default: print, error and warn) whose output another
+// program is writing says that it waits, on standard error, once, and writes once the lock is
+// let go: an append, and an output in place (a file of two names) held to its close.
+TEST(File, ABatchRunNamesItsWaitOnce)
+{
+    for (const char *mode : {"a", "w"}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string out = dir.file("out");
+        write_file(out, "first\n");
+        ASSERT_EQ(link(out.c_str(), dir.file("other").c_str()), 0);
+        vyktest::FileLock held(out);
+        ASSERT_TRUE(held.held());
+        SecondWriter second = start_second_writer(out, mode, "second\n", [&] {
+            held.release();
+            MESS_set(MESS_USER_SET, M_PRINT | M_ERROR | M_WARN);
+        });
+        ASSERT_GE(second.pid, 0);
+        held.release();
+        const int status = end_second_writer(second);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(second.said, waiting_for_lock(out));
+        EXPECT_EQ(read_file(out), mode[0] == 'a' ? "first\nsecond\n" : "second\n");
+    }
 }
 
 // Two programs writing one file in place (a file of two names) take turns as appends do: the
