@@ -950,9 +950,9 @@ TEST(File, AnOutputTakesItsFilesPlaceWhenItEnds)
 }
 
 // A caller's own fclose ends an output of FILE_open as the core's closes do: a whole output is
-// the file (a new name, a replacement, an append, a file read back before its close), its
-// stream's descriptor is the file's, and one that could not be written whole (a full disk)
-// leaves the file as it was and nothing beside it.
+// the file (a new name, a replacement, an append, a file read back before its close), the
+// descriptor FILE_fileno gives is the file's, and one that could not be written whole (a full
+// disk) leaves the file as it was and nothing beside it.
 TEST(File, APlainFcloseEndsTheOutput)
 {
     struct Row {
@@ -979,7 +979,7 @@ TEST(File, APlainFcloseEndsTheOutput)
         EXPECT_EQ(std::ftell(fp), r.at);
         std::fputs("new", fp);
         struct stat sb;
-        EXPECT_EQ(fstat(fileno(fp), &sb), 0);
+        EXPECT_EQ(fstat(FILE_fileno(fp), &sb), 0);
         EXPECT_TRUE(S_ISREG(sb.st_mode));
         if (r.mode[1] == '+') {
             std::rewind(fp);
@@ -1528,7 +1528,7 @@ TEST(File, AFailureReportedByTheCloseUndoesTheOutput)
             if (row.over && FILE_append_over(fp, row.over, std::strlen(row.over)) != 1)
                 return std::string("no trailer");
             std::fputs(row.text, fp);
-            if (!vyktest::refuse_call(__NR_close, EIO, fileno(fp))) return std::string();
+            if (!vyktest::refuse_call(__NR_close, EIO, FILE_fileno(fp))) return std::string();
             return std::string(std::fclose(fp) == 0 ? "closed" : "failed");
         });
         if (result.empty()) GTEST_SKIP() << "no seccomp filter can be installed here";
