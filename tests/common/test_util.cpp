@@ -231,7 +231,7 @@ ByteStream::~ByteStream()
 }
 
 ToolProcess::ToolProcess(const std::string &path, const std::vector<std::string> &args,
-                         const std::vector<std::string> &env)
+                         const std::vector<std::string> &env, bool with_stderr)
 {
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -240,7 +240,8 @@ ToolProcess::ToolProcess(const std::string &path, const std::vector<std::string>
     if (pid_ == 0) {
         close(fds[0]);
         dup2(fds[1], 1);
-        if (fds[1] != 1) close(fds[1]);
+        if (with_stderr) dup2(fds[1], 2);
+        if (fds[1] != 1 && fds[1] != 2) close(fds[1]);
         for (const std::string &e : env) {
             const size_t eq = e.find('=');
             if (eq != std::string::npos) setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
@@ -528,6 +529,15 @@ std::string on_full_disk(const std::function<std::string(const std::string &dir)
     });
 }
 
+/// In a child: installs the seccomp filter of n instructions, which the programs it runs
+/// inherit; false where it cannot be installed.
+static bool install_filter(struct sock_filter *filter, size_t n)
+{
+    struct sock_fprog program = {static_cast<unsigned short>(n), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 bool refuse_call(long nr, int err, long arg)
 {
 #if defined(__x86_64__)
@@ -556,12 +566,34 @@ bool refuse_call(long nr, int err, long arg)
                  SECCOMP_RET_ERRNO | (static_cast<uint32_t>(err) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return install_filter(filter, std::size(filter));
 }
 
 bool without_fallocate() { return refuse_call(__NR_fallocate, EOPNOTSUPP); }
+
+bool without_tmpfile()
+{
+#if defined(__x86_64__)
+    constexpr unsigned arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr unsigned arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    // openat's flags (its third argument; they fit in its low word) with O_TMPFILE's own bit.
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, static_cast<uint32_t>(O_TMPFILE & ~O_DIRECTORY), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    return install_filter(filter, std::size(filter));
+}
 
 const char *fault_name(OutputFault fault)
 {

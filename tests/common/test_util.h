@@ -132,12 +132,14 @@ private:
 };
 
 /// A program running beside the test, its standard output read line by line (standard error
-/// stays the test's).  The program is killed when the object goes, unless it has ended.
+/// stays the test's, unless it is read too).  The program is killed when the object goes,
+/// unless it has ended.
 class ToolProcess {
 public:
-    /// Runs path with args; env holds "NAME=value" settings added to the environment.
+    /// Runs path with args; env holds "NAME=value" settings added to the environment; with
+    /// with_stderr its standard error is read with its standard output.
     ToolProcess(const std::string &path, const std::vector<std::string> &args,
-                const std::vector<std::string> &env = {});
+                const std::vector<std::string> &env = {}, bool with_stderr = false);
     ~ToolProcess();
     ToolProcess(const ToolProcess &) = delete;
     ToolProcess &operator=(const ToolProcess &) = delete;
@@ -202,6 +204,9 @@ bool refuse_call(long nr, int err, long arg = -1);
 /// In a child: the fallocate call refused as a file system that cannot reserve room refuses it
 /// (ext2, vfat, NFS before 4.2: EOPNOTSUPP); false where that cannot be done.
 bool without_fallocate();
+/// In a child: unnamed files refused as a file system that makes none refuses them (NFS, CIFS:
+/// an openat with O_TMPFILE fails with EOPNOTSUPP); false where that cannot be done.
+bool without_tmpfile();
 /// In a child run by root: becomes user uid with group gid and the supplementary groups given;
 /// false when that cannot be done (not root).
 bool become_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups = {});

@@ -713,7 +713,8 @@ TEST(GridTool, AppendOnAFullDiskLeavesTheFileOfTwoNames)
 }
 
 // Two appends to one file at once take turns: while another program holds the file (here the
-// test, holding its lock), the append says that it waits and leaves the file alone; once the
+// test, holding its lock), the append says that it waits (on standard error) and leaves the
+// file alone; once the
 // lock is let go it appends, and both grids are in the file.
 TEST(GridTool, TwoAppendsAtOnceTakeTurns)
 {
@@ -722,7 +723,8 @@ TEST(GridTool, TwoAppendsAtOnceTakeTurns)
     const std::string before = vyktest::read_file(out);
     vyktest::FileLock held(out);
     ASSERT_TRUE(held.held());
-    vyktest::ToolProcess appender(vyktest::tool("grid_tool"), {"append", grid, "cdf", out});
+    vyktest::ToolProcess appender(vyktest::tool("grid_tool"), {"append", grid, "cdf", out}, {},
+                                  true);
     EXPECT_EQ(appender.wait_for("GRD_open: waiting for another program writing " + out),
               "GRD_open: waiting for another program writing " + out + " (at most 60 seconds)");
     EXPECT_TRUE(appender.running());
