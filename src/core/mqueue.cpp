@@ -68,7 +68,7 @@ struct State {
     OwnFd sock2;                   // server: the accepted client, none when none
     int conn[NUM_CONN] = {};       // server: connection slots in use
     bool held[NUM_CONN] = {};      // server: the slots handed out on the accepted client
-    mqueuebuf msgb{};              // the last message received
+    mqueuebuf msgb{};              // server and MQ_clear: the last message received
     // The waits under the time-out alarm (nested ones count) and when the time of each is up:
     // the earlier of its own time-out and the enclosing wait's (NO_DUE: none).  overdue: the
     // innermost wait's time was up before it began or went on.  While a wait runs, SIGALRM is
@@ -728,13 +728,16 @@ void back_off(int k)
     if (secs > 0) VYK_sleep(secs);
 }
 
+// A client's receive under the time-out alarm.  The message is kept in a buffer of its own: a
+// handler that runs during the wait may receive messages of its own.
 int client_get_queue(int id, int conn_id, char *item)
 {
+    mqueuebuf msg{};
     MQ_enable_alarm();
     ssize_t r;
     int err;
     for (int k = 1;; k++) {
-        r = queue_receive(id, conn_id, st.msgb);
+        r = queue_receive(id, conn_id, msg);
         err = r < 0 ? errno : 0;
         MESS_print(M_DEBUG_D, "GET-MSG:%d %d %d %d\n", id, static_cast<int>(r), err, k);
         // Nothing came in the time of the wait: it ends without a message.
@@ -743,13 +746,13 @@ int client_get_queue(int id, int conn_id, char *item)
         if (r >= 0 || err != ENOMSG || late) break;
     }
     MQ_disable_alarm();
-    MESS_print(M_DEBUG_D, "GET:%s\n", st.msgb.mtext);
+    MESS_print(M_DEBUG_D, "GET:%s\n", msg.mtext);
     if (r < 1) {  // nothing received, or a message without even its code character
         item[0] = '\0';
         return r < 0 ? static_cast<int>(r) : -1;
     }
-    strfcpy(item, MQ_TEXT_MAX + 1, st.msgb.mtext + 1, static_cast<size_t>(r) - 1);
-    return code_value(st.msgb.mtext[0]);
+    strfcpy(item, MQ_TEXT_MAX + 1, msg.mtext + 1, static_cast<size_t>(r) - 1);
+    return code_value(msg.mtext[0]);
 }
 
 // Server: accepts the next client on the listening socket when none is connected.

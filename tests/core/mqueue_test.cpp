@@ -14,6 +14,7 @@
 #include <functional>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sstream>
 #include <string>
 #include <sys/ipc.h>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -1338,6 +1340,105 @@ TEST_F(Mqueue, AJumpOutOfAWaitLeavesEveryWait)
                                     c.alarm_after);
         }
     }
+}
+
+namespace {
+
+/// The program's own handler h for sig (no timer).
+void own_handler(int sig, void (*h)(int))
+{
+    struct sigaction own {};
+    own.sa_handler = h;
+    sigemptyset(&own.sa_mask);
+    sigaction(sig, &own, nullptr);
+}
+
+/// The client of the tests of waits in handlers, for the program's handlers that read.
+int nest_id = -1;
+int nest_conn = -1;
+/// What the handler's own read gave: the text, and the flag.
+char inner_text[MQ_TEXT_MAX + 1];
+volatile sig_atomic_t inner_flag = 99;
+
+/// The program's SIGTERM handler in the test of a read's message: reads a message of another
+/// connection id.
+void read_other(int)
+{
+    char item[MQ_TEXT_MAX + 1];
+    inner_flag = MQ_get(nest_id, nest_conn + 1, item);
+    memcpy(inner_text, item, sizeof item);
+}
+
+/// Puts a message for connection conn on the queue, as the server would: the code and the text.
+void put_for(int id, int conn, const std::string &mtext)
+{
+    RawMessage m{};
+    m.mtype = conn;
+    memcpy(m.mtext, mtext.c_str(), mtext.size() + 1);
+    msgsnd(id, &m, 120, 0);
+}
+
+}  // namespace
+
+// A message that the queue's read has received stays its own while a handler that runs in the
+// read's pause after it (a read that asked more than twice pauses after every attempt) receives
+// one of its own.  The read's trace (its debug messages, on a pipe) orders the steps: another
+// thread puts both messages once the read pauses between attempts, and sends SIGTERM once the
+// read has received its message.
+TEST_F(Mqueue, AMessageTheReadReceivedStaysItsOwnWhileAHandlerReads)
+{
+    const ChildEnd end = with_mute_client(false, count_timeout, [&](int id, int conn) {
+        nest_id = id;
+        nest_conn = conn;
+        MQ_timeout(5);
+        own_handler(SIGTERM, read_other);
+        int fds[2];
+        if (pipe(fds) != 0) return std::string("no pipe");
+        fflush(stdout);
+        const int saved_out = dup(STDOUT_FILENO);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        setvbuf(stdout, nullptr, _IOLBF, 0);
+        MESS_set(MESS_USER_ADD, M_DEBUG_D);
+        std::thread helper;
+        {
+            sigset_t held, before;
+            sigemptyset(&held);
+            sigaddset(&held, SIGTERM);
+            sigaddset(&held, SIGALRM);
+            pthread_sigmask(SIG_BLOCK, &held, &before);
+            helper = std::thread([&, main = pthread_self()] {
+                FILE *trace = fdopen(fds[0], "r");
+                char line[512];
+                int step = 0;
+                while (trace && fgets(line, sizeof line, trace)) {
+                    int qid, got, err, k;
+                    if (sscanf(line, "GET-MSG:%d %d %d %d", &qid, &got, &err, &k) != 4) continue;
+                    if (step == 0 && got < 0 && k >= 3) {
+                        put_for(id, conn, "0the read's");
+                        put_for(id, conn + 1, "1the handler's");
+                        step = 1;
+                    } else if (step == 1 && got > 0) {
+                        pthread_kill(main, SIGTERM);
+                        step = 2;
+                    }
+                }
+                if (trace) fclose(trace);
+            });
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        }
+        char item[MQ_TEXT_MAX + 1];
+        const int flag = MQ_get(id, conn, item);
+        MESS_set(MESS_USER_CLEAR, M_DEBUG_D);
+        fflush(stdout);
+        dup2(saved_out, STDOUT_FILENO);  // the trace's end: the helper stops reading
+        close(saved_out);
+        helper.join();
+        return "read " + std::to_string(flag) + " " + item + ", handler " +
+               std::to_string(inner_flag) + " " + inner_text;
+    });
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.text, "read 0 the read's, handler 1 the handler's");
 }
 
 // The default handler only notes the time-out; the wait then ends the program through the
