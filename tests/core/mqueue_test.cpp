@@ -1637,40 +1637,75 @@ TEST_F(Mqueue, AMessageTheReadReceivedStaysItsOwnWhileAHandlerReads)
     EXPECT_EQ(end.text, "read 0 the read's, handler 1 the handler's");
 }
 
+namespace {
+
+/// The program's own SIGALRM handler in the test of another thread's alarm: notes the thread
+/// it ran on.
+volatile pid_t alarm_thread = 0;
+void own_alarm_on_thread(int sig)
+{
+    alarm_thread = gettid();
+    own_alarm(sig);
+}
+
+}  // namespace
+
 // An alarm that another thread of the program sets while a wait runs (the real-time timer is
 // the program's, whichever thread sets it) comes to the program's handler, and the wait ends at
 // its own time-out all the same: one shorter than the wait comes, one longer is left running
-// after the wait and comes then.
+// after the wait and comes then.  Where the waiting thread holds SIGALRM, the system hands the
+// alarm to the other thread, and the program's handler runs there (the wait ends at its time,
+// without the time-out handler).
 TEST_F(Mqueue, AnotherThreadsAlarmComesToTheProgramsHandler)
 {
     struct Case {
         const char *what;
-        long ms;  // the other thread's alarm, from the wait's beginning
+        long ms;            // the other thread's alarm, from the wait's beginning
+        bool waiter_holds;  // the waiting thread holds SIGALRM, the other takes it
         const char *expected;
     };
     const Case cases[] = {
-        {"shorter than the wait", 100, "flag -1, time-outs 1, own alarm came"},
-        {"longer than the wait", 1500, "flag -1, time-outs 1, own alarm pending, came"},
+        {"shorter than the wait", 100, false, "flag -1, time-outs 1, own alarm came"},
+        {"longer than the wait", 1500, false, "flag -1, time-outs 1, own alarm pending, came"},
+        {"taken by the other thread", 100, true,
+         "flag -1, time-outs 0, own alarm came on the other thread"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const ChildEnd end = with_mute_client(false, count_timeout, [&](int id, int conn) {
             MQ_timeout(1);
-            own_handler(SIGALRM, own_alarm);
+            own_handler(SIGALRM, own_alarm_on_thread);
+            sigset_t alarm_only, before;
+            sigemptyset(&alarm_only);
+            sigaddset(&alarm_only, SIGALRM);
+            if (c.waiter_holds) sigprocmask(SIG_BLOCK, &alarm_only, &before);
             char item[MQ_TEXT_MAX + 1];
             int flag;
+            pid_t other_thread = 0;
             {
-                const WhenAWaitRuns other([ms = c.ms] {
+                const WhenAWaitRuns other([&] {
+                    other_thread = gettid();
                     itimerval timer{};
-                    timer.it_value.tv_sec = ms / 1000;
-                    timer.it_value.tv_usec = ms % 1000 * 1000;
+                    timer.it_value.tv_sec = c.ms / 1000;
+                    timer.it_value.tv_usec = c.ms % 1000 * 1000;
                     setitimer(ITIMER_REAL, &timer, nullptr);
+                    if (!c.waiter_holds) return;
+                    sigset_t open;  // this thread takes the alarm
+                    pthread_sigmask(SIG_SETMASK, nullptr, &open);
+                    sigdelset(&open, SIGALRM);
+                    while (!own_alarm_rang) sigsuspend(&open);
                 });
                 flag = MQ_get(id, conn, item);  // the queue's read under its own wait
             }
             std::string text = "flag " + std::to_string(flag) + ", time-outs " +
                                std::to_string(timeouts) + ", own alarm ";
             if (c.ms > 1000) text += alarm_left_us() > 0 ? "pending, " : "none, ";
+            if (c.waiter_holds) {
+                sigprocmask(SIG_SETMASK, &before, nullptr);
+                return text + (own_alarm_rang && alarm_thread == other_thread
+                                   ? "came on the other thread"
+                                   : "came elsewhere");
+            }
             await_own_alarm();
             return text + "came";
         });
