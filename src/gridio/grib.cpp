@@ -1,7 +1,10 @@
 // GRIB framing and message search: the framing before each message (heading line, LDM
 // bulletin, size line, none), the WMO heading, the indicator section and the edition, the
 // message's end, the file's first date, raw copies of a message, and the two numeric
-// conversions of GRIB edition 1 (IBM floating point, power-of-two scale factors).
+// conversions of GRIB edition 1 (IBM floating point, power-of-two scale factors); the message
+// read last, of whichever file (the one record the decoder keeps for the process, which the
+// getters that take no slot answer from), the decoders' warnings and refusals, and the grid
+// placing both editions share.
 //
 // The magic is found with a sliding window, so a magic right after a stray 'G' or 'B' ("GGRIB")
 // is found.  The framings are tried in the order heading line, LDM, size line, bare.  Stated
@@ -15,7 +18,15 @@
 // costs time in proportion to its size.  A refused message is named by the offset of its
 // letters "GRIB"; the first few refusals of a kind in an open file are named, the further ones
 // only counted.
-#include "grib2_internal.h"
+//
+// What the framing finds of a message belongs to the file it was found in (GRIB_found, in the
+// file's GRIB state), where the message's end and its decoder take it; it is also the message
+// read last, which the getters that take no slot answer for (GRIB_last).  GRIB_next hands what
+// it found of the message's end to its caller.
+#include "grib_state_internal.h"
+#include "first_use_internal.h"
+#include "map.h"
+#include "vykstr.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +35,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
 #include <numbers>
 #include <string_view>
@@ -35,52 +45,190 @@
 
 namespace {
 
-/// Octets of the magic, and of the indicator section: editions 0 and 1, edition 2.
-constexpr long MAGIC_LEN = 4;
-constexpr int IND_LEN_1 = 8;
-constexpr int IND_LEN_2 = 16;
-/// The smallest edition-1 message: indicator, product definition, data header, end section.
-constexpr long MIN_SIZE_1 = 8 + 28 + 11 + 4;
-/// The smallest edition-2 message: indicator, identification, end section.
-constexpr long MIN_SIZE_2 = 16 + 21 + 4;
-/// Octets after the message that the heading-line and LDM framings add (CR CR LF ETX); one
-/// after an edition-1 message in the heading-line framing.
-constexpr long TRAILER_2 = 4;
-constexpr long TRAILER_1_HEADING = 1, TRAILER_1_LDM = 4;
 /// Octets GRIB_get_info reads after the indicator section.
 constexpr size_t INFO_LEN = 40;
 
-constexpr int SOH = 0x01, ETX = 0x03;
-
-constexpr uint32_t magic(const char *m)
-{
-    return (uint32_t(uint8_t(m[0])) << 24) | (uint32_t(uint8_t(m[1])) << 16) |
-           (uint32_t(uint8_t(m[2])) << 8) | uint32_t(uint8_t(m[3]));
-}
-constexpr uint32_t MAGIC_GRIB = magic("GRIB"), MAGIC_GRID = magic("GRID"),
-                   MAGIC_BUFR = magic("BUFR");
-
+/// The corrupt-data threshold, and the file and message the decoders' warnings name.
 struct State {
-    unsigned char ind[IND_LEN_2] = {};  // indicator section of the current message
-    char wmo_header[GRIB_HEADING_MAX + 1] = "";
-    int version = -1;       // edition of the last message found
-    int discipline = -1;    // discipline octet of the last edition-2 message
-    long grid_size = 0;     // size-line framing: the absolute end of the message
-    long cur_pos = 0;       // start of the message GRIB_get_raw copied last
-    long new_pos = 0;       // its end (after a search: the position behind octet 8)
-    int bad_max = -1;       // threshold of the edition-1 corrupt-data check; -1 off
-    bool refused = false;   // the last GRIB_next refused the stated length
-    long checked_end = -1;  // and the end of the message's own octets when it found its end
-                            // section where it put the end; -1 not found so
+    int bad_max = -1;               // threshold of the edition-1 corrupt-data check; -1 off
     const GRD_file *rec = nullptr;  // the file and message the warnings are about, while named
     long offset = -1;
-    int field = 0;               // and the message's field (0 the first)
-    bool again = false;          // its warnings were given before: they are not repeated
+    int field = 0;                  // and the message's field (0 the first)
+    bool again = false;             // its warnings were given before: they are not repeated
 };
 
 constinit State st{};
 
-bool is_ws(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The message read last
+// ---------------------------------------------------------------------------------------------
+
+GRIB_last &grib_last() { return vyk::first_use<GRIB_last>(); }
+
+int GRIB_get_version() { return grib_last().version; }
+
+int GRIB_get_edition() { return grib_last().ind[7]; }
+
+char GRIB_get_type() { return static_cast<char>(grib_last().ind[3]); }
+
+int GRIB_get_WMO_header(int, char *header)
+{
+    if (header) std::memcpy(header, grib_last().wmo_header, GRIB_WMO_HEADER_LEN);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Warnings
+// ---------------------------------------------------------------------------------------------
+
+GRIB_context::GRIB_context(const GRD_file *f, long offset, int field, bool again)
+    : saved_rec(st.rec), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
+{
+    st.rec = f;
+    st.offset = offset;
+    st.field = field;
+    st.again = again;
+}
+
+GRIB_context::GRIB_context(long offset)
+    : saved_rec(st.rec), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
+{
+    st.offset = offset;
+}
+
+GRIB_context::~GRIB_context()
+{
+    st.rec = saved_rec;
+    st.offset = saved_offset;
+    st.field = saved_field;
+    st.again = saved_again;
+}
+
+namespace {
+
+void warn_named(M_type mask, const char *format, va_list ap)
+{
+    if (st.again || !MESS_check(mask)) return;
+    char text[512 + FILE_NAME_MAX + 64];
+    std::vsnprintf(text, 512, format, ap);
+    size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
+    char *end = text + n;
+    const size_t room = sizeof text - n;
+    const char *file = st.rec ? st.rec->name : nullptr;
+    if (file && st.offset >= 0 && st.field > 0)
+        std::snprintf(end, room, " (%s, message at offset %ld, field %d)", file, st.offset,
+                      st.field + 1);
+    else if (file && st.offset >= 0)
+        std::snprintf(end, room, " (%s, message at offset %ld)", file, st.offset);
+    else if (file)
+        std::snprintf(end, room, " (%s)", file);
+    MESS_print(mask, "%s\n", text);
+}
+
+}  // namespace
+
+const GRD_file *grib_named_file() { return st.rec; }
+
+long grib_named_offset() { return st.offset; }
+
+namespace {
+
+void refuse_named(const GRD_file *f, const char *kind, const char *format, va_list ap)
+{
+    if (st.again || !MESS_check(M_WARN)) return;
+    if (GRIB_state *s = grib_state(f)) {
+        auto &kinds = s->refusals_named;
+        auto k = kinds.find(std::string_view(kind));
+        if (k == kinds.end()) {
+            // Refusals of ever new kinds (template numbers) are counted apart in a bounded list.
+            if (kinds.size() >= GRIB_REFUSAL_KINDS_MAX) kind = "refusals of still other kinds";
+            k = kinds.emplace(kind, 0).first;
+        }
+        int &named = k->second;
+        if (named > GRIB_REFUSALS_NAMED) return;
+        if (named++ == GRIB_REFUSALS_NAMED) {
+            grib_warn("GRIB: further messages refused so (%s) are counted, not named", kind);
+            return;
+        }
+    }
+    warn_named(M_WARN, format, ap);
+}
+
+}  // namespace
+
+void grib_refuse(const GRD_file *f, const char *kind, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    refuse_named(f, kind, format, ap);
+    va_end(ap);
+}
+
+void grib_refuse_read(const char *kind, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    refuse_named(st.rec, kind, format, ap);
+    va_end(ap);
+}
+
+void grib_warn(const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    warn_named(M_WARN, format, ap);
+    va_end(ap);
+}
+
+void grib_warn_mask(M_type mask, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    warn_named(mask, format, ap);
+    va_end(ap);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Octets and streams
+// ---------------------------------------------------------------------------------------------
+
+FILE *grib_stream(int grd_fd)
+{
+    const GRD_file *f = GRD_get_gfile(grd_fd);
+    return f ? f->file : nullptr;
+}
+
+bool grib_read(FILE *fp, unsigned char *buf, size_t n)
+{
+    return n == 0 || std::fread(buf, 1, n, fp) == n;
+}
+
+bool grib_skip(FILE *fp, long n)
+{
+    if (n <= 0) return n == 0;
+    const long pos = std::ftell(fp);
+    if (pos >= 0 && std::fseek(fp, pos + n, SEEK_SET) == 0) return true;
+    unsigned char buf[4096];
+    while (n > 0) {
+        const size_t want = n < long(sizeof buf) ? size_t(n) : sizeof buf;
+        if (std::fread(buf, 1, want, fp) != want) return false;
+        n -= long(want);
+    }
+    return true;
+}
+
+bool grib_seek(FILE *fp, long pos) { return pos >= 0 && std::fseek(fp, pos, SEEK_SET) == 0; }
+
+long grib_octets_left(FILE *fp)
+{
+    struct stat sb;
+    const long here = std::ftell(fp);
+    if (here < 0 || fstat(fileno(fp), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+    return sb.st_size > here ? long(sb.st_size - here) : 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // A small scanner with the rules of the C library's formatted input: a white-space directive
@@ -88,9 +236,13 @@ bool is_ws(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // stays in the stream, a conversion takes at least one character.
 // ---------------------------------------------------------------------------------------------
 
-enum Scan { SCAN_OK, SCAN_NO, SCAN_EOF };
+namespace {
 
-void skip_ws(FILE *fp)
+bool is_ws(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+void grib_scan_ws(FILE *fp)
 {
     int c;
     while ((c = std::getc(fp)) != EOF && is_ws(c)) {
@@ -98,17 +250,16 @@ void skip_ws(FILE *fp)
     if (c != EOF) std::ungetc(c, fp);
 }
 
-Scan literal(FILE *fp, int want)
+GRIB_scan grib_scan_char(FILE *fp, int want)
 {
     const int c = std::getc(fp);
-    if (c == EOF) return SCAN_EOF;
-    if (c == want) return SCAN_OK;
+    if (c == EOF) return GRIB_SCAN_EOF;
+    if (c == want) return GRIB_SCAN_OK;
     std::ungetc(c, fp);
-    return SCAN_NO;
+    return GRIB_SCAN_NO;
 }
 
-/// Up to max characters none of which is in stop (and none a NUL), at least one: %max[^stop].
-Scan chars_until(FILE *fp, const char *stop, char *out, int max)
+GRIB_scan grib_scan_until(FILE *fp, const char *stop, char *out, int max)
 {
     int n = 0, c = EOF;
     while (n < max && (c = std::getc(fp)) != EOF) {
@@ -120,16 +271,15 @@ Scan chars_until(FILE *fp, const char *stop, char *out, int max)
         n++;
     }
     if (out) out[n] = '\0';
-    if (n == 0) return c == EOF ? SCAN_EOF : SCAN_NO;
-    return SCAN_OK;
+    if (n == 0) return c == EOF ? GRIB_SCAN_EOF : GRIB_SCAN_NO;
+    return GRIB_SCAN_OK;
 }
 
-/// A decimal number after optional white space: %ld.
-Scan number(FILE *fp, long *v)
+GRIB_scan grib_scan_number(FILE *fp, long *v)
 {
-    skip_ws(fp);
+    grib_scan_ws(fp);
     int c = std::getc(fp);
-    if (c == EOF) return SCAN_EOF;
+    if (c == EOF) return GRIB_SCAN_EOF;
     bool neg = false;
     if (c == '-' || c == '+') {
         neg = c == '-';
@@ -137,7 +287,7 @@ Scan number(FILE *fp, long *v)
     }
     if (c == EOF || !std::isdigit(c)) {
         if (c != EOF) std::ungetc(c, fp);
-        return SCAN_NO;
+        return GRIB_SCAN_NO;
     }
     long r = 0;
     while (c != EOF && std::isdigit(c)) {
@@ -146,62 +296,122 @@ Scan number(FILE *fp, long *v)
     }
     if (c != EOF) std::ungetc(c, fp);
     *v = neg ? -r : r;
-    return SCAN_OK;
+    return GRIB_SCAN_OK;
 }
 
-/// A literal text; the first mismatch ends it.
-Scan text(FILE *fp, const char *s)
+GRIB_scan grib_scan_text(FILE *fp, const char *s)
 {
     for (; *s; s++) {
-        const Scan r = literal(fp, static_cast<unsigned char>(*s));
-        if (r != SCAN_OK) return r;
+        const GRIB_scan r = grib_scan_char(fp, static_cast<unsigned char>(*s));
+        if (r != GRIB_SCAN_OK) return r;
     }
-    return SCAN_OK;
+    return GRIB_SCAN_OK;
 }
 
-/// The heading of the LDM and size-line framings: white space, up to 30 characters up to CR
-/// or LF, white space.
-Scan heading(FILE *fp)
+GRIB_scan grib_scan_heading(FILE *fp, char *heading)
 {
-    skip_ws(fp);
+    grib_scan_ws(fp);
     char h[GRIB_HEADING_MAX + 1];
-    const Scan r = chars_until(fp, "\r\n", h, GRIB_HEADING_MAX);
-    if (r != SCAN_OK) return r;
-    skip_ws(fp);
-    strfcpy(st.wmo_header, h);
-    return SCAN_OK;
+    const GRIB_scan r = grib_scan_until(fp, "\r\n", h, GRIB_HEADING_MAX);
+    if (r != GRIB_SCAN_OK) return r;
+    grib_scan_ws(fp);
+    strfcpy(heading, GRIB_HEADING_MAX + 1, h);
+    return GRIB_SCAN_OK;
 }
 
-/// The slot's record when it holds an open stream, else NULL.
-GRD_file *stream_file(int grd_fd)
+namespace {
+
+/// Octets of the magic.
+constexpr long MAGIC_LEN = 4;
+/// The smallest edition-1 message: indicator, product definition, data header, end section.
+constexpr long MIN_SIZE_1 = 8 + 28 + 11 + 4;
+/// The smallest edition-2 message: indicator, identification, end section.
+constexpr long MIN_SIZE_2 = 16 + 21 + 4;
+/// Octets after the message that the heading-line and LDM framings add (CR CR LF ETX); one
+/// after an edition-1 message in the heading-line framing.
+constexpr long TRAILER_2 = 4;
+constexpr long TRAILER_1_HEADING = 1, TRAILER_1_LDM = 4;
+
+constexpr int SOH = 0x01, ETX = 0x03;
+
+constexpr uint32_t magic(const char *m)
+{
+    return (uint32_t(uint8_t(m[0])) << 24) | (uint32_t(uint8_t(m[1])) << 16) |
+           (uint32_t(uint8_t(m[2])) << 8) | uint32_t(uint8_t(m[3]));
+}
+constexpr uint32_t MAGIC_GRIB = magic("GRIB"), MAGIC_GRID = magic("GRID"),
+                   MAGIC_BUFR = magic("BUFR");
+
+/// The slot's record when it holds an open GRIB file, with its GRIB state in *s; else NULL.
+GRD_file *grib_file(int grd_fd, GRIB_state **s)
 {
     GRD_file *f = GRD_get_gfile(grd_fd);
-    return f && f->file ? f : nullptr;
+    GRIB_state *g = grib_state(f);
+    if (!g || !f->file) return nullptr;
+    *s = g;
+    return f;
+}
+
+/// The heading of the message being found: the message read last's too.
+void set_heading(GRIB_found &m, const char *h)
+{
+    strfcpy(m.heading, h);
+    strfcpy(grib_last().wmo_header, h);
+}
+
+/// The edition of the message found, as the search tells it (GRIB_get_version): 1 or 2 for the
+/// editions that state their length (and the discipline of edition 2); others leave it.
+void tell_edition(const GRIB_found &m, GRIB_last &last)
+{
+    const uint32_t mg = grib_uint(m.ind, 4);
+    if (m.ind[7] == 2 && mg == MAGIC_GRIB) {
+        last.discipline = m.ind[6];
+        last.version = 2;
+    } else if (m.ind[7] == 1 && (mg == MAGIC_GRIB || mg == MAGIC_BUFR)) {
+        last.version = 1;
+    }
 }
 
 /// The octets 5 to 8 (and 9 to 16 for edition 2) of an indicator section whose magic is in
-/// st.ind; the result of GRIB_search.
-int read_indicator(FILE *fp)
+/// m.ind; the result of GRIB_search.  The message found is the message read last.
+int read_indicator(FILE *fp, GRIB_found &m)
 {
-    std::memset(st.ind + 4, 0, sizeof st.ind - 4);
-    if (!grib_read(fp, st.ind + 4, 4)) return -1;
-    st.new_pos = std::ftell(fp);
-    const uint32_t m = grib_uint(st.ind, 4);
-    if (st.ind[7] == 2 && m == MAGIC_GRIB) {
-        if (!grib_read(fp, st.ind + IND_LEN_1, IND_LEN_2 - IND_LEN_1)) return -1;
-        st.discipline = st.ind[6];
-        st.version = 2;
-        return IND_LEN_2 - IND_LEN_1;
+    GRIB_last &last = grib_last();
+    std::memset(m.ind + MAGIC_LEN, 0, sizeof m.ind - MAGIC_LEN);
+    int r = -1;
+    if (grib_read(fp, m.ind + MAGIC_LEN, 4)) {
+        r = 4;
+        // Edition 2: octets 9 to 16, its length.
+        constexpr int more = GRIB_IND_LEN_2 - GRIB_IND_LEN_1;
+        if (m.ind[7] == 2 && grib_uint(m.ind, 4) == MAGIC_GRIB)
+            r = grib_read(fp, m.ind + GRIB_IND_LEN_1, more) ? more : -1;
+        if (r > 0) tell_edition(m, last);
     }
-    if (st.ind[7] == 1 && (m == MAGIC_GRIB || m == MAGIC_BUFR)) st.version = 1;
-    return 4;
+    std::memcpy(last.ind, m.ind, sizeof last.ind);
+    return r;
+}
+
+/// GRIB_search of a file's stream into m.
+int search(FILE *fp, GRIB_found &m)
+{
+    uint32_t window = 0;
+    int seen = 0, c;
+    for (;;) {
+        if ((c = std::getc(fp)) == EOF) return -1;
+        window = (window << 8) | static_cast<uint32_t>(c);
+        if (++seen >= 4 &&
+            (window == MAGIC_GRIB || window == MAGIC_GRID || window == MAGIC_BUFR))
+            break;
+    }
+    for (int i = 0; i < 4; i++) m.ind[i] = static_cast<unsigned char>(window >> (24 - 8 * i));
+    return read_indicator(fp, m);
 }
 
 /// Result of a framing whose pattern matched: the search's.
-int after_match(int grd_fd, GRD_file *f, int kind)
+int after_match(GRD_file *f, GRIB_state &s, int kind)
 {
     f->itype = kind;
-    return GRIB_search(grd_fd) < 0 ? -1 : 1;
+    return search(f->file, s.found) < 0 ? -1 : 1;
 }
 
 /// The end of a message that carries no length: past a run of at least three '7' characters,
@@ -375,9 +585,9 @@ long sections_length(OctetsAt &file, GRIB_walks &walks, long start, long pos, in
 /// length: its product definition begins at octet 5, its three length octets first): those
 /// octets are no length (0) but text, as where the letters are a word or the next message's
 /// magic follows them.
-bool no_edition_0()
+bool no_edition_0(const GRIB_found &m)
 {
-    const unsigned char *len = st.ind + MAGIC_LEN;
+    const unsigned char *len = m.ind + MAGIC_LEN;
     if (grib_uint(len, 3) == 0) return true;
     return std::all_of(len, len + 3, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
 }
@@ -387,19 +597,18 @@ bool no_edition_0()
 /// end section lies, or longer than any message, is not the message's: the message is read to
 /// the end section its sections lead to, with a warning, or refused when they lead to none (the
 /// search then goes on behind the indicator section, so that no message after it is lost).
-long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, long trailer)
+/// What was found goes to e.
+long stated_end(GRD_file *f, GRIB_state &gs, long pos, long len, long ind_len, long min_len,
+                long trailer, GRIB_end &e)
 {
-    GRIB_state *gs = grib_state(f);
-    std::unique_ptr<GRIB_state> loose;
-    if (!gs) gs = (loose = std::make_unique<GRIB_state>()).get();
-    OctetsAt file(f->file, gs->octets);
+    OctetsAt file(f->file, gs.octets);
     const long start = pos - ind_len;
     // The warnings name the message by the offset of its own letters "GRIB".
-    const GRIB_context named(st.offset >= 0 ? start : -1);
+    const GRIB_context named(grib_named_offset() >= 0 ? start : -1);
     if (len < min_len) {
         grib_refuse(f, "a product size too short",
                     "Invalid product size: %ld: it is not read", len);
-        st.refused = true;
+        e.refused = true;
         return pos;  // the search goes on behind the indicator section
     }
     // A message whose end section stands where its length says is read whatever its length
@@ -407,10 +616,11 @@ long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, lon
     const bool too_long = len > GRIB_MAX_SIZE;
     const Marker marker = marker_at(file, start + len - 4);
     if (marker == MARKER_FOUND) {
-        st.checked_end = start + len;
+        e.checked = start + len;
         return start + len + trailer;
     }
-    const long found = sections_length(file, gs->walks, start, pos, ind_len == IND_LEN_1 ? 1 : 2);
+    const long found = sections_length(file, gs.walks, start, pos,
+                                       ind_len == GRIB_IND_LEN_1 ? 1 : 2);
     // A message cut short by the end of the stream keeps its length: its decoder meets the end.
     if (found < 0 && marker == MARKER_PAST_END && !too_long) return start + len + trailer;
     if (found < 0) {
@@ -422,163 +632,158 @@ long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, lon
             grib_refuse(f, "a length and sections that lead to no end section 7777",
                         "GRIB: the message states a length of %ld octets, and neither there nor "
                         "where its sections end is its end section 7777: it is not read", len);
-        st.refused = true;
+        e.refused = true;
         return pos;
     }
     grib_warn("GRIB: the message states a length of %ld octets, but its sections end at its end "
               "section after %ld: it is read to there", len, found);
-    st.checked_end = start + found;
+    e.checked = start + found;
     return start + found + trailer;
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
-// Octets and streams
+// Framings, each of a file and its GRIB state
 // ---------------------------------------------------------------------------------------------
 
-GRIB_context::GRIB_context(const GRD_file *f, long offset, int field, bool again)
-    : saved_rec(st.rec), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
+int header_vyk(GRD_file *f, GRIB_state &s)
 {
-    st.rec = f;
-    st.offset = offset;
-    st.field = field;
-    st.again = again;
-}
-
-GRIB_context::GRIB_context(long offset)
-    : saved_rec(st.rec), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
-{
-    st.offset = offset;
-}
-
-GRIB_context::~GRIB_context()
-{
-    st.rec = saved_rec;
-    st.offset = saved_offset;
-    st.field = saved_field;
-    st.again = saved_again;
-}
-
-namespace {
-
-void warn_named(M_type mask, const char *format, va_list ap)
-{
-    if (st.again || !MESS_check(mask)) return;
-    char text[512 + FILE_NAME_MAX + 64];
-    std::vsnprintf(text, 512, format, ap);
-    size_t n = std::strlen(text);
-    while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
-    char *end = text + n;
-    const size_t room = sizeof text - n;
-    const char *file = st.rec ? st.rec->name : nullptr;
-    if (file && st.offset >= 0 && st.field > 0)
-        std::snprintf(end, room, " (%s, message at offset %ld, field %d)", file, st.offset,
-                      st.field + 1);
-    else if (file && st.offset >= 0)
-        std::snprintf(end, room, " (%s, message at offset %ld)", file, st.offset);
-    else if (file)
-        std::snprintf(end, room, " (%s)", file);
-    MESS_print(mask, "%s\n", text);
-}
-
-}  // namespace
-
-const GRD_file *grib_named_file() { return st.rec; }
-
-namespace {
-
-void refuse_named(const GRD_file *f, const char *kind, const char *format, va_list ap)
-{
-    if (st.again || !MESS_check(M_WARN)) return;
-    if (GRIB_state *s = grib_state(f)) {
-        auto &kinds = s->refusals_named;
-        auto k = kinds.find(std::string_view(kind));
-        if (k == kinds.end()) {
-            // Refusals of ever new kinds (template numbers) are counted apart in a bounded list.
-            if (kinds.size() >= GRIB_REFUSAL_KINDS_MAX) kind = "refusals of still other kinds";
-            k = kinds.emplace(kind, 0).first;
+    FILE *fp = f->file;
+    int c = std::getc(fp);
+    if (c == EOF) return -1;
+    if (c == '\r' || c == '\n' || c == ETX) {
+        while ((c = std::getc(fp)) != EOF && (c == '\r' || c == '\n' || c == ETX)) {
         }
-        int &named = k->second;
-        if (named > GRIB_REFUSALS_NAMED) return;
-        if (named++ == GRIB_REFUSALS_NAMED) {
-            grib_warn("GRIB: further messages refused so (%s) are counted, not named", kind);
-            return;
-        }
+        if (c == EOF) return -1;
     }
-    warn_named(M_WARN, format, ap);
+    std::ungetc(c, fp);
+    GRIB_scan r = grib_scan_text(fp, "**");
+    if (r != GRIB_SCAN_OK) return r == GRIB_SCAN_EOF ? -1 : 0;
+    grib_scan_ws(fp);
+    char h[GRIB_HEADING_MAX + 1];
+    r = grib_scan_until(fp, "\n", h, GRIB_HEADING_MAX);
+    if (r != GRIB_SCAN_OK) return r == GRIB_SCAN_EOF ? -1 : 0;
+    grib_scan_ws(fp);
+    const size_t n = std::strlen(h);
+    h[n >= 3 ? n - 3 : 0] = '\0';
+    set_heading(s.found, h);
+    return after_match(f, s, GRIB_FRAME_HEADING);
 }
 
-}  // namespace
-
-void grib_refuse(const GRD_file *f, const char *kind, const char *format, ...)
+int header_ldm(GRD_file *f, GRIB_state &s, long old_pos)
 {
-    va_list ap;
-    va_start(ap, format);
-    refuse_named(f, kind, format, ap);
-    va_end(ap);
+    FILE *fp = f->file;
+    if (std::ftell(fp) != old_pos) return 0;
+    long seq = 0;
+    auto bulletin = [&] {
+        char h[GRIB_HEADING_MAX + 1];
+        if (grib_scan_char(fp, SOH) != GRIB_SCAN_OK ||
+            grib_scan_number(fp, &seq) != GRIB_SCAN_OK ||
+            grib_scan_heading(fp, h) != GRIB_SCAN_OK)
+            return false;
+        set_heading(s.found, h);
+        return true;
+    };
+    if (bulletin()) return after_match(f, s, GRIB_FRAME_LDM);
+    if (std::ftell(fp) != old_pos) return 0;
+    // The remains of the previous bulletin (white space and ETX) before this one.
+    grib_scan_ws(fp);
+    if (grib_scan_char(fp, ETX) == GRIB_SCAN_OK) {
+        grib_scan_ws(fp);
+        if (bulletin()) return after_match(f, s, GRIB_FRAME_LDM);
+    }
+    return 0;
 }
 
-void grib_refuse_read(const char *kind, const char *format, ...)
+int header_raw(GRD_file *f, GRIB_state &s, long old_pos)
 {
-    va_list ap;
-    va_start(ap, format);
-    refuse_named(st.rec, kind, format, ap);
-    va_end(ap);
+    f->itype = GRIB_FRAME_RAW;
+    set_heading(s.found, GRIB_RAW_HEADING);
+    if (std::ftell(f->file) == old_pos + 4) {
+        // An earlier trial took the magic "GRIB".
+        std::memcpy(s.found.ind, "GRIB", 4);
+        return read_indicator(f->file, s.found) < 0 ? -1 : 1;
+    }
+    // (The search ends only at the end of the stream.)
+    return search(f->file, s.found) < 0 ? -1 : 1;
 }
 
-void grib_warn(const char *format, ...)
+int header_old_vyk(GRD_file *f, GRIB_state &s)
 {
-    va_list ap;
-    va_start(ap, format);
-    warn_named(M_WARN, format, ap);
-    va_end(ap);
+    FILE *fp = f->file;
+    const long start = std::ftell(fp);
+    GRIB_scan r = grib_scan_text(fp, "GRIB:");
+    long size = 0;
+    if (r == GRIB_SCAN_OK) r = grib_scan_number(fp, &size);
+    if (r == GRIB_SCAN_EOF) return -1;
+    if (r != GRIB_SCAN_OK) {
+        grib_seek(fp, start);  // the letters it took may begin a message
+        return 0;
+    }
+    grib_scan_ws(fp);
+    s.found.frame_end = size + std::ftell(fp);
+    // SOH, the sequence-number line, the heading.
+    if (grib_scan_char(fp, SOH) == GRIB_SCAN_OK) {
+        grib_scan_ws(fp);
+        grib_scan_until(fp, "\n", nullptr, 1 << 20);
+        char h[GRIB_HEADING_MAX + 1];
+        if (grib_scan_heading(fp, h) == GRIB_SCAN_OK) set_heading(s.found, h);
+    }
+    return after_match(f, s, GRIB_FRAME_SIZE);
 }
 
-void grib_warn_mask(M_type mask, const char *format, ...)
+/// GRIB_next of a file and its GRIB state: the end, and what was found of it in e.
+long message_end(GRD_file *f, GRIB_state &s, int where, GRIB_end &e)
 {
-    va_list ap;
-    va_start(ap, format);
-    warn_named(mask, format, ap);
-    va_end(ap);
-}
-
-FILE *grib_stream(int grd_fd)
-{
-    GRD_file *f = stream_file(grd_fd);
-    return f ? f->file : nullptr;
-}
-
-bool grib_read(FILE *fp, unsigned char *buf, size_t n)
-{
-    return n == 0 || std::fread(buf, 1, n, fp) == n;
-}
-
-bool grib_skip(FILE *fp, long n)
-{
-    if (n <= 0) return n == 0;
+    FILE *fp = f->file;
+    const GRIB_found &m = s.found;
     const long pos = std::ftell(fp);
-    if (pos >= 0 && std::fseek(fp, pos + n, SEEK_SET) == 0) return true;
-    unsigned char buf[4096];
-    while (n > 0) {
-        const size_t want = n < long(sizeof buf) ? size_t(n) : sizeof buf;
-        if (std::fread(buf, 1, want, fp) != want) return false;
-        n -= long(want);
+    const uint32_t mg = grib_uint(m.ind, 4);
+    long end = -1;
+    switch (f->itype) {
+    case GRIB_FRAME_HEADING:
+    case GRIB_FRAME_LDM:
+    case GRIB_FRAME_RAW:
+        if (mg == MAGIC_GRIB && m.ind[7] == 2) {
+            const long trailer = f->itype == GRIB_FRAME_RAW ? 0 : TRAILER_2;
+            end = stated_end(f, s, pos, grib2_stated_length(m.ind), GRIB_IND_LEN_2, MIN_SIZE_2,
+                             trailer, e);
+        } else if ((mg == MAGIC_GRIB || mg == MAGIC_BUFR) && m.ind[7] == 1) {
+            const long trailer = f->itype == GRIB_FRAME_HEADING ? TRAILER_1_HEADING
+                                 : f->itype == GRIB_FRAME_LDM   ? TRAILER_1_LDM
+                                                                : 0;
+            end = stated_end(f, s, pos, long(grib_uint(m.ind + 4, 3)), GRIB_IND_LEN_1,
+                             MIN_SIZE_1, trailer, e);
+        } else if (grib_stray_magic(m)) {
+            // Letters "GRIB" that begin no message (a word, or stray octets before the next
+            // message, whose magic they take for octets 5 to 8): passed over, the search going
+            // on behind them.
+            const GRIB_context named(grib_named_offset() >= 0 ? pos - GRIB_IND_LEN_1 : -1);
+            grib_refuse(f, "an indicator section that is no message",
+                        "GRIB: the indicator section of edition %d is no message: its octets 5 "
+                        "to 7 are no length of a product definition, and it is not read",
+                        m.ind[7]);
+            e.refused = true;
+            end = pos - GRIB_IND_LEN_1 + MAGIC_LEN;
+        } else {
+            end = scan_end(fp);
+            grib_last().version = 0;
+            if (!where || end < 0) grib_seek(fp, pos);
+        }
+        break;
+    case GRIB_FRAME_SIZE:
+        // A size beyond the search bound is taken where the file holds it.
+        if (m.frame_end < 0 ||
+            (m.frame_end - pos > GRIB_MAX_SIZE && grib_octets_left(fp) < m.frame_end - pos))
+            return -1;
+        end = m.frame_end + 1;
+        break;
+    default: return -1;
     }
-    return true;
+    if (where && end > 0) grib_seek(fp, end);
+    return end;
 }
 
-bool grib_seek(FILE *fp, long pos) { return pos >= 0 && std::fseek(fp, pos, SEEK_SET) == 0; }
-
-long grib_octets_left(FILE *fp)
-{
-    struct stat sb;
-    const long here = std::ftell(fp);
-    if (here < 0 || fstat(fileno(fp), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
-    return sb.st_size > here ? long(sb.st_size - here) : 0;
-}
-
-const unsigned char *grib_indicator() { return st.ind; }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Framing
@@ -586,9 +791,11 @@ const unsigned char *grib_indicator() { return st.ind; }
 
 int GRIB_header(int grd_fd)
 {
-    GRD_file *f = stream_file(grd_fd);
+    GRIB_state *s = nullptr;
+    GRD_file *f = grib_file(grd_fd, &s);
     if (!f) return -1;
-    st.ind[0] = 0;
+    s->found.ind[0] = 0;
+    grib_last().ind[0] = 0;
     const long old_pos = std::ftell(f->file);
     // The framing to try first again: the stream's own, kept with its read positions.
     int &prev = grd_pos(f).frame_prev;
@@ -599,10 +806,10 @@ int GRIB_header(int grd_fd)
     if (f->itype != GRIB_FRAME_UNKNOWN) {
         int r = 0;
         switch (f->itype) {
-        case GRIB_FRAME_HEADING: r = GRIB_header_vyk(grd_fd); break;
-        case GRIB_FRAME_LDM: r = GRIB_header_ldm(grd_fd, old_pos); break;
-        case GRIB_FRAME_SIZE: r = GRIB_header_old_vyk(grd_fd); break;
-        case GRIB_FRAME_RAW: r = GRIB_header_raw(grd_fd, old_pos); break;
+        case GRIB_FRAME_HEADING: r = header_vyk(f, *s); break;
+        case GRIB_FRAME_LDM: r = header_ldm(f, *s, old_pos); break;
+        case GRIB_FRAME_SIZE: r = header_old_vyk(f, *s); break;
+        case GRIB_FRAME_RAW: r = header_raw(f, *s, old_pos); break;
         default: break;
         }
         if (r != 0) return r;
@@ -612,206 +819,96 @@ int GRIB_header(int grd_fd)
     // The size line before the bare message: a size line begins with the magic's letters, so
     // the bare framing would take "GRIB:" for a message; a bare message whose magic the size
     // line's trial took is completed by the bare framing.
-    int r = GRIB_header_vyk(grd_fd);
-    if (r == 0) r = GRIB_header_ldm(grd_fd, old_pos);
-    if (r == 0) r = GRIB_header_old_vyk(grd_fd);
-    if (r == 0) r = GRIB_header_raw(grd_fd, old_pos);
+    int r = header_vyk(f, *s);
+    if (r == 0) r = header_ldm(f, *s, old_pos);
+    if (r == 0) r = header_old_vyk(f, *s);
+    if (r == 0) r = header_raw(f, *s, old_pos);
     return r;
 }
 
 int GRIB_header_vyk(int grd_fd)
 {
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    FILE *fp = f->file;
-    int c = std::getc(fp);
-    if (c == EOF) return -1;
-    if (c == '\r' || c == '\n' || c == ETX) {
-        while ((c = std::getc(fp)) != EOF && (c == '\r' || c == '\n' || c == ETX)) {
-        }
-        if (c == EOF) return -1;
-    }
-    std::ungetc(c, fp);
-    Scan r = text(fp, "**");
-    if (r != SCAN_OK) return r == SCAN_EOF ? -1 : 0;
-    skip_ws(fp);
-    char h[GRIB_HEADING_MAX + 1];
-    r = chars_until(fp, "\n", h, GRIB_HEADING_MAX);
-    if (r != SCAN_OK) return r == SCAN_EOF ? -1 : 0;
-    skip_ws(fp);
-    const size_t n = std::strlen(h);
-    h[n >= 3 ? n - 3 : 0] = '\0';
-    strfcpy(st.wmo_header, h);
-    return after_match(grd_fd, f, GRIB_FRAME_HEADING);
+    GRIB_state *s = nullptr;
+    GRD_file *f = grib_file(grd_fd, &s);
+    return f ? header_vyk(f, *s) : -1;
 }
 
 int GRIB_header_ldm(int grd_fd, long old_pos)
 {
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    FILE *fp = f->file;
-    if (std::ftell(fp) != old_pos) return 0;
-    long seq = 0;
-    auto bulletin = [&] {
-        return literal(fp, SOH) == SCAN_OK && number(fp, &seq) == SCAN_OK &&
-               heading(fp) == SCAN_OK;
-    };
-    if (bulletin()) return after_match(grd_fd, f, GRIB_FRAME_LDM);
-    if (std::ftell(fp) != old_pos) return 0;
-    // The remains of the previous bulletin (white space and ETX) before this one.
-    skip_ws(fp);
-    if (literal(fp, ETX) == SCAN_OK) {
-        skip_ws(fp);
-        if (bulletin()) return after_match(grd_fd, f, GRIB_FRAME_LDM);
-    }
-    return 0;
+    GRIB_state *s = nullptr;
+    GRD_file *f = grib_file(grd_fd, &s);
+    return f ? header_ldm(f, *s, old_pos) : -1;
 }
 
 int GRIB_header_raw(int grd_fd, long old_pos)
 {
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    f->itype = GRIB_FRAME_RAW;
-    strfcpy(st.wmo_header, GRIB_RAW_HEADING);
-    if (std::ftell(f->file) == old_pos + 4) {
-        // An earlier trial took the magic "GRIB".
-        std::memcpy(st.ind, "GRIB", 4);
-        return read_indicator(f->file) < 0 ? -1 : 1;
-    }
-    return GRIB_search(grd_fd) < 0 ? -1 : 1;  // the search ends only at the end of the stream
+    GRIB_state *s = nullptr;
+    GRD_file *f = grib_file(grd_fd, &s);
+    return f ? header_raw(f, *s, old_pos) : -1;
 }
 
 int GRIB_header_old_vyk(int grd_fd)
 {
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    FILE *fp = f->file;
-    const long start = std::ftell(fp);
-    Scan r = text(fp, "GRIB:");
-    long size = 0;
-    if (r == SCAN_OK) r = number(fp, &size);
-    if (r == SCAN_EOF) return -1;
-    if (r != SCAN_OK) {
-        grib_seek(fp, start);  // the letters it took may begin a message
-        return 0;
-    }
-    skip_ws(fp);
-    st.grid_size = size + std::ftell(fp);
-    // SOH, the sequence-number line, the heading.
-    if (literal(fp, SOH) == SCAN_OK) {
-        skip_ws(fp);
-        chars_until(fp, "\n", nullptr, 1 << 20);
-        heading(fp);
-    }
-    return after_match(grd_fd, f, GRIB_FRAME_SIZE);
+    GRIB_state *s = nullptr;
+    GRD_file *f = grib_file(grd_fd, &s);
+    return f ? header_old_vyk(f, *s) : -1;
 }
 
 int GRIB_search(int grd_fd)
 {
-    FILE *fp = grib_stream(grd_fd);
-    if (!fp) return -1;
-    uint32_t window = 0;
-    int seen = 0, c;
-    for (;;) {
-        if ((c = std::getc(fp)) == EOF) return -1;
-        window = (window << 8) | static_cast<uint32_t>(c);
-        if (++seen >= 4 &&
-            (window == MAGIC_GRIB || window == MAGIC_GRID || window == MAGIC_BUFR))
-            break;
-    }
-    for (int i = 0; i < 4; i++) st.ind[i] = static_cast<unsigned char>(window >> (24 - 8 * i));
-    return read_indicator(fp);
+    GRIB_state *s = nullptr;
+    GRD_file *f = grib_file(grd_fd, &s);
+    return f ? search(f->file, s->found) : -1;
 }
 
-bool grib_stray_magic()
+bool grib_stray_magic(const GRIB_found &m)
 {
-    return grib_uint(st.ind, 4) == MAGIC_GRIB && st.ind[7] != 1 && st.ind[7] != 2 &&
-           no_edition_0();
+    return grib_uint(m.ind, 4) == MAGIC_GRIB && m.ind[7] != 1 && m.ind[7] != 2 &&
+           no_edition_0(m);
 }
 
-long GRIB_next(int grd_fd, int where)
+void grib_found_read(const GRIB_found &m)
 {
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    FILE *fp = f->file;
-    st.refused = false;
-    st.checked_end = -1;
-    const long pos = std::ftell(fp);
-    const uint32_t m = grib_uint(st.ind, 4);
-    long end = -1;
-    switch (f->itype) {
-    case GRIB_FRAME_HEADING:
-    case GRIB_FRAME_LDM:
-    case GRIB_FRAME_RAW:
-        if (m == MAGIC_GRIB && st.ind[7] == 2) {
-            const long trailer = f->itype == GRIB_FRAME_RAW ? 0 : TRAILER_2;
-            end = stated_end(f, pos, grib2_stated_length(st.ind), IND_LEN_2, MIN_SIZE_2,
-                             trailer);
-        } else if ((m == MAGIC_GRIB || m == MAGIC_BUFR) && st.ind[7] == 1) {
-            const long trailer = f->itype == GRIB_FRAME_HEADING ? TRAILER_1_HEADING
-                                 : f->itype == GRIB_FRAME_LDM   ? TRAILER_1_LDM
-                                                                : 0;
-            end = stated_end(f, pos, long(grib_uint(st.ind + 4, 3)), IND_LEN_1, MIN_SIZE_1,
-                             trailer);
-        } else if (grib_stray_magic()) {
-            // Letters "GRIB" that begin no message (a word, or stray octets before the next
-            // message, whose magic they take for octets 5 to 8): passed over, the search going
-            // on behind them.
-            const GRIB_context named(st.offset >= 0 ? pos - IND_LEN_1 : -1);
-            grib_refuse(f, "an indicator section that is no message",
-                        "GRIB: the indicator section of edition %d is no message: its octets 5 "
-                        "to 7 are no length of a product definition, and it is not read",
-                        st.ind[7]);
-            st.refused = true;
-            end = pos - IND_LEN_1 + MAGIC_LEN;
-        } else {
-            end = scan_end(fp);
-            st.version = 0;
-            if (!where || end < 0) grib_seek(fp, pos);
-        }
-        break;
-    case GRIB_FRAME_SIZE:
-        // A size beyond the search bound is taken where the file holds it.
-        if (st.grid_size < 0 ||
-            (st.grid_size - pos > GRIB_MAX_SIZE && grib_octets_left(fp) < st.grid_size - pos))
-            return -1;
-        end = st.grid_size + 1;
-        break;
-    default: return -1;
-    }
-    if (where && end > 0) grib_seek(fp, end);
-    return end;
+    GRIB_last &last = grib_last();
+    std::memcpy(last.ind, m.ind, sizeof last.ind);
+    strfcpy(last.wmo_header, m.heading);
+    tell_edition(m, last);
 }
 
-int GRIB_size_refused() { return st.refused ? 1 : 0; }
+// ---------------------------------------------------------------------------------------------
+// The message's end
+// ---------------------------------------------------------------------------------------------
 
-long grib_checked_end() { return st.checked_end; }
+long GRIB_next(int grd_fd, int where, GRIB_end *found)
+{
+    GRIB_state *s = nullptr;
+    GRD_file *f = grib_file(grd_fd, &s);
+    GRIB_end e;
+    if (f) e.end = message_end(f, *s, where, e);
+    if (found) *found = e;
+    return e.end;
+}
 
 void grib_octets_forget(GRD_file *f)
 {
     if (GRIB_state *s = grib_state(f)) s->octets = GRIB_octets{};
 }
 
-int GRIB_get_version() { return st.version; }
-
-int GRIB_get_edition() { return st.ind[7]; }
-
-char GRIB_get_type() { return static_cast<char>(st.ind[3]); }
-
-int GRIB_get_WMO_header(int, char *header)
-{
-    if (header) std::memcpy(header, st.wmo_header, GRIB_WMO_HEADER_LEN);
-    return 0;
-}
+// ---------------------------------------------------------------------------------------------
+// The file's first date, raw copies
+// ---------------------------------------------------------------------------------------------
 
 int GRIB_get_info(int grd_fd, GRD_info *info)
 {
-    GRD_file *f = stream_file(grd_fd);
-    if (!f || !info) return -1;
+    GRD_file *f = GRD_get_gfile(grd_fd);
+    const GRIB_state *s = grib_state(f);
+    if (!s || !f->file || !info) return -1;
+    // The message its framing found last.
+    const unsigned char *ind = s->found.ind;
     unsigned char b[INFO_LEN];
     if (!grib_read(f->file, b, sizeof b)) return -1;
     Date date{};
-    if (st.ind[7] == 2) {
+    if (ind[7] == 2) {
         // Section 1: year in octets 13-14, month, day, hour, minute.
         date.year = int(grib_uint(b + 12, 2));
         date.month = b[14];
@@ -824,21 +921,21 @@ int GRIB_get_info(int grd_fd, GRD_info *info)
         // The product definition section: edition 1 from message octet 9; edition 0 began at
         // octet 5, so its octet n is b[n - 5].
         unsigned char pds[INFO_LEN + 4];
-        if (st.ind[7] == 1) {
+        if (ind[7] == 1) {
             std::memcpy(pds, b, INFO_LEN);
         } else {
-            std::memcpy(pds, st.ind + 4, 4);
+            std::memcpy(pds, ind + 4, 4);
             std::memcpy(pds + 4, b, INFO_LEN);
         }
-        f->grid = st.ind[7] == 0 && pds[4] == 98 ? 10 : st.ind[7];
+        f->grid = ind[7] == 0 && pds[4] == 98 ? 10 : ind[7];
         auto o = [&](int n) { return int(pds[n - 1]); };  // octet n
-        date.year = grib_year(o(13), st.ind[7] == 1 ? o(25) : 0);
+        date.year = grib_year(o(13), ind[7] == 1 ? o(25) : 0);
         date.month = o(14) > 12 ? 1 : o(14);
         date.day = o(15);
         date.hour = o(16);
         date.min = o(17);
         // A reference time without a year dates nothing (its products say so).
-        if (st.ind[7] == 1 && grib1_year_missing(o(13), o(25))) DATE_init(&date);
+        if (ind[7] == 1 && grib1_year_missing(o(13), o(25))) DATE_init(&date);
     }
     info->date = date;
     if (date.year == VYK_MISS) strfcpy(info->datim, sizeof info->datim, "undated");
@@ -871,35 +968,33 @@ long hand_over(const unsigned char *octets, long n, unsigned char **data, long *
 
 long GRIB_get_raw(int grd_fd, unsigned char **data, long *size)
 {
-    GRD_file *f = stream_file(grd_fd);
-    if (!f || !data || !size) return -1;
+    GRD_file *f = GRD_get_gfile(grd_fd);
+    if (!grib_state(f) || !f->file || !data || !size) return -1;
     FILE *fp = f->file;
     const GRD_pos &p = grd_pos(f);
     std::vector<unsigned char> octets;
     if (p.cont || p.pcont) {
         // A field of a message that holds several: a message of its own, holding the sections
         // the field inherits and its own.
-        st.cur_pos = p.msg_pos;
         const bool ok = grib2_field_copy(grd_fd, p.msg_pos, p.field, octets);
         grib_seek(fp, p.cur_pos);
         if (!ok) return -1;
-        st.new_pos = st.cur_pos + long(octets.size());
         return hand_over(octets.data(), long(octets.size()), data, size);
     }
-    st.cur_pos = GRD_get_pos(grd_fd);
+    const long start = GRD_get_pos(grd_fd);
     grib_octets_forget(f);
-    if (!grib_seek(fp, st.cur_pos) || GRIB_header(grd_fd) != 1) return -1;
-    st.new_pos = GRIB_next(grd_fd, 1);
-    const bool refused = GRIB_size_refused();
-    grib_seek(fp, st.cur_pos);
-    const long n = st.new_pos - st.cur_pos;
+    if (!grib_seek(fp, start) || GRIB_header(grd_fd) != 1) return -1;
+    GRIB_end found;
+    const long end = GRIB_next(grd_fd, 1, &found);
+    grib_seek(fp, start);
+    const long n = end - start;
     // (The stream stands at the copy's start: more octets than the search bound are taken
     // where the file holds them.)
-    if (refused || st.new_pos < 0 || n < 1 || (n > GRIB_MAX_SIZE && grib_octets_left(fp) < n))
+    if (found.refused || end < 0 || n < 1 || (n > GRIB_MAX_SIZE && grib_octets_left(fp) < n))
         return -1;
     octets.resize(size_t(n));
     const size_t got = std::fread(octets.data(), 1, size_t(n), fp);
-    grib_seek(fp, st.cur_pos);
+    grib_seek(fp, start);
     if (got == 0) return -1;
     return hand_over(octets.data(), long(got), data, size);
 }
