@@ -1,5 +1,5 @@
-// grib.h: GRIB framing and message search, and what the decoder tells of the message read
-// last (grib.cpp).
+// grib.h: GRIB framing and message search (grib_frame.cpp, with its scanner grib_scan.cpp),
+// and what the decoder tells of the message read last (grib.cpp).
 //
 // A GRIB file is a stream of messages (GRIB editions 0, 1 and 2; GRID and BUFR messages may
 // stand between them), each possibly wrapped in the framing of the feed that delivered it: a

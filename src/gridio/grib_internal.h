@@ -65,7 +65,7 @@ constexpr size_t GRIB_REFUSAL_KINDS_MAX = 100;
 void grib_warn_mask(M_type mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---------------------------------------------------------------------------------------------
-// Framing and message search (grib.cpp)
+// Framing and message search (grib_frame.cpp)
 // ---------------------------------------------------------------------------------------------
 
 /// Octets of the indicator section: editions 0 and 1, edition 2.
@@ -120,7 +120,7 @@ struct GRIB_octets {
 constexpr size_t GRIB_BLOCK_FIRST = 512, GRIB_BLOCK_MAX = size_t(1) << 16;
 
 // ---------------------------------------------------------------------------------------------
-// Formatted input (grib.cpp): the framing's headings and size lines, read by the rules of
+// Formatted input (grib_scan.cpp): the framing's headings and size lines, read by the rules of
 // the C library's formatted input: a white-space directive takes any run of white space (none
 // too), a literal must match or the mismatching character stays in the stream, a conversion
 // takes at least one character.
@@ -206,7 +206,7 @@ inline bool grib1_year_missing(int year_of_century, int century)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Grid definitions (grib.cpp): what the decoders of both editions compute alike
+// Grid definitions (grib_grid.cpp): what the decoders of both editions compute alike
 // ---------------------------------------------------------------------------------------------
 
 /// A longitude beyond 180 degrees east as degrees west.

@@ -21,13 +21,13 @@
 /// record (grd_grib.cpp): files read by turns, or a file opened again in a slot, never decode
 /// with another file's message, index, sections, packing or bit map.
 struct GRIB_state : GRD_kind_state {
-    GRIB_found found;    // the message its framing found last (grib.cpp)
+    GRIB_found found;    // the message its framing found last (grib_frame.cpp)
     GRIB_index index;    // the index file in use (grib_index.cpp)
     G2_carried carried;  // edition 2: what the message's later fields inherit (grib2.cpp)
     G2_cursor cursor;    // edition 2: the sections of the message being read (grib2.cpp)
     G2_unpack unpack;    // edition 2: the packing and bit map in force (grib2_unpack.cpp)
-    GRIB_walks walks;    // where sections followed by their lengths lead (grib.cpp)
-    GRIB_octets octets;  // octets the length checks read (grib.cpp)
+    GRIB_walks walks;    // where sections followed by their lengths lead (grib_frame.cpp)
+    GRIB_octets octets;  // octets the length checks read (grib_frame.cpp)
     // refusals warned of, by kind (grib.cpp)
     std::map<std::string, int, std::less<>> refusals_named;
 };
@@ -38,7 +38,7 @@ GRIB_state *grib_state(int grd_fd);
 /// The message read last, of whichever file: what the getters that take no slot answer for.
 /// The framing writes what it found of each message, each edition what its read of one left.
 struct GRIB_last {
-    // The message found last (grib.cpp): GRIB_get_edition, GRIB_get_type,
+    // The message found last (grib_frame.cpp): GRIB_get_edition, GRIB_get_type,
     // GRIB_get_version, GRIB_get_WMO_header.
     unsigned char ind[GRIB_IND_LEN_2] = {};  // its indicator section as read, the magic first
     char wmo_header[GRIB_HEADING_MAX + 1] = "";  // its WMO heading
