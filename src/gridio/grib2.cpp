@@ -10,7 +10,7 @@
 // section headers: a read takes its file's state once, as a record (G2_read) it hands to the
 // section readers, so files read by turns, or a field read without the fields before it,
 // decode alike.
-#include "grib2_internal.h"
+#include "grib_state_internal.h"
 #include "dom.h"
 #include "vykdate.h"
 #include "grib2.h"
@@ -42,10 +42,6 @@ struct Significances {
 };
 constexpr Significances DATED_BY_REFERENCE[] = {{0, 1}, {3, 3}, {192, 255}};
 
-/// The cursor of the read made last, of whichever file, as its last section header left it:
-/// what GRIB_get_sect and GRIB_get_slen tell.
-constinit G2_cursor last{};
-
 /// A read of the slot's file, its GRIB state taken once: `none` for a slot that holds no open
 /// GRIB file, else what `read` gives with the read's record.
 template <class Read> int with_read(int grd_fd, int none, Read read)
@@ -53,7 +49,7 @@ template <class Read> int with_read(int grd_fd, int none, Read read)
     GRIB_state *s = grib_state(grd_fd);
     FILE *fp = grib_stream(grd_fd);
     if (!s || !fp) return none;
-    G2_read rd{fp, s->cursor, s->carried, s->unpack, {}};
+    G2_read rd{fp, s->found, s->cursor, s->carried, s->unpack, {}};
     return read(rd);
 }
 
@@ -83,6 +79,14 @@ int read_body(G2_read &rd, G2_section &s)
 // Sections, each read into the read's record
 // ---------------------------------------------------------------------------------------------
 
+/// The section header read last is the message read last's too.
+void tell(const G2_cursor &st)
+{
+    GRIB_last &last = grib_last();
+    last.sect = st.sect;
+    last.slen = st.slen;
+}
+
 int read_section(G2_read &rd)
 {
     G2_cursor &st = rd.cursor;
@@ -90,7 +94,7 @@ int read_section(G2_read &rd)
     if (!grib_read(rd.fp, h, 4)) return 0;
     if (h[0] == '7' && h[1] == '7') {
         st.sect = -1;
-        last = st;
+        tell(st);
         return 0;
     }
     if (!grib_read(rd.fp, h + 4, 1)) return 0;
@@ -104,10 +108,10 @@ int read_section(G2_read &rd)
         grib_refuse_read("a section length that ends the message",
                          "GRIB: a section %d of %ld octets ends the message\n", st.sect, st.slen);
         st.sect = 9;
-        last = st;
+        tell(st);
         return 0;
     }
-    last = st;
+    tell(st);
     return st.sect < 9;
 }
 
@@ -257,13 +261,13 @@ int read_field(G2_read &rd, GRD_report *grd, int rep_type)
 
 /// The first field of a message: nothing of an earlier message is carried into it (a bit map
 /// is borrowed only from an earlier field of the same message).
-int decode_edition_2(int grd_fd, GRD_report *grd, int rep_type)
+int decode_edition_2(int grd_fd, GRD_report *grd, int rep_type, const GRIB_end & /*end*/)
 {
     return with_read(grd_fd, GRIB_SHORT, [&](G2_read &rd) {
         G2_carried &c = rd.carried;
         c = G2_carried{};
         DOM_init(&c.grid.dv);
-        c.discipline = grib_indicator()[6];
+        c.discipline = rd.found.ind[6];
         rd.unpack = G2_unpack{};
         return read_field(rd, grd, rep_type);
     });
@@ -280,8 +284,10 @@ bool grib2_dated_by_reference(int significance)
 
 int grib2_continue(int grd_fd, GRD_report *grd, int rep_type)
 {
-    return with_read(grd_fd, GRIB_SHORT,
-                     [&](G2_read &rd) { return read_field(rd, grd, rep_type); });
+    return with_read(grd_fd, GRIB_SHORT, [&](G2_read &rd) {
+        grib_found_read(rd.found);  // its message is the message read last again
+        return read_field(rd, grd, rep_type);
+    });
 }
 
 long grib2_next_field(int grd_fd)
@@ -305,8 +311,8 @@ int GRIB_read_section(int grd_fd)
     return with_read(grd_fd, 0, [](G2_read &rd) { return read_section(rd); });
 }
 
-int GRIB_get_sect() { return last.sect; }
-int GRIB_get_slen() { return int(last.slen); }
+int GRIB_get_sect() { return grib_last().sect; }
+int GRIB_get_slen() { return int(grib_last().slen); }
 
 int GRIB_skip_section(int grd_fd)
 {

@@ -1,6 +1,6 @@
 // An edition-2 field copied out as a message of its own: the sections in force for the field
 // (those of the message read before it, and its own) under a new indicator section.
-#include "grib2_internal.h"
+#include "grib_state_internal.h"
 #include "vykmess.h"
 
 #include <cstring>
@@ -25,14 +25,15 @@ bool grib2_field_copy(int grd_fd, long msg_pos, int field, std::vector<unsigned 
 {
     out.clear();
     FILE *fp = grib_stream(grd_fd);
-    if (!fp || field < 0 || !grib_seek(fp, msg_pos) || GRIB_header(grd_fd) != 1 ||
-        GRIB_get_edition() != 2 || GRIB_get_type() != 'B') {
+    const GRIB_state *s = grib_state(grd_fd);
+    // (The message its framing finds is the file's: s->found.)
+    if (!fp || !s || field < 0 || !grib_seek(fp, msg_pos) || GRIB_header(grd_fd) != 1 ||
+        s->found.edition() != 2 || s->found.type() != 'B') {
         grib_warn("GRIB_get_raw: no edition-2 message at offset %ld\n", msg_pos);
         return false;
     }
-    const unsigned char *ind = grib_indicator();
     unsigned char head[16];
-    std::memcpy(head, ind, sizeof head);
+    std::memcpy(head, s->found.ind, sizeof head);
     const long stated = grib2_stated_length(head);
     // Octets of the message after the indicator section (no more than the file holds).
     long left = stated - 16;

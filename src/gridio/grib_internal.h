@@ -1,5 +1,6 @@
 // grib_internal.h: what the GRIB framing, the edition decoders and the GRIB back end of the
-// grid-file table share; not for callers of the grid files.
+// grid-file table share; not for callers of the grid files.  The decoder's records, that of
+// each open file and that of the message read last, are grib_state_internal.h's.
 #ifndef GRIB_INTERNAL_H
 #define GRIB_INTERNAL_H
 
@@ -19,7 +20,7 @@
 struct GRIB_product;
 
 // ---------------------------------------------------------------------------------------------
-// Octets and streams (grib.cpp)
+// Warnings (grib.cpp)
 // ---------------------------------------------------------------------------------------------
 
 /// Names the open file and the message (its offset; -1 none) that the decoders' warnings are
@@ -42,6 +43,8 @@ struct GRIB_context {
 };
 /// The open file a GRIB_context names, or NULL.
 const GRD_file *grib_named_file();
+/// The offset of the message a GRIB_context names, or -1 when it names none.
+long grib_named_offset();
 /// A warning of the decoders (a printf format; a newline at its end is optional), followed by
 /// the file and message a GRIB_context names.
 void grib_warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -61,28 +64,47 @@ constexpr size_t GRIB_REFUSAL_KINDS_MAX = 100;
 /// The same with a message mask of its own.
 void grib_warn_mask(M_type mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-/// true when the letters "GRIB" just found begin no message: not edition 1 or 2, and octets 5
-/// to 7, where the product definition of edition 0 states its length, are 0 or text.
-bool grib_stray_magic();
-/// After GRIB_next: the offset just after the current message's end section when the end
-/// section stood where its stated length (or its sections) put it, the octets up to there
-/// being the message's own; -1 otherwise (a length refused, a message cut short by the end of
-/// the stream, a message that states no length).
-long grib_checked_end();
-/// Where a walk through edition-2 sections by their stated lengths led (grib.cpp): to an end
-/// section at `at`, to a dead end, or on past `at`, where it stopped (the largest message's
-/// bound, or the end of the stream: a later walk looks there again).
+// ---------------------------------------------------------------------------------------------
+// Framing and message search (grib_frame.cpp)
+// ---------------------------------------------------------------------------------------------
+
+/// Octets of the indicator section: editions 0 and 1, edition 2.
+constexpr int GRIB_IND_LEN_1 = 8;
+constexpr int GRIB_IND_LEN_2 = 16;
+/// A message as the framing found it in a file (GRIB_header, GRIB_search): part of the file's
+/// GRIB state, where GRIB_next, GRIB_get_info and the edition decoders take it.
+struct GRIB_found {
+    unsigned char ind[GRIB_IND_LEN_2] = {};  // its indicator section as read, the magic first
+                                             // (octets not read: 0)
+    char heading[GRIB_HEADING_MAX + 1] = "";  // its WMO heading
+    long frame_end = 0;  // the size-line framing: the stream position where the message ends
+    /// The fourth letter of its magic: 'B' (GRIB), 'D' (GRID) or 'R' (BUFR).
+    char type() const { return static_cast<char>(ind[3]); }
+    /// Its edition octet (octet 8).
+    int edition() const { return ind[7]; }
+};
+/// true when the letters "GRIB" of the message found begin no message: not edition 1 or 2, and
+/// octets 5 to 7, where the product definition of edition 0 states its length, are 0 or text.
+bool grib_stray_magic(const GRIB_found &m);
+/// Makes the message a file's framing found the message read last again, as when it was found:
+/// a later field of it is read.
+void grib_found_read(const GRIB_found &m);
+/// Forgets the octets of the file kept (a search of it begins: it may have grown since).
+void grib_octets_forget(GRD_file *f);
+/// Where a walk through edition-2 sections by their stated lengths led: to an end section at
+/// `at`, to a dead end, or on past `at`, where it stopped (the largest message's bound, or the
+/// end of the stream: a later walk looks there again).
 enum { GRIB_WALK_ON = 0, GRIB_WALK_END = 1, GRIB_WALK_DEAD = 2 };
 struct GRIB_walk {
     int state = GRIB_WALK_ON;
     long at = 0;
 };
 /// Offsets of a file whose sections a walk has followed, each with where they lead (part of
-/// the file's GRIB state, grib2_internal.h).  One in this many sections read is marked.
+/// the file's GRIB state).  One in this many sections read is marked.
 using GRIB_walks = std::map<long, GRIB_walk>;
 constexpr int GRIB_WALK_MARK = 8;
-/// Octets of a file that the checks of stated lengths read by their offsets (grib.cpp), kept
-/// in blocks (part of the file's GRIB state) until the next search of the file begins.
+/// Octets of a file that the checks of stated lengths read by their offsets, kept in blocks
+/// (part of the file's GRIB state) until the next search of the file begins.
 struct GRIB_block {
     std::vector<unsigned char> o;
     long base = -1;     // offset of the octets held; -1 none
@@ -96,8 +118,35 @@ struct GRIB_octets {
     unsigned clock = 0;
 };
 constexpr size_t GRIB_BLOCK_FIRST = 512, GRIB_BLOCK_MAX = size_t(1) << 16;
-/// Forgets the octets of the file kept (a search of it begins: it may have grown since).
-void grib_octets_forget(GRD_file *f);
+
+// ---------------------------------------------------------------------------------------------
+// Formatted input (grib_scan.cpp): the framing's headings and size lines, read by the rules of
+// the C library's formatted input: a white-space directive takes any run of white space (none
+// too), a literal must match or the mismatching character stays in the stream, a conversion
+// takes at least one character.
+// ---------------------------------------------------------------------------------------------
+
+enum GRIB_scan { GRIB_SCAN_OK, GRIB_SCAN_NO, GRIB_SCAN_EOF };
+/// Skips a run of white space (none too).
+void grib_scan_ws(FILE *fp);
+/// The character want.
+GRIB_scan grib_scan_char(FILE *fp, int want);
+/// A literal text; the first mismatch ends it.
+GRIB_scan grib_scan_text(FILE *fp, const char *s);
+/// Up to max characters none of which is in stop (and none a NUL), at least one: %max[^stop];
+/// into out (max + 1 characters; NULL: passed over).
+GRIB_scan grib_scan_until(FILE *fp, const char *stop, char *out, int max);
+/// A decimal number after optional white space: %ld.
+GRIB_scan grib_scan_number(FILE *fp, long *v);
+/// The heading of the LDM and size-line framings: white space, up to GRIB_HEADING_MAX
+/// characters up to CR or LF, white space; into heading (GRIB_HEADING_MAX + 1 characters) when
+/// it was read.
+GRIB_scan grib_scan_heading(FILE *fp, char *heading);
+
+// ---------------------------------------------------------------------------------------------
+// Octets and streams (grib.cpp)
+// ---------------------------------------------------------------------------------------------
+
 /// The stream of a GRIB slot, or NULL.
 FILE *grib_stream(int grd_fd);
 /// Reads exactly n octets: true, or false on a short read.
@@ -156,12 +205,8 @@ inline bool grib1_year_missing(int year_of_century, int century)
     return year_of_century == 0xFF && century == 0xFF;
 }
 
-/// The indicator section of the current message as read: 16 octets, the magic first (octets
-/// not read are 0).
-const unsigned char *grib_indicator();
-
 // ---------------------------------------------------------------------------------------------
-// Grid definitions (grib.cpp): what the decoders of both editions compute alike
+// Grid definitions (grib_grid.cpp): what the decoders of both editions compute alike
 // ---------------------------------------------------------------------------------------------
 
 /// A longitude beyond 180 degrees east as degrees west.
@@ -283,7 +328,7 @@ struct GRIB_index_desc {
     int time = VYK_MISS, ltype = VYK_MISS, level = VYK_MISS, var = VYK_MISS;
     int field = 0;
 };
-/// The index in use for a GRIB file (part of the file's GRIB state, grib2_internal.h).
+/// The index in use for a GRIB file (part of the file's GRIB state, grib_state_internal.h).
 struct GRIB_index {
     FILE *hfile = nullptr;  // the index stream it was read from; none while no index is in use
     std::vector<GRIB_index_line> lines;
@@ -421,12 +466,13 @@ enum {
 struct GRIB_edition {
     int first = 0, last = 0;  // edition octets the row decodes
     const char *name = "";
-    /// Decodes the product of the current message, the stream standing after its indicator
-    /// section: its header (rep_type GRD_READ_HEADER or GRD_READ_HEADER_DATA) or header and
-    /// values (GRD_READ_VALUES).  1 decoded; 0 the product cannot be decoded (a warning was
-    /// printed; its header cannot be read either when this comes from a header-only read);
-    /// -1 a short read.
-    int (*decode)(int grd_fd, GRD_report *grd, int rep_type) = nullptr;
+    /// Decodes the product of the message its framing found in the slot's file (end: what
+    /// GRIB_next found of it), the stream standing after its indicator section: its header
+    /// (rep_type GRD_READ_HEADER or GRD_READ_HEADER_DATA) or header and values
+    /// (GRD_READ_VALUES).  1 decoded; 0 the product cannot be decoded (a warning was printed;
+    /// its header cannot be read either when this comes from a header-only read); -1 a short
+    /// read.
+    int (*decode)(int grd_fd, GRD_report *grd, int rep_type, const GRIB_end &end) = nullptr;
 };
 
 // The rows, each defined in its decoder's file.
@@ -440,7 +486,8 @@ bool grib2_dated_by_reference(int significance);
 
 // Edition 2 carries several fields in one message; the back end numbers each field.
 /// Decodes the field whose first section starts at the stream position: a later field of the
-/// message decoded last, inheriting its sections (results as an edition decoder's).
+/// message the slot's file decoded last, inheriting its sections (results as an edition
+/// decoder's).  That message is the message read last again.
 int grib2_continue(int grd_fd, GRD_report *grd, int rep_type);
 /// After an edition-2 field of the slot's file: offset where the next field of its message
 /// begins, or -1 when the message ended with it.

@@ -9,6 +9,7 @@
 #include "image_util.h"
 #include "test_util.h"
 #include "grib.h"
+#include "grib2.h"
 #include "vykresrc.h"
 
 #include <algorithm>
@@ -700,6 +701,79 @@ TEST(GrdGrib, FilesReadAlternatelyReadAsEachAlone)
         EXPECT_EQ(read(fb.slot, steps[k]), alone_b[k]);
     }
     EXPECT_NE(alone_a[0], alone_b[0]);
+}
+
+/// An edition-1 file and an edition-2 file in heading lines (two messages of two fields) read
+/// alternately, product by product and in every kind of read: each product reads exactly as it
+/// does when its file is read alone, and the getters that take no slot answer for the message
+/// of the product just read (its edition, kind and heading, and in edition 2 the section header
+/// read last), a later field of a message included.
+TEST(GrdGrib, Editions1And2ReadAlternatelyReadAsEachAlone)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string ll = "centre=7,table2Version=2,indicatorOfParameter=11,"
+                           "indicatorOfTypeOfLevel=100,level=850,dataDate=20261211,dataTime=600,"
+                           "Ni=16,Nj=11,iDirectionIncrementInDegrees=2.5,"
+                           "jDirectionIncrementInDegrees=2,latitudeOfFirstGridPointInDegrees=60,"
+                           "latitudeOfLastGridPointInDegrees=40,"
+                           "longitudeOfFirstGridPointInDegrees=-20,"
+                           "longitudeOfLastGridPointInDegrees=17.5";
+    const std::string a = grib1_file(dir, "a.grib1", {
+        {"GRIB1", ll, 16 * 11, 280, true, 12},
+        {"GRIB1", ll + ",level=500", 16 * 11, 250, false, 8},
+    });
+    const std::string b = dir.file("b.grib2");
+    const std::string two = two_field_message(dir);
+    gribtest::put_octets(b, "** HXAA50 KWBC 121200 /x\n" + two + "\r\r\n\x03" +
+                                "** HYBB50 KWBC 131200 /x\n" + two + "\r\r\n\x03");
+    if (HasFatalFailure()) return;
+    struct Step {
+        int num, rep_type;
+    };
+    std::vector<Step> steps;
+    for (int n = 0; n < 4; n++)
+        for (int t : {GRD_READ_HEADER, GRD_READ_HEADER_DATA, GRD_READ_VALUES}) steps.push_back({n, t});
+    for (int n : {2, 0, 3, 1, 1, 0}) steps.push_back({n, GRD_READ_VALUES});
+    /// What a read gives (the edition-1 file has two products, read in turn for four), and what
+    /// the getters that take no slot tell after it.
+    const auto read = [](int slot, Step s, int edition) {
+        gribtest::Rec rec;
+        int num = edition == 1 ? s.num % 2 : s.num;
+        const int r = GRD_read(slot, &rec.r, s.rep_type, &num);
+        std::string got = std::to_string(r) + " #" + std::to_string(num) + " " + header(rec.r) +
+                          " | " + rec.r.info + " | " + rec.r.datim;
+        if (s.rep_type == GRD_READ_VALUES) {
+            for (float v : grid_values(rec.r)) got += " " + std::to_string(v);
+        }
+        char h[GRIB_WMO_HEADER_LEN + 1] = "";
+        GRIB_get_WMO_header(slot, h);
+        got += " | edition " + std::to_string(GRIB_get_edition()) + " " + GRIB_get_type() +
+               " version " + std::to_string(GRIB_get_version()) + " " + h;
+        if (edition == 2) {
+            got += " section " + std::to_string(GRIB_get_sect()) + " " +
+                   std::to_string(GRIB_get_slen());
+        }
+        EXPECT_EQ(GRIB_get_edition(), edition);
+        return got;
+    };
+    std::vector<std::string> alone_a, alone_b;
+    {
+        gribtest::Open fa(a), fb(b);
+        for (const Step &s : steps) alone_a.push_back(read(fa.slot, s, 1));
+        for (const Step &s : steps) alone_b.push_back(read(fb.slot, s, 2));
+    }
+    // The headings of the messages read: bare messages, and B's two in their heading lines.
+    EXPECT_NE(alone_a[0].find(std::string(" ") + GRIB_RAW_HEADING), std::string::npos);
+    EXPECT_NE(alone_b[3].find(" HXAA50 KWBC 121200"), std::string::npos);  // product 1
+    EXPECT_NE(alone_b[9].find(" HYBB50 KWBC 131200"), std::string::npos);  // product 3
+    gribtest::Open fa(a), fb(b);
+    for (size_t k = 0; k < steps.size(); k++) {
+        SCOPED_TRACE("product " + std::to_string(steps[k].num) + " read " +
+                     std::to_string(steps[k].rep_type));
+        EXPECT_EQ(read(fa.slot, steps[k], 1), alone_a[k]);
+        EXPECT_EQ(read(fb.slot, steps[k], 2), alone_b[k]);
+    }
 }
 
 /// A later field of a message read directly (the fields before it skipped, into a fresh

@@ -156,9 +156,11 @@ TEST(GribFraming, FindsMessagesInEveryFraming)
             EXPECT_EQ(GRIB_get_type(), 'B');
             EXPECT_EQ(GRIB_next(s.slot, 0), f.end);
             EXPECT_EQ(s.pos(), after);  // not moved
-            EXPECT_EQ(GRIB_next(s.slot, 1), f.end);
+            GRIB_end found;
+            EXPECT_EQ(GRIB_next(s.slot, 1, &found), f.end);
             EXPECT_EQ(s.pos(), f.end);
-            EXPECT_EQ(GRIB_size_refused(), 0);
+            EXPECT_EQ(found.end, f.end);
+            EXPECT_FALSE(found.refused);
         }
         EXPECT_EQ(GRIB_header(s.slot), -1);
         EXPECT_EQ(GRIB_get_version(), fc.found.back().version);  // still the last one's
@@ -212,10 +214,12 @@ TEST(GribFraming, StatedLengthsRefused)
         Stream s(ed1_stating(c.stated) + ed1(64));
         ASSERT_EQ(GRIB_header(s.slot), 1);
         vyktest::CaptureStdio cap;
-        const long end = GRIB_next(s.slot, 1);
+        GRIB_end found;
+        const long end = GRIB_next(s.slot, 1, &found);
         cap.finish();
         EXPECT_EQ(end, c.end);
-        EXPECT_EQ(GRIB_size_refused(), 1);
+        EXPECT_TRUE(found.refused);
+        EXPECT_EQ(found.checked, -1);
         EXPECT_NE(cap.err().find("Invalid product size: " + std::to_string(c.stated)),
                   std::string::npos)
             << cap.err();
@@ -229,8 +233,10 @@ TEST(GribFraming, StatedLengthsRefused)
     }
     ASSERT_EQ(GRIB_header(s.slot), 1);
     EXPECT_EQ(s.pos(), 60 + 8);
-    EXPECT_EQ(GRIB_next(s.slot, 0), 60 + 64);
-    EXPECT_EQ(GRIB_size_refused(), 0);
+    GRIB_end found;
+    EXPECT_EQ(GRIB_next(s.slot, 0, &found), 60 + 64);
+    EXPECT_FALSE(found.refused);
+    EXPECT_EQ(found.checked, 60 + 64);  // its end section stood where its length put it
 }
 
 TEST(GribFraming, TruncatedStreams)
@@ -291,6 +297,62 @@ TEST(GribFraming, FirstDateOfTheFile)
     ASSERT_EQ(GRIB_header(s.slot), 1);
     GRD_info info{};
     EXPECT_EQ(GRIB_get_info(s.slot, &info), -1);
+}
+
+/// Streams framed by turns (a bare edition-1 stream, edition 2 in heading lines, size lines):
+/// each message's end and each stream's first date come from the message its own framing
+/// found, never from the one found last in the other stream; the getters that take no slot
+/// answer for the message found last, of whichever stream.
+TEST(GribFraming, StreamsFramedByTurnsEachTakeTheirOwnMessage)
+{
+    const std::string a = ed1(64, 26, 12, 11, 6);
+    const std::string headed = "\r\r\n** HXAA50 KWBC 121200 /x\n" + ed2(80) + "\r\r\n\x03";
+    const std::string size_head = "\x01\n001\nHTAA50 KWBC 111800\n";
+    const std::string sized =
+        "GRIB: " + std::to_string(size_head.size() + a.size()) + "\n" + size_head + a;
+    struct Case {
+        const char *name;
+        std::string stream;
+        long end;  // of its first message
+        int edition, year;
+        const char *heading;
+    };
+    const Case cases[] = {
+        {"bare", a + a, 64, 1, 2026, GRIB_RAW_HEADING},
+        {"heading line", headed + headed, long(headed.size()), 2, 2025, "HXAA50 KWBC 121200"},
+        {"size line", sized + "\n" + sized, long(sized.size()) + 1, 1, 2026, "HTAA50 KWBC 111800"},
+    };
+    for (const Case &x : cases) {
+        for (const Case &y : cases) {
+            if (&x == &y) continue;
+            SCOPED_TRACE(std::string(x.name) + " then " + y.name);
+            {
+                Stream sx(x.stream), sy(y.stream);
+                ASSERT_EQ(GRIB_header(sx.slot), 1);
+                ASSERT_EQ(GRIB_header(sy.slot), 1);
+                EXPECT_EQ(GRIB_get_edition(), y.edition);
+                EXPECT_EQ(GRIB_get_version(), y.edition);
+                EXPECT_EQ(sy.heading(), y.heading);
+                GRIB_end found;
+                EXPECT_EQ(GRIB_next(sx.slot, 1, &found), x.end);
+                EXPECT_FALSE(found.refused);
+                EXPECT_EQ(GRIB_next(sy.slot, 1), y.end);
+                ASSERT_EQ(GRIB_header(sx.slot), 1);  // x's second message
+                EXPECT_EQ(GRIB_get_edition(), x.edition);
+                EXPECT_EQ(sx.heading(), x.heading);
+            }
+            Stream sx(x.stream), sy(y.stream);
+            ASSERT_EQ(GRIB_header(sx.slot), 1);
+            ASSERT_EQ(GRIB_header(sy.slot), 1);
+            GRD_info ix{}, iy{};
+            ASSERT_EQ(GRIB_get_info(sx.slot, &ix), 0);
+            ASSERT_EQ(GRIB_get_info(sy.slot, &iy), 0);
+            EXPECT_EQ(ix.date.year, x.year);
+            EXPECT_EQ(iy.date.year, y.year);
+            EXPECT_EQ(GRD_get_gfile(sx.slot)->grid, x.edition);
+            EXPECT_EQ(GRD_get_gfile(sy.slot)->grid, y.edition);
+        }
+    }
 }
 
 TEST(GribFraming, RawCopyOfTheCurrentProduct)
