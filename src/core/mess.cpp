@@ -5,7 +5,6 @@
 #include "vykstr.h"
 #include "vykfile.h"
 #include "vykdate.h"
-#include "vykcdf.h"
 #include "vykscan.h"
 #include "vykproc.h"
 #include "vykmq.h"
