@@ -12,7 +12,6 @@
 #include "vykbase.h"
 #include "vykconst.h"
 #include "vykform.h"
-#include "vykscan.h"
 
 #include <cmath>
 

@@ -4,7 +4,6 @@
 #include "vykbase.h"
 #include "vykmess.h"
 #include "vykstr.h"
-#include "vykscan.h"
 #include "vykproc.h"
 #include "vykmenu.h"
 

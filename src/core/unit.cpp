@@ -18,7 +18,6 @@
 #include "vykstr.h"
 #include "vykfile.h"
 #include "vykunit.h"
-#include "vykscan.h"
 #include "vykresrc.h"
 #include "unit_internal.h"
 #include "first_use_internal.h"

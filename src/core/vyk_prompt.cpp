@@ -5,7 +5,6 @@
 #include "vykmess.h"
 #include "vykstr.h"
 #include "vykresrc.h"
-#include "vykscan.h"
 #include "vykproc.h"
 
 #include <cctype>

@@ -1,5 +1,4 @@
 // Sleeping, elapsed time and the process's virtual memory size.
-#include "vykscan.h"
 #include "vykproc.h"
 
 #include <cerrno>

@@ -9,7 +9,6 @@
 // by ncgen.
 #include "cdf4_util.h"
 #include "test_util.h"
-#include "vyk.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
 
