@@ -2,10 +2,11 @@
 // with its parent and keeps none of its descriptors; files that stall cost the run a bounded
 // time and never make a valid file after them fail; a file's limit grows with what it stores,
 // values it never wrote take its time (a model run's file partly written reads) and a file
-// that stores nothing fills no memory; a reader stopped or killed from outside, and the short limit of a spent budget, are
-// no fault of the file, which is read again; the caller's own descriptors are never the
-// reader's; without /proc files are read from memory and the reader's memory limit still set;
-// a copy that finds no memory names the limit it met.  Files are made by ncgen.
+// that stores nothing fills no memory; a reader stopped or killed from outside, and the short
+// limit of a spent budget, are no fault of the file, which is read again; the caller's own
+// descriptors are never the reader's; threads of a caller that take turns are served by the
+// one reader; without /proc files are read from memory and the reader's memory limit still
+// set; a copy that finds no memory names the limit it met.  Files are made by ncgen.
 #include "cdf4_util.h"
 #include "test_util.h"
 #include "vykcdf.h"
@@ -16,7 +17,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <csignal>
 #include <filesystem>
@@ -510,6 +513,39 @@ TEST_F(Cdf4Reader, DescriptorsTheCallerOpenedAreNeverTheReaders)
         EXPECT_EQ(r.out, "1\n2\nown kept\n") << r.err;
         EXPECT_EQ(vyktest::read_file(own), "the caller's own file\n");
     }
+}
+
+// A caller of several threads that take turns at the library, as its contract asks (one call
+// at a time, here under the caller's own lock), is served by the one reader whichever thread
+// calls: every read gives its file's image.  The reader is started before the threads: the
+// sanitizer's allocator is not made safe to fork, and a reader forked while the other thread
+// allocates could find it locked for good.
+TEST_F(Cdf4Reader, ThreadsTakeTurnsAtTheReader)
+{
+    const std::string files[2] = {small_nc4(dir, "t1", 1), small_nc4(dir, "t2", 2)};
+    ASSERT_EQ(read_i(files[0]), 1);
+    const pid_t reader = cdf_hdf5_reader();
+    std::mutex turns;  // the caller's, not the library's
+    int read_whole[2] = {0, 0};
+    auto reads = [&](int k) {
+        for (int n = 0; n < 10; n++) {
+            const std::lock_guard<std::mutex> turn(turns);
+            const int fd = open(files[k].c_str(), O_RDONLY | O_CLOEXEC);
+            std::vector<unsigned char> image;
+            std::vector<CdfLeftOut> left_out;
+            size_t size = 0;
+            read_whole[k] += fd >= 0 && cdf_hdf5_image(files[k].c_str(), fd, "T", 0, &image, &size,
+                                                       &left_out) &&
+                             size > 0;
+            close(fd);
+        }
+    };
+    std::thread one(reads, 0), two(reads, 1);
+    one.join();
+    two.join();
+    EXPECT_EQ(read_whole[0], 10);
+    EXPECT_EQ(read_whole[1], 10);
+    EXPECT_EQ(cdf_hdf5_reader(), reader);
 }
 
 // Without /proc (a mount namespace of its own with an empty file system over it, as in a
