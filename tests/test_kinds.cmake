@@ -1,8 +1,9 @@
 # Which tests are of which slow kind (see test_labels.cmake): a suite's name stands for all its
 # tests, suite.test for one.  Found by running every test under strace: x11, a connection to
 # an X server's socket or an X server started; program, a program of this build run (prfdisp,
-# prfgen, tests/tools); fault, a mount namespace, a seccomp filter or another user's identity
-# (Mqueue.SocketServerOfAnotherUserIsRefused, whose child becomes another user, added by hand).
+# prfgen, tests/tools, the converters of tools/); fault, a mount namespace, a seccomp filter or
+# another user's identity (Mqueue.SocketServerOfAnotherUserIsRefused, whose child becomes
+# another user, added by hand).
 set(VYK_TESTS_x11
   ContDemo.WindowDumpShowsTheFill DownloadedFolder.DefaultNamesAreWrittenHereAndNeverThroughALink
   DownloadedFolder.NamesNotTypedRunNoCommandAndWriteOnlyHere
@@ -41,7 +42,8 @@ set(VYK_TESTS_x11
   PrfPlot.WindowClosedByItsManagerEndsWellAndDestroyedFails PrfPlot.WindowZoomReplotsAndReturnEnds)
 set(VYK_TESTS_program
   Cdf4Reader.ACopyWithoutMemoryNamesTheLimit
-  Cdf4Reader.DescriptorsTheCallerOpenedAreNeverTheReaders ContDemo CtyShipped.FoundFromTheShell
+  Cdf4Reader.DescriptorsTheCallerOpenedAreNeverTheReaders ContDemo
+  CtyShipped.ConverterReproducesTheShippedFiles CtyShipped.FoundFromTheShell
   DomRegion.InteractivePrompt DownloadedFolder EarlyStart File.OverwriteAnswers
   File.OverwriteWithoutAsking FileSeries.SeriesToolFromTheShell GksDemo
   GksEvent.ACloseEndsTheHoldAndADestroyedWindowEndsItAsAFailure
@@ -52,7 +54,8 @@ set(VYK_TESTS_program
   GksEvent.RefreshFunctionRunsDuringAPollingHold
   GksEvent.ResizeCallsTheCallbackWithTheNewSizeAndAMoveDoesNot GksLine.DemoDrawsIntoTheLoopWindow
   GksLine.SheetOnTrueColorAndPseudoColorScreens GksLoop.FrameKeysStepBothWaysAndWrap
-  GksLoop.LoopKeyRunsThroughTheFramesAndStops GksSheet GksX11.LostConnectionEndsWithStatus4
+  GksLoop.LoopKeyRunsThroughTheFramesAndStops GksSheet GksText.ConverterLimits
+  GksText.ConverterReproducesCommittedFonts GksX11.LostConnectionEndsWithStatus4
   GksX11.TwentyFifthProtocolErrorEndsWithStatus4 GksXwin.DrawsIntoLoopWindowAfterFrameHandshake
   GksXwin.FrameHandshakeIsBounded GlyphDemo
   GrdCdf.InflatedHeaderCountsAreRefusedBeforeTheLibraryReadsThem

@@ -8,8 +8,6 @@
 // of mtext; on the socket a frame is one length byte followed by the code and the text.
 #include "vykmess.h"
 #include "vykstr.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykproc.h"
 #include "vykmq.h"
 #include "vykresrc.h"

@@ -13,8 +13,6 @@
 #include "vykfile.h"
 #include "vykfname.h"
 #include "vykdate.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykrec.h"
 #include "vykresrc.h"
 #include "vykup.h"  // DOM_decode

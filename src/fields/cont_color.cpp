@@ -23,9 +23,6 @@ constexpr const char *FILL_NAMES[] = {"Magenta", "LMagenta", "Blue",  "LBlue", "
                                       "Red",     "LRed",     "DGray", "LGray", "White"};
 constexpr int LEVEL_LINE_MAX = 80;  // longest line of a level file
 
-/// The entry count of the table being built.
-int build_count = 0;
-
 /// The colour list whose colour missing from the colour table, or the level file that could not
 /// be read, was said (the list is built again for every plot).
 std::string &fill_warned()
@@ -129,7 +126,7 @@ bool read_level_file(const char *item, bool user)
     char line[LEVEL_LINE_MAX + 1];
     ContState &st = cont_state();
     bool warned = false;
-    while (build_count < CONT_LEVELS && fgetnline(fp, line, LEVEL_LINE_MAX) >= 0) {
+    while (st.build_count < CONT_LEVELS && fgetnline(fp, line, LEVEL_LINE_MAX) >= 0) {
         wstrim_string(line);
         if (line[0] == '\0' || line[0] == '@' || line[0] == '#') continue;
         decode_item(st, line, path, warned);
@@ -161,7 +158,7 @@ std::string unknown_fill_colour(const char *item)
 void decode_item(ContState &st, char *item, const char *list, bool &warned)
 {
     const std::string unknown = unknown_fill_colour(item);
-    const int t = build_count;
+    const int t = st.build_count;
     if (unknown.empty()) {
         CONT_decode_fill_color(item);
         return;
@@ -172,11 +169,11 @@ void decode_item(ContState &st, char *item, const char *list, bool &warned)
         CONT_fill_attrib_init(&st.fill_attrib[t]);
         st.cont_value[t] = VYK_MISS;
         st.cont_label[t][0] = '\0';
-        build_count++;
+        st.build_count++;
     } else {
         CONT_decode_fill_color(item);
     }
-    if (build_count <= t) return;
+    if (st.build_count <= t) return;
     st.fill_attrib[t].color = CLR_NONE;
     if (fill_warned() == list) return;
     warned = true;
@@ -302,7 +299,7 @@ int CONT_set_fill_colors(const char *string, int flag)
     const int n =
         builtin ? static_cast<int>(sizeof FILL_NAMES / sizeof FILL_NAMES[0]) : items.count;
     st.color_fill_set = 1;
-    build_count = 0;
+    st.build_count = 0;
     if (!builtin && n == 1 && !std::strchr(items[0], '-')) {
         const bool read = read_level_file(items[0], user);
         // A level file that cannot be read leaves a table that has entries; else the built-in
@@ -313,7 +310,7 @@ int CONT_set_fill_colors(const char *string, int flag)
         }
     } else {
         bool warned = false;
-        for (int i = 0; i < n && build_count < CONT_LEVELS; i++) {
+        for (int i = 0; i < n && st.build_count < CONT_LEVELS; i++) {
             char item[LEVEL_LINE_MAX + 1];
             strfcpy(item, builtin ? FILL_NAMES[i] : items[i]);
             if (builtin) CONT_decode_fill_color(item);
@@ -321,7 +318,7 @@ int CONT_set_fill_colors(const char *string, int flag)
         }
         if (warned) fill_warned() = string;
     }
-    const int t = build_count;
+    const int t = st.build_count;
     st.fill_attrib[t].color = CLR_END;
     st.cont_value[t] = VYK_MISS;
     close_table(st, t);
@@ -338,7 +335,7 @@ int CONT_set_fill_colors(const char *string, int flag)
 int CONT_decode_fill_color(char *item)
 {
     ContState &st = cont_state();
-    if (!item || build_count >= CONT_LEVELS) return 0;
+    if (!item || st.build_count >= CONT_LEVELS) return 0;
     while (*item == ' ') item++;
     char *dash = item[0] != '-' ? std::strchr(item, '-') : nullptr;
     if (dash) {
@@ -350,17 +347,17 @@ int CONT_decode_fill_color(char *item)
         if (a.color < 0 || b.color < 0) return 0;
         const int step = b.color > a.color ? 1 : -1;
         for (int c = a.color;; c += step) {
-            if (build_count >= CONT_LEVELS) break;
-            st.fill_attrib[build_count] = a;
-            st.fill_attrib[build_count].color = c;
-            st.cont_value[build_count] = VYK_MISS;
-            st.cont_label[build_count][0] = '\0';
-            build_count++;
+            if (st.build_count >= CONT_LEVELS) break;
+            st.fill_attrib[st.build_count] = a;
+            st.fill_attrib[st.build_count].color = c;
+            st.cont_value[st.build_count] = VYK_MISS;
+            st.cont_label[st.build_count][0] = '\0';
+            st.build_count++;
             if (c == b.color) break;
         }
         return 0;
     }
-    const int t = build_count;
+    const int t = st.build_count;
     float level = VYK_MISS;
     const bool number = leading_number(item, &level);
     st.cont_label[t][0] = '\0';
@@ -378,7 +375,7 @@ int CONT_decode_fill_color(char *item)
         const char *end = std::strchr(la, ':');
         strfcpy(st.cont_label[t], la, end ? static_cast<size_t>(end - la) : SIZE_MAX);
     }
-    build_count++;
+    st.build_count++;
     return 0;
 }
 

@@ -86,6 +86,7 @@ struct ContState {
     Gattribs fill_attrib[CONT_LEVELS + 1] = {};
     int color_num = VYK_MISS;
     int color_fill_set = 0;
+    int build_count = 0;  // entries of the table being built (cont_color.cpp)
     // The colour bar.
     Glim bar_lim = {0, 0, 0, 0};
     float bar_inc = 0;

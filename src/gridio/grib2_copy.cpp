@@ -1,7 +1,6 @@
 // An edition-2 field copied out as a message of its own: the sections in force for the field
 // (those of the message read before it, and its own) under a new indicator section.
 #include "grib_state_internal.h"
-#include "vykmess.h"
 
 #include <cstring>
 #include <vector>

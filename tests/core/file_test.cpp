@@ -2,6 +2,7 @@
 #include "output_fault.h"
 #include "test_util.h"
 #include "vyk.h"
+#include "vykcdf.h"
 #include "vykresrc.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,6 @@
 // keeps a record in the outputs' undo journal, as every output does.  Records added to a file,
 // as the grid files add them, change nothing else: the file is then as it was before byte for
 // byte.  Nothing is read into memory beyond what the library reads itself.
-#include "vykbase.h"
 #include "vykfile.h"
 #include "vykmess.h"
 #include "vykcdf.h"

@@ -39,7 +39,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -96,9 +95,6 @@ State &state()
 {
     return vyk::first_use<State>();
 }
-
-/// The reader serves one file at a time for the whole process.
-std::mutex reading;
 
 /// Forgets the file that last failed.
 void forget_failure()
@@ -354,7 +350,7 @@ Failure read_in_child(const char *filename, int fd, size_t pad, std::vector<unsi
     return f;
 }
 
-/// Whether the file open on fd is the one that last failed, unchanged (the lock held).
+/// Whether the file open on fd is the one that last failed, unchanged.
 bool failed_unchanged(int fd)
 {
     State &st = state();
@@ -405,7 +401,6 @@ bool cdf_read_notes(const std::string &notes, std::vector<CdfLeftOut> *left_out)
 int CDF_read_vars(const char *const *names, int n)
 {
     State &st = state();
-    const std::lock_guard<std::mutex> hold(reading);
     if (names == nullptr) {
         st.only.clear();
         st.all = true;
@@ -471,7 +466,6 @@ uint64_t cdf_image_max()
 void cdf_hdf5_set_limits(const CdfReaderLimits &limits)
 {
     State &st = state();
-    const std::lock_guard<std::mutex> hold(reading);
     cdf_reader_end();
     forget_failure();
     st.limits = limits;
@@ -480,7 +474,6 @@ void cdf_hdf5_set_limits(const CdfReaderLimits &limits)
 
 bool cdf_hdf5_failed(int fd)
 {
-    const std::lock_guard<std::mutex> hold(reading);
     return failed_unchanged(fd);
 }
 
@@ -493,7 +486,6 @@ int CDF_hdf5_failure(const char *filename, char *why, int size)
     const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd == -1)
         return 0;
-    const std::lock_guard<std::mutex> hold(reading);
     const bool failed = failed_unchanged(fd);
     close(fd);
     if (failed)
@@ -506,7 +498,6 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
                     std::vector<CdfLeftOut> *left_out)
 {
     State &st = state();
-    const std::lock_guard<std::mutex> hold(reading);
     struct stat sb;
     std::string notes;
     Failure f;

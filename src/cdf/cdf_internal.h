@@ -199,9 +199,8 @@ bool cdf_within_file(int id, const char *func, int var, const long *start, const
 // of a spent account, a child stopped or killed from outside) is only named, and read again,
 // with the limits the run then gives, when it is asked for again.
 // Without /proc (a chroot, a container) the child reads a file through its descriptor into
-// memory, up to 256 MiB; a larger one is refused naming /proc.  The reader is serialised for
-// the process: two threads that read netCDF-4 files at once take turns.  netCDF-4 files are
-// never written.
+// memory, up to 256 MiB; a larger one is refused naming /proc.  The reader is one for the
+// process, which is single-threaded (vykcdf.h).  netCDF-4 files are never written.
 // ---------------------------------------------------------------------------------------------
 
 /// No HDF5 signature in the file.

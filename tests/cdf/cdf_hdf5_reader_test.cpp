@@ -2,14 +2,13 @@
 // with its parent and keeps none of its descriptors; files that stall cost the run a bounded
 // time and never make a valid file after them fail; a file's limit grows with what it stores,
 // values it never wrote take its time (a model run's file partly written reads) and a file
-// that stores nothing fills no memory; a reader stopped or killed from outside, and the short limit of a spent budget, are
-// no fault of the file, which is read again; the caller's own descriptors are never the
-// reader's; two threads take turns; without /proc files are read from memory and the reader's
-// memory limit still set; a copy that finds no memory names the limit it met.  Files are made
-// by ncgen.
+// that stores nothing fills no memory; a reader stopped or killed from outside, and the short
+// limit of a spent budget, are no fault of the file, which is read again; the caller's own
+// descriptors are never the reader's; threads of a caller that take turns are served by the
+// one reader; without /proc files are read from memory and the reader's memory limit still
+// set; a copy that finds no memory names the limit it met.  Files are made by ncgen.
 #include "cdf4_util.h"
 #include "test_util.h"
-#include "vyk.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
 
@@ -18,6 +17,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -515,18 +515,21 @@ TEST_F(Cdf4Reader, DescriptorsTheCallerOpenedAreNeverTheReaders)
     }
 }
 
-// Two threads of a caller reading netCDF-4 files at once take turns at the one reader: every
-// read gives its file's image, from the reader that runs.  The reader is started before the
-// threads: the sanitizer's allocator is not made safe to fork, and a reader forked while the
-// other thread allocates could find it locked for good.
+// A caller of several threads that take turns at the library, as its contract asks (one call
+// at a time, here under the caller's own lock), is served by the one reader whichever thread
+// calls: every read gives its file's image.  The reader is started before the threads: the
+// sanitizer's allocator is not made safe to fork, and a reader forked while the other thread
+// allocates could find it locked for good.
 TEST_F(Cdf4Reader, ThreadsTakeTurnsAtTheReader)
 {
     const std::string files[2] = {small_nc4(dir, "t1", 1), small_nc4(dir, "t2", 2)};
     ASSERT_EQ(read_i(files[0]), 1);
     const pid_t reader = cdf_hdf5_reader();
+    std::mutex turns;  // the caller's, not the library's
     int read_whole[2] = {0, 0};
     auto reads = [&](int k) {
         for (int n = 0; n < 10; n++) {
+            const std::lock_guard<std::mutex> turn(turns);
             const int fd = open(files[k].c_str(), O_RDONLY | O_CLOEXEC);
             std::vector<unsigned char> image;
             std::vector<CdfLeftOut> left_out;
