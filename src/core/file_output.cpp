@@ -77,7 +77,7 @@
 namespace {
 
 /// Most bytes an output in place holds in memory, what it wrote and the old bytes it keeps of
-/// its file together.
+/// its file together (at start: output_set_held_max sets it for tests).
 constexpr size_t HELD_MAX = size_t{64} << 20;
 /// The pieces in which an output holds what it wrote: each as large as all before it, between
 /// these sizes, so that it grows without being copied.
@@ -180,6 +180,8 @@ struct State {
     uint64_t name_count = 0;
     /// Seconds an output waits for another program's lock on its file.
     int lock_wait = 60;
+    /// Most bytes an output in place holds in memory.
+    size_t held_max = HELD_MAX;
 };
 // Never destroyed: the streams are flushed, and may be closed, after the static destructors
 // have run at the exit.
@@ -305,10 +307,11 @@ bool room_free(int fd, const struct stat &sb, size_t size)
 bool keep_old_bytes(const Output &o, const struct stat &sb, size_t size, JournalKept *kept)
 {
     *kept = JournalKept{};
+    const size_t held_max = state().held_max;
     const int from = reading_descriptor(o);
     if (from < 0 && (errno == EACCES || errno == EPERM)) return true;
     const bool done = from >= 0 && journal_keep_file(from, sb.st_size,
-                                                     HELD_MAX - std::min(size, HELD_MAX), o.path,
+                                                     held_max - std::min(size, held_max), o.path,
                                                      kept);
     const int err = errno;
     if (from >= 0) close(from);
@@ -459,7 +462,7 @@ ssize_t output_write(void *cookie, const char *buf, size_t size)
     Output *o = static_cast<Output *>(cookie);
     assert(output_consistent(*o));
     if (phase(*o) == JournalPhase::abandoned) return static_cast<ssize_t>(size);  // thrown away
-    if (holding(*o) && o->held.size() + size <= HELD_MAX && o->held.append(buf, size))
+    if (holding(*o) && o->held.size() + size <= state().held_max && o->held.append(buf, size))
         return static_cast<ssize_t>(size);
     // Past what it may hold (or memory to hold it): written over its file from now on.
     begin_writing_over(o);
@@ -762,6 +765,8 @@ FILE *output_open_plain(const std::string &full, const char *mode)
     if (fp == nullptr && errno != ENXIO) fp = std::fopen(full.c_str(), mode);
     return fp;
 }
+
+void output_set_held_max(size_t bytes) { state().held_max = bytes; }
 
 FILE *output_open(const std::string &full, const char *mode)
 {
