@@ -42,8 +42,9 @@
 // output that fails, that its writer gives up, or that the program leaves unfinished at its
 // exit or on SIGTERM, SIGINT or SIGHUP is undone.  A SIGKILL undoes nothing: a replacement
 // leaves its temporary file beside the file, which is whole; an output in place that began
-// writing over its file leaves the new bytes written so far in it, its old bytes gone with the
-// journal; an append leaves what it appended so far.
+// writing over its file leaves the new bytes written so far in it (followed by the old bytes
+// after them where its cut waited), the old bytes they wrote over gone with the journal; an
+// append leaves what it appended so far.
 #include "vykfile.h"
 #include "vykmess.h"
 #include "file_internal.h"
@@ -54,6 +55,7 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -168,6 +170,10 @@ struct Output {
     // is held.
     std::string path;
     Held held;
+    // In place over a file larger than the file-size limit, which no undoing could grow back
+    // once cut: where what the output wrote ends (-1: its file was cut there at once).  The
+    // old bytes after it stay until the output ends whole, and are cut off then.
+    off_t cut_at = -1;
 };
 
 // The component's state; the member initialisers are the start values.
@@ -313,9 +319,9 @@ bool keep_old_bytes(const Output &o, const struct stat &sb, size_t size, Journal
     const bool done = from >= 0 && journal_keep_file(from, sb.st_size,
                                                      held_max - std::min(size, held_max), o.path,
                                                      kept);
+    if (done) return true;  // kept reads the file through from
     const int err = errno;
     if (from >= 0) close(from);
-    if (done) return true;
     if (err == ENOSPC)
         MESS_print(M_WARN, "FILE_open: %s is left as it was: no room to keep the bytes it "
                            "would write over\n", o.path.c_str());
@@ -338,6 +344,15 @@ bool take_room(const Output &o, const struct stat &sb, size_t size, bool readabl
     if (room == Room::reserved || readable || room_free(o.fd, sb, size)) return true;
     errno = ENOSPC;
     return false;
+}
+
+/// Whether a file of size bytes is larger than the file-size limit in force (ulimit -f), so
+/// that once cut shorter it could not be grown back (true where the limit cannot be read).
+bool past_size_limit(off_t size)
+{
+    struct rlimit limit;
+    return getrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+           (limit.rlim_cur != RLIM_INFINITY && static_cast<rlim_t>(size) > limit.rlim_cur);
 }
 
 JournalPhase phase(const Output &o) { return journal_phase(*o.journal); }
@@ -406,7 +421,9 @@ void abandon(Output *o)
 /// the file's lock: the file's bytes go to its journal and the room is taken first, so that a
 /// full disk now, and a failure later, leaves the file as it was; where they cannot be kept
 /// the output fails with its file untouched.  Then it writes what it holds and cuts the file
-/// to that, as if emptied at its opening as the opening asked.
+/// to that, as if emptied at its opening as the opening asked: at once, unless the file is
+/// larger than the file-size limit (no undoing could grow it back), whose cut waits for the
+/// output's end (cut_at).
 void begin_writing_over(Output *o)
 {
     if (!holding(*o)) return;
@@ -432,9 +449,42 @@ void begin_writing_over(Output *o)
     }
     const bool written = lseek(o->fd, 0, SEEK_SET) == 0 && o->held.write_to(o->fd);
     o->held.clear();
-    if (!written ||
-        (sb.st_size > static_cast<off_t>(size) && ftruncate(o->fd, static_cast<off_t>(size)) != 0))
-        fail(o);
+    if (!written) return fail(o);
+    if (sb.st_size <= static_cast<off_t>(size)) return;
+    if (past_size_limit(sb.st_size)) o->cut_at = static_cast<off_t>(size);
+    else if (ftruncate(o->fd, static_cast<off_t>(size)) != 0) fail(o);
+}
+
+/// Writes zeros over the old bytes of o's file (whose cut waits) from where what the output
+/// wrote ends to offset to, as a file cut at once reads between its end and a write past it:
+/// false when they could not all be written.
+bool zero_old_bytes(const Output &o, off_t to)
+{
+    static const char zeros[4096] = {};
+    struct stat sb;
+    if (fstat(o.fd, &sb) != 0) return false;
+    for (off_t at = o.cut_at, end = std::min(to, sb.st_size); at < end;) {
+        const auto n_max = static_cast<size_t>(std::min<off_t>(end - at, sizeof zeros));
+        const ssize_t n = pwrite(o.fd, zeros, n_max, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+    }
+    return true;
+}
+
+/// Writes the size bytes at buf over o's file from where it stands; where the file's cut waits,
+/// the output's end moves past them (and what lies between its end and them is zeroed first).
+/// False when they could not all be written.
+bool write_over(Output *o, const char *buf, size_t size)
+{
+    if (o->cut_at < 0) return FILE_write_all(o->fd, buf, size);
+    const off_t at = lseek(o->fd, 0, SEEK_CUR);
+    if (at < 0 || (at > o->cut_at && !zero_old_bytes(*o, at)) ||
+        !FILE_write_all(o->fd, buf, size))
+        return false;
+    o->cut_at = std::max(o->cut_at, at + static_cast<off_t>(size));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -449,6 +499,12 @@ ssize_t output_read(void *cookie, char *buf, size_t size)
     if (undone(*o)) {  // nothing of it is in the file
         errno = o->error != 0 ? o->error : EIO;
         return -1;
+    }
+    // Where the file's cut waits, what the output reads ends where what it wrote ends.
+    if (o->cut_at >= 0) {
+        const off_t at = lseek(o->fd, 0, SEEK_CUR);
+        if (at < 0) return -1;
+        size = at >= o->cut_at ? 0 : static_cast<size_t>(std::min<off_t>(size, o->cut_at - at));
     }
     ssize_t n;
     do {
@@ -466,7 +522,7 @@ ssize_t output_write(void *cookie, const char *buf, size_t size)
         return static_cast<ssize_t>(size);
     // Past what it may hold (or memory to hold it): written over its file from now on.
     begin_writing_over(o);
-    if (!undone(*o) && !FILE_write_all(o->fd, buf, size)) fail(o);
+    if (!undone(*o) && !write_over(o, buf, size)) fail(o);
     if (!undone(*o)) return static_cast<ssize_t>(size);
     errno = o->error != 0 ? o->error : EIO;
     return 0;  // stdio takes 0 for a failed write
@@ -481,10 +537,25 @@ int output_seek(void *cookie, off64_t *offset, int whence)
         return 0;
     }
     begin_writing_over(o);
-    const off_t at = lseek(o->fd, static_cast<off_t>(*offset), whence);
+    off_t to = static_cast<off_t>(*offset);
+    if (o->cut_at >= 0 && whence == SEEK_END) {  // the end is where what it wrote ends
+        to += o->cut_at;
+        whence = SEEK_SET;
+    }
+    const off_t at = lseek(o->fd, to, whence);
     if (at < 0) return -1;
     *offset = at;
     return 0;
+}
+
+/// Closes o's file; a close that fails (a file system that reports a lost write only at the
+/// close) fails the output.  The cut that waited for the output's end is made before.
+void close_file(Output *o)
+{
+    Journal *j = o->journal;
+    if (!undone(*o) && o->cut_at >= 0 && ftruncate(o->fd, o->cut_at) != 0) fail(o);
+    journal_closed(j);
+    if ((o->locked ? close_locked(o->fd) : close(o->fd)) != 0) fail(o);
 }
 
 /// Ends an output (the stream's buffer already written): one held to its close writes over its
@@ -495,9 +566,7 @@ int end_output(Output *o)
     assert(output_consistent(*o));
     Journal *j = o->journal;
     begin_writing_over(o);  // held to its close (an output of nothing is an empty file)
-    journal_closed(j);
-    // A file system that reports a lost write only at the close fails the output there.
-    if ((o->locked ? close_locked(o->fd) : close(o->fd)) != 0) fail(o);
+    close_file(o);
     if (o->way == Way::replace) {
         if (!undone(*o) && renameat(o->dir, j->name, o->dir, o->base.c_str()) != 0) fail(o);
         close(o->dir);
@@ -805,6 +874,11 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size)
     struct stat sb;
     if (fstat(o.fd, &sb) != 0 || sb.st_size != start) return -1;  // written to already
     if (start < static_cast<off_t>(size)) return 0;
+    // Cut shorter, a file larger than the file-size limit could not be grown back.
+    if (past_size_limit(start)) {
+        errno = EFBIG;
+        return -1;
+    }
     // The descriptor only writes: the file's end is read through a descriptor of its own.
     const int fd = reading_descriptor(o);
     if (fd < 0) return -1;
