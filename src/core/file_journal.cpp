@@ -467,10 +467,10 @@ bool journal_keep_bytes(Journal *j, off_t size, off_t at, const void *bytes, siz
     return true;
 }
 
-void journal_closed(Journal *j)
+void journal_closed(Journal *j, int through)
 {
     const SignalsHeld held;
-    j->fd = -1;
+    j->fd = through;
 }
 
 /// Moves a record that is done with its file (its output whole or undone) to phase: what it

@@ -118,8 +118,9 @@ void journal_write_over(Journal *j, JournalKept *kept);
 /// over, a header's field): a copy of them, in place of what it kept.  False (the record as it
 /// was) when the memory for them cannot be had.
 bool journal_keep_bytes(Journal *j, off_t size, off_t at, const void *bytes, size_t count);
-/// The output's descriptor is about to close: the record reaches its file by name from then on.
-void journal_closed(Journal *j);
+/// The output's descriptor is about to close: the record reaches its file from then on through
+/// through (a copy of that descriptor, which stays open), or by its name (-1).
+void journal_closed(Journal *j, int through);
 /// The output is whole in its file: written.
 void journal_written(Journal *j);
 /// The output failed (failed) or was given up (abandoned): it is undone now (through its

@@ -38,7 +38,8 @@
 // The lock makes two programs writing one file in place or appending to it take turns, each
 // from when it begins writing over the file (at its close for an output held in memory to the
 // end, so that two such outputs never wait for each other) or from its opening (an append, a
-// file made): the second waits, saying so, and after a minute gives up with a refusal.  An
+// file made), until it is whole or undone (a failure that only the close reports is undone
+// before the lock goes): the second waits, saying so, and after a minute gives up.  An
 // output that fails, that its writer gives up, or that the program leaves unfinished at its
 // exit or on SIGTERM, SIGINT or SIGHUP is undone.  A SIGKILL undoes nothing: a replacement
 // leaves its temporary file beside the file, which is whole; an output in place that began
@@ -548,14 +549,33 @@ int output_seek(void *cookie, off64_t *offset, int whence)
     return 0;
 }
 
-/// Closes o's file; a close that fails (a file system that reports a lost write only at the
-/// close) fails the output.  The cut that waited for the output's end is made before.
+/// Closes o's file: a close that reports a lost write (a file system that reports it only
+/// there, as NFS does) fails the output, which is undone.  A file under its lock is undone
+/// before the lock goes, so that no program waiting for it writes the file first: such a file
+/// system reports a lost write at the close of any of the file's descriptors, and the lock
+/// goes with the last, so the output's own is closed while a copy keeps the lock (without a
+/// descriptor to spare, the file is flushed to its disk instead).  Then the cut that waited for
+/// the output's end is made, and the lock goes: nothing of the output is left to lose by that
+/// last close, which the output's result does not wait for.
 void close_file(Output *o)
 {
     Journal *j = o->journal;
-    if (!undone(*o) && o->cut_at >= 0 && ftruncate(o->fd, o->cut_at) != 0) fail(o);
-    journal_closed(j);
-    if ((o->locked ? close_locked(o->fd) : close(o->fd)) != 0) fail(o);
+    if (!o->locked) {
+        journal_closed(j, -1);
+        if (close(o->fd) != 0) fail(o);
+        return;
+    }
+    const int copy = fcntl(o->fd, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0) {
+        journal_closed(j, copy);
+        if (close_locked(o->fd) != 0) fail(o);
+    } else if (fdatasync(o->fd) != 0 && errno != EINVAL) {
+        fail(o);
+    }
+    const int fd = copy >= 0 ? copy : o->fd;
+    if (!undone(*o) && o->cut_at >= 0 && ftruncate(fd, o->cut_at) != 0) fail(o);
+    journal_closed(j, -1);
+    if ((copy >= 0 ? close(copy) : close_locked(o->fd)) != 0) {}
 }
 
 /// Ends an output (the stream's buffer already written): one held to its close writes over its

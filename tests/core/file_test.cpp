@@ -1540,6 +1540,100 @@ TEST(File, AFailureReportedByTheCloseUndoesTheOutput)
     }
 }
 
+namespace {
+
+/// The hand-over between a writer whose close reports a lost write and another program waiting
+/// to write its file: the writer says that its descriptor went, the other says when it tried
+/// the lock.
+int descriptor_went[2] = {-1, -1};
+int lock_tried[2] = {-1, -1};
+
+/// Between the going of the writer's descriptor and its close's failure: the other program
+/// tries the file's lock, and the writer waits until it did.
+void let_the_other_program_try()
+{
+    char c = 'w';
+    if (write(descriptor_went[1], &c, 1) != 1 || read(lock_tried[0], &c, 1) != 1) _exit(6);
+}
+
+/// The other program: once the writer's descriptor went, it takes the file's lock (the file
+/// layer's), at once or after waiting for it, and writes its own output over what it finds:
+/// what it says of that.
+std::string other_program(const std::string &out)
+{
+    char c = 0;
+    if (read(descriptor_went[0], &c, 1) != 1) return "never tried";
+    const int fd = open(out.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool at_once = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    if (!at_once && (write(lock_tried[1], "w", 1) != 1 || fcntl(fd, F_OFD_SETLKW, &lock) != 0))
+        return "no lock";
+    char found[64] = "";
+    const ssize_t n = pread(fd, found, sizeof found - 1, 0);
+    const std::string text = "the other program's output";
+    if (n < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        return "not written";
+    if (at_once && write(lock_tried[1], "a", 1) != 1) return "no answer";
+    return std::string(at_once ? "at once" : "after waiting") + ", found " + found;
+}
+
+}  // namespace
+
+// A close that reports a lost write lets its descriptor go all the same, and with the last
+// descriptor of the file goes its lock: the output (in place, a file of two names) is undone
+// before its lock goes, so that another program waiting to write the file takes the lock only
+// once the file is as it was, and its own output is then whole.  The close here lets the
+// descriptor go and then fails (a seccomp filter's trap), the other program trying the lock in
+// between; the hand-over is through pipes.
+TEST(File, AnOutputIsUndoneBeforeItsLockGoes)
+{
+    TempDir dir;
+    const std::string out = dir.file("out"), other = dir.file("other");
+    write_file(out, "old text");
+    ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+    ASSERT_EQ(pipe(descriptor_went), 0);
+    ASSERT_EQ(pipe(lock_tried), 0);
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    std::fflush(nullptr);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(descriptor_went[1]);
+        close(lock_tried[0]);
+        close(said[0]);
+        const std::string text = other_program(out);
+        _exit(write(said[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0
+                                                                                            : 1);
+    }
+    // The writer holds only its own ends: either's end reaches the other.
+    close(descriptor_went[0]);
+    close(lock_tried[1]);
+    close(said[1]);
+    const std::string result = vyktest::in_child([] { return true; }, [&] {
+        FILE *fp = FILE_open(out.c_str(), "w");
+        if (fp == nullptr) return std::string("not opened");
+        std::fputs("the writer's output", fp);
+        if (!vyktest::close_loses_write(FILE_fileno(fp), let_the_other_program_try))
+            return std::string();
+        return std::string(std::fclose(fp) == 0 ? "closed" : "failed");
+    });
+    close(descriptor_went[1]);
+    close(lock_tried[0]);
+    const std::string program_said = vyktest::read_to_end(said[0]);
+    close(said[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    if (result.empty()) GTEST_SKIP() << "no seccomp filter can be installed here";
+    EXPECT_EQ(result, "failed");
+    EXPECT_EQ(program_said, "after waiting, found old text");
+    EXPECT_EQ(read_file(out), "the other program's output");
+    EXPECT_EQ(read_file(other), "the other program's output");
+}
+
 // Without /proc (a mount namespace of its own with an empty file system over it): an append
 // that writes over its file's trailer still reads the file's end (through the file's name,
 // which leads to the very file appended to) and puts it back when it fails.
