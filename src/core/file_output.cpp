@@ -39,13 +39,13 @@
 // from when it begins writing over the file (at its close for an output held in memory to the
 // end, so that two such outputs never wait for each other) or from its opening (an append, a
 // file made), until it is whole or undone (a failure that only the close reports is undone
-// before the lock goes): the second waits, saying so, and after a minute gives up.  An
-// output that fails, that its writer gives up, or that the program leaves unfinished at its
-// exit or on SIGTERM, SIGINT or SIGHUP is undone.  A SIGKILL undoes nothing: a replacement
-// leaves its temporary file beside the file, which is whole; an output in place that began
-// writing over its file leaves the new bytes written so far in it (followed by the old bytes
-// after them where its cut waited), the old bytes they wrote over gone with the journal; an
-// append leaves what it appended so far.
+// before the lock goes): the second waits, saying so, and after a minute gives up with a
+// refusal.  An output that fails, that its writer gives up, or that the program leaves
+// unfinished at its exit or on SIGTERM, SIGINT or SIGHUP is undone.  A SIGKILL undoes
+// nothing: a replacement leaves its temporary file beside the file, which is whole; an output
+// in place that began writing over its file leaves the new bytes written so far in it
+// (followed by the old bytes after them where its cut waited), the old bytes they wrote over
+// gone with the journal; an append leaves what it appended so far.
 #include "vykfile.h"
 #include "vykmess.h"
 #include "file_internal.h"
@@ -379,6 +379,8 @@ bool undone(const Output &o)
     // Only a held output holds bytes (and one the exit abandoned: they are never written).
     assert(o.held.size() == 0 || p == JournalPhase::held || p == JournalPhase::abandoned);
     assert(o.error == 0 || p == JournalPhase::failed);
+    // Only an output in place that writes over its file waits for its cut.
+    assert(o.cut_at < 0 || (o.way == Way::in_place && p != JournalPhase::held));
     switch (o.way) {
     case Way::replace:
         // Written straight to the temporary file it made, and never locked.
