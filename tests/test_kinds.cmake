@@ -108,7 +108,8 @@ set(VYK_TESTS_fault
   Cdf4Reader.WithoutProcFilesAreReadFromMemoryUnderTheMemoryLimit
   DataPlot.APointDataOutputThatCannotBeWrittenFailsThePlot
   File.AFailureReportedByTheCloseUndoesTheOutput File.APlainFcloseEndsTheOutput
-  File.AppendOverTheEndWithoutProc File.OutputsInPlaceWhereNoRoomCanBeReserved
+  File.AnOutputIsUndoneBeforeItsLockGoes File.AppendOverTheEndWithoutProc
+  File.OutputsInPlaceWhereNoRoomCanBeReserved
   Gks.FileOutputsOnAFullDiskFailAndLeaveNoCutFile GrdCmdOutputs
   GridTool.AppendOnAFullDiskLeavesTheFileOfTwoNames GridToolAppends GridToolOutputs
   ImgVyk.WritersOnAFullDiskFailAndLeaveNoCutFile MapPlotOutputs Mqueue.QueueIdZeroServes

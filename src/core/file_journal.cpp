@@ -125,16 +125,32 @@ bool copy_range(int from, off_t from_at, int to, off_t to_at, off_t size, char *
     return true;
 }
 
-/// Writes the count bytes at `bytes` to fd from offset at where the file does not hold them
-/// already (read through fd where it reads), a part of buf_size at a time: false when they
-/// could not all be written.  Async-signal-safe.
-bool write_back(int fd, const char *bytes, size_t count, off_t at, char *buf, size_t buf_size)
+/// Writes the n old bytes at `old` to fd from offset at where the file does not hold them
+/// already (read into cur, n bytes, through reader): only the span from the first byte that
+/// differs to the last, so that a byte the file holds already is never written.  So the file's
+/// time of change stays where nothing differs, and nothing is written past a file-size limit
+/// (which refuses a write at or past it, also within the file), where no output could have
+/// changed a byte.  Where the file cannot be read they are all written.  False when they could
+/// not all be written.  Async-signal-safe.
+bool restore_span(int fd, int reader, const char *old, size_t n, off_t at, char *cur)
+{
+    if (!move_all(::pread, reader, cur, n, at)) return move_all(::pwrite, fd, old, n, at);
+    if (std::memcmp(cur, old, n) == 0) return true;
+    size_t first = 0, last = n;
+    while (cur[first] == old[first]) first++;
+    while (cur[last - 1] == old[last - 1]) last--;
+    return move_all(::pwrite, fd, old + first, last - first, at + static_cast<off_t>(first));
+}
+
+/// Writes the count bytes at `bytes` back to fd from offset at where the file (read through
+/// reader) does not hold them already (restore_span), a part of buf_size at a time: false when
+/// they could not all be written.  Async-signal-safe.
+bool write_back(int fd, int reader, const char *bytes, size_t count, off_t at, char *buf,
+                size_t buf_size)
 {
     while (count > 0) {
         const size_t n = count < buf_size ? count : buf_size;
-        if ((!move_all(::pread, fd, buf, n, at) || std::memcmp(buf, bytes, n) != 0) &&
-            !move_all(::pwrite, fd, bytes, n, at))
-            return false;
+        if (!restore_span(fd, reader, bytes, n, at, buf)) return false;
         bytes += n;
         count -= n;
         at += static_cast<off_t>(n);
@@ -142,22 +158,42 @@ bool write_back(int fd, const char *bytes, size_t count, off_t at, char *buf, si
     return true;
 }
 
+/// Writes the size bytes kept in the unnamed file keep back to fd from offset at where the file
+/// (read through reader) does not hold them already (restore_span), half of buf at a time: the
+/// first half takes the kept bytes, the second what the file holds.  False when they could not
+/// all be written.  Async-signal-safe.
+bool copy_back(int keep, int fd, int reader, off_t at, off_t size, char *buf, size_t buf_size)
+{
+    const size_t half = buf_size / 2;
+    for (off_t done = 0; done < size;) {
+        const size_t n = size - done < static_cast<off_t>(half) ? static_cast<size_t>(size - done)
+                                                                : half;
+        if (!move_all(::pread, keep, buf, n, done) ||
+            !restore_span(fd, reader, buf, n, at + done, buf + half))
+            return false;
+        done += static_cast<off_t>(n);
+    }
+    return true;
+}
+
 /// Puts back the file of a journalled record, open on fd: its size and the old bytes kept.  A
-/// file that is as it was is not written (its time of change stays: a change refused before
-/// it wrote leaves the file untouched).  A file written over from its first byte that cannot
-/// be put back whole, or whose old bytes were never read, is emptied.  Async-signal-safe.
+/// byte that is as it was is not written (a file that is as it was keeps its time of change: a
+/// change refused before it wrote leaves the file untouched).  A file written over from its
+/// first byte that cannot be put back whole, or whose old bytes were never read, is emptied.
+/// Async-signal-safe.
 bool put_back(int fd, const JournalKept &k, char *buf, size_t buf_size)
 {
     // The old bytes go where they were, also through a descriptor that appends.
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0 && (flags & O_APPEND) != 0) fcntl(fd, F_SETFL, flags & ~O_APPEND);
+    const int reader = k.reader >= 0 ? k.reader : fd;
     struct stat sb;
     const bool whole =
         k.size >= 0 &&
         ((fstat(fd, &sb) == 0 && sb.st_size == k.size) || ftruncate(fd, k.size) == 0) &&
-        (k.bytes == nullptr || write_back(fd, k.bytes, k.count, k.at, buf, buf_size)) &&
-        (k.keep < 0 ||
-         copy_range(k.keep, 0, fd, k.at + static_cast<off_t>(k.count), k.keep_size, buf, buf_size));
+        (k.bytes == nullptr || write_back(fd, reader, k.bytes, k.count, k.at, buf, buf_size)) &&
+        (k.keep < 0 || copy_back(k.keep, fd, reader, k.at + static_cast<off_t>(k.count),
+                                 k.keep_size, buf, buf_size));
     if (!whole && k.at == 0 && ftruncate(fd, 0) != 0) {}
     return whole;
 }
@@ -327,12 +363,12 @@ bool journal_consistent(const Journal &j)
     assert((k.keep < 0) == (k.keep_size == 0));
     if (p == JournalPhase::journalled) {
         // Within the file as it was, or nothing where its bytes could not be read.
-        assert(k.size >= 0 || (k.bytes == nullptr && k.keep < 0));
+        assert(k.size >= 0 || (k.bytes == nullptr && k.keep < 0 && k.reader < 0));
         assert(k.size < 0 ||
                (k.at >= 0 && k.at + static_cast<off_t>(k.count) + k.keep_size <= k.size));
     } else {
         // Held: the file is as it was; after: undone or whole, nothing left to put back.
-        assert(k.size == -1 && k.bytes == nullptr && k.keep < 0);
+        assert(k.size == -1 && k.bytes == nullptr && k.keep < 0 && k.reader < 0);
     }
     if (p == JournalPhase::ended) assert(j.fd == -1);
     else assert(j.owner != 0);
@@ -384,16 +420,18 @@ bool journal_keep_file(int from, off_t size, size_t room, const std::string &nea
     kept->count = count;
     kept->keep = keep;
     kept->keep_size = keep >= 0 ? rest : 0;
+    kept->reader = from;
     return true;
 }
 
 void journal_release(JournalKept *kept)
 {
     char *bytes = kept->bytes;
-    const int keep = kept->keep;
+    const int keep = kept->keep, reader = kept->reader;
     *kept = JournalKept{};
     delete[] bytes;
     if (keep >= 0) close(keep);
+    if (reader >= 0) close(reader);
 }
 
 void journal_write_over(Journal *j, JournalKept *kept)
@@ -429,10 +467,10 @@ bool journal_keep_bytes(Journal *j, off_t size, off_t at, const void *bytes, siz
     return true;
 }
 
-void journal_closed(Journal *j)
+void journal_closed(Journal *j, int through)
 {
     const SignalsHeld held;
-    j->fd = -1;
+    j->fd = through;
 }
 
 /// Moves a record that is done with its file (its output whole or undone) to phase: what it

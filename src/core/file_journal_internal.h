@@ -62,6 +62,7 @@ struct JournalKept {
     size_t count = 0;
     int keep = -1;          // ... then those after them in an unnamed file of their own,
     off_t keep_size = 0;    // keep_size of them
+    int reader = -1;        // a descriptor that reads the file (-1: the one that writes it)
 };
 
 /// One output's record.  Plain data: the signal handler reads it as it is.
@@ -102,8 +103,9 @@ bool journal_consistent(const Journal &j);
 /// Reads the file's size bytes (all of it) through from (a descriptor that reads it) into kept,
 /// as what puts it back: the first room of them in memory, the rest in an unnamed file in the
 /// directory of near (a file's name) or among the temporary files (TMPDIR, else /tmp), copied
-/// by the kernel where it can.  False, with errno (ENOSPC where no room was found for the
-/// rest), when they cannot be kept; kept is then empty.
+/// by the kernel where it can.  kept takes from, through which the putting back reads what the
+/// file holds.  False, with errno (ENOSPC where no room was found for the rest), when they
+/// cannot be kept; kept is then empty, and from stays the caller's.
 bool journal_keep_file(int from, off_t size, size_t room, const std::string &near,
                        JournalKept *kept);
 /// Lets go of what kept holds (kept that never reached a record).
@@ -116,8 +118,9 @@ void journal_write_over(Journal *j, JournalKept *kept);
 /// over, a header's field): a copy of them, in place of what it kept.  False (the record as it
 /// was) when the memory for them cannot be had.
 bool journal_keep_bytes(Journal *j, off_t size, off_t at, const void *bytes, size_t count);
-/// The output's descriptor is about to close: the record reaches its file by name from then on.
-void journal_closed(Journal *j);
+/// The output's descriptor is about to close: the record reaches its file from then on through
+/// through (a copy of that descriptor, which stays open), or by its name (-1).
+void journal_closed(Journal *j, int through);
 /// The output is whole in its file: written.
 void journal_written(Journal *j);
 /// The output failed (failed) or was given up (abandoned): it is undone now (through its

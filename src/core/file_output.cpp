@@ -38,12 +38,14 @@
 // The lock makes two programs writing one file in place or appending to it take turns, each
 // from when it begins writing over the file (at its close for an output held in memory to the
 // end, so that two such outputs never wait for each other) or from its opening (an append, a
-// file made): the second waits, saying so, and after a minute gives up with a refusal.  An
-// output that fails, that its writer gives up, or that the program leaves unfinished at its
-// exit or on SIGTERM, SIGINT or SIGHUP is undone.  A SIGKILL undoes nothing: a replacement
-// leaves its temporary file beside the file, which is whole; an output in place that began
-// writing over its file leaves the new bytes written so far in it, its old bytes gone with the
-// journal; an append leaves what it appended so far.
+// file made), until it is whole or undone (a failure that only the close reports is undone
+// before the lock goes): the second waits, saying so, and after a minute gives up with a
+// refusal.  An output that fails, that its writer gives up, or that the program leaves
+// unfinished at its exit or on SIGTERM, SIGINT or SIGHUP is undone.  A SIGKILL undoes
+// nothing: a replacement leaves its temporary file beside the file, which is whole; an output
+// in place that began writing over its file leaves the new bytes written so far in it
+// (followed by the old bytes after them where its cut waited), the old bytes they wrote over
+// gone with the journal; an append leaves what it appended so far.
 #include "vykfile.h"
 #include "vykmess.h"
 #include "file_internal.h"
@@ -54,6 +56,7 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -77,7 +80,7 @@
 namespace {
 
 /// Most bytes an output in place holds in memory, what it wrote and the old bytes it keeps of
-/// its file together.
+/// its file together (at start: output_set_held_max sets it for tests).
 constexpr size_t HELD_MAX = size_t{64} << 20;
 /// The pieces in which an output holds what it wrote: each as large as all before it, between
 /// these sizes, so that it grows without being copied.
@@ -168,6 +171,10 @@ struct Output {
     // is held.
     std::string path;
     Held held;
+    // In place over a file larger than the file-size limit, which no undoing could grow back
+    // once cut: where what the output wrote ends (-1: its file was cut there at once).  The
+    // old bytes after it stay until the output ends whole, and are cut off then.
+    off_t cut_at = -1;
 };
 
 // The component's state; the member initialisers are the start values.
@@ -180,6 +187,8 @@ struct State {
     uint64_t name_count = 0;
     /// Seconds an output waits for another program's lock on its file.
     int lock_wait = 60;
+    /// Most bytes an output in place holds in memory.
+    size_t held_max = HELD_MAX;
 };
 // Never destroyed: the streams are flushed, and may be closed, after the static destructors
 // have run at the exit.
@@ -305,14 +314,15 @@ bool room_free(int fd, const struct stat &sb, size_t size)
 bool keep_old_bytes(const Output &o, const struct stat &sb, size_t size, JournalKept *kept)
 {
     *kept = JournalKept{};
+    const size_t held_max = state().held_max;
     const int from = reading_descriptor(o);
     if (from < 0 && (errno == EACCES || errno == EPERM)) return true;
     const bool done = from >= 0 && journal_keep_file(from, sb.st_size,
-                                                     HELD_MAX - std::min(size, HELD_MAX), o.path,
+                                                     held_max - std::min(size, held_max), o.path,
                                                      kept);
+    if (done) return true;  // kept reads the file through from
     const int err = errno;
     if (from >= 0) close(from);
-    if (done) return true;
     if (err == ENOSPC)
         MESS_print(M_WARN, "FILE_open: %s is left as it was: no room to keep the bytes it "
                            "would write over\n", o.path.c_str());
@@ -335,6 +345,15 @@ bool take_room(const Output &o, const struct stat &sb, size_t size, bool readabl
     if (room == Room::reserved || readable || room_free(o.fd, sb, size)) return true;
     errno = ENOSPC;
     return false;
+}
+
+/// Whether a file of size bytes is larger than the file-size limit in force (ulimit -f), so
+/// that once cut shorter it could not be grown back (true where the limit cannot be read).
+bool past_size_limit(off_t size)
+{
+    struct rlimit limit;
+    return getrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+           (limit.rlim_cur != RLIM_INFINITY && static_cast<rlim_t>(size) > limit.rlim_cur);
 }
 
 JournalPhase phase(const Output &o) { return journal_phase(*o.journal); }
@@ -360,6 +379,8 @@ bool undone(const Output &o)
     // Only a held output holds bytes (and one the exit abandoned: they are never written).
     assert(o.held.size() == 0 || p == JournalPhase::held || p == JournalPhase::abandoned);
     assert(o.error == 0 || p == JournalPhase::failed);
+    // Only an output in place that writes over its file waits for its cut.
+    assert(o.cut_at < 0 || (o.way == Way::in_place && p != JournalPhase::held));
     switch (o.way) {
     case Way::replace:
         // Written straight to the temporary file it made, and never locked.
@@ -403,7 +424,9 @@ void abandon(Output *o)
 /// the file's lock: the file's bytes go to its journal and the room is taken first, so that a
 /// full disk now, and a failure later, leaves the file as it was; where they cannot be kept
 /// the output fails with its file untouched.  Then it writes what it holds and cuts the file
-/// to that, as if emptied at its opening as the opening asked.
+/// to that, as if emptied at its opening as the opening asked: at once, unless the file is
+/// larger than the file-size limit (no undoing could grow it back), whose cut waits for the
+/// output's end (cut_at).
 void begin_writing_over(Output *o)
 {
     if (!holding(*o)) return;
@@ -429,9 +452,42 @@ void begin_writing_over(Output *o)
     }
     const bool written = lseek(o->fd, 0, SEEK_SET) == 0 && o->held.write_to(o->fd);
     o->held.clear();
-    if (!written ||
-        (sb.st_size > static_cast<off_t>(size) && ftruncate(o->fd, static_cast<off_t>(size)) != 0))
-        fail(o);
+    if (!written) return fail(o);
+    if (sb.st_size <= static_cast<off_t>(size)) return;
+    if (past_size_limit(sb.st_size)) o->cut_at = static_cast<off_t>(size);
+    else if (ftruncate(o->fd, static_cast<off_t>(size)) != 0) fail(o);
+}
+
+/// Writes zeros over the old bytes of o's file (whose cut waits) from where what the output
+/// wrote ends to offset to, as a file cut at once reads between its end and a write past it:
+/// false when they could not all be written.
+bool zero_old_bytes(const Output &o, off_t to)
+{
+    static const char zeros[4096] = {};
+    struct stat sb;
+    if (fstat(o.fd, &sb) != 0) return false;
+    for (off_t at = o.cut_at, end = std::min(to, sb.st_size); at < end;) {
+        const auto n_max = static_cast<size_t>(std::min<off_t>(end - at, sizeof zeros));
+        const ssize_t n = pwrite(o.fd, zeros, n_max, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+    }
+    return true;
+}
+
+/// Writes the size bytes at buf over o's file from where it stands; where the file's cut waits,
+/// the output's end moves past them (and what lies between its end and them is zeroed first).
+/// False when they could not all be written.
+bool write_over(Output *o, const char *buf, size_t size)
+{
+    if (o->cut_at < 0) return FILE_write_all(o->fd, buf, size);
+    const off_t at = lseek(o->fd, 0, SEEK_CUR);
+    if (at < 0 || (at > o->cut_at && !zero_old_bytes(*o, at)) ||
+        !FILE_write_all(o->fd, buf, size))
+        return false;
+    o->cut_at = std::max(o->cut_at, at + static_cast<off_t>(size));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -447,6 +503,12 @@ ssize_t output_read(void *cookie, char *buf, size_t size)
         errno = o->error != 0 ? o->error : EIO;
         return -1;
     }
+    // Where the file's cut waits, what the output reads ends where what it wrote ends.
+    if (o->cut_at >= 0) {
+        const off_t at = lseek(o->fd, 0, SEEK_CUR);
+        if (at < 0) return -1;
+        size = at >= o->cut_at ? 0 : static_cast<size_t>(std::min<off_t>(size, o->cut_at - at));
+    }
     ssize_t n;
     do {
         n = read(o->fd, buf, size);
@@ -459,11 +521,11 @@ ssize_t output_write(void *cookie, const char *buf, size_t size)
     Output *o = static_cast<Output *>(cookie);
     assert(output_consistent(*o));
     if (phase(*o) == JournalPhase::abandoned) return static_cast<ssize_t>(size);  // thrown away
-    if (holding(*o) && o->held.size() + size <= HELD_MAX && o->held.append(buf, size))
+    if (holding(*o) && o->held.size() + size <= state().held_max && o->held.append(buf, size))
         return static_cast<ssize_t>(size);
     // Past what it may hold (or memory to hold it): written over its file from now on.
     begin_writing_over(o);
-    if (!undone(*o) && !FILE_write_all(o->fd, buf, size)) fail(o);
+    if (!undone(*o) && !write_over(o, buf, size)) fail(o);
     if (!undone(*o)) return static_cast<ssize_t>(size);
     errno = o->error != 0 ? o->error : EIO;
     return 0;  // stdio takes 0 for a failed write
@@ -478,10 +540,44 @@ int output_seek(void *cookie, off64_t *offset, int whence)
         return 0;
     }
     begin_writing_over(o);
-    const off_t at = lseek(o->fd, static_cast<off_t>(*offset), whence);
+    off_t to = static_cast<off_t>(*offset);
+    if (o->cut_at >= 0 && whence == SEEK_END) {  // the end is where what it wrote ends
+        to += o->cut_at;
+        whence = SEEK_SET;
+    }
+    const off_t at = lseek(o->fd, to, whence);
     if (at < 0) return -1;
     *offset = at;
     return 0;
+}
+
+/// Closes o's file: a close that reports a lost write (a file system that reports it only
+/// there, as NFS does) fails the output, which is undone.  A file under its lock is undone
+/// before the lock goes, so that no program waiting for it writes the file first: such a file
+/// system reports a lost write at the close of any of the file's descriptors, and the lock
+/// goes with the last, so the output's own is closed while a copy keeps the lock (without a
+/// descriptor to spare, the file is flushed to its disk instead).  Then the cut that waited for
+/// the output's end is made, and the lock goes: nothing of the output is left to lose by that
+/// last close, which the output's result does not wait for.
+void close_file(Output *o)
+{
+    Journal *j = o->journal;
+    if (!o->locked) {
+        journal_closed(j, -1);
+        if (close(o->fd) != 0) fail(o);
+        return;
+    }
+    const int copy = fcntl(o->fd, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0) {
+        journal_closed(j, copy);
+        if (close_locked(o->fd) != 0) fail(o);
+    } else if (fdatasync(o->fd) != 0 && errno != EINVAL) {
+        fail(o);
+    }
+    const int fd = copy >= 0 ? copy : o->fd;
+    if (!undone(*o) && o->cut_at >= 0 && ftruncate(fd, o->cut_at) != 0) fail(o);
+    journal_closed(j, -1);
+    if ((copy >= 0 ? close(copy) : close_locked(o->fd)) != 0) {}
 }
 
 /// Ends an output (the stream's buffer already written): one held to its close writes over its
@@ -492,9 +588,7 @@ int end_output(Output *o)
     assert(output_consistent(*o));
     Journal *j = o->journal;
     begin_writing_over(o);  // held to its close (an output of nothing is an empty file)
-    journal_closed(j);
-    // A file system that reports a lost write only at the close fails the output there.
-    if ((o->locked ? close_locked(o->fd) : close(o->fd)) != 0) fail(o);
+    close_file(o);
     if (o->way == Way::replace) {
         if (!undone(*o) && renameat(o->dir, j->name, o->dir, o->base.c_str()) != 0) fail(o);
         close(o->dir);
@@ -763,6 +857,8 @@ FILE *output_open_plain(const std::string &full, const char *mode)
     return fp;
 }
 
+void output_set_held_max(size_t bytes) { state().held_max = bytes; }
+
 FILE *output_open(const std::string &full, const char *mode)
 {
     struct stat sb;
@@ -800,6 +896,11 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size)
     struct stat sb;
     if (fstat(o.fd, &sb) != 0 || sb.st_size != start) return -1;  // written to already
     if (start < static_cast<off_t>(size)) return 0;
+    // Cut shorter, a file larger than the file-size limit could not be grown back.
+    if (past_size_limit(start)) {
+        errno = EFBIG;
+        return -1;
+    }
     // The descriptor only writes: the file's end is read through a descriptor of its own.
     const int fd = reading_descriptor(o);
     if (fd < 0) return -1;

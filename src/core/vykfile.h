@@ -106,7 +106,8 @@ long FILE_output_start(FILE *fp, int append);
 /// Before anything is appended by an append stream of FILE_open: when its file ends with the
 /// size bytes at tail (a trailer that must stay last, which the writer writes again at its
 /// end), cuts them off, so that the output writes over them; an append undone puts them back.
-/// 1 when cut off, 0 when the file does not end with them, -1 when it cannot be done.
+/// 1 when cut off, 0 when the file does not end with them, -1 when it cannot be done (also for
+/// a file larger than the file-size limit, which once cut could not be grown back).
 int FILE_append_over(FILE *fp, const void *tail, size_t size);
 /// Finishes an output stream of FILE_open: flushes it, closes it and checks both.  0 when every
 /// byte reached its file and the writer did not report a failure of its own in failed (an

@@ -201,6 +201,12 @@ bool private_mounts();
 /// arg is not negative), by a seccomp filter that the programs it runs inherit; false where
 /// none can be installed.
 bool refuse_call(long nr, int err, long arg = -1);
+/// In a child: the next close of fd lets the descriptor go, as every close does, and then fails
+/// with EIO, as on a file system that reports a lost write only at the close (NFS); between,
+/// when given, runs after the descriptor went and before the close returns (in a signal
+/// handler: async-signal-safe calls only).  Later closes of a descriptor of that number
+/// succeed.  False where that cannot be done (no seccomp filter can be installed).
+bool close_loses_write(int fd, void (*between)() = nullptr);
 /// In a child: the fallocate call refused as a file system that cannot reserve room refuses it
 /// (ext2, vfat, NFS before 4.2: EOPNOTSUPP); false where that cannot be done.
 bool without_fallocate();

@@ -1,4 +1,5 @@
 // Paths, file tests and opening files.
+#include "file_internal.h"
 #include "output_fault.h"
 #include "test_util.h"
 #include "vyk.h"
@@ -1540,6 +1541,100 @@ TEST(File, AFailureReportedByTheCloseUndoesTheOutput)
     }
 }
 
+namespace {
+
+/// The hand-over between a writer whose close reports a lost write and another program waiting
+/// to write its file: the writer says that its descriptor went, the other says when it tried
+/// the lock.
+int descriptor_went[2] = {-1, -1};
+int lock_tried[2] = {-1, -1};
+
+/// Between the going of the writer's descriptor and its close's failure: the other program
+/// tries the file's lock, and the writer waits until it did.
+void let_the_other_program_try()
+{
+    char c = 'w';
+    if (write(descriptor_went[1], &c, 1) != 1 || read(lock_tried[0], &c, 1) != 1) _exit(6);
+}
+
+/// The other program: once the writer's descriptor went, it takes the file's lock (the file
+/// layer's), at once or after waiting for it, and writes its own output over what it finds:
+/// what it says of that.
+std::string other_program(const std::string &out)
+{
+    char c = 0;
+    if (read(descriptor_went[0], &c, 1) != 1) return "never tried";
+    const int fd = open(out.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool at_once = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    if (!at_once && (write(lock_tried[1], "w", 1) != 1 || fcntl(fd, F_OFD_SETLKW, &lock) != 0))
+        return "no lock";
+    char found[64] = "";
+    const ssize_t n = pread(fd, found, sizeof found - 1, 0);
+    const std::string text = "the other program's output";
+    if (n < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        return "not written";
+    if (at_once && write(lock_tried[1], "a", 1) != 1) return "no answer";
+    return std::string(at_once ? "at once" : "after waiting") + ", found " + found;
+}
+
+}  // namespace
+
+// A close that reports a lost write lets its descriptor go all the same, and with the last
+// descriptor of the file goes its lock: the output (in place, a file of two names) is undone
+// before its lock goes, so that another program waiting to write the file takes the lock only
+// once the file is as it was, and its own output is then whole.  The close here lets the
+// descriptor go and then fails (a seccomp filter's trap), the other program trying the lock in
+// between; the hand-over is through pipes.
+TEST(File, AnOutputIsUndoneBeforeItsLockGoes)
+{
+    TempDir dir;
+    const std::string out = dir.file("out"), other = dir.file("other");
+    write_file(out, "old text");
+    ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+    ASSERT_EQ(pipe(descriptor_went), 0);
+    ASSERT_EQ(pipe(lock_tried), 0);
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    std::fflush(nullptr);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(descriptor_went[1]);
+        close(lock_tried[0]);
+        close(said[0]);
+        const std::string text = other_program(out);
+        _exit(write(said[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0
+                                                                                            : 1);
+    }
+    // The writer holds only its own ends: either's end reaches the other.
+    close(descriptor_went[0]);
+    close(lock_tried[1]);
+    close(said[1]);
+    const std::string result = vyktest::in_child([] { return true; }, [&] {
+        FILE *fp = FILE_open(out.c_str(), "w");
+        if (fp == nullptr) return std::string("not opened");
+        std::fputs("the writer's output", fp);
+        if (!vyktest::close_loses_write(FILE_fileno(fp), let_the_other_program_try))
+            return std::string();
+        return std::string(std::fclose(fp) == 0 ? "closed" : "failed");
+    });
+    close(descriptor_went[1]);
+    close(lock_tried[0]);
+    const std::string program_said = vyktest::read_to_end(said[0]);
+    close(said[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    if (result.empty()) GTEST_SKIP() << "no seccomp filter can be installed here";
+    EXPECT_EQ(result, "failed");
+    EXPECT_EQ(program_said, "after waiting, found old text");
+    EXPECT_EQ(read_file(out), "the other program's output");
+    EXPECT_EQ(read_file(other), "the other program's output");
+}
+
 // Without /proc (a mount namespace of its own with an empty file system over it): an append
 // that writes over its file's trailer still reads the file's end (through the file's name,
 // which leads to the very file appended to) and puts it back when it fails.
@@ -1859,6 +1954,128 @@ TEST_P(OutputsInPlaceWithoutRoomForTheOldBytes, NeverWriteOverTheFile)
 
 INSTANTIATE_TEST_SUITE_P(File, OutputsInPlaceWithoutRoomForTheOldBytes,
                          ::testing::Range<size_t>(0, std::size(NO_ROOM_ROWS)), no_room_row_name);
+
+namespace {
+
+/// The file-size limit of the outputs over a file larger than it: within a block of a big
+/// file, so that a part of the old bytes put back runs past it.
+constexpr size_t LOW_LIMIT = 3 * MIB + 1000;
+/// The file larger than the limit, and what an output in place holds in memory here (the old
+/// bytes of an output begun early are then kept half in memory, half in a file of their own,
+/// which fits under the limit).
+constexpr size_t LARGE_FILE = 4 * MIB;
+constexpr size_t LOW_HELD_MAX = 2 * MIB;
+
+/// A writer over a file larger than the limit: what it writes over it, and how it ends.
+struct LargeFileRow {
+    const char *what;
+    const char *mode;
+    size_t size;        // bytes written (after the trailer written over, for an append)
+    bool over;          // an append that first writes over the file's last bytes
+    bool gap;           // skips from its second MiB to the middle of it, reads back what it wrote
+    bool sigterm;       // stopped by SIGTERM after its writes, before its close
+    const char *expect;
+};
+
+/// What out holds after a large-file row: the output (written up to size, zeros over a gap).
+std::string large_file_output(const LargeFileRow &row)
+{
+    std::string text = big_content(true, 0, row.size);
+    if (row.gap) std::fill(text.begin() + MIB, text.begin() + MIB + MIB / 2, '\0');
+    return text;
+}
+
+/// Writes a large-file row's output over out (a file of two names) under the low limit, in a
+/// child of its own: how the writer ended.
+std::string write_large_file_row(const LargeFileRow &row, const std::string &out)
+{
+    std::fflush(nullptr);
+    const pid_t writer = fork();
+    if (writer < 0) return "no fork";
+    if (writer == 0) {
+        const struct rlimit limit = {LOW_LIMIT, LOW_LIMIT};
+        signal(SIGXFSZ, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+        output_set_held_max(LOW_HELD_MAX);
+        FILE *fp = FILE_open(out.c_str(), row.mode);
+        if (fp == nullptr) _exit(2);
+        if (row.over) {
+            const std::string tail = big_content(false, LARGE_FILE - 3, 3);
+            FILE_append_over(fp, tail.data(), tail.size());
+        }
+        // Written over begun early (a seek), so that the old bytes are kept half in memory.
+        const std::string text = large_file_output(row);
+        const size_t early = row.over ? 0 : 4096;
+        std::fwrite(text.data(), 1, early, fp);
+        if (!row.over && (std::fflush(fp) != 0 || std::fseek(fp, 0, SEEK_END) != 0)) _exit(3);
+        for (size_t at = early; at < text.size();) {
+            if (row.gap && at == MIB) {
+                at += MIB / 2;
+                if (std::fseek(fp, static_cast<long>(at), SEEK_SET) != 0) _exit(3);
+            }
+            const size_t n = std::min(MIB - at % MIB, text.size() - at);
+            if (std::fwrite(text.data() + at, 1, n, fp) != n) break;
+            at += n;
+        }
+        if (row.sigterm && std::fflush(fp) == 0) raise(SIGTERM);
+        if (row.gap) {
+            std::string back(text.size() + 1, '\0');
+            if (std::fseek(fp, 0, SEEK_END) != 0 ||
+                std::ftell(fp) != static_cast<long>(text.size()) ||
+                std::fseek(fp, 0, SEEK_SET) != 0 ||
+                std::fread(back.data(), 1, back.size(), fp) != text.size() ||
+                back.compare(0, text.size(), text) != 0)
+                _exit(5);
+        }
+        _exit(std::fclose(fp) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(writer, &status, 0) != writer) return "not waited for";
+    if (WIFSIGNALED(status)) return std::string("ended by ") + strsignal(WTERMSIG(status));
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code == 0 ? "written" : code == 1 ? "failed" : "writer's error " + std::to_string(code);
+}
+
+}  // namespace
+
+// A file larger than the file-size limit (ulimit -f), of two names (written in place), is
+// never cut shorter before an output over it ends whole: no undoing could grow it back, and
+// the undoing writes nothing past the limit (where the output could not have changed a byte,
+// and where the kernel refuses a write even within the file).  So an output that passes the
+// limit fails, and one stopped by SIGTERM before its close is undone, with the file as it was
+// under both names (its old bytes kept half in memory, half in a file beside it); an append
+// over its last bytes (a trailer) leaves them.  An output that shrinks the file is written:
+// the file ends where the output ends, and what the output reads back is what it wrote, zeros
+// where it skipped, never the old bytes after it.
+TEST(File, AFileLargerThanTheSizeLimitIsKeptUntilTheOutputEnds)
+{
+    const LargeFileRow rows[] = {
+        {"passes the limit", "w", LARGE_FILE, false, false, false, "failed, old"},
+        {"stopped by SIGTERM below the limit", "w", 2 * MIB, false, false, true,
+         "ended by Terminated, old"},
+        {"an append over its trailer", "a", 4096, true, false, false, "failed, old"},
+        {"shrinks it", "w", 2 * MIB, false, false, false, "written, new"},
+        {"shrinks it, skips and reads back", "w+", 2 * MIB, false, true, false, "written, new"},
+    };
+    for (const LargeFileRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const std::string out = dir.file("out"), other = dir.file("other");
+        const std::string before = big_content(false, 0, LARGE_FILE);
+        write_file(out, before);
+        ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+        std::string result = write_large_file_row(row, out);
+        const std::string now = read_file(out);
+        result += now == before                   ? ", old"
+                  : now == large_file_output(row) ? ", new"
+                                                  : ", changed to " + std::to_string(now.size()) +
+                                                        " bytes";
+        EXPECT_EQ(result, row.expect);
+        EXPECT_TRUE(read_file(other) == now);
+        EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"other", "out"}));
+    }
+}
 
 namespace {
 
