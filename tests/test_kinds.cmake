@@ -1,8 +1,9 @@
 # Which tests are of which slow kind (see test_labels.cmake): a suite's name stands for all its
 # tests, suite.test for one.  Found by running every test under strace: x11, a connection to
 # an X server's socket or an X server started; program, a program of this build run (prfdisp,
-# prfgen, tests/tools); fault, a mount namespace, a seccomp filter or another user's identity
-# (Mqueue.SocketServerOfAnotherUserIsRefused, whose child becomes another user, added by hand).
+# prfgen, tests/tools, the converters of tools/); fault, a mount namespace, a seccomp filter or
+# another user's identity (Mqueue.SocketServerOfAnotherUserIsRefused, whose child becomes
+# another user, added by hand).
 set(VYK_TESTS_x11
   ContDemo.WindowDumpShowsTheFill DownloadedFolder.DefaultNamesAreWrittenHereAndNeverThroughALink
   DownloadedFolder.NamesNotTypedRunNoCommandAndWriteOnlyHere
@@ -38,12 +39,14 @@ set(VYK_TESTS_x11
   PlotDemo.ZoomReturnAndResizeReplotThroughTheCallback PrfDemo
   PrfDisp.DetachedRunComesBackToTheCallerInProcess PrfDispMistakes PrfDispOutputs
   PrfPlot.BarbsStandOutOnTheBackgroundGiven PrfPlot.SectionAsPngDump
-  PrfPlot.WindowZoomReplotsAndReturnEnds)
+  PrfPlot.WindowClosedByItsManagerEndsWellAndDestroyedFails PrfPlot.WindowZoomReplotsAndReturnEnds)
 set(VYK_TESTS_program
   Cdf4Reader.ACopyWithoutMemoryNamesTheLimit
-  Cdf4Reader.DescriptorsTheCallerOpenedAreNeverTheReaders ContDemo CtyShipped.FoundFromTheShell
+  Cdf4Reader.DescriptorsTheCallerOpenedAreNeverTheReaders ContDemo
+  CtyShipped.ConverterReproducesTheShippedFiles CtyShipped.FoundFromTheShell
   DomRegion.InteractivePrompt DownloadedFolder EarlyStart File.OverwriteAnswers
   File.OverwriteWithoutAsking FileSeries.SeriesToolFromTheShell GksDemo
+  GksEvent.ACloseEndsTheHoldAndADestroyedWindowEndsItAsAFailure
   GksEvent.ButtonsReachTheCallbackWithPositionAndModifiers
   GksEvent.DumpKeysWriteNowhereElseForAnUntypedImagePath GksEvent.DumpKeysWriteTheirFiles
   GksEvent.KeysEndTheHoldAndReachTheCallbackByName
@@ -51,7 +54,8 @@ set(VYK_TESTS_program
   GksEvent.RefreshFunctionRunsDuringAPollingHold
   GksEvent.ResizeCallsTheCallbackWithTheNewSizeAndAMoveDoesNot GksLine.DemoDrawsIntoTheLoopWindow
   GksLine.SheetOnTrueColorAndPseudoColorScreens GksLoop.FrameKeysStepBothWaysAndWrap
-  GksLoop.LoopKeyRunsThroughTheFramesAndStops GksSheet GksX11.LostConnectionEndsWithStatus4
+  GksLoop.LoopKeyRunsThroughTheFramesAndStops GksSheet GksText.ConverterLimits
+  GksText.ConverterReproducesCommittedFonts GksX11.LostConnectionEndsWithStatus4
   GksX11.TwentyFifthProtocolErrorEndsWithStatus4 GksXwin.DrawsIntoLoopWindowAfterFrameHandshake
   GksXwin.FrameHandshakeIsBounded GlyphDemo
   GrdCdf.InflatedHeaderCountsAreRefusedBeforeTheLibraryReadsThem
@@ -59,10 +63,12 @@ set(VYK_TESTS_program
   GrdCdfModel.FileWithoutTheLayoutsDateIsRefusedNamingWhatItNeeds GrdCdfModel.GridToolListing
   GrdCmd.GridFormat GrdCmd.PiecesMakeAMosaic GrdCmd.PrintingForms GrdCmd.RefusalsWriteNothing
   GrdCmd.ResultsWritten GrdCmd.StandardOutputByDefault GrdCmd.StationValue
-  GrdCmd.TypedNamesWithDirectories GrdCmdOutputs GrdGrib.ContourPlotOfATemperatureField
+  GrdCmd.TypedNamesWithDirectories GrdCmdOutputs GrdGrib.ARefusalIsNamedTenTimesAKindThenCounted
+  GrdGrib.ContourPlotOfATemperatureField
   GrdGrib.TheHeaderIsTheFirstGribMessagesOrNone GrdGrid.WindComponentsAndScans
   GrdVyk.StandardInputIsReadOnceInOrder Grib1.GridToolListsAndDumps
   Grib1.OtherMessagesArePassedOver Grib1Peers.CdoGridsPlacedByTheirPointsOrRefused
+  GribFraming.AMessageOfNineteenMillionOctetsIsRead
   Grib1Peers.VariantsReadAsEccodesOrAreRefused Grib2Peers.VariantsReadAsEccodesOrAreRefused
   Grib2Products.TemplatesNotReadAreRefusedByName Grib2Unpack.ConstantComplexFieldListsAndDumpsAlike
   GrdCdfModel.LevelTypeWithoutWordsIsNamedWithTheFile GridTool GridToolAppends GridToolOutputs MapPlot
@@ -70,13 +76,16 @@ set(VYK_TESTS_program
   Menu.ClosingChoicesFollowTheFlags Menu.EmptyAnswerAfterQuestionMarkTakesThePreset
   Menu.ExitAnswerEndsTheProgram Menu.OneColumnUpToTwelveItems
   Menu.QuestionMarkListsAbbreviationsAndAsksAgain Menu.SeparatorTakesANumber
-  Menu.TwoColumnsFromThirteenItems Mqueue.AnInnerWaitLeavesTheOuterTimeoutRunning
+  Menu.TwoColumnsFromThirteenItems Mqueue.ABlockedAlarmKeepsOnlyTheProgramsOwn
+  Mqueue.AJumpOutOfAWaitLeavesEveryWait Mqueue.AMessageTheReadReceivedStaysItsOwnWhileAHandlerReads
+  Mqueue.AWaitBegunInAHandlerNestsInTheWaitBeneath Mqueue.AnInnerWaitLeavesTheOuterTimeoutRunning
+  Mqueue.AnotherThreadsAlarmComesToTheProgramsHandler
   Mqueue.ExchangesWithStandIn Mqueue.QueueIdZeroServes Mqueue.QueueIsOwnerOnlyAndRemoved
   Mqueue.ReturningTimeoutHandlerEndsTheWait Mqueue.SilentServerEndsClient
   Mqueue.SocketNumberTheProgramReusedIsNeverTheMessagings
   Mqueue.SocketServerWithoutProcIsRefusedNamingProc Mqueue.StartupResourcesFromStandIn
-  Mqueue.TheProgramsAlarmIsGivenBack Mqueue.TimeoutEndsThroughTheProgramsEnd
-  Mqueue.UnreachableQueueIsNotAnId PlotDemo PointDemo Prf.VariantInAGroupIsRefusedByName
+  Mqueue.TheProgramsAlarmIsGivenBack Mqueue.TheProgramsTimerComesOnTimeDuringAWait
+  Mqueue.TimeoutEndsThroughTheProgramsEnd Mqueue.UnreachableQueueIsNotAnId PlotDemo PointDemo Prf.VariantInAGroupIsRefusedByName
   PrfBufr.ManyBrokenMessagesAreCountedNotListed PrfBufrPeer PrfBufrSeries PrfDemo PrfDisp
   PrfDispInProcess.ALoopWindowThatDoesNotAnswerComesBackAsStatus7 PrfDispMistakes PrfDispOutputs
   PrfForms PrfNetCdf4 PrfPlot PrfVariant Prfgen Proc.BackProcDetachesOntoDevNull
@@ -99,7 +108,8 @@ set(VYK_TESTS_fault
   Cdf4Reader.WithoutProcFilesAreReadFromMemoryUnderTheMemoryLimit
   DataPlot.APointDataOutputThatCannotBeWrittenFailsThePlot
   File.AFailureReportedByTheCloseUndoesTheOutput File.APlainFcloseEndsTheOutput
-  File.AppendOverTheEndWithoutProc File.OutputsInPlaceWhereNoRoomCanBeReserved
+  File.AnOutputIsUndoneBeforeItsLockGoes File.AppendOverTheEndWithoutProc
+  File.OutputsInPlaceWhereNoRoomCanBeReserved
   Gks.FileOutputsOnAFullDiskFailAndLeaveNoCutFile GrdCmdOutputs
   GridTool.AppendOnAFullDiskLeavesTheFileOfTwoNames GridToolAppends GridToolOutputs
   ImgVyk.WritersOnAFullDiskFailAndLeaveNoCutFile MapPlotOutputs Mqueue.QueueIdZeroServes

@@ -2,8 +2,9 @@
 # tests/layering and tests/programs) and when ctest reads the tree, where it also adds the
 # GoogleTest tests that each test program listed after its link (list_tests.cmake).
 #
-# Every test is labelled with its folder (core, geo, graphics, fields, point, gridio, sounding,
-# gridcalc, plot, profiler, layering, programs) and, where it is of a slow kind, with the kind:
+# Every test is labelled with its folder (core, cdf, geo, graphics, fields, point, gridio,
+# sounding, gridcalc, plot, profiler, layering, programs) and, where it is of a slow kind, with
+# the kind:
 #   x11      it needs an X server: it opens a display or a window, reads a window back, or runs
 #            a program that does (or starts an X server of its own);
 #   program  it runs one of the project's programs in a process of its own, as a user does

@@ -117,6 +117,7 @@ Glyph to_font_units(const Glyph &glyph, int descent, int &clamped)
             min_x = std::min(min_x, p.x);
             max_x = std::max(max_x, p.x);
         }
+    if (min_x > max_x) return {};  // no points (the blank)
     const int span = (max_x - min_x) * UNIT;
     const double narrow = span > MAX_X ? static_cast<double>(MAX_X) / span : 1.0;
     Glyph out;

@@ -16,6 +16,7 @@
 // from the station, hour and level alone, so that a run writes the same files every time.
 #include "prfgen.h"
 #include "vyk.h"
+#include "vykcdf.h"
 
 #include <cerrno>
 #include <cmath>

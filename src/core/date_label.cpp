@@ -12,10 +12,7 @@
 // does not fit is cut and terminated.  The defaults (vyk.h) hold every label the maker writes
 // for dates of the years 0 to 9999.
 #include "vykbase.h"
-#include "vykmess.h"
 #include "vykdate.h"
-#include "vykscan.h"
-#include "vykmq.h"
 #include "var_model.h"
 
 #include <cstdarg>

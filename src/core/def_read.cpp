@@ -23,8 +23,6 @@
 #include "vykmess.h"
 #include "vykstr.h"
 #include "vykfile.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykresrc.h"
 #include "vyk_state_internal.h"
 

@@ -27,8 +27,6 @@
 #include "vykflag.h"
 #include "vykstr.h"
 #include "vykfile.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykproc.h"
 #include "vykfname.h"
 #include "vykresrc.h"

@@ -7,7 +7,6 @@
 #include "vykfile.h"
 #include "vykfname.h"
 #include "vykdate.h"
-#include "vykscan.h"
 #include "vykproc.h"
 #include "vykresrc.h"
 #include "vyk_state_internal.h"

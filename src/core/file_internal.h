@@ -21,6 +21,10 @@ FILE *output_open(const std::string &full, const char *mode);
 /// reader): NULL with errno when it cannot be opened.
 FILE *output_open_plain(const std::string &full, const char *mode);
 
+/// Sets the most bytes an output in place holds in memory, what it wrote and the old bytes it
+/// keeps of its file together (for tests; 64 MiB at start).
+void output_set_held_max(size_t bytes);
+
 // ---------------------------------------------------------------------------------------------
 // File-name templates (file_template.cpp), evaluated with the naming conventions' state
 // ---------------------------------------------------------------------------------------------

@@ -27,8 +27,6 @@
 #include "vykfile.h"
 #include "vykfname.h"
 #include "vykdate.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykresrc.h"
 #include "file_internal.h"
 #include "vyk_state_internal.h"

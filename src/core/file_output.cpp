@@ -1,7 +1,12 @@
 // Outputs: how a file opened for writing reaches its name.  An output goes one of four ways,
 // chosen when it is opened (output_open), and an output of the first three keeps one record
-// in the undo journal (file_journal_internal.h: held, journalled, written, ended), which is
-// all that its close, the exit and the watched signals need to undo it:
+// in the undo journal (file_journal_internal.h), whose phase (held, journalled, failed,
+// abandoned; written and ended at the close) is where the output stands, and which is all that
+// its close, the exit and the watched signals need to undo it.  A write, the close or the
+// rename that fails undoes the output then (failed: its later writes fail too); a writer that
+// gives it up (FILE_close_output) and the program's exit undo it too (abandoned: what it is
+// still given is thrown away).  The Debug build checks the rules of each phase and way
+// (output_consistent) at every call of the stream.
 //
 //   replace   where a rename keeps everything about the file: a regular file of one name, the
 //             user's own, without set-id bits, whose group, permissions and extended
@@ -14,29 +19,33 @@
 //   in place  everywhere else ('w'): the name is opened by the kernel's own open, which
 //             follows a symbolic link itself (so that its protection of links in shared sticky
 //             directories applies) and keeps the file's names, owner, group, permissions and
-//             mount, under the file's write lock.  The output is held in memory with the file
-//             as it was (up to HELD_MAX bytes, until the stream reads or seeks, or its close);
-//             before it writes over the file, the file's bytes go to its journal (in memory
-//             where they fit beside what it holds within HELD_MAX, else in an unnamed file
-//             beside the file or among the temporary files) and the room for what it holds is
-//             taken where the file system can reserve it.  Where the old bytes cannot be kept
-//             the output fails before it changes the file, and says why; only a file the user
-//             may write but not read is written without them (where the room for what it holds
-//             is reserved or free), and a failure then empties it.  A new name that cannot be
-//             replaced is made and written at once, and removed when undone.
+//             mount.  The output is held in memory with the file as it was (up to HELD_MAX
+//             bytes, until the stream reads or seeks, or its close); before it writes over the
+//             file, it takes the file's write lock and the file's bytes go to its journal (as
+//             many as fit in memory beside what it holds within HELD_MAX, the rest in an
+//             unnamed file beside the file or among the temporary files) and the room for what
+//             it holds is taken where the file system can reserve it.  Where the old bytes
+//             cannot be kept the output fails before it changes the file, and says why; only a
+//             file the user may write but not read is written without them (where the room for
+//             what it holds is reserved or free), and a failure then empties it.  A new name
+//             that cannot be replaced is made and written at once, and removed when undone.
 //   append    ('a') in place at the end of the file, under its write lock: journalled from the
 //             start (where it began, and the trailer it writes over: FILE_append_over), cut
 //             back when undone.
 //   plain     devices and FIFOs (opened only while a reader holds the other end), and logs
 //             (FILE_open_log): written as they always were.
 //
-// The lock makes two programs writing one file in place or appending to it take turns: the
-// second waits, saying so, and after a minute gives up with a refusal.  An output that fails,
-// that its writer gives up, or that the program leaves unfinished at its exit or on SIGTERM,
-// SIGINT or SIGHUP is undone.  A SIGKILL undoes nothing: a replacement leaves its temporary
-// file beside the file, which is whole; an output in place that began writing over its file
-// leaves the new bytes written so far in it, its old bytes gone with the journal; an append
-// leaves what it appended so far.
+// The lock makes two programs writing one file in place or appending to it take turns, each
+// from when it begins writing over the file (at its close for an output held in memory to the
+// end, so that two such outputs never wait for each other) or from its opening (an append, a
+// file made), until it is whole or undone (a failure that only the close reports is undone
+// before the lock goes): the second waits, saying so, and after a minute gives up with a
+// refusal.  An output that fails, that its writer gives up, or that the program leaves
+// unfinished at its exit or on SIGTERM, SIGINT or SIGHUP is undone.  A SIGKILL undoes
+// nothing: a replacement leaves its temporary file beside the file, which is whole; an output
+// in place that began writing over its file leaves the new bytes written so far in it
+// (followed by the old bytes after them where its cut waited), the old bytes they wrote over
+// gone with the journal; an append leaves what it appended so far.
 #include "vykfile.h"
 #include "vykmess.h"
 #include "file_internal.h"
@@ -47,6 +56,7 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -54,12 +64,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -68,7 +80,7 @@
 namespace {
 
 /// Most bytes an output in place holds in memory, what it wrote and the old bytes it keeps of
-/// its file together.
+/// its file together (at start: output_set_held_max sets it for tests).
 constexpr size_t HELD_MAX = size_t{64} << 20;
 /// The pieces in which an output holds what it wrote: each as large as all before it, between
 /// these sizes, so that it grows without being copied.
@@ -86,21 +98,24 @@ enum class Way { replace, in_place, append };
 class Held {
 public:
     size_t size() const { return size_; }
-    void append(const char *buf, size_t n)
+    /// Adds n bytes at buf: false, with nothing added, when the memory for them cannot be had.
+    bool append(const char *buf, size_t n)
     {
+        // The room first, so that a failure leaves what is held as it was.
+        while (free_ < n)
+            if (!add_piece(std::clamp(size_ + free_, HELD_PIECE_MIN, HELD_PIECE_MAX))) return false;
+        free_ -= n;
+        size_ += n;
         while (n > 0) {
-            if (pieces_.empty() || pieces_.back().used == pieces_.back().room) {
-                const size_t room = std::clamp(size_, HELD_PIECE_MIN, HELD_PIECE_MAX);
-                pieces_.push_back({std::make_unique_for_overwrite<char[]>(room), 0, room});
-            }
-            Piece &p = pieces_.back();
+            Piece &p = pieces_[fill_];
             const size_t k = std::min(n, p.room - p.used);
             std::memcpy(p.bytes.get() + p.used, buf, k);
             p.used += k;
-            size_ += k;
             buf += k;
             n -= k;
+            if (p.used == p.room) fill_++;
         }
+        return true;
     }
     /// Writes it all to fd at fd's offset: false when it could not all be written.
     bool write_to(int fd) const
@@ -112,7 +127,7 @@ public:
     void clear()
     {
         pieces_.clear();
-        size_ = 0;
+        size_ = free_ = fill_ = 0;
     }
 
 private:
@@ -120,18 +135,35 @@ private:
         std::unique_ptr<char[]> bytes;
         size_t used, room;
     };
-    std::vector<Piece> pieces_;
-    size_t size_ = 0;
+    /// Adds an empty piece of room bytes: false when the memory cannot be had.
+    bool add_piece(size_t room)
+    {
+        std::unique_ptr<char[]> bytes(new (std::nothrow) char[room]);
+        if (bytes == nullptr) return false;
+        try {
+            pieces_.push_back({std::move(bytes), 0, room});
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        free_ += room;
+        return true;
+    }
+    std::vector<Piece> pieces_;  // full ones, the one being filled (fill_), empty ones
+    size_t size_ = 0;            // bytes held
+    size_t free_ = 0;            // room left in the pieces
+    size_t fill_ = 0;
 };
 
-/// An output stream of this layer; the stream's cookie.
+/// An output stream of this layer; the stream's cookie.  Where it stands is its journal
+/// record's phase: held, journalled, failed or abandoned while the stream is open (written and
+/// ended at its close); output_consistent says what each phase asks of the rest.
 struct Output {
     Way way = Way::in_place;
     int fd = -1;  // the file written (the temporary file of a replacement)
     FILE *fp = nullptr;
-    Journal *journal = nullptr;  // how it is undone
-    bool failed = false;         // a write failed
-    bool abandoned = false;      // given up: nothing more is written, and the close undoes it
+    Journal *journal = nullptr;  // how it is undone, and its phase
+    int error = 0;               // failed: why (errno), told by its close
+    bool locked = false;         // it holds its file's write lock (FILE_lock_output)
     // A replacement: the directory (O_PATH) and the name that the temporary file replaces.
     int dir = -1;
     std::string base;
@@ -139,6 +171,10 @@ struct Output {
     // is held.
     std::string path;
     Held held;
+    // In place over a file larger than the file-size limit, which no undoing could grow back
+    // once cut: where what the output wrote ends (-1: its file was cut there at once).  The
+    // old bytes after it stay until the output ends whole, and are cut off then.
+    off_t cut_at = -1;
 };
 
 // The component's state; the member initialisers are the start values.
@@ -147,20 +183,19 @@ struct State {
     std::map<FILE *, std::unique_ptr<Output>> outputs;
     /// The files this process holds the write lock of (device, inode).
     std::set<std::pair<dev_t, ino_t>> locked;
-    /// Whether the giving up of unfinished outputs at exit is registered.
-    bool exit_cleanup = false;
     /// Mixed into temporary names when the system gives no random bytes.
     uint64_t name_count = 0;
     /// Seconds an output waits for another program's lock on its file.
     int lock_wait = 60;
+    /// Most bytes an output in place holds in memory.
+    size_t held_max = HELD_MAX;
 };
 // Never destroyed: the streams are flushed, and may be closed, after the static destructors
-// have run at the exit.  The outputs open, their locks and the exit's giving up last across a
-// reset: each output is its caller's to close.
+// have run at the exit.  The outputs open and their locks last across a reset: each output is
+// its caller's to close.
 void reset_record(State &st)
 {
-    vyk::fresh_keeping(st, &State::outputs, &State::locked, &State::exit_cleanup,
-                       &State::name_count);
+    vyk::fresh_keeping(st, &State::outputs, &State::locked, &State::name_count);
 }
 /// The outputs that no other record holds, left open: each named (and given up, its file left
 /// as it was, when close is set).
@@ -290,75 +325,187 @@ bool room_free(int fd, const struct stat &sb, size_t size)
     return need <= static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
 }
 
-/// Keeps the bytes of the file (sb) that o writes over in its journal: all of them, in memory
-/// where they fit beside the size bytes it holds.  True when kept, and for a file that the user
-/// may write but not read (nothing kept: its undoing empties it).  False, naming why, when the
+/// Keeps in kept the bytes of the file (sb) that o writes over: all of them, in memory where
+/// they fit beside the size bytes it holds.  True when kept, and for a file that the user may
+/// write but not read (nothing kept: its undoing empties it).  False, naming why, when the
 /// bytes of a file that can be read cannot be kept: the file is then never written over.
-bool keep_old_bytes(Output *o, const struct stat &sb, size_t size)
+bool keep_old_bytes(const Output &o, const struct stat &sb, size_t size, JournalKept *kept)
 {
-    const int from = reading_descriptor(*o);
+    *kept = JournalKept{};
+    const size_t held_max = state().held_max;
+    const int from = reading_descriptor(o);
     if (from < 0 && (errno == EACCES || errno == EPERM)) return true;
-    const bool kept = from >= 0 && journal_keep_file(o->journal, from, sb.st_size,
-                                                     HELD_MAX - std::min(size, HELD_MAX), o->path);
+    const bool done = from >= 0 && journal_keep_file(from, sb.st_size,
+                                                     held_max - std::min(size, held_max), o.path,
+                                                     kept);
+    if (done) return true;  // kept reads the file through from
     const int err = errno;
     if (from >= 0) close(from);
-    if (kept) return true;
     if (err == ENOSPC)
         MESS_print(M_WARN, "FILE_open: %s is left as it was: no room to keep the bytes it "
-                           "would write over\n", o->path.c_str());
+                           "would write over\n", o.path.c_str());
     else
         MESS_print(M_WARN, "FILE_open: %s is left as it was: cannot keep the bytes it would "
-                           "write over: %s\n", o->path.c_str(), std::strerror(err));
+                           "write over: %s\n", o.path.c_str(), std::strerror(err));
     errno = err;
     return false;
 }
 
-/// Takes the room for the size bytes that o holds, over the file (sb) whose old bytes its
-/// journal keeps or could not read (the watched signals held, so that none comes between the
+/// Takes the room for the size bytes that o holds, over the file (sb) whose old bytes are kept
+/// (readable) or could not be read (the watched signals held, so that none comes between the
 /// reservation and the journal): where the file system can reserve it, else where the old
 /// bytes are kept (a disk that fills then fails the output, which puts them back) or the room
 /// is free.  False, with the file as it was and errno, when it cannot be had.
-bool take_room(Output *o, const struct stat &sb, size_t size)
+bool take_room(const Output &o, const struct stat &sb, size_t size, bool readable)
 {
-    const Room room = reserve_room(o->fd, sb.st_size, size);
+    const Room room = reserve_room(o.fd, sb.st_size, size);
     if (room == Room::none) return false;
-    if (room == Room::reserved || o->journal->size >= 0 || room_free(o->fd, sb, size)) return true;
+    if (room == Room::reserved || readable || room_free(o.fd, sb, size)) return true;
     errno = ENOSPC;
     return false;
 }
 
-/// Whether o holds what it wrote, its file as it was.
-bool holding(const Output &o)
+/// Whether a file of size bytes is larger than the file-size limit in force (ulimit -f), so
+/// that once cut shorter it could not be grown back (true where the limit cannot be read).
+bool past_size_limit(off_t size)
 {
-    return o.way == Way::in_place && journal_phase(*o.journal) == JournalPhase::held;
+    struct rlimit limit;
+    return getrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+           (limit.rlim_cur != RLIM_INFINITY && static_cast<rlim_t>(size) > limit.rlim_cur);
 }
 
-/// An output in place that holds what it wrote begins writing over the file it found: the
-/// file's bytes go to its journal and the room is taken first, so that a full disk now, and a
-/// failure later, leaves the file as it was; where they cannot be kept the output fails with
-/// its file untouched.  Then it writes what it holds and cuts the file to that, as if emptied
-/// at its opening as the opening asked.
+JournalPhase phase(const Output &o) { return journal_phase(*o.journal); }
+
+/// Whether o holds what it wrote, its file as it was.
+bool holding(const Output &o) { return o.way == Way::in_place && phase(o) == JournalPhase::held; }
+
+/// Whether o was undone: failed, or given up.
+bool undone(const Output &o)
+{
+    return phase(o) == JournalPhase::failed || phase(o) == JournalPhase::abandoned;
+}
+
+/// Whether o keeps the rules of its phase and its way, while its stream is open: true, or (in
+/// the Debug build) an assertion that fails naming the rule.
+[[maybe_unused]] bool output_consistent(const Output &o)
+{
+    [[maybe_unused]] const Journal &j = *o.journal;
+    [[maybe_unused]] const JournalPhase p = phase(o);
+    assert(journal_consistent(j));
+    assert(o.fd >= 0 && j.fd == o.fd);
+    assert(p != JournalPhase::ended && p != JournalPhase::written);  // those come at the close
+    // Only a held output holds bytes (and one the exit abandoned: they are never written).
+    assert(o.held.size() == 0 || p == JournalPhase::held || p == JournalPhase::abandoned);
+    assert(o.error == 0 || p == JournalPhase::failed);
+    // Only an output in place that writes over its file waits for its cut.
+    assert(o.cut_at < 0 || (o.way == Way::in_place && p != JournalPhase::held));
+    switch (o.way) {
+    case Way::replace:
+        // Written straight to the temporary file it made, and never locked.
+        assert(j.made && o.dir >= 0 && !o.locked && p != JournalPhase::journalled);
+        break;
+    case Way::in_place:
+        // A file found is held without the lock, which it takes to write over the file; a file
+        // made is written at once.
+        assert(p != JournalPhase::held || (!j.made && !o.locked));
+        assert(p != JournalPhase::journalled || o.locked);
+        break;
+    case Way::append:
+        // Journalled under the lock from its opening.
+        assert(o.locked && p != JournalPhase::held);
+        break;
+    }
+    return true;
+}
+
+/// The output failed, as errno says: it is undone now, and what it holds goes.  An output
+/// undone already stays as it is (the first failure is the one told).
+void fail(Output *o)
+{
+    const int err = errno;
+    o->held.clear();
+    if (!undone(*o)) {
+        o->error = err != 0 ? err : EIO;
+        journal_fail(o->journal);
+    }
+    errno = err;
+}
+
+/// The output is given up: undone now; what it holds, and what it is still given, goes.
+void abandon(Output *o)
+{
+    o->held.clear();
+    journal_abandon(o->journal);
+}
+
+/// An output in place that holds what it wrote begins writing over the file it found, under
+/// the file's lock: the file's bytes go to its journal and the room is taken first, so that a
+/// full disk now, and a failure later, leaves the file as it was; where they cannot be kept
+/// the output fails with its file untouched.  Then it writes what it holds and cuts the file
+/// to that, as if emptied at its opening as the opening asked: at once, unless the file is
+/// larger than the file-size limit (no undoing could grow it back), whose cut waits for the
+/// output's end (cut_at).
 void begin_writing_over(Output *o)
 {
-    if (!holding(*o) || o->failed) return;
+    if (!holding(*o)) return;
+    // The lock first: the bytes kept are those of the file as the last writer left it.
+    if (!o->locked && FILE_lock_output(o->fd, o->path.c_str(), "FILE_open") != 0) {
+        errno = EWOULDBLOCK;
+        return fail(o);  // still held: nothing of the file was changed
+    }
+    o->locked = true;
     const size_t size = o->held.size();
     struct stat sb;
-    bool ready = fstat(o->fd, &sb) == 0 && keep_old_bytes(o, sb, size);
-    if (ready) {
+    JournalKept kept;
+    if (fstat(o->fd, &sb) != 0 || !keep_old_bytes(*o, sb, size, &kept)) return fail(o);
+    {
         const SignalsHeld held;
-        ready = take_room(o, sb, size);
-        if (ready) journal_enter(o->journal, JournalPhase::journalled);
+        if (!take_room(*o, sb, size, kept.size >= 0)) {
+            const int err = errno;
+            journal_release(&kept);
+            errno = err;
+            return fail(o);  // still held
+        }
+        journal_write_over(o->journal, &kept);
     }
-    if (!ready) {
-        journal_forget(o->journal);
-        o->failed = true;  // still held: nothing of the file was changed
-        return;
-    }
-    if (lseek(o->fd, 0, SEEK_SET) != 0 || !o->held.write_to(o->fd)) o->failed = true;
+    const bool written = lseek(o->fd, 0, SEEK_SET) == 0 && o->held.write_to(o->fd);
     o->held.clear();
-    if (!o->failed && sb.st_size > static_cast<off_t>(size) &&
-        ftruncate(o->fd, static_cast<off_t>(size)) != 0)
-        o->failed = true;
+    if (!written) return fail(o);
+    if (sb.st_size <= static_cast<off_t>(size)) return;
+    if (past_size_limit(sb.st_size)) o->cut_at = static_cast<off_t>(size);
+    else if (ftruncate(o->fd, static_cast<off_t>(size)) != 0) fail(o);
+}
+
+/// Writes zeros over the old bytes of o's file (whose cut waits) from where what the output
+/// wrote ends to offset to, as a file cut at once reads between its end and a write past it:
+/// false when they could not all be written.
+bool zero_old_bytes(const Output &o, off_t to)
+{
+    static const char zeros[4096] = {};
+    struct stat sb;
+    if (fstat(o.fd, &sb) != 0) return false;
+    for (off_t at = o.cut_at, end = std::min(to, sb.st_size); at < end;) {
+        const auto n_max = static_cast<size_t>(std::min<off_t>(end - at, sizeof zeros));
+        const ssize_t n = pwrite(o.fd, zeros, n_max, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+    }
+    return true;
+}
+
+/// Writes the size bytes at buf over o's file from where it stands; where the file's cut waits,
+/// the output's end moves past them (and what lies between its end and them is zeroed first).
+/// False when they could not all be written.
+bool write_over(Output *o, const char *buf, size_t size)
+{
+    if (o->cut_at < 0) return FILE_write_all(o->fd, buf, size);
+    const off_t at = lseek(o->fd, 0, SEEK_CUR);
+    if (at < 0 || (at > o->cut_at && !zero_old_bytes(*o, at)) ||
+        !FILE_write_all(o->fd, buf, size))
+        return false;
+    o->cut_at = std::max(o->cut_at, at + static_cast<off_t>(size));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -368,7 +515,18 @@ void begin_writing_over(Output *o)
 ssize_t output_read(void *cookie, char *buf, size_t size)
 {
     Output *o = static_cast<Output *>(cookie);
+    assert(output_consistent(*o));
     begin_writing_over(o);
+    if (undone(*o)) {  // nothing of it is in the file
+        errno = o->error != 0 ? o->error : EIO;
+        return -1;
+    }
+    // Where the file's cut waits, what the output reads ends where what it wrote ends.
+    if (o->cut_at >= 0) {
+        const off_t at = lseek(o->fd, 0, SEEK_CUR);
+        if (at < 0) return -1;
+        size = at >= o->cut_at ? 0 : static_cast<size_t>(std::min<off_t>(size, o->cut_at - at));
+    }
     ssize_t n;
     do {
         n = read(o->fd, buf, size);
@@ -379,55 +537,82 @@ ssize_t output_read(void *cookie, char *buf, size_t size)
 ssize_t output_write(void *cookie, const char *buf, size_t size)
 {
     Output *o = static_cast<Output *>(cookie);
-    if (o->abandoned) return static_cast<ssize_t>(size);  // thrown away
-    if (o->failed) return 0;
-    if (holding(*o) && o->held.size() + size <= HELD_MAX) {
-        o->held.append(buf, size);
+    assert(output_consistent(*o));
+    if (phase(*o) == JournalPhase::abandoned) return static_cast<ssize_t>(size);  // thrown away
+    if (holding(*o) && o->held.size() + size <= state().held_max && o->held.append(buf, size))
         return static_cast<ssize_t>(size);
-    }
+    // Past what it may hold (or memory to hold it): written over its file from now on.
     begin_writing_over(o);
-    if (!o->failed && !FILE_write_all(o->fd, buf, size)) o->failed = true;
-    return o->failed ? 0 : static_cast<ssize_t>(size);  // stdio takes 0 for a failed write
+    if (!undone(*o) && !write_over(o, buf, size)) fail(o);
+    if (!undone(*o)) return static_cast<ssize_t>(size);
+    errno = o->error != 0 ? o->error : EIO;
+    return 0;  // stdio takes 0 for a failed write
 }
 
 int output_seek(void *cookie, off64_t *offset, int whence)
 {
     Output *o = static_cast<Output *>(cookie);
+    assert(output_consistent(*o));
     if (holding(*o) && whence == SEEK_CUR && *offset == 0) {  // ftell of what is held
         *offset = static_cast<off64_t>(o->held.size());
         return 0;
     }
     begin_writing_over(o);
-    const off_t at = lseek(o->fd, static_cast<off_t>(*offset), whence);
+    off_t to = static_cast<off_t>(*offset);
+    if (o->cut_at >= 0 && whence == SEEK_END) {  // the end is where what it wrote ends
+        to += o->cut_at;
+        whence = SEEK_SET;
+    }
+    const off_t at = lseek(o->fd, to, whence);
     if (at < 0) return -1;
     *offset = at;
     return 0;
 }
 
-/// Ends an output (the stream's buffer already written): a whole replacement takes its name's
-/// place, anything else that is not whole is undone by its journal.  0, or -1 when the output
-/// is not whole.
-int end_output(Output *o)
+/// Closes o's file: a close that reports a lost write (a file system that reports it only
+/// there, as NFS does) fails the output, which is undone.  A file under its lock is undone
+/// before the lock goes, so that no program waiting for it writes the file first: such a file
+/// system reports a lost write at the close of any of the file's descriptors, and the lock
+/// goes with the last, so the output's own is closed while a copy keeps the lock (without a
+/// descriptor to spare, the file is flushed to its disk instead).  Then the cut that waited for
+/// the output's end is made, and the lock goes: nothing of the output is left to lose by that
+/// last close, which the output's result does not wait for.
+void close_file(Output *o)
 {
     Journal *j = o->journal;
-    // Held to its close: written now (an output of nothing is an empty file).
-    if (!o->failed && !o->abandoned) begin_writing_over(o);
-    bool whole = !o->failed && !o->abandoned;
-    if (!whole) journal_undo(j);
-    journal_closed(j);
-    const int closed = o->way == Way::replace ? close(o->fd) : close_locked(o->fd);
-    if (closed != 0 && whole) {  // a file system that reports a lost write only at the close
-        whole = false;
-        journal_undo(j);
+    if (!o->locked) {
+        journal_closed(j, -1);
+        if (close(o->fd) != 0) fail(o);
+        return;
     }
+    const int copy = fcntl(o->fd, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0) {
+        journal_closed(j, copy);
+        if (close_locked(o->fd) != 0) fail(o);
+    } else if (fdatasync(o->fd) != 0 && errno != EINVAL) {
+        fail(o);
+    }
+    const int fd = copy >= 0 ? copy : o->fd;
+    if (!undone(*o) && o->cut_at >= 0 && ftruncate(fd, o->cut_at) != 0) fail(o);
+    journal_closed(j, -1);
+    if ((copy >= 0 ? close(copy) : close_locked(o->fd)) != 0) {}
+}
+
+/// Ends an output (the stream's buffer already written): one held to its close writes over its
+/// file now, a whole replacement takes its name's place, a failure of the close or the rename
+/// undoes it.  0 when it is written whole, else -1.
+int end_output(Output *o)
+{
+    assert(output_consistent(*o));
+    Journal *j = o->journal;
+    begin_writing_over(o);  // held to its close (an output of nothing is an empty file)
+    close_file(o);
     if (o->way == Way::replace) {
-        if (whole && renameat(o->dir, j->name, o->dir, o->base.c_str()) != 0) {
-            whole = false;
-            journal_undo(j);
-        }
+        if (!undone(*o) && renameat(o->dir, j->name, o->dir, o->base.c_str()) != 0) fail(o);
         close(o->dir);
     }
-    if (whole) journal_enter(j, JournalPhase::written);
+    const bool whole = !undone(*o);
+    if (whole) journal_written(j);
     journal_end(j);
     return whole ? 0 : -1;
 }
@@ -437,31 +622,24 @@ int output_close(void *cookie)
     State &st = state();
     Output *o = static_cast<Output *>(cookie);
     const int result = end_output(o);
+    const int err = o->error;
     st.outputs.erase(o->fp);  // the cookie goes with it
+    if (result != 0 && err != 0) errno = err;  // why, for the writer's message
     return result;
 }
 
 constexpr cookie_io_functions_t OUTPUT_IO = {output_read, output_write, output_seek, output_close};
 
-/// At exit: the outputs this process began and never ended are given up (their journals undo
-/// them); what the streams still buffer is thrown away when the exit flushes them.
-void end_unfinished()
-{
-    State &st = state();
-    const pid_t me = getpid();
-    for (auto &[fp, o] : st.outputs)
-        if (o->journal->owner == me) o->abandoned = true;
-}
-
 /// Undoes and releases an output that got no stream.
 void discard(Output &o)
 {
-    o.abandoned = true;
+    abandon(&o);
     end_output(&o);
 }
 
 /// The stream of an output, which then belongs to the layer; NULL (the output discarded) when
-/// no stream can be made.
+/// no stream can be made.  The stream has no descriptor of its own (fileno gives -1): its
+/// calls are the cookie's, and FILE_fileno gives its file's.
 FILE *stream_of(std::unique_ptr<Output> o, const char *mode)
 {
     State &st = state();
@@ -472,12 +650,9 @@ FILE *stream_of(std::unique_ptr<Output> o, const char *mode)
         errno = err;
         return nullptr;
     }
-    // fileno() gives the file's descriptor (fstat, fsync) as for any stream of a file; the
-    // stream's own calls are the cookie's.
-    fp->_fileno = o->fd;
     o->fp = fp;
+    assert(output_consistent(*o));
     st.outputs[fp] = std::move(o);
-    if (!st.exit_cleanup) st.exit_cleanup = std::atexit(end_unfinished) == 0;
     return fp;
 }
 
@@ -627,8 +802,9 @@ int open_named(const std::string &full, int flags, bool &created)
     return fd;
 }
 
-/// Opens full in place under the file's lock: for a mode beginning 'w' written over (held
-/// until then), for 'a' appended to.  NULL with errno when it cannot be opened or locked.
+/// Opens full in place: for a mode beginning 'w' written over (held until then, and locked
+/// from then on), for 'a' appended to (under the file's lock from the start).  NULL with errno
+/// when it cannot be opened or locked.
 FILE *open_in_place(const std::string &full, const char *mode)
 {
     const Way way = mode[0] == 'a' ? Way::append : Way::in_place;
@@ -641,7 +817,11 @@ FILE *open_in_place(const std::string &full, const char *mode)
         close(fd);
         return output_open_plain(full, mode);
     }
-    if (FILE_lock_output(fd, full.c_str(), "FILE_open") != 0) {
+    // A file found and written over is held until then, and needs no lock before: two outputs
+    // held in memory never wait for each other.  A file made, and an append, are written at
+    // once.
+    const bool held = way == Way::in_place && !created;
+    if (!held && FILE_lock_output(fd, full.c_str(), "FILE_open") != 0) {
         if (created) unlink(full.c_str());
         close(fd);
         errno = EWOULDBLOCK;
@@ -659,11 +839,9 @@ FILE *open_in_place(const std::string &full, const char *mode)
     o->way = way;
     o->fd = fd;
     o->path = full;
-    // A file found and written over is held until then; a file made, and an append, are
-    // written at once.
-    o->journal = journal_start(way == Way::in_place && !created ? JournalPhase::held
-                                                               : JournalPhase::journalled,
-                               fd, AT_FDCWD, full, created);
+    o->locked = !held;
+    o->journal = journal_start(held ? JournalPhase::held : JournalPhase::journalled, fd,
+                               AT_FDCWD, full, created);
     return stream_of(std::move(o), mode);
 }
 
@@ -697,6 +875,8 @@ FILE *output_open_plain(const std::string &full, const char *mode)
     return fp;
 }
 
+void output_set_held_max(size_t bytes) { state().held_max = bytes; }
+
 FILE *output_open(const std::string &full, const char *mode)
 {
     struct stat sb;
@@ -713,7 +893,8 @@ long FILE_output_start(FILE *fp, int append)
     State &st = state();
     if (fp == nullptr) return -1;
     if (const auto it = st.outputs.find(fp); it != st.outputs.end())
-        return it->second->way == Way::append ? static_cast<long>(it->second->journal->at) : -1;
+        return it->second->way == Way::append ? static_cast<long>(it->second->journal->kept.at)
+                                              : -1;
     struct stat sb;
     if (!append || fstat(fileno(fp), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
     return static_cast<long>(sb.st_size);
@@ -725,12 +906,19 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size)
     const auto it = fp != nullptr ? st.outputs.find(fp) : st.outputs.end();
     if (it == st.outputs.end() || it->second->way != Way::append || size == 0) return -1;
     Output &o = *it->second;
+    assert(output_consistent(o));
     Journal *j = o.journal;
-    if (j->count != 0 || o.failed || o.abandoned || std::fflush(fp) != 0) return -1;
-    const off_t start = j->at;
+    if (phase(o) != JournalPhase::journalled || j->kept.count != 0 || std::fflush(fp) != 0)
+        return -1;
+    const off_t start = j->kept.at;
     struct stat sb;
     if (fstat(o.fd, &sb) != 0 || sb.st_size != start) return -1;  // written to already
     if (start < static_cast<off_t>(size)) return 0;
+    // Cut shorter, a file larger than the file-size limit could not be grown back.
+    if (past_size_limit(start)) {
+        errno = EFBIG;
+        return -1;
+    }
     // The descriptor only writes: the file's end is read through a descriptor of its own.
     const int fd = reading_descriptor(o);
     if (fd < 0) return -1;
@@ -740,9 +928,11 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size)
     if (got != static_cast<ssize_t>(size)) return -1;
     if (std::memcmp(end.get(), tail, size) != 0) return 0;
     // The journal first: an undoing from here on puts the trailer back.
-    journal_keep_bytes(j, j->size, start - static_cast<off_t>(size), end.get(), size);
+    const off_t before = j->kept.size;
+    if (!journal_keep_bytes(j, before, start - static_cast<off_t>(size), end.get(), size))
+        return -1;
     if (ftruncate(o.fd, start - static_cast<off_t>(size)) != 0) {
-        journal_keep_bytes(j, j->size, start, nullptr, 0);
+        journal_keep_bytes(j, before, start, nullptr, 0);
         return -1;
     }
     return 1;
@@ -753,7 +943,8 @@ int FILE_close_output(FILE *fp, long start, int writer_failed)
     State &st = state();
     if (fp == nullptr) return -1;
     if (const auto it = st.outputs.find(fp); it != st.outputs.end()) {
-        if (writer_failed) it->second->abandoned = true;
+        assert(output_consistent(*it->second));
+        if (writer_failed) abandon(it->second.get());
         return std::fclose(fp) == 0 ? 0 : -1;
     }
     // Pipes, devices, FIFOs, the standard streams, and files opened in place for logs.
@@ -766,6 +957,14 @@ int FILE_close_output(FILE *fp, long start, int writer_failed)
     // The status of a pipe's command is not a write failure.
     if (FILE_close(fp) != 0 && !(known && S_ISFIFO(sb.st_mode))) failed = true;
     return failed ? -1 : 0;
+}
+
+int FILE_fileno(FILE *fp)
+{
+    State &st = state();
+    if (fp == nullptr) return -1;
+    const auto it = st.outputs.find(fp);
+    return it != st.outputs.end() ? it->second->fd : fileno(fp);
 }
 
 int FILE_lock_output(int fd, const char *name, const char *who)
@@ -784,9 +983,10 @@ int FILE_lock_output(int fd, const char *name, const char *who)
     lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
     int r = fcntl(fd, F_OFD_SETLK, &lock);
     if (r != 0 && held_by_other(errno)) {
-        MESS_print(M_MESS, "%s: waiting for another program writing %s (at most %d seconds)\n",
+        // Named at the default level of every run, a batch run's included, on standard error
+        // (unbuffered: seen before the wait).
+        MESS_print(M_WARN_C, "%s: waiting for another program writing %s (at most %d seconds)\n",
                    who, name, st.lock_wait);
-        std::fflush(stdout);  // seen before the wait, also where the output is a pipe
         r = wait_for_lock(fd, lock);
         if (r != 0 && held_by_other(errno)) {
             MESS_print(M_WARN, "%s: %s is still being written by another program after %d "

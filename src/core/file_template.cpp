@@ -16,7 +16,6 @@
 // which hand it over with each call.
 #include "vykbase.h"
 #include "vykmess.h"
-#include "vykstr.h"
 #include "vykfile.h"
 #include "vykfname.h"
 #include "vykdate.h"

@@ -10,10 +10,8 @@
 // intermediate is part of the definition it is written as an explicit float below, so results
 // are the same on every machine.
 #include "vykbase.h"
-#include "vykcdf.h"
 #include "vykconst.h"
 #include "vykform.h"
-#include "vykscan.h"
 
 #include <cmath>
 

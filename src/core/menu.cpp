@@ -4,8 +4,6 @@
 #include "vykbase.h"
 #include "vykmess.h"
 #include "vykstr.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykproc.h"
 #include "vykmenu.h"
 

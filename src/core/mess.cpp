@@ -5,10 +5,7 @@
 #include "vykstr.h"
 #include "vykfile.h"
 #include "vykdate.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykproc.h"
-#include "vykmq.h"
 #include "vyk_state_internal.h"
 
 #include <cstdarg>

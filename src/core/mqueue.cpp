@@ -8,8 +8,6 @@
 // of mtext; on the socket a frame is one length byte followed by the code and the text.
 #include "vykmess.h"
 #include "vykstr.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykproc.h"
 #include "vykmq.h"
 #include "vykresrc.h"
@@ -19,6 +17,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -31,11 +30,22 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
+#include <type_traits>
 #include <unistd.h>
+
+// glibc's calls beneath the C form of pthread_cleanup_push (C++ is given a form made of a
+// destructor, which a jump does not run): longjmp and siglongjmp call the routine of every
+// buffer pushed in a frame that they leave, before they jump.
+extern "C" {
+void _pthread_cleanup_push(_pthread_cleanup_buffer *buffer, void (*routine)(void *), void *arg);
+void _pthread_cleanup_pop(_pthread_cleanup_buffer *buffer, int execute);
+}
 
 namespace {
 
@@ -57,8 +67,30 @@ constexpr Nanos NANOS = 1'000'000'000;
 constexpr Nanos ALARM_SLACK = 1'000'000;    // a timer's signal stands for what is due this soon
 constexpr Nanos ALARM_GRACE = NANOS;        // a wait whose alarm does not come ends this late
 
+// A mark of the waits: a step of theirs that may block (a wait of the messaging's own, or a
+// read or send within one of the program's), or a handler that they run (boundary), with the
+// number of waits begun when it was set (and its own wait, while a wait of the messaging's
+// runs).  Each lives in the frame of its step, linked to the one below it.  glibc's longjmp
+// and siglongjmp call, before they jump, the cleanup routine of every frame they leave (the C
+// form of pthread_cleanup_push), so a jump out of a handler is seen as it happens: the marks
+// it leaves are known, and those beneath it still run.
+struct Mark {
+    _pthread_cleanup_buffer buffer{};
+    Mark *below = nullptr;
+    int depth = 0;
+    bool boundary = false;
+};
+
+// What SIGALRM and the waits' own timer are while waits are begun.
+enum class Hold {
+    none,     // no wait: the program's action, and no timer of the waits'
+    waits,    // the waits' handler (dispatch_alarm), their timer set for the innermost
+    handler,  // a handler that the waits run: the program's action back, their timer stopped
+};
+
 // The component's state; the member initialisers are the start values.  (The handler's flags
-// below stay apart: a signal handler may only touch a volatile sig_atomic_t.)
+// below stay apart: a signal handler may only touch a volatile sig_atomic_t, and another
+// thread an atomic.)
 struct State {
     int type = 0;                  // 0 message queue, 1 TCP socket
     int offset = 0;                // added to a server number: queue key or TCP port
@@ -69,29 +101,26 @@ struct State {
     OwnFd sock2;                   // server: the accepted client, none when none
     int conn[NUM_CONN] = {};       // server: connection slots in use
     bool held[NUM_CONN] = {};      // server: the slots handed out on the accepted client
-    mqueuebuf msgb{};              // the last message received
+    mqueuebuf msgb{};              // server and MQ_clear: the last message received
     // The waits under the time-out alarm (nested ones count) and when the time of each is up:
-    // the earlier of its own time-out and the enclosing wait's (NO_DUE: none).  overdue: the
-    // innermost wait's time was up before it began or went on.  While a wait runs, SIGALRM is
-    // the waits' (dispatch_alarm) and so is the timer; what the caller had is kept here: its
-    // action, when its own timer comes next (NO_DUE: not running) and its interval, and a
-    // SIGALRM owed to its action (one that was waiting as the waits took the signal over).
+    // the earlier of its own time-out and the enclosing wait's (NO_DUE: none).  rung: the
+    // alarms have come up to this time (NO_DUE: none yet); a wait due by then has had its alarm,
+    // which comes once for every wait due at that time.  hold: who has SIGALRM; the program's
+    // action is kept while the waits have it.  The waits' alarm comes from a timer of their
+    // own (the real-time timer stays the program's), made for the outermost wait.  marks: the
+    // innermost mark (see Mark).
     int waits = 0;
     Nanos due[WAIT_DEPTH] = {};
-    bool overdue = false;
+    Nanos rung = NO_DUE;
+    Hold hold = Hold::none;
     struct sigaction caller_action {};
-    Nanos caller_due = NO_DUE;
-    Nanos caller_interval = 0;
-    bool caller_owed = false;
-    siginfo_t owed_info{};
+    timer_t timer{};
+    bool timer_made = false;
+    Mark *marks = nullptr;
 };
-// A fresh record, the messaging's sockets closed (each checked as its own first).
-void reset_record(State &st)
-{
-    own_fd_close(&st.sock1);
-    own_fd_close(&st.sock2);
-    vyk::fresh(st);
-}
+// A fresh record: every wait over (SIGALRM the program's again, the waits' timer deleted) and
+// the messaging's sockets closed (each checked as its own first).  Defined below the waits.
+void reset_record(State &st);
 State &state() { return vyk::state_record<State>(); }
 
 // Whether the default handler prints its message (the warning level when it was installed).
@@ -100,13 +129,9 @@ volatile sig_atomic_t intrp_loud = 1;
 volatile sig_atomic_t waiting = 0;
 // Set by the default handler: the time of a wait ran out, and the wait ends the program.
 volatile sig_atomic_t timed_out = 0;
-// Set by the alarm's handler: the innermost wait's alarm came and its time-out handler ran.
-volatile sig_atomic_t wait_rang = 0;
-// Set while a handler that the alarm's handler calls runs; still set afterwards when that
-// handler left by a jump (siglongjmp).
-volatile sig_atomic_t in_handler = 0;
-// Counts the times every wait was over (given back, or left by a jump).
-volatile sig_atomic_t epoch = 0;
+// The thread whose waits hold SIGALRM (0: none): the program's alarms that the system hands
+// to another thread go to the program's action there, leaving the waits alone.
+constinit std::atomic<pid_t> wait_thread{0};
 
 inline bool use_socket() { return state().type == 1; }
 
@@ -233,28 +258,6 @@ Nanos now_ns()
     return static_cast<Nanos>(t.tv_sec) * NANOS + t.tv_nsec;
 }
 
-// A time to wait as a timer's value, rounded up to the microsecond (a timer never comes before
-// the time it stands for), and never 0 (a timer of 0 would be none).
-timeval to_timeval(Nanos ns)
-{
-    const Nanos us = std::max<Nanos>((ns + 999) / 1000, 1);
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(us / 1'000'000);
-    tv.tv_usec = static_cast<suseconds_t>(us % 1'000'000);
-    return tv;
-}
-
-// An interval as a timer's interval (0: none).
-timeval to_interval(Nanos ns)
-{
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(ns / NANOS);
-    tv.tv_usec = static_cast<suseconds_t>(ns % NANOS / 1000);
-    return tv;
-}
-
-Nanos to_ns(const timeval &tv) { return static_cast<Nanos>(tv.tv_sec) * NANOS + tv.tv_usec * 1000LL; }
-
 bool timer_ran_out()
 {
     itimerval left{};
@@ -270,18 +273,20 @@ sigset_t alarm_set()
     return set;
 }
 
-// SIGALRM held blocked for the life of the object, so that the alarm's handler never finds the
-// waits' records half changed; the caller's mask is back afterwards.
-class AlarmHeld {
+// Every signal held for the life of the object (the thread's mask is back afterwards), so that
+// no handler finds the waits' records half changed: not the alarm's, nor a handler of the
+// program's (of SIGTERM, say) that begins or ends a wait of its own.
+class SignalsHeld {
 public:
-    AlarmHeld()
+    SignalsHeld()
     {
-        const sigset_t set = alarm_set();
-        sigprocmask(SIG_BLOCK, &set, &before_);
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &before_);
     }
-    ~AlarmHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    AlarmHeld(const AlarmHeld &) = delete;
-    AlarmHeld &operator=(const AlarmHeld &) = delete;
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld &) = delete;
+    SignalsHeld &operator=(const SignalsHeld &) = delete;
 
 private:
     sigset_t before_{};
@@ -301,14 +306,6 @@ bool alarm_pending()
     return sigismember(&pending, SIGALRM) == 1;
 }
 
-// Takes a waiting SIGALRM (held blocked) into info; whether one was waiting.
-bool take_pending_alarm(siginfo_t *info)
-{
-    const sigset_t set = alarm_set();
-    const timespec none{};
-    return sigtimedwait(&set, info, &none) == SIGALRM;
-}
-
 // When the time of the innermost wait is up (NO_DUE: no time-out, or no wait).
 Nanos innermost_due()
 {
@@ -316,175 +313,323 @@ Nanos innermost_due()
     return st.waits > 0 ? st.due[std::min(st.waits, WAIT_DEPTH) - 1] : NO_DUE;
 }
 
-// Sets the timer for what comes first: a SIGALRM owed to the caller (at once), the innermost
-// wait's alarm (unless it came, or the wait's time was up when it began or went on), or the
-// caller's own timer.
-void arm(Nanos now)
+// Whether the innermost wait's alarm has come (to it, or to a wait around it due as soon).
+bool innermost_rang()
 {
     State &st = state();
-    Nanos next = st.caller_owed ? now : NO_DUE;
     const Nanos due = innermost_due();
-    if (due != NO_DUE && !st.overdue && !wait_rang && (next == NO_DUE || due < next)) next = due;
-    if (st.caller_due != NO_DUE && (next == NO_DUE || st.caller_due < next)) next = st.caller_due;
-    itimerval timer{};
-    if (next != NO_DUE) timer.it_value = to_timeval(next - now);
-    setitimer(ITIMER_REAL, &timer, nullptr);
+    return due != NO_DUE && st.rung != NO_DUE && due <= st.rung;
 }
 
-// The innermost wait begins or goes on: its alarm has not come, and none comes for a wait whose
-// time was up already (its alarm came then, to it or to the wait around it).
-void arm_innermost()
+// Whether a SIGALRM came from the waits' own timer: the system's timer code with the value that
+// timer sends.  Every other one is the program's (its real-time timer, set from whichever
+// thread, a timer of its own, a signal sent).
+bool is_own_alarm(const siginfo_t *info)
 {
     State &st = state();
-    const Nanos now = now_ns();
-    const Nanos due = innermost_due();
-    st.overdue = due != NO_DUE && due <= now;
-    wait_rang = 0;
-    arm(now);
+    return info != nullptr && info->si_code == SI_TIMER && info->si_value.sival_ptr == &st;
 }
 
-// The caller's timer came at now: its next time (an interval timer passes over the times
-// already gone, as the system's does), or none.
-void advance_caller_timer(Nanos now)
+// The waits' own timer, on the monotonic clock: its SIGALRM goes to the thread that makes it
+// (the waits' thread).  Without one (the system gives none) the waits end by their time alone,
+// without their time-out handler.
+void make_timer()
 {
     State &st = state();
-    if (st.caller_interval <= 0) {
-        st.caller_due = NO_DUE;
-        return;
+    sigevent ev{};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = SIGALRM;
+    ev.sigev_value.sival_ptr = &st;
+    ev._sigev_un._tid = gettid();
+    st.timer_made = timer_create(CLOCK_MONOTONIC, &ev, &st.timer) == 0;
+    if (!st.timer_made)
+        MESS_print(M_WARN, "MQ_enable_alarm: no timer for the time-out (%s): the wait ends at "
+                           "its time without its handler\n",
+                   strerror(errno));
+    wait_thread = gettid();
+}
+
+void delete_timer()
+{
+    State &st = state();
+    if (st.timer_made) timer_delete(st.timer);
+    st.timer_made = false;
+    wait_thread = 0;
+}
+
+// Sets the waits' timer to come at due (NO_DUE: stopped).
+void set_timer(Nanos due)
+{
+    State &st = state();
+    if (!st.timer_made) return;
+    itimerspec when{};
+    if (due != NO_DUE) {
+        when.it_value.tv_sec = static_cast<time_t>(due / NANOS);
+        when.it_value.tv_nsec = static_cast<long>(due % NANOS);
+        if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
     }
-    if (st.caller_due <= now)
-        st.caller_due += ((now - st.caller_due) / st.caller_interval + 1) * st.caller_interval;
+    timer_settime(st.timer, TIMER_ABSTIME, &when, nullptr);
+}
+
+// Sends a SIGALRM of the program's again as it came (its sender and code kept): to this thread
+// when it was sent to the thread, else to the process.
+void send_again(siginfo_t info)
+{
+    if (info.si_code == SI_TKILL)
+        syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGALRM, &info);
+    else
+        syscall(SYS_rt_sigqueueinfo, getpid(), SIGALRM, &info);
+}
+
+// Takes away a signal of the waits' timer that waits for the thread (it came while SIGALRM was
+// held), so that the program's action never gets it; the program's own SIGALRMs taken with it
+// are sent again.  Signals are held.
+void drop_own_pending()
+{
+    if (!alarm_pending()) return;
+    const sigset_t set = alarm_set();
+    const timespec none{};
+    siginfo_t others[4];
+    int n = 0;
+    siginfo_t info;
+    while (sigtimedwait(&set, &info, &none) == SIGALRM)
+        if (!is_own_alarm(&info) && n < 4) others[n++] = info;
+    for (int i = 0; i < n; i++) send_again(others[i]);
 }
 
 void dispatch_alarm(int sig, siginfo_t *info, void *context);
 
-// Takes SIGALRM for the waits: the alarm's handler in place of the caller's action, and the
-// caller's timer kept in the records (the alarm's handler brings it to the caller's action on
-// time).  A SIGALRM already waiting is the caller's (nothing of the waits' was set): it is owed
-// to the caller's action.
-void take_alarm(Nanos now)
+// The waits' handler in place of the program's action, which is kept.
+void take_action()
 {
     State &st = state();
+    sigaction(SIGALRM, nullptr, &st.caller_action);
     struct sigaction sa {};
     sa.sa_sigaction = dispatch_alarm;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO;  // a handler that returns interrupts the blocking call
-    sigaction(SIGALRM, &sa, &st.caller_action);
-    const itimerval off{};
-    itimerval caller{};
-    setitimer(ITIMER_REAL, &off, &caller);
-    const bool running = caller.it_value.tv_sec != 0 || caller.it_value.tv_usec != 0;
-    st.caller_due = running ? now + to_ns(caller.it_value) : NO_DUE;
-    st.caller_interval = to_ns(caller.it_interval);
-    siginfo_t info{};
-    if (take_pending_alarm(&info)) {
-        st.caller_owed = true;
-        st.owed_info = info;
+    sigaction(SIGALRM, &sa, nullptr);
+}
+
+// Who is to have SIGALRM: nobody of the waits without a wait, a handler that the waits run
+// when the innermost mark is one with no wait begun inside it, else the waits.
+Hold wanted_hold()
+{
+    State &st = state();
+    if (st.waits == 0) return Hold::none;
+    if (st.marks != nullptr && st.marks->boundary && st.marks->depth >= st.waits)
+        return Hold::handler;
+    return Hold::waits;
+}
+
+// Brings SIGALRM and the waits' timer to what the waits and marks call for (wanted_hold), with
+// signals held.  While the waits have SIGALRM, their timer is set for the innermost wait unless
+// its alarm has come (at once when its time is up already: a handler that the waits ran kept
+// it from coming); fresh: the innermost wait is another than before (one began, or the one
+// around it goes on).
+void settle(bool fresh)
+{
+    State &st = state();
+    if (st.waits == 0) st.rung = NO_DUE;
+    const Hold had = st.hold;
+    const Hold want = wanted_hold();
+    if (had == Hold::none && want != Hold::none) make_timer();
+    if (had == Hold::waits && want != Hold::waits) {
+        set_timer(NO_DUE);
+        drop_own_pending();
+        sigaction(SIGALRM, &st.caller_action, nullptr);
+    }
+    if (want == Hold::waits && had != Hold::waits) take_action();
+    if (want == Hold::none && had != Hold::none) delete_timer();
+    st.hold = want;
+    waiting = st.waits > 0 ? 1 : 0;
+    if (want == Hold::waits && (fresh || had != want))
+        set_timer(innermost_rang() ? NO_DUE : innermost_due());
+}
+
+void leave_mark(void *arg);
+
+// Sets a mark of the waits (see Mark) in the frame of a step of theirs.
+void set_mark(Mark &mark, bool boundary)
+{
+    State &st = state();
+    const SignalsHeld held;
+    mark.below = st.marks;
+    mark.depth = st.waits;
+    mark.boundary = boundary;
+    st.marks = &mark;
+    _pthread_cleanup_push(&mark.buffer, leave_mark, &mark);
+    settle(false);
+}
+
+// The step of a mark is over.  left: by a jump or an exception, and every wait begun since the
+// mark below it was set is over with it (those beneath a step or handler that still runs go
+// on, and where one of the program's own cannot be told from the waits the jump leaves, it is
+// over too).  A handler that returns ends the waits it began and left.
+void unmark(Mark &mark, bool left)
+{
+    State &st = state();
+    st.marks = mark.below;
+    int floor = st.waits;
+    if (left)
+        floor = mark.below != nullptr ? mark.below->depth : 0;
+    else if (mark.boundary)
+        floor = mark.depth;
+    const bool shorter = st.waits > floor;
+    if (shorter) st.waits = floor;
+    settle(shorter);
+}
+
+void clear_mark(Mark &mark, bool left)
+{
+    const SignalsHeld held;
+    _pthread_cleanup_pop(&mark.buffer, 0);
+    unmark(mark, left);
+}
+
+// Called by glibc's jump for a mark whose frame it leaves (glibc unlinks it).
+void leave_mark(void *arg)
+{
+    const int saved_errno = errno;
+    {
+        const SignalsHeld held;
+        unmark(*static_cast<Mark *>(arg), true);
+    }
+    errno = saved_errno;
+}
+
+// Runs body as a step of the waits under a mark (boundary: a handler that they run).  The mark
+// lives on the stack itself: the address sanitizer's own stack for locals would hide it from
+// the jump, which tells the frames it leaves by their addresses.
+template <class Body>
+__attribute__((no_sanitize("address"))) auto marked(bool boundary, Body body) -> decltype(body())
+{
+    Mark mark;
+    set_mark(mark, boundary);
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            clear_mark(mark, false);
+        } else {
+            auto result = body();
+            clear_mark(mark, false);
+            return result;
+        }
+    } catch (...) {
+        clear_mark(mark, true);
+        throw;
     }
 }
 
-// Hands SIGALRM back: the caller's action, and its timer with the time it comes next (at once
-// when that is past).
-void hand_alarm_back(Nanos now)
+void begin_wait(unsigned seconds, bool marked_here = false);
+void end_wait(bool may_end, bool marked_here = false);
+
+// Runs body within a wait of the messaging's own under the time-out alarm, marked from before
+// it begins to after it ends (the mark holds the wait while it runs).
+template <class Body>
+auto in_wait(Body body) -> decltype(body())
 {
     State &st = state();
-    sigaction(SIGALRM, &st.caller_action, nullptr);
-    itimerval timer{};
-    if (st.caller_due != NO_DUE) {
-        timer.it_value = to_timeval(st.caller_due - now);
-        timer.it_interval = to_interval(st.caller_interval);
+    return marked(false, [&] {
+        begin_wait(st.timeout > 0 ? static_cast<unsigned>(st.timeout) : 0u, true);
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            end_wait(true, true);
+        } else {
+            auto result = body();
+            end_wait(true, true);
+            return result;
+        }
+    });
+}
+
+// A SIGALRM of the program's, delivered to its action as the system would: ignored; the
+// default action, which ends the process; or its handler, run with its mask.  On the waits'
+// thread the handler runs as a mark of theirs, with the program's action in place and their
+// timer stopped: it may begin waits of its own, which nest, return, or leave by a jump.
+void deliver_to_caller(int sig, siginfo_t *info, void *context, bool waits_thread)
+{
+    State &st = state();
+    struct sigaction action {};
+    {
+        const SignalsHeld held;
+        action = st.caller_action;
+        const bool handler = (action.sa_flags & SA_SIGINFO) != 0 ||
+                             (action.sa_handler != SIG_IGN && action.sa_handler != SIG_DFL);
+        if (handler && (action.sa_flags & SA_RESETHAND)) {  // the default once it has come
+            st.caller_action.sa_handler = SIG_DFL;
+            st.caller_action.sa_flags &= ~(SA_SIGINFO | SA_RESETHAND);
+        }
     }
-    setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
-// Runs a handler from the alarm's handler with SIGALRM handed back to the caller, so that a
-// handler that leaves by a jump leaves the caller's action and timer in place; one that
-// returns gives the signal to the waits again, unless it ended them (MQ_disable_alarm).
-template <class Call>
-void run_handed_back(Call call)
-{
-    const sig_atomic_t before = epoch;
-    in_handler = 1;
-    hand_alarm_back(now_ns());
-    call();
-    in_handler = 0;
-    if (epoch == before) take_alarm(now_ns());
-}
-
-// A SIGALRM for the caller, delivered to its action as the system would: ignored; the default
-// action, which ends the process (everything handed back first; false); or its handler, run
-// with its mask.
-bool deliver_to_caller(int sig, siginfo_t *info, void *context)
-{
-    State &st = state();
-    const struct sigaction action = st.caller_action;
     const bool with_info = (action.sa_flags & SA_SIGINFO) != 0;
-    if (!with_info && action.sa_handler == SIG_IGN) return true;
+    if (!with_info && action.sa_handler == SIG_IGN) return;
     if (!with_info && action.sa_handler == SIG_DFL) {
-        hand_alarm_back(now_ns());
-        raise(SIGALRM);  // the default action comes as the alarm's handler returns
-        return false;
-    }
-    if (action.sa_flags & SA_RESETHAND) {  // the action is the default once it has come
-        st.caller_action.sa_handler = SIG_DFL;
-        st.caller_action.sa_flags &= ~(SA_SIGINFO | SA_RESETHAND);
+        sigaction(SIGALRM, &action, nullptr);
+        raise(SIGALRM);  // the default action, which ends the process, as this handler returns
+        return;
     }
     sigset_t before;
     sigprocmask(SIG_BLOCK, &action.sa_mask, &before);
-    run_handed_back([&] {
+    const auto call = [&] {
         if (with_info)
             action.sa_sigaction(sig, info, context);
         else
             action.sa_handler(sig);
-    });
+    };
+    if (waits_thread)
+        marked(true, call);
+    else
+        call();
     sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Whether a signal of the waits' timer is the innermost wait's alarm (else it is one of a wait
+// that ended or went on as it came); noted when it is.
+bool innermost_rings()
+{
+    State &st = state();
+    const SignalsHeld held;
+    const Nanos due = innermost_due();
+    if (st.hold != Hold::waits || due == NO_DUE || innermost_rang() ||
+        due > now_ns() + ALARM_SLACK)
+        return false;
+    st.rung = due;
     return true;
 }
 
-// The SIGALRM handler while a wait runs.  A signal sent to the process, one owed to the caller
-// and the caller's own timer go to the caller's action; the innermost wait's alarm to the
-// time-out handler (to_func, else MQ_intrp); a timer's signal for neither is an alarm of a wait
-// that ended as it came, and is dropped.  Then the timer is set for what comes next.
+// The SIGALRM handler while waits run.  Every alarm of the program's goes to its action (on
+// another thread than the waits', there, leaving the waits alone); the innermost wait's alarm
+// to the time-out handler (to_func, else MQ_intrp), run as a mark of the waits'; an alarm of a
+// wait that is over is dropped.
 void dispatch_alarm(int sig, siginfo_t *info, void *context)
 {
     State &st = state();
     const int saved_errno = errno;
-    const Nanos now = now_ns();
-    const bool from_timer = info != nullptr && info->si_code == SI_KERNEL;
-    const bool callers_time = st.caller_due != NO_DUE && st.caller_due <= now + ALARM_SLACK;
-    const Nanos due = innermost_due();
-    const bool waits_time = from_timer && st.waits > 0 && !wait_rang && !st.overdue &&
-                            due != NO_DUE && due <= now + ALARM_SLACK;
-    bool goes_on = true;
-    if (!from_timer || callers_time || st.caller_owed || st.waits == 0) {
-        siginfo_t given = info ? *info : siginfo_t{};
-        if (from_timer && st.caller_owed && !callers_time) given = st.owed_info;
-        if (callers_time) advance_caller_timer(now);
-        st.caller_owed = false;
-        goes_on = deliver_to_caller(sig, &given, context);
-    }
-    if (goes_on && waits_time && st.waits > 0) {
-        wait_rang = 1;
+    if (gettid() != wait_thread) {
+        deliver_to_caller(sig, info, context, false);
+    } else if (!is_own_alarm(info)) {
+        deliver_to_caller(sig, info, context, true);
+    } else if (innermost_rings()) {
         const MQ_handler handler = st.to_func ? st.to_func : MQ_intrp;
-        run_handed_back([&] { handler(sig); });
+        marked(true, [&] { handler(sig); });
     }
-    if (goes_on && st.waits > 0) arm(now_ns());
     errno = saved_errno;
 }
 
 // Whether the time of the innermost wait is up: its alarm has come (its handler has run by the
-// time this is asked), or it was up when the wait began or went on.  While the caller holds
-// SIGALRM blocked the alarm cannot come: the time itself tells; and a wait whose alarm never
-// comes (its signal taken from it) ends a little after its time.
+// time this is asked).  Where the alarm cannot come (the caller holds SIGALRM blocked, the
+// waits have no timer, or a handler that they run has SIGALRM) the time itself tells; and a
+// wait whose alarm never comes (its signal taken from it) ends a little after its time.
 bool wait_expired()
 {
     State &st = state();
     if (st.waits == 0) return false;
-    if (st.overdue || wait_rang || timed_out) return true;
+    if (innermost_rang() || timed_out) return true;
     const Nanos due = innermost_due();
     if (due == NO_DUE) return false;
     const Nanos now = now_ns();
-    return (due <= now && alarm_blocked()) || due + ALARM_GRACE <= now;
+    const bool no_alarm = alarm_blocked() || !st.timer_made || st.hold != Hold::waits;
+    return (due <= now && no_alarm) || due + ALARM_GRACE <= now;
 }
 
 // After a blocking call was interrupted by a signal: whether the wait ends.  Within the
@@ -507,54 +652,13 @@ int wait_step_ms()
     return static_cast<int>(std::min<Nanos>(left / 1'000'000 + 1 + SOCKET_MARGIN_MS, INT_MAX));
 }
 
-// Every wait is over.
-void forget_waits()
+// Every wait is over: SIGALRM is the program's again and the waits' timer is gone.
+void end_every_wait()
 {
     State &st = state();
+    const SignalsHeld held;
     st.waits = 0;
-    st.overdue = false;
-    st.caller_owed = false;
-    wait_rang = 0;
-    waiting = 0;
-    in_handler = 0;
-    epoch = (epoch + 1) & 0xFFFFFF;  // counted round, never past what the type holds
-}
-
-// Gives back what the caller had before the outermost wait: SIGALRM's action, and its timer
-// with the time it comes next (at once when that is past).  A SIGALRM waiting now (the caller
-// holds it blocked, or it came as this began) stands for the caller's timer or an owed one
-// when one is due, and stays; otherwise it was the waits' own and is taken, unless it was sent
-// (not a timer's), which the caller gets.  Every wait is over.
-void give_back()
-{
-    State &st = state();
-    const AlarmHeld held;
-    const itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
-    const Nanos now = now_ns();
-    const bool callers_time = st.caller_due != NO_DUE && st.caller_due <= now + ALARM_SLACK;
-    bool send = false;
-    if (alarm_pending()) {
-        if (callers_time) {
-            advance_caller_timer(now);
-        } else if (!st.caller_owed) {
-            siginfo_t info{};
-            send = take_pending_alarm(&info) && info.si_code != SI_KERNEL;
-        }
-    } else {
-        send = st.caller_owed;  // its signal did not come before the timer stopped
-    }
-    forget_waits();
-    hand_alarm_back(now);
-    if (send) raise(SIGALRM);  // comes to the caller's action once the caller lets it
-}
-
-// A handler that the alarm's handler ran did not return (it left by a jump) or ended the waits
-// itself: every wait is over, and the caller's action and timer, handed back as the handler
-// began, stay as they are.
-void forget_left_waits()
-{
-    if (in_handler) forget_waits();
+    settle(true);
 }
 
 // The end of the program when the default handler noted a time-out: every wait is over and
@@ -562,54 +666,63 @@ void forget_left_waits()
 // process), then "Queue not responding!!" and the end, status 7.
 [[noreturn]] void end_for_timeout()
 {
-    State &st = state();
-    if (st.waits > 0) give_back();
+    end_every_wait();
     timed_out = 0;
     MESS_print(M_WARN, "Queue not responding!!\n");
     VYK_exit(VYK_EXIT_LOOP_WINDOW);
 }
 
 // Begins a wait under an alarm of seconds (0: none) with the time-out handler (to_func, else
-// MQ_intrp).  SIGALRM and the timer are the messaging's for the waits alone: the outermost
-// takes them over, keeping the caller's action and timer, which still come on time, and gives
-// them back as it ends (end_wait).  A wait inside another ends when either's time is up: the
-// earlier alarm holds.  After a handler left the waits by a jump, this one begins afresh.
-void begin_wait(unsigned seconds)
+// MQ_intrp).  SIGALRM's action is the messaging's for the waits alone: the outermost takes it,
+// keeping the caller's action, to which every alarm of the caller's still comes on time, and
+// gives it back as it ends (end_wait); a handler that the waits run has it back meanwhile.  A
+// wait inside another (also one begun in a handler that runs during it) ends when either's
+// time is up: the earlier alarm holds.  marked_here: the innermost mark was set for this wait
+// (in_wait), and holds it from now on.
+void begin_wait(unsigned seconds, bool marked_here)
 {
     State &st = state();
-    forget_left_waits();
     intrp_loud = MESS_check(M_WARN) ? 1 : 0;
-    const AlarmHeld held;
-    const Nanos now = now_ns();
+    const SignalsHeld held;
+    if (st.waits == 0) timed_out = 0;
     const Nanos enclosing = innermost_due();
-    if (st.waits == 0) {
-        timed_out = 0;
-        take_alarm(now);
-    }
-    Nanos due = seconds > 0 ? now + static_cast<Nanos>(seconds) * NANOS : NO_DUE;
+    Nanos due = seconds > 0 ? now_ns() + static_cast<Nanos>(seconds) * NANOS : NO_DUE;
     if (enclosing != NO_DUE && (due == NO_DUE || enclosing < due)) due = enclosing;
     if (st.waits < WAIT_DEPTH) st.due[st.waits] = due;
     st.waits++;
-    waiting = 1;
-    arm_innermost();
+    if (marked_here && st.marks != nullptr) st.marks->depth = st.waits;
+    settle(true);
 }
 
-// Ends a wait: the wait around it goes on with the time it has left; the outermost gives back
-// what the caller had.  When the default handler noted a time-out, the program ends here
+// Ends the innermost wait: the wait around it goes on with the time it has left; the outermost
+// gives back what the caller had.  A wait begun beneath the innermost mark (beneath a handler
+// or step that still runs) is not this one to end, and one that a jump ended is over already:
+// neither is ended here.  When the default handler noted a time-out, the program ends here
 // (may_end: not while an exception passes, which a wait's object sees as it goes).
-void end_wait(bool may_end)
+// marked_here: the wait that the innermost mark holds (in_wait).
+void end_wait(bool may_end, bool marked_here)
 {
     State &st = state();
-    forget_left_waits();
-    if (st.waits == 0) return;
-    if (st.waits > 1) {
-        const AlarmHeld held;
+    {
+        const SignalsHeld held;
+        if (marked_here && st.marks != nullptr && st.marks->depth == st.waits) st.marks->depth--;
+        const int floor = st.marks != nullptr ? st.marks->depth : 0;
+        if (st.waits <= floor) return;
         st.waits--;
-        arm_innermost();
-    } else {
-        give_back();
+        settle(true);
     }
     if (may_end && timed_out) end_for_timeout();
+}
+
+void reset_record(State &st)
+{
+    end_every_wait();
+    own_fd_close(&st.sock1);
+    own_fd_close(&st.sock2);
+    vyk::fresh(st);
+    intrp_loud = 1;
+    waiting = 0;
+    timed_out = 0;
 }
 
 // Formats the code character of n and the text (at most MQ_TEXT_MAX characters) into out,
@@ -632,15 +745,16 @@ int queue_send(int id, long mtype, const char *text, int len, bool alarmed)
     mqueuebuf buf{};
     buf.mtype = mtype;
     memcpy(buf.mtext, text, static_cast<size_t>(len));
-    if (alarmed) MQ_enable_alarm();
-    int r;
-    bool late;
-    do {
-        late = alarmed && wait_expired();  // one more try without waiting
-        r = msgsnd(id, &buf, XFER, late ? IPC_NOWAIT : 0);
-    } while (r != 0 && errno == EINTR && !late);
-    if (alarmed) MQ_disable_alarm();
-    return r;
+    const auto send = [&] {
+        int r;
+        bool late;
+        do {
+            late = alarmed && wait_expired();  // one more try without waiting
+            r = msgsnd(id, &buf, XFER, late ? IPC_NOWAIT : 0);
+        } while (r != 0 && errno == EINTR && !late);
+        return r;
+    };
+    return alarmed ? in_wait(send) : send();
 }
 
 // Receives one queue message of the given type without waiting into buf, its mtext ended by
@@ -659,13 +773,16 @@ ssize_t frame_send(int fd, const char *text, int len)
     unsigned char frame[1 + FRAME_MAX];
     frame[0] = static_cast<unsigned char>(len);
     memcpy(frame + 1, text, static_cast<size_t>(len));
-    ssize_t r;
-    bool late;
-    do {
-        late = wait_expired();
-        r = send(fd, frame, static_cast<size_t>(len) + 1, MSG_NOSIGNAL | (late ? MSG_DONTWAIT : 0));
-    } while (r < 0 && errno == EINTR && !late && !interrupted_wait_ends());
-    return r;
+    return marked(false, [&] {
+        ssize_t r;
+        bool late;
+        do {
+            late = wait_expired();
+            r = send(fd, frame, static_cast<size_t>(len) + 1,
+                     MSG_NOSIGNAL | (late ? MSG_DONTWAIT : 0));
+        } while (r < 0 && errno == EINTR && !late && !interrupted_wait_ends());
+        return r;
+    });
 }
 
 // wait_ms of a client's read: as long as the wait it is part of lasts (none: without end).
@@ -678,18 +795,21 @@ bool readable(int fd, int wait_ms)
 {
     State &st = state();
     const bool client = wait_ms == CLIENT_WAIT;
-    for (;;) {
-        const bool late = client && wait_expired();  // one more look without waiting
-        pollfd p{fd, POLLIN, 0};
-        const int pr = poll(&p, 1, late ? 0 : client ? wait_step_ms() : wait_ms);
-        if (pr > 0) return true;
-        if (pr < 0 && errno != EINTR) return false;
-        if (!client) {
-            if (pr == 0) return false;
-        } else if (late || (pr < 0 && st.waits == 0 && interrupted_wait_ends())) {
-            return false;
+    const auto look = [&] {
+        for (;;) {
+            const bool late = client && wait_expired();  // one more look without waiting
+            pollfd p{fd, POLLIN, 0};
+            const int pr = poll(&p, 1, late ? 0 : client ? wait_step_ms() : wait_ms);
+            if (pr > 0) return true;
+            if (pr < 0 && errno != EINTR) return false;
+            if (!client) {
+                if (pr == 0) return false;
+            } else if (late || (pr < 0 && st.waits == 0 && interrupted_wait_ends())) {
+                return false;
+            }
         }
-    }
+    };
+    return client ? marked(false, look) : look();
 }
 
 // Reads exactly n bytes; n on success, 0 when the peer closed the connection first, -1 on a
@@ -758,29 +878,32 @@ void back_off(int k)
     if (secs > 0) VYK_sleep(secs);
 }
 
+// A client's receive under the time-out alarm.  The message is kept in a buffer of its own: a
+// handler that runs during the wait may receive messages of its own.
 int client_get_queue(int id, int conn_id, char *item)
 {
-    State &st = state();
-    MQ_enable_alarm();
-    ssize_t r;
-    int err;
-    for (int k = 1;; k++) {
-        r = queue_receive(id, conn_id, st.msgb);
-        err = r < 0 ? errno : 0;
-        MESS_print(M_DEBUG_D, "GET-MSG:%d %d %d %d\n", id, static_cast<int>(r), err, k);
-        // Nothing came in the time of the wait: it ends without a message.
-        const bool late = r < 0 && err == ENOMSG && wait_expired();
-        if (!late) back_off(k);
-        if (r >= 0 || err != ENOMSG || late) break;
-    }
-    MQ_disable_alarm();
-    MESS_print(M_DEBUG_D, "GET:%s\n", st.msgb.mtext);
+    mqueuebuf msg{};
+    const ssize_t r = in_wait([&] {
+        for (int k = 1;; k++) {
+            const ssize_t got = queue_receive(id, conn_id, msg);
+            const int err = got < 0 ? errno : 0;
+            MESS_print(M_DEBUG_D, "GET-MSG:%d %d %d %d\n", id, static_cast<int>(got), err, k);
+            // Nothing came in the time of the wait: it ends without a message.
+            const bool late = got < 0 && err == ENOMSG && wait_expired();
+            if (!late) back_off(k);
+            if (got >= 0 || err != ENOMSG || late) {
+                errno = err;
+                return got;
+            }
+        }
+    });
+    MESS_print(M_DEBUG_D, "GET:%s\n", msg.mtext);
     if (r < 1) {  // nothing received, or a message without even its code character
         item[0] = '\0';
         return r < 0 ? static_cast<int>(r) : -1;
     }
-    strfcpy(item, MQ_TEXT_MAX + 1, st.msgb.mtext + 1, static_cast<size_t>(r) - 1);
-    return code_value(st.msgb.mtext[0]);
+    strfcpy(item, MQ_TEXT_MAX + 1, msg.mtext + 1, static_cast<size_t>(r) - 1);
+    return code_value(msg.mtext[0]);
 }
 
 // Server: accepts the next client on the listening socket when none is connected.
@@ -908,22 +1031,19 @@ int MQ_connect(int id)
     if (id < 0) return -1;
     MQ_clear(id, ANSWER_ID);
     MQ_put(id, -1, "%d", static_cast<int>(getuid()));
-    MQ_enable_alarm();
-    char item[MQ_TEXT_MAX + 1];
-    int conn_id = -1;
-    if (MQ_get(id, ANSWER_ID, item) == 2) {
+    return in_wait([&] {
+        char item[MQ_TEXT_MAX + 1];
+        if (MQ_get(id, ANSWER_ID, item) != 2) return -1;
         char *end = nullptr;
         errno = 0;
         const long n = strtol(item, &end, 10);
         // A usable id: a number whose code character is a byte and that names neither the
         // server's messages nor the connection answers.
-        if (end != item && errno == 0 && n > ANSWER_ID && code_char(static_cast<int>(n)) >= 0) {
-            conn_id = static_cast<int>(n);
-            MQ_clear(id, conn_id);
-        }
-    }
-    MQ_disable_alarm();
-    return conn_id;
+        if (end == item || errno != 0 || n <= ANSWER_ID || code_char(static_cast<int>(n)) < 0)
+            return -1;
+        MQ_clear(id, static_cast<int>(n));
+        return static_cast<int>(n);
+    });
 }
 
 int MQ_put(int id, int conn_id, const char *format, ...)

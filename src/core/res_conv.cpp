@@ -13,8 +13,6 @@
 #include "vykfile.h"
 #include "vykfname.h"
 #include "vykdate.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykrec.h"
 #include "vykresrc.h"
 #include "vykup.h"  // DOM_decode
@@ -103,10 +101,10 @@ struct Word {
 };
 
 constexpr Word plot_types[] = {
-    {"raw", 0},    {"none", 99},  {"value", 17}, {"gvalue", 17}, {"cf", 15},    {"lcf", 16},
-    {"ln", 12},    {"dln", 13},   {"ndln", 14},  {"vect", 21},   {"barb", 22},  {"strm", 23},
-    {"stream", 23}, {"an", 54},   {"number", 54}, {"pm", 55},    {"skewt", 62}, {"ema", 63},
-    {"teph", 64},  {"rteph", 65}, {"stuve", 61}, {"hodo", 69},
+    {"raw", 0},     {"none", FLAG_PLOT_TYPE_NONE}, {"value", 17}, {"gvalue", 17}, {"cf", 15},
+    {"lcf", 16},    {"ln", 12},     {"dln", 13},   {"ndln", 14},  {"vect", 21},   {"barb", 22},
+    {"strm", 23},   {"stream", 23}, {"an", 54},    {"number", 54}, {"pm", 55},    {"skewt", 62},
+    {"ema", 63},    {"teph", 64},   {"rteph", 65}, {"stuve", 61}, {"hodo", 69},
 };
 
 constexpr Word file_params[] = {
@@ -393,6 +391,13 @@ bool RES_is_word(DEF_convert cvt, const char *word)
     case CV_draw: return is_draw_word(word);
     default: return false;
     }
+}
+
+const char *RES_draw_word(int component)
+{
+    for (const Word &w : draw_words)
+        if (w.code == component) return w.word;
+    return "";
 }
 
 std::string RES_words(DEF_convert cvt)

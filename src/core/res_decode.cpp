@@ -6,8 +6,6 @@
 #include "vykflag.h"
 #include "vykstr.h"
 #include "vykdate.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykmq.h"
 #include "vykfile.h"
 #include "vykresrc.h"

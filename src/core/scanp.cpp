@@ -16,7 +16,6 @@
 // never written past.  Nothing is allocated; the scanner keeps no state besides the cursor.
 #include "vykbase.h"
 #include "vykmess.h"
-#include "vykcdf.h"
 #include "vykscan.h"
 
 #include <cfloat>

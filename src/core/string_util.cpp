@@ -4,10 +4,7 @@
 //
 // Letter case, letters and digits are ASCII only: the results never depend on the locale.
 #include "vykbase.h"
-#include "vykmess.h"
 #include "vykstr.h"
-#include "vykscan.h"
-#include "vykmq.h"
 
 #include <algorithm>
 #include <cerrno>

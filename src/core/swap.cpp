@@ -4,7 +4,6 @@
 // holds for the whole process until the next call.  Every operation below obeys it: with
 // swapping off the swap functions leave the value alone and return -1.
 #include "vykfile.h"
-#include "vykscan.h"
 #include "vyk_state_internal.h"
 
 #include <algorithm>

@@ -11,7 +11,6 @@
 // one key, or far more records than buckets.
 #include "vykstr.h"
 #include "vyktab.h"
-#include "vykscan.h"
 #include "vyk_state_internal.h"
 
 #include <cstdarg>

@@ -18,8 +18,6 @@
 #include "vykstr.h"
 #include "vykfile.h"
 #include "vykunit.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykresrc.h"
 #include "unit_internal.h"
 #include "vyk_state_internal.h"
@@ -538,32 +536,18 @@ constexpr Unit_spelling DURATIONS[] = {
     {"d", 86400}, {"day", 86400}, {"days", 86400},
 };
 
-/// The spellings of one quantity.
-struct Spellings {
-    const Unit_spelling *rows;
-    size_t n;
-};
-template <size_t N> constexpr Spellings table(const Unit_spelling (&rows)[N]) { return {rows, N}; }
-
-/// The table of a quantity (times take the durations, with a base date).
-Spellings table_of(int q)
-{
-    switch (q) {
-    case CDF_SPEED: return table(SPEEDS);
-    case CDF_LENGTH: return table(LENGTHS);
-    case CDF_PRESSURE: return table(PRESSURES);
-    case CDF_TEMPERATURE: return table(TEMPERATURES);
-    case CDF_LATITUDE: return table(LATITUDES);
-    case CDF_LONGITUDE: return table(LONGITUDES);
-    case CDF_DIRECTION: return table(DIRECTIONS);
-    case CDF_RAIN_RATE: return table(RAIN_RATES);
-    case CDF_HUMIDITY: return table(HUMIDITIES);
-    case CDF_DURATION: case CDF_TIME: return table(DURATIONS);
-    default: return {nullptr, 0};
-    }
-}
-
 }  // namespace
+
+constexpr Unit_spellings UNIT_SPEEDS = unit_spellings(SPEEDS);
+constexpr Unit_spellings UNIT_LENGTHS = unit_spellings(LENGTHS);
+constexpr Unit_spellings UNIT_PRESSURES = unit_spellings(PRESSURES);
+constexpr Unit_spellings UNIT_TEMPERATURES = unit_spellings(TEMPERATURES);
+constexpr Unit_spellings UNIT_LATITUDES = unit_spellings(LATITUDES);
+constexpr Unit_spellings UNIT_LONGITUDES = unit_spellings(LONGITUDES);
+constexpr Unit_spellings UNIT_DIRECTIONS = unit_spellings(DIRECTIONS);
+constexpr Unit_spellings UNIT_RAIN_RATES = unit_spellings(RAIN_RATES);
+constexpr Unit_spellings UNIT_HUMIDITIES = unit_spellings(HUMIDITIES);
+constexpr Unit_spellings UNIT_DURATIONS = unit_spellings(DURATIONS);
 
 /// Texts folded: lower case, '_' as a blank, runs of blanks as one, none at the ends nor
 /// beside a '/', and the exponent marks "^" and "**" left out (udunits reads "m s**-1",
@@ -590,9 +574,8 @@ std::string unit_fold(std::string_view text)
     return out;
 }
 
-bool unit_spelling(int q, const std::string &folded, Unit_spelling *out)
+bool unit_spelling(const Unit_spellings &t, const std::string &folded, Unit_spelling *out)
 {
-    const Spellings t = table_of(q);
     for (size_t k = 0; k < t.n; k++)
         if (t.rows[k].text == folded) {
             *out = t.rows[k];

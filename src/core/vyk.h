@@ -23,7 +23,6 @@
 #include "vyktab.h"    // hash tables
 #include "vykresrc.h"  // resources, defaults files, value conversions
 #include "vykunit.h"   // unit conversion
-#include "vykcdf.h"    // netCDF access
 #include "vykform.h"   // meteorological formulas and small numerics
 #include "vykscan.h"   // the pattern scanner
 #include "vykproc.h"   // version, exit statuses, processes, prompts, timing

@@ -2,8 +2,6 @@
 // running a program or a function in a child process, and detaching into the background.
 #include "vykmess.h"
 #include "vykstr.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykproc.h"
 #include "vykfile.h"
 #include "proc_internal.h"

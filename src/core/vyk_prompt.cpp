@@ -5,8 +5,6 @@
 #include "vykmess.h"
 #include "vykstr.h"
 #include "vykresrc.h"
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykproc.h"
 #include "vyk_state_internal.h"
 

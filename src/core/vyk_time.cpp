@@ -1,6 +1,4 @@
 // Sleeping, elapsed time and the process's virtual memory size.
-#include "vykcdf.h"
-#include "vykscan.h"
 #include "vykproc.h"
 #include "vyk_state_internal.h"
 

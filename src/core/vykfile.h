@@ -64,20 +64,24 @@ int FILE_overwrite(const char *name, int kind);
 /// writer gives up (FILE_close_output), or that the program leaves unfinished at its exit or on
 /// SIGTERM, SIGINT or SIGHUP is removed, and the file stays as it was.  Everywhere else the name
 /// is opened in place by the kernel's own open (which follows a symbolic link under its own
-/// protection), under the file's write lock (FILE_lock_output: a second program writing the
-/// file waits).  The file found keeps its bytes while the output is held in memory (up to 64
-/// MiB, until the stream reads or seeks), so that an output given up by then leaves it as it
-/// was; before the output writes over the file it keeps every byte of it (in memory within the
-/// same 64 MiB, else in an unnamed file beside it or among the temporary files), so that one
-/// that fails after, or is left unfinished, puts the file back as it was (a file it made is
-/// removed).  Where those bytes cannot be kept (no room for them anywhere) it fails before it
-/// changes the file, with the warning "FILE_open: NAME is left as it was: no room to keep the
-/// bytes it would write over".  Only a file the user may write but not read is written without
-/// them, where the disk has room for what the output held, and a failure after empties it.
+/// protection), under the file's write lock from when it begins writing over the file
+/// (FILE_lock_output: a second program writing the file then waits).  The file found keeps its
+/// bytes while the output is held in memory (up to 64 MiB, until the stream reads or seeks),
+/// so that an output given up by then leaves it as it was; before the output writes over the
+/// file it keeps every byte of it (as many as fit in memory within the same 64 MiB, the rest
+/// in an unnamed file beside it or among the temporary files), so that one that fails after,
+/// or is left unfinished, puts the file back as it was (a file it made is removed).  Where
+/// those bytes cannot be kept (no room for the rest) it fails before it changes the file, with
+/// the warning "FILE_open: NAME is left as it was: no room to keep the bytes it would write
+/// over".  Only a file the user may write but not read is written without them, where the disk
+/// has room for what the output held, and a failure after empties it.
 /// "a" appends in place under the file's lock: an append that fails, or is left unfinished, is
-/// cut back to where it began.  Devices and FIFOs are written as they are.  A SIGKILL undoes
+/// cut back to where it began.  A file-size limit that an output passes fails it (EFBIG), as a
+/// full disk does: SIGXFSZ, where the caller left it at its default, is the layer's while it
+/// has an output to undo.  Devices and FIFOs are written as they are.  A SIGKILL undoes
 /// nothing (see the README's outputs).
-/// fileno() of an output stream gives its file's descriptor, which stays the stream's.
+/// An output stream has no descriptor of its own (fileno() gives -1): FILE_fileno gives its
+/// file's.
 FILE *FILE_open(const char *name, const char *mode);
 /// Opens the file of that name as the system names it (no '~' expanded, no directory made),
 /// writing and appending as FILE_open does; NULL for the names of the standard streams and
@@ -91,13 +95,19 @@ FILE *FILE_open_log(const char *name, const char *mode);
 /// standard streams (0), fclose otherwise (0 or -1; an output takes its file's place when
 /// written whole, see FILE_open).
 int FILE_close(FILE *fp);
+/// The descriptor of the file that a stream of FILE_open reads or writes (an output's file, the
+/// temporary file of a replacement), for fstat and the like; it stays the stream's (it is
+/// written, read and closed through the stream only).  fileno() for any other stream; -1 for
+/// NULL.
+int FILE_fileno(FILE *fp);
 /// Where an output stream of FILE_open begins, for FILE_close_output: with append the size of
 /// the regular file it appends to, else -1 (the file is made for this output).
 long FILE_output_start(FILE *fp, int append);
 /// Before anything is appended by an append stream of FILE_open: when its file ends with the
 /// size bytes at tail (a trailer that must stay last, which the writer writes again at its
 /// end), cuts them off, so that the output writes over them; an append undone puts them back.
-/// 1 when cut off, 0 when the file does not end with them, -1 when it cannot be done.
+/// 1 when cut off, 0 when the file does not end with them, -1 when it cannot be done (also for
+/// a file larger than the file-size limit, which once cut could not be grown back).
 int FILE_append_over(FILE *fp, const void *tail, size_t size);
 /// Finishes an output stream of FILE_open: flushes it, closes it and checks both.  0 when every
 /// byte reached its file and the writer did not report a failure of its own in failed (an
@@ -110,11 +120,11 @@ int FILE_append_over(FILE *fp, const void *tail, size_t size);
 int FILE_close_output(FILE *fp, long start, int failed);
 /// Takes the write lock of the regular file open on fd (named name in messages) for as long as
 /// fd stays open, so that programs changing one file take turns: while another program holds
-/// it, says "WHO: waiting for another program writing NAME (at most 60 seconds)" and waits, at
-/// most that long.  0, or -1 with a message when it cannot be had (this program writes the file
-/// already, the other program still holds it when the wait ends, or the lock failed).  A file
-/// system that has no locks is written without one.  The descriptor ends with
-/// FILE_close_locked.
+/// it, says "WHO: waiting for another program writing NAME (at most 60 seconds)" (a warning,
+/// on standard error, so that a batch run names it too) and waits, at most that long.  0, or
+/// -1 with a message when it cannot be had (this program writes the file already, the other
+/// program still holds it when the wait ends, or the lock failed).  A file system that has no
+/// locks is written without one.  The descriptor ends with FILE_close_locked.
 int FILE_lock_output(int fd, const char *name, const char *who);
 /// Sets how long FILE_lock_output waits for another program's lock, in seconds (60 at start;
 /// 0 does not wait).  Returns 0.

@@ -24,6 +24,9 @@ enum {
     FLAG_HELP = 20,       // help requested
 };
 
+/// The plot type (flag 11) under which nothing is plotted: the plot_type word "none".
+constexpr int FLAG_PLOT_TYPE_NONE = 99;
+
 // Plot-component switch numbers (the words of the draw resource).
 enum {
     PLOT_TEXT = 0, PLOT_TEXT_UL, PLOT_TEXT_UC, PLOT_TEXT_UR, PLOT_TEXT_LL, PLOT_TEXT_LC,

@@ -44,24 +44,37 @@ int MQ_timeout_func(MQ_handler func);
 int MQ_offset(int ind);
 int MQ_settype(int ind);
 int MQ_params();
-/// The time-out alarm around a blocking wait: MQ_enable_alarm installs the time-out handler
-/// (MQ_timeout_func's, else MQ_intrp) and starts an alarm of the time-out; MQ_disable_alarm
-/// cancels it.  SIGALRM and the real-time timer are the messaging's while a wait runs: the
-/// outermost MQ_disable_alarm gives back the program's own SIGALRM action and its timer.  The
-/// program's timer goes on meanwhile: an alarm shorter than the wait, and every tick of an
-/// interval timer, come to the program's own action on time (its handler runs with its own
-/// action and timer in place), and do not end the wait.  A wait inside another ends when
-/// either's time is up (the earlier alarm holds), and the wait around it goes on with the time
-/// it has left.  A wait whose time is up ends there: MQ_get, MQ_put and MQ_connect then fail
-/// (-1) once a handler of the program's has returned; with the default handler the program
-/// ends, status 7, through VYK_exit (at MQ_disable_alarm for a wait of the program's own).
-/// While the program holds SIGALRM blocked the wait ends at its time all the same, and the
-/// wait's own alarm is taken back before the program's action is given back (an alarm of the
-/// program's that came meanwhile stays waiting for it).
-/// A handler (the time-out handler, or the program's own while a wait runs) may leave the wait
-/// by a jump (siglongjmp): the program's SIGALRM action and timer are already back as the
-/// handler runs, every wait is over, and the next wait begins afresh; nothing need be called
-/// after the jump (a MQ_disable_alarm there does no harm).
+/// The time-out alarm around a blocking wait: MQ_enable_alarm begins a wait under an alarm of
+/// the time-out with the time-out handler (MQ_timeout_func's, else MQ_intrp); MQ_disable_alarm
+/// ends it.  SIGALRM's action is the messaging's while a wait runs, and the outermost
+/// MQ_disable_alarm gives the program's own back.  The wait's alarm comes from a timer of its
+/// own, sent to the waiting thread: the program's real-time timer (alarm, setitimer, from
+/// whichever thread) stays the program's, and every SIGALRM that is not the wait's own (that
+/// timer's, a timer of the program's own, a signal sent) comes to the program's action on time
+/// without ending the wait; its handler runs with the program's action in place and nothing of
+/// the wait's (on another thread than the waiting one, where the system hands it there).
+/// A wait inside another ends when either's time is up (the earlier alarm holds), and the wait
+/// around it goes on with the time it has left.  So does a wait begun in a handler that runs
+/// during another wait (the program's SIGALRM handler, the time-out handler, a handler of
+/// another signal): the wait beneath goes on once the handler returns, and a handler that
+/// returns ends the waits it began and left.  A wait whose time is up ends there: MQ_get,
+/// MQ_put and MQ_connect then fail (-1) once a handler of the program's has returned; with the
+/// default handler the program ends, status 7, through VYK_exit (at MQ_disable_alarm for a wait
+/// of the program's own).  Where SIGALRM is held (the program holds it blocked, or the wait
+/// runs in the program's SIGALRM handler, where the system holds it) the wait ends at its time
+/// all the same, without the time-out handler, and the wait's own alarm is taken back before
+/// the program's action is given back (an alarm of the program's that came meanwhile stays
+/// waiting for it).
+/// A handler may leave a wait by a jump (siglongjmp or longjmp) or an exception: the time-out
+/// handler, the program's SIGALRM handler, or its handler of another signal that came during
+/// one of the messaging's calls.  The waits it leaves are over: every wait begun since the
+/// handler or call beneath it that still runs (every wait, where none does), a wait of the
+/// program's own (MQ_enable_alarm) among them.  The jump finds SIGALRM as those waits found it
+/// (the program's action, where none is left), the next wait begins afresh, and nothing need
+/// be called after the jump (a MQ_disable_alarm there does no harm: it never ends a wait begun
+/// beneath a handler that still runs).  A jump out of
+/// the program's own code between its MQ_enable_alarm and MQ_disable_alarm leaves its wait to
+/// that MQ_disable_alarm.  The messaging's calls come from one thread at a time.
 int MQ_enable_alarm();
 int MQ_disable_alarm();
 /// A wait of the program's own under an alarm of seconds with the time-out handler, for the

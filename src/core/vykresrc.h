@@ -165,6 +165,9 @@ bool RES_is_draw_list(const char *text);
 bool RES_is_word(DEF_convert cvt, const char *word);
 /// The words of such a conversion, ", "-separated, for messages; "" for any other.
 std::string RES_words(DEF_convert cvt);
+/// The word of a plot component (PLOT_TEXT_UL to PLOT_BORD, vykflag.h) in the draw list
+/// ("text_ul", "data", ...); "" for any other number.
+const char *RES_draw_word(int component);
 /// Reads the text of a forced file time (the `hour` resource) into date, every field not given
 /// being -9999.  Returns 0 for a forced time: a text read to its end that forces a field, each
 /// field a value that a date holds (a month of 1 to 12, a day of 1 to 31, an hour of 0 to 23, a

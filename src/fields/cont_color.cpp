@@ -23,17 +23,9 @@ constexpr const char *FILL_NAMES[] = {"Magenta", "LMagenta", "Blue",  "LBlue", "
                                       "Red",     "LRed",     "DGray", "LGray", "White"};
 constexpr int LEVEL_LINE_MAX = 80;  // longest line of a level file
 
-// The file's state; the member initialisers are the start values.
-struct Build {
-    /// The entry count of the table being built.
-    int count = 0;
-    /// The colour list whose colour missing from the colour table, or the level file that
-    /// could not be read, was said (the list is built again for every plot).
-    std::string warned;
-};
-Build &build() { return vyk::state_record<Build>(); }
-
-std::string &fill_warned() { return build().warned; }
+/// The colour list whose colour missing from the colour table, or the level file that could not
+/// be read, was said (the list is built again for every plot).
+std::string &fill_warned() { return vyk::state_record<std::string, struct ContFillWarned>(); }
 
 /// A cleared attribute set of colour -1: the value is not drawn.
 void not_drawn(Gattribs *attrib)
@@ -112,7 +104,6 @@ void decode_item(ContState &st, char *item, const char *list, bool &warned);
 /// opened.  user: the name was typed by the user (a '|' name may run a command).
 bool read_level_file(const char *item, bool user)
 {
-    Build &bld = build();
     const char *fpath = RES_lookup_dir(item);
     char path[FILE_NAME_MAX + 1];
     // A command the user typed keeps its meaning; anything else is a file along file_path.
@@ -132,7 +123,7 @@ bool read_level_file(const char *item, bool user)
     char line[LEVEL_LINE_MAX + 1];
     ContState &st = cont_state();
     bool warned = false;
-    while (bld.count < CONT_LEVELS && fgetnline(fp, line, LEVEL_LINE_MAX) >= 0) {
+    while (st.build_count < CONT_LEVELS && fgetnline(fp, line, LEVEL_LINE_MAX) >= 0) {
         wstrim_string(line);
         if (line[0] == '\0' || line[0] == '@' || line[0] == '#') continue;
         decode_item(st, line, path, warned);
@@ -163,9 +154,8 @@ std::string unknown_fill_colour(const char *item)
 /// that one entry.
 void decode_item(ContState &st, char *item, const char *list, bool &warned)
 {
-    Build &bld = build();
     const std::string unknown = unknown_fill_colour(item);
-    const int t = bld.count;
+    const int t = st.build_count;
     if (unknown.empty()) {
         CONT_decode_fill_color(item);
         return;
@@ -176,11 +166,11 @@ void decode_item(ContState &st, char *item, const char *list, bool &warned)
         CONT_fill_attrib_init(&st.fill_attrib[t]);
         st.cont_value[t] = VYK_MISS;
         st.cont_label[t][0] = '\0';
-        bld.count++;
+        st.build_count++;
     } else {
         CONT_decode_fill_color(item);
     }
-    if (bld.count <= t) return;
+    if (st.build_count <= t) return;
     st.fill_attrib[t].color = CLR_NONE;
     if (fill_warned() == list) return;
     warned = true;
@@ -290,7 +280,6 @@ void bar_label(const ContState &st, int k, float x, float y, float level)
 
 int CONT_set_fill_colors(const char *string, int flag)
 {
-    Build &bld = build();
     ContState &st = cont_state();
     if (st.color_fill_set) return -1;
     bool user = false;
@@ -307,7 +296,7 @@ int CONT_set_fill_colors(const char *string, int flag)
     const int n =
         builtin ? static_cast<int>(sizeof FILL_NAMES / sizeof FILL_NAMES[0]) : items.count;
     st.color_fill_set = 1;
-    bld.count = 0;
+    st.build_count = 0;
     if (!builtin && n == 1 && !std::strchr(items[0], '-')) {
         const bool read = read_level_file(items[0], user);
         // A level file that cannot be read leaves a table that has entries; else the built-in
@@ -318,7 +307,7 @@ int CONT_set_fill_colors(const char *string, int flag)
         }
     } else {
         bool warned = false;
-        for (int i = 0; i < n && bld.count < CONT_LEVELS; i++) {
+        for (int i = 0; i < n && st.build_count < CONT_LEVELS; i++) {
             char item[LEVEL_LINE_MAX + 1];
             strfcpy(item, builtin ? FILL_NAMES[i] : items[i]);
             if (builtin) CONT_decode_fill_color(item);
@@ -326,7 +315,7 @@ int CONT_set_fill_colors(const char *string, int flag)
         }
         if (warned) fill_warned() = string;
     }
-    const int t = bld.count;
+    const int t = st.build_count;
     st.fill_attrib[t].color = CLR_END;
     st.cont_value[t] = VYK_MISS;
     close_table(st, t);
@@ -342,9 +331,8 @@ int CONT_set_fill_colors(const char *string, int flag)
 
 int CONT_decode_fill_color(char *item)
 {
-    Build &bld = build();
     ContState &st = cont_state();
-    if (!item || bld.count >= CONT_LEVELS) return 0;
+    if (!item || st.build_count >= CONT_LEVELS) return 0;
     while (*item == ' ') item++;
     char *dash = item[0] != '-' ? std::strchr(item, '-') : nullptr;
     if (dash) {
@@ -356,17 +344,17 @@ int CONT_decode_fill_color(char *item)
         if (a.color < 0 || b.color < 0) return 0;
         const int step = b.color > a.color ? 1 : -1;
         for (int c = a.color;; c += step) {
-            if (bld.count >= CONT_LEVELS) break;
-            st.fill_attrib[bld.count] = a;
-            st.fill_attrib[bld.count].color = c;
-            st.cont_value[bld.count] = VYK_MISS;
-            st.cont_label[bld.count][0] = '\0';
-            bld.count++;
+            if (st.build_count >= CONT_LEVELS) break;
+            st.fill_attrib[st.build_count] = a;
+            st.fill_attrib[st.build_count].color = c;
+            st.cont_value[st.build_count] = VYK_MISS;
+            st.cont_label[st.build_count][0] = '\0';
+            st.build_count++;
             if (c == b.color) break;
         }
         return 0;
     }
-    const int t = bld.count;
+    const int t = st.build_count;
     float level = VYK_MISS;
     const bool number = leading_number(item, &level);
     st.cont_label[t][0] = '\0';
@@ -384,7 +372,7 @@ int CONT_decode_fill_color(char *item)
         const char *end = std::strchr(la, ':');
         strfcpy(st.cont_label[t], la, end ? static_cast<size_t>(end - la) : SIZE_MAX);
     }
-    bld.count++;
+    st.build_count++;
     return 0;
 }
 

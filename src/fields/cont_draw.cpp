@@ -20,10 +20,13 @@
 #include "vykresrc.h"
 #include "vyk_state_internal.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -211,10 +214,10 @@ void direct_attribs(const FillOut &out)
     if (out.merge) cont_band_attribs(cont_state(), out.off, out.line_ent, out.upper, out.type, 0);
 }
 
-void put_piece(const FillOut &out, int n, Gpt *poly)
+void put_piece(const FillOut &out, int n, Gpt *poly, unsigned inside)
 {
     if (!out.draw) return;
-    if (out.merge && out.merge->piece(out.k, out.off, out.upper, n, poly)) return;
+    if (out.merge && out.merge->piece(out.k, out.off, out.upper, n, poly, inside)) return;
     direct_attribs(out);
     CONT_draw_lines(CONT_FILL, n, poly);
 }
@@ -231,11 +234,13 @@ void fill_band(const Cell &c, const Crossing *lev[2], const FillOut &out)
         if (items[start].level < 0 || !items[start].enter || used[start]) continue;
         Gpt poly[POLY_MAX];
         int np = 0;
+        unsigned inside = 0;  // the edges along a level, across the cell: bit i from point i
         int cur = start;
         bool closed = false;
         for (int guard = 0; guard < n && !closed; guard++) {
             used[cur] = true;
             int k = cur;
+            if (np > 0) inside |= 1u << (np - 1);
             poly[np++] = items[k].p;
             do {
                 k = (k + 1) % n;
@@ -250,18 +255,18 @@ void fill_band(const Cell &c, const Crossing *lev[2], const FillOut &out)
             cur = next;
         }
         if (!closed || np < 3) continue;
+        inside |= 1u << (np - 1);
         poly[np++] = poly[0];
-        put_piece(out, np, poly);
+        put_piece(out, np, poly, inside);
     }
 }
 
 void fill_cell(const Cell &c, const FillOut &out)
 {
     if (!out.draw) return;
-    const Gpt corner[4] = {{c.x[0], c.y[0]}, {c.x[1], c.y[1]}, {c.x[2], c.y[2]}, {c.x[3], c.y[3]}};
-    if (out.merge && out.merge->whole(c.i, out.k, out.off, out.upper, corner)) return;
+    if (out.merge && out.merge->whole(c.i, out.k, out.off, out.upper, c.x, c.y)) return;
     direct_attribs(out);
-    Gpt rect[5] = {corner[0], corner[1], corner[3], corner[2], corner[0]};
+    Gpt rect[5] = {{c.x[0], c.y[0]}, {c.x[1], c.y[1]}, {c.x[3], c.y[3]}, {c.x[2], c.y[2]}, {c.x[0], c.y[0]}};
     CONT_draw_lines(CONT_FILL, 5, rect);
 }
 
@@ -273,9 +278,11 @@ struct Bands {
     bool lines;
     bool expl;
     int ncol;
-    float limit;  // most levels a drawn cell may span
+    float steep;  // without explicit levels, the least value range of a cell too steep to draw
     ContMerge *merge;  // fills gathered into band regions (NULL: drawn piece by piece)
     bool draw_fills;   // false: the pass draws only the lines
+    int off0;          // colour offset of the lowest computed level's band
+    const float *levels;  // the computed levels 0 .. num_cont, when kept (else NULL)
 };
 
 float band_interval(const ContState &st, bool expl, int k, float level)
@@ -286,26 +293,87 @@ float band_interval(const ContState &st, bool expl, int k, float level)
     return CONT_LAST_WIDTH;
 }
 
+/// The colour offset after off (0 .. ncol - 1).
+int next_off(int off, int ncol) { return off + 1 < ncol ? off + 1 : 0; }
+
 /// Level k of the computed levels: conlo + k intervals, the same in every cell.
 float computed_level(const ContState &st, int k)
 {
     return static_cast<float>(st.conlo + static_cast<double>(k) * st.intrvl);
 }
 
-void contour_cell(const Bands &b, const Cell &c, bool traced)
+float computed_level(const Bands &b, int k) { return b.levels ? b.levels[k] : computed_level(*b.st, k); }
+
+/// The least value range d of a cell with d / intrvl > limit: the quotient grows with d, so
+/// the test holds exactly from there up (found over the floats' bits, 0 to infinity); NaN,
+/// which no range reaches, when it never holds.
+float steep_range(float intrvl, float limit)
+{
+    const auto steep = [&](std::uint32_t u) { return std::bit_cast<float>(u) / intrvl > limit; };
+    std::uint32_t lo = 0, hi = std::bit_cast<std::uint32_t>(INFINITY);
+    if (!steep(hi)) return NAN;
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (steep(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return std::bit_cast<float>(lo);
+}
+
+/// The first band the band loop of a cell looks at, and its colour offset.  Without explicit
+/// levels it is found from the cell's minimum directly, so that a tiny interval never walks
+/// through levels far below the cell.  Neighbouring cells mostly start at the same band, so
+/// the minima that surely give the band found last are kept and give it without a division.
+class FirstBand {
+public:
+    void find(const Bands &b, int num, float zmin, int *k0, int *off)
+    {
+        const ContState &st = *b.st;
+        if (b.expl || !(st.intrvl > 0)) {
+            *k0 = 0;
+            *off = b.expl ? 0 : b.off0;
+            return;
+        }
+        const double x = static_cast<double>(zmin) - st.conlo;
+        if (!(x >= lo_ && x < hi_)) {
+            const double d = st.intrvl;
+            const double f = std::floor(x / d);
+            const double q = f - 1;
+            int k = 0;
+            if (q > 0) k = q < num ? static_cast<int>(q) : num;
+            if (k != k0_ || !found_) {
+                k0_ = k;
+                off_ = cont_wrap(static_cast<long>(b.off0) + k, b.ncol);
+                found_ = true;
+            }
+            // Where the quotient surely rounds to a number of the same whole part: a margin
+            // from the whole numbers far wider than the rounding of the quotient.
+            constexpr double MARGIN = 1e-9;
+            const double a = f * d, z = (f + 1) * d;
+            lo_ = a + std::max(std::fabs(a), d) * MARGIN;
+            hi_ = z - std::max(std::fabs(z), d) * MARGIN;
+            if (!(std::fabs(f) < 1e15)) {  // whole numbers too far apart to keep a margin
+                lo_ = 1;
+                hi_ = 0;
+            }
+        }
+        *k0 = k0_;
+        *off = off_;
+    }
+
+private:
+    double lo_ = 1, hi_ = 0;  // the kept minima, x = zmin - conlo: lo_ <= x < hi_
+    bool found_ = false;
+    int k0_ = 0, off_ = 0;
+};
+
+void contour_cell(const Bands &b, const Cell &c, bool traced, FirstBand &first)
 {
     ContState &st = *b.st;
     const int num = b.expl ? std::min(st.num_cont, CONT_LEVELS) : st.num_cont;
-    // Without explicit levels the first band that can reach the cell is found directly, so
-    // that a tiny interval never walks through levels far below the cell.
-    int k0 = 0;
-    if (!b.expl && st.intrvl > 0) {
-        const double q = std::floor((static_cast<double>(c.zmin) - st.conlo) / st.intrvl) - 1;
-        if (q > 0) k0 = q < num ? static_cast<int>(q) : num;
-    }
-    int off = b.expl ? 0 : cont_band_offset(st, st.conlo, st.cbase);
-    off = cont_wrap(static_cast<long>(off) + k0, b.ncol);
-    float level = b.expl ? st.cont_value[0] : computed_level(st, k0);
+    int k0 = 0, off = 0;
+    first.find(b, num, c.zmin, &k0, &off);
+    float level = b.expl ? st.cont_value[0] : computed_level(b, k0);
     Crossing lower_x, upper_x;
     bool have_lower = false;
     float lower_level = 0;
@@ -314,10 +382,10 @@ void contour_cell(const Bands &b, const Cell &c, bool traced)
             level = VYK_is_miss(st.cont_value[k]) ? level + band_interval(st, true, k - 1, level)
                                                   : st.cont_value[k];
         } else {
-            level = computed_level(st, k);
+            level = computed_level(b, k);
         }
         const float interval = band_interval(st, b.expl, k, level);
-        if (k > k0) off = (off + 1) % b.ncol;
+        if (k > k0) off = next_off(off, b.ncol);
         if (traced) std::printf("Loop %d\n", k);
         float upper = b.fill ? level + interval : level;
         float lower = level;
@@ -332,7 +400,7 @@ void contour_cell(const Bands &b, const Cell &c, bool traced)
             upper = st.max_cut;
         }
         st.con_off = off;
-        const int line_ent = b.type == CONT_LFILL ? (off + 1) % b.ncol : off;
+        const int line_ent = b.type == CONT_LFILL ? next_off(off, b.ncol) : off;
         // A gathering pass sets the fill only where it draws; a pass of lines alone sets no fill.
         if (!b.merge) cont_band_attribs(st, off, line_ent, upper, b.draw_fills ? b.type : CONT_LINE, 0);
         if (b.fill) {
@@ -372,20 +440,19 @@ void contour_cell(const Bands &b, const Cell &c, bool traced)
 bool load_cell(const GRD_report *grid, const float *gx, const float *gy, int i, int j, Cell *c)
 {
     const int nx = grid->domain.nx, ny = grid->domain.ny;
-    static constexpr int DI[4] = {0, 1, 0, 1};
-    static constexpr int DJ[4] = {0, 0, 1, 1};
+    // Rows are stored from the top: corners 0 and 1 on row j, 2 and 3 on row j + 1 above it.
+    const size_t low = static_cast<size_t>(ny - 1 - j) * nx + i, up = low - nx;
+    const size_t at[4] = {low, low + 1, up, up + 1};
     for (int q = 0; q < 4; q++) {
-        const int ii = i + DI[q], jj = j + DJ[q];
-        const size_t k = static_cast<size_t>(ny - 1 - jj) * nx + ii;
-        c->z[q] = grid->grid[k];
+        c->z[q] = grid->grid[at[q]];
         if (bad(c->z[q])) return false;
         if (gx) {
-            c->x[q] = gx[k];
-            c->y[q] = gy[k];
+            c->x[q] = gx[at[q]];
+            c->y[q] = gy[at[q]];
             if (VYK_is_miss(c->x[q])) return false;
         } else {
-            c->x[q] = static_cast<float>(ii);
-            c->y[q] = static_cast<float>(jj);
+            c->x[q] = static_cast<float>(i + (q & 1));
+            c->y[q] = static_cast<float>(j + (q >> 1));
         }
     }
     c->i = i;
@@ -400,6 +467,7 @@ void cell_loop(const GRD_report *grid, const Bands &b)
     const ContState &st = *b.st;
     const int nx = grid->domain.nx, ny = grid->domain.ny;
     const float *gx = st.grdx, *gy = st.grdy;
+    FirstBand first;
     for (int j = ny - 2; j >= 0; j--) {
         for (int i = 0; i + 1 < nx; i++) {
             Cell c;
@@ -411,9 +479,9 @@ void cell_loop(const GRD_report *grid, const Bands &b)
                             static_cast<double>(c.z[1]), static_cast<double>(c.z[2]),
                             static_cast<double>(c.z[3]));
             if (b.type == CONT_LINE && c.zmin == c.zmax) continue;
-            if (!b.expl && (c.zmax - c.zmin) / st.intrvl > b.limit) continue;
+            if (!b.expl && c.zmax - c.zmin >= b.steep) continue;
             if (!VYK_is_miss(st.min_cut) && st.min_cut > c.zmax) continue;
-            contour_cell(b, c, traced);
+            contour_cell(b, c, traced, first);
         }
         if (b.merge) b.merge->end_row();
     }
@@ -425,6 +493,14 @@ void cell_loop(const GRD_report *grid, const Bands &b)
 void draw_cells(const GRD_report *grid, Bands b)
 {
     ContState &st = *b.st;
+    // The computed levels, made once for every cell (a few thousand at most).
+    constexpr int LEVELS_KEPT = 4096;
+    std::vector<float> levels;
+    if (!b.expl && st.num_cont <= LEVELS_KEPT) {
+        levels.resize(static_cast<size_t>(st.num_cont) + 1);
+        for (int k = 0; k <= st.num_cont; k++) levels[static_cast<size_t>(k)] = computed_level(st, k);
+        b.levels = levels.data();
+    }
     if (!b.fill || !st.merge_fills) {
         cell_loop(grid, b);
         return;
@@ -634,7 +710,9 @@ int CONT_draw_contour(const GRD_report *grid)
     if (expl && st.num_cont <= 0) return 0;
     if (!fill && !lines) return 0;
     read_trace();
-    const Bands b = {&st, type, fill, lines, expl, ncol, limit, nullptr, true};
+    const int off0 = expl ? 0 : cont_band_offset(st, st.conlo, st.cbase);
+    const float steep = expl ? NAN : steep_range(st.intrvl, limit);
+    const Bands b = {&st, type, fill, lines, expl, ncol, steep, nullptr, true, off0, nullptr};
     draw_cells(grid, b);
     return 0;
 }

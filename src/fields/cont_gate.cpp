@@ -25,7 +25,6 @@ constexpr double MOLL_R = VYK_EARTH_RADIUS_DIST;
 constexpr double MOLL_HALF = 2 * MOLL_R;  // half-width at the equator (127.426)
 constexpr double MOLL_FULL = 4 * MOLL_R;  // full width at the equator (254.852)
 constexpr float WRAP_EDGE = 150.0f;
-constexpr int GATE_POINTS = 64;        // most points of a piece the gate copies
 
 /// The Mollweide map's width factor at height y: never the root of a negative number.
 double moll_factor(double y)
@@ -43,33 +42,12 @@ bool wraps(int proj)
     return proj == DOM_LATLON || proj == DOM_MERC || proj == DOM_LAMB || proj == DOM_MOLL;
 }
 
-/// x outside the map's x-range (the contour x-limits when set).
-bool outside_x(const ContState &st, float x, double half)
-{
-    if (!VYK_is_miss(st.x_min) && !VYK_is_miss(st.x_max)) return x < st.x_min || x > st.x_max;
-    return x < -half || x > half;
-}
-
-/// Whether a polygon must be split at the seam of projection proj.
-bool needs_split(const ContState &st, int proj, int n, const Gpt *p)
-{
-    const float jump = proj == DOM_MOLL ? MOLL_JUMP : JUMP;
-    for (int i = 0; i + 1 < n; i++)
-        if (std::fabs(p[i + 1].x - p[i].x) > jump) return true;
-    if (proj == DOM_LATLON || proj == DOM_MERC) {
-        const double half = proj == DOM_LATLON ? 180.0 : MERC_HALF;
-        for (int i = 0; i < n; i++)
-            if (outside_x(st, p[i].x, half)) return true;
-    }
-    return false;
-}
-
 void fill(int n, const Gpt *p) { gfill_area(n, p); }
 
-void draw_fill(const ContState &st, int proj, int n, Gpt *p)
+void draw_fill(int proj, int n, Gpt *p)
 {
     if (n < 3) return;
-    if (!wraps(proj) || !needs_split(st, proj, n, p)) {
+    if (!ContGate().split(n, p)) {
         fill(n, p);
         return;
     }
@@ -151,10 +129,24 @@ int int_xy(Gpt *pt, float x1, float y1, float x2, float y2, float d)
     return 0;
 }
 
-bool cont_gate_plain(int n, const Gpt *p)
+ContGate::ContGate()
 {
     const int proj = MAP_get_proj();
-    return n <= GATE_POINTS && (!wraps(proj) || !needs_split(cont_state(), proj, n, p));
+    if (!wraps(proj)) return;
+    wraps_ = true;
+    jump_ = proj == DOM_MOLL ? MOLL_JUMP : JUMP;
+    if (proj != DOM_LATLON && proj != DOM_MERC) return;
+    // x outside the map's x-range: the contour x-limits when set.
+    const ContState &st = cont_state();
+    bounded_ = true;
+    if (!VYK_is_miss(st.x_min) && !VYK_is_miss(st.x_max)) {
+        lo_ = st.x_min;
+        hi_ = st.x_max;
+    } else {
+        const double half = proj == DOM_LATLON ? 180.0 : MERC_HALF;
+        lo_ = -half;
+        hi_ = half;
+    }
 }
 
 int CONT_draw_lines(int type, int num_pt, Gpt *pts)
@@ -167,10 +159,10 @@ int CONT_draw_lines(int type, int num_pt, Gpt *pts)
     if (type == CONT_FILL || type == CONT_LFILL) {
         // The seam moves are made on a copy, bounded, so that callers' arrays of any length
         // stay as they are beyond it.
-        Gpt copy[GATE_POINTS];
-        const int n = std::min(num_pt, GATE_POINTS);
+        Gpt copy[CONT_GATE_POINTS];
+        const int n = std::min(num_pt, CONT_GATE_POINTS);
         for (int i = 0; i < n; i++) copy[i] = pts[i];
-        draw_fill(st, proj, n, copy);
+        draw_fill(proj, n, copy);
     }
     if ((type == CONT_LINE || type == CONT_LFILL) && num_pt >= 2) draw_segment(proj, pts);
     return 0;

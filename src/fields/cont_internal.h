@@ -9,6 +9,8 @@
 #include "vykframe.h"
 #include "vykgks.h"
 
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -84,6 +86,7 @@ struct ContState {
     Gattribs fill_attrib[CONT_LEVELS + 1] = {};
     int color_num = VYK_MISS;
     int color_fill_set = 0;
+    int build_count = 0;  // entries of the table being built (cont_color.cpp)
     // The colour bar.
     Glim bar_lim = {0, 0, 0, 0};
     float bar_inc = 0;
@@ -93,6 +96,9 @@ struct ContState {
     float x_min = VYK_MISS, x_max = VYK_MISS;
     float vert_size = 1;
     bool merge_fills = true;  // fills drawn as traced band regions (else one piece per cell)
+    // Fills merged the plain way, the short cuts' reference: every edge kept to the end, and
+    // each band cancelled and traced by sorting its edges.
+    bool merge_plain = false;
 };
 
 /// The one contour state of the process.
@@ -125,8 +131,34 @@ void cont_label_attribs(const ContState &st, Gattribs *line, Gattribs *fill);
 /// The contour line attributes: color_cont over the default colour, then the format's items,
 /// then the default fill pattern.
 void cont_line_attribs(ContState &st);
-/// Whether the drawing gate draws a fill piece as it stands (no seam to split it at).
-bool cont_gate_plain(int n, const Gpt *p);
+
+constexpr int CONT_GATE_POINTS = 64;  // most points of a fill piece the drawing gate takes
+
+/// The drawing gate's test of a fill piece for the projection and contour x-limits in force
+/// when it is made (cont_gate.cpp): whether the piece jumps across the map's seam or lies
+/// beyond the map's x-range, so that it must be split.
+class ContGate {
+public:
+    ContGate();
+    bool split(int n, const Gpt *p) const
+    {
+        if (!wraps_) return false;
+        for (int i = 0; i + 1 < n; i++)
+            if (std::fabs(p[i + 1].x - p[i].x) > jump_) return true;
+        if (bounded_)
+            for (int i = 0; i < n; i++)
+                if (p[i].x < lo_ || p[i].x > hi_) return true;
+        return false;
+    }
+    /// Whether the gate draws the piece as it stands.
+    bool plain(int n, const Gpt *p) const { return n <= CONT_GATE_POINTS && !split(n, p); }
+
+private:
+    bool wraps_ = false;   // the projection has a seam
+    bool bounded_ = false; // and an x-range
+    float jump_ = 0;       // a step in x longer than this crosses the seam
+    double lo_ = 0, hi_ = 0;
+};
 
 struct ContEdge {
     Gpt a, b;
@@ -138,33 +170,67 @@ struct ContEdge {
 class ContMerge {
 public:
     /// Takes a closed piece (the first point may repeat at the end) of band k; false when it
-    /// must be drawn on its own (it crosses a seam or has no area).
-    bool piece(int k, int off, float upper, int n, const Gpt *p);
-    /// Takes the whole cell of column i with its corners (0 lower left, 1 lower right, 2 upper
-    /// left, 3 upper right); false when it must be drawn on its own.
-    bool whole(int i, int k, int off, float upper, const Gpt corner[4]);
+    /// must be drawn on its own (it crosses a seam or has no area).  Bit i of inside marks the
+    /// edge from point i as one across the cell, along a level, which no neighbouring cell
+    /// shares.
+    bool piece(int k, int off, float upper, int n, const Gpt *p, unsigned inside);
+    /// Takes the whole cell of column i with its corners x[q], y[q] (0 lower left, 1 lower
+    /// right, 2 upper left, 3 upper right); false when it must be drawn on its own.
+    bool whole(int i, int k, int off, float upper, const float x[4], const float y[4]);
     void end_row();
     /// Draws every band's region with the band's attributes and forgets them.
     void flush(ContState &st, int type);
     void clear();
 
 private:
-    static constexpr int NONE = -1;
     struct Band {
+        int k = 0;
         int off = 0;
         float upper = 0;
-        std::vector<ContEdge> edges;
+        std::vector<ContEdge> edges;  // edges left over once the rows beside them were done
     };
-    struct Whole {
-        int k = NONE;
-        int turn = 0;
-        Gpt p[4] = {};
+    /// A whole cell: its band and turn as one key (0: no whole cell), and its corners in ring
+    /// order.
+    using WholeKey = std::uintptr_t;
+    struct Corners {
+        Gpt p[4];
+    };
+    /// An edge of the last two rows that its opposite has not yet met: from lo to hi (lo
+    /// before hi) net times over, from hi to lo when net is negative.
+    struct Open {
+        Band *band;
+        Gpt lo, hi;
+        int net;
+        unsigned slot;  // its place in slots_
     };
     std::map<int, Band> bands_;
-    std::vector<Whole> above_, row_;
-    Band &band(int k, int off, float upper);
-    void add(Band &band, int n, const Gpt *p, bool reverse);
-    void side(const Whole &w, int s);
+    Band *last_ = nullptr;  // the band found last: neighbouring cells mostly share it
+    std::vector<WholeKey> above_, row_;       // by column: the row before, this row
+    std::vector<Corners> above_at_, row_at_;
+    ContGate gate_;
+    bool plain_ = cont_state().merge_plain;  // no short cuts (the state's switch)
+    std::vector<Open> open_;        // the row before's edges, then this row's from row_start_
+    size_t row_start_ = 0;
+    std::vector<unsigned> slots_;   // open_ by hash of the edge: index + 1, 0 free
+    int shift_ = 64;                // the hash's high bits that choose a slot: 64 - shift_
+    Band &band(int k, int off, float upper)
+    {
+        if (!last_ || last_->k != k) find_band(k);
+        last_->off = off;
+        last_->upper = upper;
+        return *last_;
+    }
+    void find_band(int k);
+    void add(Band &band, int n, const Gpt *p, bool reverse, unsigned inside);
+    void edge(Band &band, const Gpt &a, const Gpt &b);
+    static constexpr size_t NO_SLOT = static_cast<size_t>(-1);
+    /// The slot of the open edge from lo to hi of band, else the free slot where it would go;
+    /// NO_SLOT when the search ends before either.
+    size_t probe(const Band &band, const Gpt &lo, const Gpt &hi) const;
+    void to_band(const Open &o);
+    void place_all(size_t from, size_t split);
+    void retire(bool all);
+    void side(WholeKey key, const Corners &at, int s);
 };
 
 /// "white", or "black" on an inverse display.

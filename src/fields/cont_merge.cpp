@@ -5,15 +5,20 @@
 // pieces share appears once in each direction and cancels, so what is left is the outline of
 // the band's region: outer rings counter-clockwise, holes clockwise.  Whole cells of one band
 // whose neighbour across a side is a whole cell of the same band give no edge on that side at
-// all, so a large even area costs only its outline.  Each hole is joined to the ring just above
-// it by a bridge drawn up from its top point through the band (there and back), so that every
-// outer ring with its holes is one fill area that any fill rule draws the same.  The edge
-// above a hole is found through a grid of cells over the band's extent sized by its points and
-// its shape, so the search stays short for a narrow strip as for a square.
+// all, so a large even area costs only its outline.  The two edges of a pair mostly come from
+// neighbouring cells of one row or of two rows in turn: they cancel as they meet, in a small
+// table of the open edges of the last two rows, and only the edges left open go to the band.
+// Each hole is joined to the ring just above it by a bridge drawn up from its top point
+// through the band (there and back), so that every outer ring with its holes is one fill area
+// that any fill rule draws the same.  The edge above a hole is found through a grid of cells
+// over the band's extent sized by its points and its shape, so the search stays short for a
+// narrow strip as for a square.
 #include "cont_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <span>
 #include <vector>
@@ -39,6 +44,23 @@ bool finite_points(int n, const Gpt *p)
     for (int i = 0; i < n; i++)
         if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return false;
     return true;
+}
+
+constexpr size_t PROBES = 64;  // most places the search of a hash table looks at
+
+/// The bits of a point's two numbers.
+std::uint64_t bits(const Gpt &p)
+{
+    return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(p.x)) << 32 |
+           std::bit_cast<std::uint32_t>(p.y);
+}
+
+/// The hash of the edge from lo to hi of band k; its high bits choose the place in the table
+/// of open edges.
+std::uint64_t edge_hash(int k, const Gpt &lo, const Gpt &hi)
+{
+    return bits(lo) * 0x9e3779b97f4a7c15u ^ bits(hi) * 0xc2b2ae3d27d4eb4fu ^
+           static_cast<std::uint64_t>(static_cast<unsigned>(k)) * 0x165667b19e3779f9u;
 }
 
 /// Edges left when every pair of opposite edges has cancelled.
@@ -114,6 +136,123 @@ std::vector<std::vector<Gpt>> link(std::vector<Edge> &edges)
     }
     return rings;
 }
+
+/// The order of before() as a number: the bits of x, then of y, each turned so that
+/// numbers of float order compare so as unsigned ones (finite numbers other than -0).
+std::uint64_t order_key(const Gpt &p)
+{
+    const auto turn = [](float f) {
+        const std::uint32_t u = std::bit_cast<std::uint32_t>(f);
+        return u & 0x80000000u ? ~u : u | 0x80000000u;
+    };
+    return static_cast<std::uint64_t>(turn(p.x)) << 32 | turn(p.y);
+}
+
+bool negative_zero(const Gpt &p)
+{
+    return std::bit_cast<std::uint32_t>(p.x) == 0x80000000u ||
+           std::bit_cast<std::uint32_t>(p.y) == 0x80000000u;
+}
+
+/// The rings of a band's edges without sorting them, in the common case where every point is
+/// left by one edge and entered by one: the edges then form closed paths, and a pair of
+/// opposite edges is a path of its own.  The rings are those that link() makes of the edges
+/// that cancel() leaves, in its order: every path but the pairs, from its first point (in
+/// before() order) round, the paths in the order of their first points.  trace() makes
+/// nothing and returns false when a point is left or entered twice or never, a number is -0
+/// (equal to 0, but of other bits), or the table of points is crowded where a point would
+/// go: cancel() and link() then do the work.  *left: some edge is not cancelled.
+class Tracer {
+public:
+    bool trace(const std::vector<Edge> &edges, std::vector<std::vector<Gpt>> &rings, bool *left)
+    {
+        const size_t n = edges.size();
+        if (n >= 0x7fffffffu) return false;
+        for (const Edge &e : edges)
+            if (negative_zero(e.a) || negative_zero(e.b)) return false;
+        int size_bits = 4;
+        while ((size_t{1} << size_bits) < 2 * n) size_bits++;
+        shift_ = 64 - size_bits;
+        slots_.assign(size_t{1} << size_bits, 0);
+        for (size_t i = 0; i < n; i++)
+            if (!place(edges, i)) return false;
+        next_.resize(n);
+        seen_.assign(n, 0);
+        for (size_t i = 0; i < n; i++) {
+            const unsigned j = find(edges, edges[i].b);
+            if (!j || seen_[j - 1]) return false;
+            seen_[j - 1] = 1;
+            next_[i] = j - 1;
+        }
+        seen_.assign(n, 0);
+        starts_.clear();
+        *left = false;
+        for (size_t i = 0; i < n; i++) {
+            if (seen_[i]) continue;
+            size_t first = i, len = 0;
+            std::uint64_t key = order_key(edges[i].a);
+            for (size_t e = i; !seen_[e]; e = next_[e], len++) {
+                seen_[e] = 1;
+                const std::uint64_t k = order_key(edges[e].a);
+                if (k < key) {
+                    key = k;
+                    first = e;
+                }
+            }
+            if (len != 2) *left = true;
+            starts_.push_back(Start{key, first});
+        }
+        std::sort(starts_.begin(), starts_.end(),
+                  [](const Start &u, const Start &v) { return u.key < v.key; });
+        for (const Start &s : starts_) {
+            std::vector<Gpt> ring;
+            size_t e = s.at;
+            do {
+                ring.push_back(edges[e].a);
+                e = next_[e];
+            } while (e != s.at);
+            straighten(ring);
+            if (ring.size() >= 3) rings.push_back(std::move(ring));
+        }
+        return true;
+    }
+
+private:
+    struct Start {
+        std::uint64_t key;  // the path's first point
+        size_t at;          // its edge
+    };
+    std::vector<unsigned> slots_;  // edges by first point: index + 1, 0 free
+    int shift_ = 64;
+    std::vector<size_t> next_;     // the edge that leaves the point an edge enters
+    std::vector<char> seen_;
+    std::vector<Start> starts_;
+
+    size_t slot(const Gpt &p) const { return static_cast<size_t>((bits(p) * 0x9e3779b97f4a7c15u) >> shift_); }
+
+    /// Enters edge i by its first point; false when another edge leaves that point.
+    bool place(const std::vector<Edge> &edges, size_t i)
+    {
+        const size_t mask = slots_.size() - 1;
+        const std::uint64_t key = bits(edges[i].a);
+        size_t s = slot(edges[i].a);
+        for (size_t n = 0; slots_[s]; n++, s = (s + 1) & mask)
+            if (n + 1 >= PROBES || bits(edges[slots_[s] - 1].a) == key) return false;
+        slots_[s] = static_cast<unsigned>(i + 1);
+        return true;
+    }
+
+    /// The edge (index + 1) that leaves p; 0 none.
+    unsigned find(const std::vector<Edge> &edges, const Gpt &p) const
+    {
+        const size_t mask = slots_.size() - 1;
+        const std::uint64_t key = bits(p);
+        size_t s = slot(p);
+        for (size_t n = 0; n < PROBES && slots_[s]; n++, s = (s + 1) & mask)
+            if (bits(edges[slots_[s] - 1].a) == key) return slots_[s];
+        return 0;
+    }
+};
 
 /// Where the upright line at x meets the edge from a to b (whose ends lie on either side of
 /// it): the fraction of the way along the edge.  It rises or falls steadily with x.
@@ -367,95 +506,202 @@ private:
 void ContMerge::clear()
 {
     bands_.clear();
+    last_ = nullptr;
     above_.clear();
     row_.clear();
+    above_at_.clear();
+    row_at_.clear();
+    open_.clear();
+    row_start_ = 0;
+    slots_.clear();
+    shift_ = 64;
 }
 
-void ContMerge::add(Band &band, int n, const Gpt *p, bool reverse)
+size_t ContMerge::probe(const Band &band, const Gpt &lo, const Gpt &hi) const
+{
+    const size_t mask = slots_.size() - 1;
+    size_t s = edge_hash(band.k, lo, hi) >> shift_;
+    for (size_t n = 0; n < PROBES; n++, s = (s + 1) & mask) {
+        if (!slots_[s]) return s;
+        const Open &o = open_[slots_[s] - 1];
+        if (o.band == &band && bits(o.lo) == bits(lo) && bits(o.hi) == bits(hi)) return s;
+    }
+    return NO_SLOT;
+}
+
+void ContMerge::to_band(const Open &o)
+{
+    for (int n = o.net; n > 0; n--) o.band->edges.push_back(ContEdge{o.lo, o.hi});
+    for (int n = o.net; n < 0; n++) o.band->edges.push_back(ContEdge{o.hi, o.lo});
+}
+
+// The open edges from `from` on, moved to the front and placed anew: those cancelled are
+// dropped, and one for which the search finds no free place goes to its band.  Those before
+// `split` stay before the row's first.
+void ContMerge::place_all(size_t from, size_t split)
+{
+    const size_t n = open_.size();
+    size_t kept = 0;
+    row_start_ = 0;
+    for (size_t k = from; k < n; k++) {
+        if (k == split) row_start_ = kept;
+        const Open o = open_[k];
+        if (o.net == 0) continue;
+        const size_t s = probe(*o.band, o.lo, o.hi);
+        if (s == NO_SLOT) {
+            to_band(o);
+            continue;
+        }
+        open_[kept] = o;
+        open_[kept].slot = static_cast<unsigned>(s);
+        slots_[s] = static_cast<unsigned>(++kept);
+    }
+    if (split >= n) row_start_ = kept;
+    open_.resize(kept);
+}
+
+// An edge and its opposite cancel as they meet, if they meet while both are open: most pairs
+// come from a cell and its neighbour to the left or above, so that few edges stay open and
+// the table stays small.  Pairs that meet later (or whose ends are equal numbers of other
+// bits, 0 and -0) cancel when the band is drawn, and so do edges that find the table crowded
+// where they would go: a hostile field cannot make its search long.
+void ContMerge::edge(Band &band, const Gpt &a, const Gpt &b)
+{
+    if (plain_) {
+        band.edges.push_back(ContEdge{a, b});
+        return;
+    }
+    const bool forward = before(a, b);
+    const Gpt &lo = forward ? a : b, &hi = forward ? b : a;
+    if (2 * (open_.size() + 1) > slots_.size()) {
+        const int bits_now = slots_.empty() ? 10 : 65 - shift_;
+        slots_.assign(size_t{1} << bits_now, 0);
+        shift_ = 64 - bits_now;
+        place_all(0, row_start_);
+    }
+    const size_t s = probe(band, lo, hi);
+    if (s == NO_SLOT) {
+        band.edges.push_back(ContEdge{a, b});
+    } else if (slots_[s]) {
+        open_[slots_[s] - 1].net += forward ? 1 : -1;
+    } else {
+        open_.push_back(Open{&band, lo, hi, forward ? 1 : -1, static_cast<unsigned>(s)});
+        slots_[s] = static_cast<unsigned>(open_.size());
+    }
+}
+
+// The edges of the row before this one can meet no more opposites: those left over go to
+// their bands, and this row's become the row before (all of them when every row is done).
+void ContMerge::retire(bool all)
+{
+    const size_t upto = all ? open_.size() : row_start_;
+    for (const Open &o : open_) slots_[o.slot] = 0;
+    for (size_t k = 0; k < upto; k++) to_band(open_[k]);
+    place_all(upto, open_.size());
+}
+
+// An edge across a cell meets no opposite but where a level runs along a cell's side: it goes
+// to the band at once (an opposite that does come cancels with it when the band is drawn).
+void ContMerge::add(Band &band, int n, const Gpt *p, bool reverse, unsigned inside)
 {
     for (int i = 0; i < n; i++) {
         const Gpt &a = p[i], &b = p[(i + 1) % n];
         if (same(a, b)) continue;
-        band.edges.push_back(reverse ? ContEdge{b, a} : ContEdge{a, b});
+        const Gpt &from = reverse ? b : a, &to = reverse ? a : b;
+        if (inside >> i & 1) band.edges.push_back(ContEdge{from, to});
+        else edge(band, from, to);
     }
 }
 
-ContMerge::Band &ContMerge::band(int k, int off, float upper)
+void ContMerge::find_band(int k)
 {
-    Band &b = bands_[k];
-    b.off = off;
-    b.upper = upper;
-    return b;
+    last_ = &bands_[k];
+    last_->k = k;
 }
 
-bool ContMerge::piece(int k, int off, float upper, int n, const Gpt *p)
+bool ContMerge::piece(int k, int off, float upper, int n, const Gpt *p, unsigned inside)
 {
     if (n > 1 && same(p[0], p[n - 1])) n--;
-    if (n < 3 || !finite_points(n, p) || !cont_gate_plain(n, p)) return false;
+    if (n < 3 || !finite_points(n, p) || !gate_.plain(n, p)) return false;
     const double a = signed_area(n, p);
     if (a == 0) return false;
-    add(band(k, off, upper), n, p, a < 0);
+    add(band(k, off, upper), n, p, a < 0, inside);
     return true;
 }
 
-bool ContMerge::whole(int i, int k, int off, float upper, const Gpt corner[4])
+bool ContMerge::whole(int i, int k, int off, float upper, const float x[4], const float y[4])
 {
     // Counter-clockwise in index space: corners 0, 1, 3, 2.
-    const Gpt ring[4] = {corner[0], corner[1], corner[3], corner[2]};
-    if (!finite_points(4, ring) || !cont_gate_plain(4, ring)) return false;
-    const double a = signed_area(4, ring);
+    const Corners ring = {{{x[0], y[0]}, {x[1], y[1]}, {x[3], y[3]}, {x[2], y[2]}}};
+    if (!finite_points(4, ring.p) || !gate_.plain(4, ring.p)) return false;
+    const double a = signed_area(4, ring.p);
     if (a == 0) return false;
-    band(k, off, upper);
-    if (static_cast<size_t>(i) >= row_.size()) row_.resize(static_cast<size_t>(i) + 1);
-    Whole &w = row_[static_cast<size_t>(i)];
-    w.k = k;
-    w.turn = a > 0 ? 1 : -1;
-    for (int q = 0; q < 4; q++) w.p[q] = ring[q];
+    const Band &b = band(k, off, upper);
+    const size_t at = static_cast<size_t>(i);
+    if (at >= row_.size()) {
+        row_.resize(at + 1, 0);
+        row_at_.resize(at + 1);
+    }
+    // A band's address is even, so the lowest bit is free for the turn.
+    static_assert(alignof(Band) >= 2);
+    row_[at] = reinterpret_cast<WholeKey>(&b) | (a > 0 ? 0 : 1);
+    row_at_[at] = ring;
     return true;
 }
 
-void ContMerge::side(const Whole &w, int s)
+void ContMerge::side(WholeKey key, const Corners &at, int s)
 {
     // Sides of the ring 0, 1, 3, 2: 0 bottom, 1 right, 2 top, 3 left.
-    Band &b = bands_[w.k];
-    const Gpt &a = w.p[s], &c = w.p[(s + 1) % 4];
+    Band &band = *reinterpret_cast<Band *>(key & ~WholeKey{1});
+    const Gpt &a = at.p[s], &c = at.p[(s + 1) % 4];
     if (same(a, c)) return;
-    b.edges.push_back(w.turn > 0 ? ContEdge{a, c} : ContEdge{c, a});
+    if (!(key & 1)) edge(band, a, c);
+    else edge(band, c, a);
 }
 
+// A whole cell gives the sides whose neighbour is not a whole cell of its band and turn.
 void ContMerge::end_row()
 {
-    auto match = [](const std::vector<Whole> &r, size_t i, const Whole &w) {
-        return i < r.size() && r[i].k == w.k && r[i].turn == w.turn && w.k != NONE;
-    };
-    for (size_t i = 0; i < row_.size(); i++) {
-        const Whole &w = row_[i];
-        if (w.k == NONE) continue;
-        if (i == 0 || !match(row_, i - 1, w)) side(w, 3);
-        if (!match(row_, i + 1, w)) side(w, 1);
-        if (!match(above_, i, w)) side(w, 2);
+    const size_t n = row_.size(), m = above_.size();
+    for (size_t i = 0; i < n; i++) {
+        const WholeKey w = row_[i];
+        if (!w) continue;
+        if (i == 0 || row_[i - 1] != w) side(w, row_at_[i], 3);
+        if (i + 1 >= n || row_[i + 1] != w) side(w, row_at_[i], 1);
+        if (i >= m || above_[i] != w) side(w, row_at_[i], 2);
     }
-    for (size_t i = 0; i < above_.size(); i++) {
-        const Whole &w = above_[i];
-        if (w.k != NONE && !match(row_, i, w)) side(w, 0);
+    for (size_t i = 0; i < m; i++) {
+        const WholeKey w = above_[i];
+        if (w && (i >= n || row_[i] != w)) side(w, above_at_[i], 0);
     }
     above_.swap(row_);
-    row_.assign(above_.size(), Whole{});
+    above_at_.swap(row_at_);
+    row_.assign(above_.size(), 0);
+    row_at_.resize(above_.size());
+    retire(false);
 }
 
 void ContMerge::flush(ContState &st, int type)
 {
     end_row();
     end_row();
+    retire(true);
+    Tracer tracer;
     for (auto &[k, band] : bands_) {
         // A band whose colour is "none" is not drawn, as the drawing gate does with pieces.
         const int ent = band.off >= 0 && band.off <= CONT_LEVELS ? band.off : 0;
         if (st.fill_attrib[ent].color == CLR_NONE) continue;
         std::vector<Edge> edges;
         edges.swap(band.edges);
-        cancel(edges);
-        if (edges.empty()) continue;
-        Outline outline(link(edges));
+        std::vector<std::vector<Gpt>> rings;
+        bool left = false;
+        if (plain_ || !tracer.trace(edges, rings, &left)) {
+            cancel(edges);
+            left = !edges.empty();
+            if (left) rings = link(edges);
+        }
+        if (!left) continue;
+        Outline outline(std::move(rings));
         edges.clear();
         edges.shrink_to_fit();
         st.con_off = band.off;

@@ -219,7 +219,7 @@ int CTY_open(const char *filename, int f_access, int f_type)
     st.city_file = fp;
     st.file_type = f_type;
     st.line = 0;
-    return fileno(fp);
+    return FILE_fileno(fp);
 }
 
 int CTY_getinfo(int, CTY_info *info)

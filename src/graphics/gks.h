@@ -126,6 +126,8 @@ Gint gws_output(Gws_type ws_type, const Gchar *conn_id, char *name);
 Gint gactivate_ws(Gint ws_id);
 Gint gdeactivate_ws(Gint ws_id);
 Gint gclear_ws(Gint ws_id, Gclear_flag clear_flag);
+/// -1 when no workstation is open, or when its output failed: a file that could not be written
+/// whole, the own window destroyed from outside the program (its picture lost); else 0.
 Gint gclose_ws(Gint ws_id);
 /// Re-initialises every attribute module for a Ginit_kind (GINIT_WINDOW to GINIT_META);
 /// GINIT_NONE does nothing and returns -1.
@@ -459,7 +461,10 @@ float gtext_width(const Gchar *char_string);
 typedef int (*Gmouse_func)(int kind, const char *event, float x, float y);
 /// The refresh function that the hold loop calls every refresh interval.
 typedef void (*Grefresh_func)();
-/// Holds the own window until Return, Alt-q or the end-hold notice; 0 at once on other types.
+/// Holds the own window until Return, Alt-q, a window manager's close (the window declares
+/// WM_DELETE_WINDOW; a close asked while the picture was drawn ends the hold at once) or the
+/// end-hold notice: 0; -1 when the window is destroyed from outside the program meanwhile (the
+/// hold ends, never waits on).  0 at once on other types.
 Gint ghold(Gint ws_id);
 /// Handles every event already queued, without waiting; the number of user events (key
 /// presses and button releases) among them.

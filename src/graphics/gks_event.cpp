@@ -1,8 +1,9 @@
 // Events and the hold loop of the own window: the reader and dispatcher of its X11 events, every
 // key and button binding, the rubber band, resizes and exposures, the notices of a drawer in the
-// loop window protocol, the key-driven dumps, and the hold loop that keeps a finished picture on
-// the screen.  Events are read only on the own window and only while the event-processing switch
-// is on; nothing here waits for an event except the hold loop.
+// loop window protocol, a window manager's close and the window's end, the key-driven dumps, and
+// the hold loop that keeps a finished picture on the screen.  Events are read only on the own
+// window and only while the event-processing switch is on; nothing here waits for an event
+// except the hold loop, which ends when the window is destroyed under it.
 #include "gks.h"
 #include "gks_x11_internal.h"
 #include "gks_internal.h"
@@ -50,6 +51,7 @@ struct State {
 
     int refresh = 0;  // seconds between refresh calls, 0 none
     Grefresh_func refresh_CB = nullptr;
+    bool close_asked = false;  // the window manager asked to close the window before the hold
 };
 State &state() { return vyk::state_record<State>(); }
 
@@ -57,6 +59,13 @@ bool events_on()
 {
     return gchk_graphics() && (gdev().caps & GDEV_OWN_WINDOW) && gget_cache() && gget_display() &&
            gget_root_window();
+}
+
+// The own window is open but was destroyed from outside the program.
+bool window_lost()
+{
+    return gchk_graphics() && (gdev().caps & GDEV_OWN_WINDOW) && gget_display() &&
+           !gget_root_window();
 }
 
 short to_short(long v)
@@ -376,6 +385,23 @@ void notice(const XClientMessageEvent &message)
     gset_win_title_extra("");
 }
 
+// A window manager's close ends the hold as Return does; asked before the hold (while the
+// picture is drawn), it ends the hold as soon as that begins.  Other messages of the window
+// manager's protocols are passed over; every other client message is a notice.
+void client_message(const XClientMessageEvent &message)
+{
+    State &st = state();
+    switch (gx_client_message(message)) {
+    case GX_CLOSE_REQUEST:
+        st.user_event = 1;
+        if (st.input_mode == 1 || st.input_mode == 2) st.input_mode = 3;
+        else st.close_asked = true;
+        break;
+    case GX_NOTICE: notice(message); break;
+    case GX_WM_OTHER: break;
+    }
+}
+
 void configure(const XConfigureEvent &config)
 {
     if (config.window != gget_root_window()) return;
@@ -424,7 +450,10 @@ int gprocess_x11_event(XEvent *event)
     case FocusIn:
     case FocusOut: break;
     case ConfigureNotify: configure(event->xconfigure); break;
-    case ClientMessage: notice(event->xclient); break;
+    case ClientMessage: client_message(event->xclient); break;
+    case DestroyNotify:
+        if (event->xdestroywindow.window == gget_root_window()) gx_window_destroyed();
+        break;
     case KeyPress:
         st.user_event = 1;
         if (st.input_mode == 1 || st.input_mode == 2) key_press(event->xkey);
@@ -480,11 +509,13 @@ int gprint_event()
 Gint ghold(Gint)
 {
     State &st = state();
-    if (!events_on()) return 0;
+    // The own window destroyed before the hold: nothing is left to hold.
+    if (!events_on()) return window_lost() ? -1 : 0;
     gcheck_event();
     gsync();
     if (gget_looping()) VYK_init_time();
-    st.input_mode = 1;
+    st.input_mode = st.close_asked ? 3 : 1;
+    st.close_asked = false;
     int64_t next_refresh = static_cast<int64_t>(std::time(nullptr)) + st.refresh;
     int idle = 0;
     // Polls for events: ten times a second for 5 seconds after the last user event, then twice.
@@ -520,17 +551,22 @@ Gint ghold(Gint)
             if (st.refresh > 0) poll();
             else gwait_event();
         }
+        // The window destroyed meanwhile: nothing would end the hold, and nothing is shown.
+        if (!events_on()) break;
         const int64_t now = std::time(nullptr);
         if (st.refresh > 0 && st.refresh_CB && next_refresh < now) {
             st.refresh_CB();
             next_refresh += st.refresh;
         }
     }
+    // The hold ends by the user (Return, Alt-q, a close, the end-hold notice), or with the
+    // window gone: -1.
+    const int result = st.input_mode == 3 ? 0 : -1;
     st.input_mode = 0;
     gbell(50);
     gset_cursor(0);
     gsync();
-    return 0;
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -543,6 +579,7 @@ int ginit_event(int type)
     st.band = Band{};
     if (type == 0) {
         st.input_mode = 0;
+        st.close_asked = false;
         // The open of the own window consumes the window's first structure or exposure event;
         // when that was its MapNotify (no window manager) no other one follows, so the window
         // counts as mapped when the server reports it mapped now.  Under a window manager the

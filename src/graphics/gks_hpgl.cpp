@@ -7,7 +7,6 @@
 // shade and line type are written only when they change.
 #include "gks.h"
 #include "gks_internal.h"
-#include "vyk.h"
 #include "vyk_state_internal.h"
 
 #include <cerrno>

@@ -266,7 +266,8 @@ int gx_open_window();
 /// Attaches to a window of the loop window program; items are the connection items.
 int gx_attach_window(int count, char **items, int pix_mode);
 /// Own window: destroys the window and its pixmap.  Both X11 types: forgets the window ids
-/// and frees the root graphics context.
+/// and frees the root graphics context.  0, or -1 when the own window had been destroyed from
+/// outside the program (its picture was lost).
 int gx_close_window(Gws_type type);
 /// Sends the loop window a notice (2 new frame, 9 end the hold) and synchronises.
 int gx_send_notice(int code);

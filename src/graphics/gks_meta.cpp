@@ -490,7 +490,7 @@ bool is_own_output(FILE *in)
     State &st = state();
     if (!st.out.file) return false;
     struct stat a, b;
-    if (fstat(fileno(in), &a) != 0 || fstat(fileno(st.out.file), &b) != 0) return false;
+    if (fstat(FILE_fileno(in), &a) != 0 || fstat(FILE_fileno(st.out.file), &b) != 0) return false;
     return S_ISREG(a.st_mode) && file_ident_is(a, file_ident(b));
 }
 

@@ -11,7 +11,6 @@
 // that the prolog applies.
 #include "gks.h"
 #include "gks_internal.h"
-#include "vyk.h"
 #include "vykgks.h"
 #include "img.h"
 #include "vyk_state_internal.h"

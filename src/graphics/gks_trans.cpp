@@ -3,7 +3,6 @@
 // equal scales on both axes, and the current viewport is the clip region on every device.
 #include "gks.h"
 #include "gks_internal.h"
-#include "vyk.h"
 #include "vyk_state_internal.h"
 
 #include <array>

@@ -176,6 +176,14 @@ void set_stipple(int pattern)
 int Xerror_handler(Display *display, XErrorEvent *error)
 {
     xerror.flag = 1;
+    // A request on the own window that another program destroyed: the window is gone (the
+    // program made it and names no other), which is said once, not an error of the program's.
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+        error->resourceid != 0 && error->resourceid == gget_root_window() &&
+        (gdev().caps & GDEV_OWN_WINDOW)) {
+        gx_window_destroyed();
+        return 0;
+    }
     if (!xerror.print) return 0;
     char text[80] = "";
     char request[60] = "";
@@ -320,7 +328,7 @@ int x11_close()
     Display *display = gget_display();
     gdelete_all_frames();
     greset_zoom();  // a magnified picture belongs to this window only
-    gx_close_window(GWS_X11);
+    const int closed = gx_close_window(GWS_X11);  // -1: the window was lost to another program
     free_contexts();
     if (display) {
         if (Colormap cmap = gget_user_cmap()) {
@@ -331,7 +339,7 @@ int x11_close()
     }
     gclear_objs();
     grelease_x_handlers();
-    return 0;
+    return closed;
 }
 
 int pix_close()

@@ -34,6 +34,17 @@ int gx_let_go_display();
 unsigned long gget_red_mask();
 unsigned long gget_grn_mask();
 unsigned long gget_blu_mask();
+/// What a client message to the own window is: a notice of the loop window protocol, a window
+/// manager's request to close the window (WM_DELETE_WINDOW, which the window declares among its
+/// WM_PROTOCOLS), or another message of the window manager's protocols (passed over).
+enum Gx_client_message { GX_NOTICE, GX_CLOSE_REQUEST, GX_WM_OTHER };
+Gx_client_message gx_client_message(const XClientMessageEvent &message);
+/// The own window was destroyed from outside the program (the server reported its end, or a
+/// request on it found it gone): says so once and forgets the window, so that no request names
+/// it again and the hold and every wait on its events end; the picture stays in the pixmap, and
+/// the workstation's close reports the failure.  Makes no request (an X11 error handler may
+/// call it).
+void gx_window_destroyed();
 
 // ---------------------------------------------------------------------------------------------
 // The X11 back end: the graphics contexts and their drawing (gks_x11.cpp)

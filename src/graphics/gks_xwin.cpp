@@ -64,6 +64,7 @@ struct State {
     unsigned long red_mask = 0, grn_mask = 0, blu_mask = 0;
     Cursor cursors[NUM_CURSORS] = {};  // each made on its first use (see cursor_of)
     bool own_window_shown = false;     // cursors go to the program's own window only
+    bool destroyed = false;            // the own window was destroyed from outside the program
     int cursor = 0;
     int icon = 0;
     int fixed_size = 0;
@@ -247,6 +248,10 @@ void set_properties(Window win, XSizeHints &hints)
     for (char *c = st.win_title; *c; c++)
         if (*c == '_') *c = ' ';
     XSetStandardProperties(st.display, win, st.win_title, st.win_title, 0, nullptr, 0, &hints);
+    // A window manager's close asks the program (as Return does) instead of cutting its
+    // connection.
+    Atom close = XInternAtom(st.display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(st.display, win, &close, 1);
 
     const char *iconic = gx_get_default("iconic");
     if (iconic && stricmp(iconic, "on") == 0) st.icon = 1;
@@ -444,6 +449,7 @@ int gx_open_display(const char *name)
 int gx_open_window()
 {
     State &st = state();
+    st.destroyed = false;
     XSizeHints hints = size_hints();
     if (std::getenv("vykinverse")) gset_inverse(1);
     video_colours();
@@ -477,6 +483,7 @@ int gx_let_go_display()
     for (Cursor &c : st.cursors) c = 0;
     st.icon_pixmap = 0;
     st.own_window_shown = false;
+    st.destroyed = false;
     close(fd);
     return 0;
 }
@@ -529,6 +536,8 @@ int gx_attach_window(int count, char **items, int pix_mode)
 int gx_close_window(Gws_type type)
 {
     State &st = state();
+    const bool lost = st.destroyed;
+    st.destroyed = false;
     if (st.display && type == GWS_X11) {
         if (st.root_window) {
             XUnmapWindow(st.display, st.root_window);
@@ -544,7 +553,29 @@ int gx_close_window(Gws_type type)
         st.own_window_shown = false;
     }
     forget_window();
-    return 0;
+    return lost ? -1 : 0;
+}
+
+Gx_client_message gx_client_message(const XClientMessageEvent &message)
+{
+    State &st = state();
+    const Atom protocols = st.display ? XInternAtom(st.display, "WM_PROTOCOLS", True) : 0;
+    if (protocols == 0 || message.message_type != protocols) return GX_NOTICE;
+    const Atom close = XInternAtom(st.display, "WM_DELETE_WINDOW", True);
+    const bool asked = message.format == 32 && close != 0 &&
+                       static_cast<Atom>(message.data.l[0]) == close;
+    return asked ? GX_CLOSE_REQUEST : GX_WM_OTHER;
+}
+
+void gx_window_destroyed()
+{
+    State &st = state();
+    if (!st.root_window || !st.own_window_shown) return;
+    MESS_print(M_ERROR, "X11: the window was destroyed from outside the program; its picture "
+                        "is lost\n");
+    st.destroyed = true;
+    st.root_window = 0;
+    st.own_window_shown = false;
 }
 
 int gx_send_notice(int code)

@@ -158,6 +158,13 @@ void apply_label_item(const char *item, bool (&done)[PLT_LABEL_POS])
 
 int PLT_label_item_known(const char *item) { return item && label_form(item) ? 1 : 0; }
 
+int PLT_label_item_pos(const char *item)
+{
+    if (!item || !label_form(item)) return -1;
+    const char *text = item[2] == ':' ? item + 3 : item + 4;
+    return text[0] != '\0' ? pos_of(item) : -1;
+}
+
 void plt_label_resource(bool (&done)[PLT_LABEL_POS])
 {
     const word_list list = RES_word_list("label");

@@ -80,5 +80,8 @@ int PLT_label_format(const char *form, char *str, size_t size = PLT_FORMAT_LEN);
 /// uc, ur, ll, lc, lr), then ':' and its text, or a line digit, a separator and the text of
 /// that line; else 0 (the item is passed over).
 int PLT_label_item_known(const char *item);
+/// The position (0 to 5) that an item of the `label` resource writes its text to; -1 for an
+/// item without a label's form or without text.
+int PLT_label_item_pos(const char *item);
 
 #endif

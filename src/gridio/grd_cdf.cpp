@@ -19,6 +19,7 @@
 // place, under its lock: an append that is refused or fails leaves the file as it was.  A
 // record whose every value is written is written without the library's prefill.
 #include "grd_file_internal.h"
+#include "vykcdf.h"
 #include "map.h"
 
 #include <netcdf.h>

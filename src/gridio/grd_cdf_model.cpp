@@ -10,7 +10,8 @@
 // honoured being left out with a warning naming the file; the coordinates are read in the
 // reader's units (forecast hours, hPa, degrees north and east) from the units they state
 // (units the reader does not know are taken as its own, with a warning naming file, variable
-// and units; forecast times that are no whole hours refuse the file, named); indices are
+// and units; forecast times that are no whole hours, and latitudes or longitudes in a unit of
+// length, which are projected y or x, refuse the file, named); indices are
 // checked against the variables' lengths, a variable is read as a grid only when it has a
 // latitude and a longitude dimension (in whatever order the file stores them: each grid is read
 // in one call, in the reader's order), and the grid's size is bounded before anything is
@@ -31,8 +32,10 @@
 #include "vykvar.h"
 #include "vyk_state_internal.h"
 
+#include <fcntl.h>
 #include <netcdf.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -522,6 +525,22 @@ void finish_rows(const Rows &r, long nx, bool east_first, bool ring)
     }
 }
 
+/// Whether the file name can hold n values: a classic file stores every value of its variables,
+/// at least a byte each, so that one of fewer bytes holds no such grid; a netCDF-4 file is read
+/// through its classic copy, which holds every value of the variables read (within the limits
+/// of its reader) however few bytes they are deflated into or left unwritten in.
+bool holds_values(const char *name, size_t n)
+{
+    const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat sb;
+    const bool holds = fstat(fd, &sb) == 0 &&
+                       (CDF_file_form(fd) == CDF_FORM_HDF5 ||
+                        static_cast<unsigned long long>(sb.st_size) >= n);
+    close(fd);
+    return holds;
+}
+
 /// Reads the values of the current product: the file's rows from the south (or from the
 /// north when the latitudes fall), each of nx values (nx - 1 for a ring) from the west (or
 /// from the east when the longitudes fall), into the record's array with no copy of the grid
@@ -539,9 +558,7 @@ int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, b
         return -1;
     }
     const size_t n = static_cast<size_t>(nx) * static_cast<size_t>(ny);
-    // Every value takes at least a byte of the file: a larger grid is not in it.
-    struct stat sb;
-    if (stat(f->name, &sb) != 0 || static_cast<unsigned long long>(sb.st_size) < n) {
+    if (!holds_values(f->name, n)) {
         MESS_print(M_WARN, "GRD_read: netCDF grid file %s is too small for a %d x %d grid\n",
                    f->name, nx, ny);
         return -1;

@@ -179,6 +179,17 @@ bool even_axis(const std::vector<double> &v, bool lon, Model_even &e, char *why,
     return true;
 }
 
+/// Whether a units text is a length in the unit vocabulary ("m", "km", "metres", ...): latitudes
+/// or longitudes in such units are projected y or x, which no latitude and longitude place.
+bool length_units(const std::string &units)
+{
+    double scale, offset;
+    char why[160];
+    return !units.empty() &&
+           CDF_units_conversion(CDF_LENGTH, units.c_str(), "m", &scale, &offset, why,
+                                sizeof why) == 0;
+}
+
 }  // namespace
 
 /// A text attribute of a variable (empty when absent or not text).
@@ -341,10 +352,11 @@ bool model_file_axis(const GRD_file *f, bool lon, Model_even &e, char *why, size
 }
 
 /// Whether the coordinates of the file (forecast times, levels, latitudes, longitudes) can be
-/// read: numbers whose packing cannot be honoured, forecast times that are no whole hours and
-/// latitudes or longitudes that are not evenly spaced refuse the file; units the reader does
-/// not know are taken as its own (forecast hours, hPa, degrees), named in a warning (with the
-/// file, the variable and the units).
+/// read: numbers whose packing cannot be honoured, forecast times that are no whole hours,
+/// latitudes or longitudes in a unit of length (projected y or x) and latitudes or longitudes
+/// that are not evenly spaced refuse the file; other units the reader does not know are taken
+/// as its own (forecast hours, hPa, degrees), named in a warning (with the file, the variable
+/// and the units).
 bool model_coordinates_ok(const GRD_file *f)
 {
     const CDF_quiet quiet;
@@ -358,10 +370,15 @@ bool model_coordinates_ok(const GRD_file *f)
         const bool packed = model_packing(f->fd, id, &p, why, sizeof why);
         if (!packed && !CDF_is_number_type(type))
             continue;  // no numbers to read (the product goes unplaced or unlabelled)
+        const bool lat = id == f->lat1_id, lon = id == f->lon1_id;
+        const std::string units = model_text_att(f->fd, id, "units");
         // Times ("UNIT since DATE") in units that are not read are not taken for hours.
         CDF_packing t;
-        if (packed && CDF_get_units(id, u.q, u.own, &p, why, sizeof why) != 0 &&
-            (!CDF_units_are_time(model_text_att(f->fd, id, "units").c_str()) ||
+        if (packed && (lat || lon) && length_units(units)) {
+            std::snprintf(why, sizeof why, "units \"%s\" are a length (a projected %s axis), "
+                          "which is not placed", units.c_str(), lat ? "y" : "x");
+        } else if (packed && CDF_get_units(id, u.q, u.own, &p, why, sizeof why) != 0 &&
+            (!CDF_units_are_time(units.c_str()) ||
              CDF_get_units(id, CDF_TIME, VALID_UNITS, &t, why, sizeof why) == 0)) {
             CDF_get_units(id, u.q, u.own, &p, why, sizeof why);
             MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; its values are taken as %s\n",
@@ -381,8 +398,8 @@ bool model_coordinates_ok(const GRD_file *f)
                     }
         }
         Model_even e;
-        if (packed && (id == f->lat1_id || id == f->lon1_id))
-            model_file_axis(f, id == f->lon1_id, e, why, sizeof why);
+        if (packed && why[0] == '\0' && (lat || lon))
+            model_file_axis(f, lon, e, why, sizeof why);
         if (why[0] != '\0') {
             MESS_print(M_WARN, "GRD_getinfo: %s: variable %s: %s; the file is not read\n",
                        f->name, name, why);

@@ -6,6 +6,7 @@
 #define GRD_CDF_MODEL_INTERNAL_H
 
 #include "grd_file_internal.h"
+#include "vykcdf.h"
 
 #include <cstddef>
 #include <cstdint>

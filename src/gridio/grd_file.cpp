@@ -51,9 +51,6 @@ State &state()
     return vyk::state_record<State>();
 }
 
-/// Bytes read by kind detection.
-constexpr size_t CHK_BYTES = 200;
-
 /// The back ends, in the order of detection: a GRIB bulletin behind its count of octets before
 /// the text grid files that begin with a digit; VYKGRID4 before the VYKGRID it begins with; a
 /// GRIB message after other bytes before the HDF5 signature of netCDF-4 after a user block (one
@@ -236,7 +233,7 @@ int GRD_chktype(const char *filename)
     if (!FILE_is_file(filename)) return -1;  // a FIFO's first bytes would be lost to the look
     FILE *fp = FILE_open_lookup(filename, "GRD_chktype");
     if (!fp) return -1;
-    unsigned char b[CHK_BYTES];
+    unsigned char b[GRD_CHK_BYTES];
     const size_t n = std::fread(b, 1, sizeof b, fp);
     const int kind = kind_of(GRD_head{b, n, fp});
     FILE_close(fp);

@@ -22,6 +22,8 @@
 
 /// Slots of the table.
 constexpr int GRD_MAX_FILES = 15;
+/// Octets at a file's start that kind detection reads.
+constexpr int GRD_CHK_BYTES = 200;
 
 /// File kinds (GRD_file::type).
 enum GRD_kind : int {
@@ -116,9 +118,9 @@ enum { GRD_OUT_FAILED = 1, GRD_OUT_ABANDONED = 2 };
 /// written as a text, binary or GRIB stream.  The slot, or -1 (nothing printed unless the name
 /// was refused).
 int GRD_open(const char *filename, int f_access, int *f_type);
-/// The kind of a file from its first 200 bytes (netCDF-4 from the HDF5 signature, at the start
-/// or after a user block), or -1 (also for standard streams and commands, which detection would
-/// consume).
+/// The kind of a file from its first GRD_CHK_BYTES bytes (netCDF-4 from the HDF5 signature, at
+/// the start or after a user block), or -1 (also for standard streams and commands, which
+/// detection would consume).
 int GRD_chktype(const char *filename);
 /// Attaches a GRIB index file to an open GRIB slot: 0, or -1 (not GRIB, no name, index files
 /// off, cannot be opened).

@@ -7,7 +7,7 @@
 // stepped over with a warning and get no product number, so a header scan and a read with
 // values count products alike.  After every read the stream stands at the start (framing
 // included) of the product read.  The kind's row of the grid-file table is defined here.
-#include "grib2_internal.h"
+#include "grib_state_internal.h"
 #include "vykgrd.h"
 #include "vykvar.h"
 
@@ -26,11 +26,12 @@ const GRIB_edition *edition_row(int edition_octet)
     return nullptr;
 }
 
-/// Why a message is stepped over, or NULL when it is decoded.
-const char *passed_over(const GRIB_edition *row)
+/// Why a message (as its framing found it, and its end) is stepped over, or NULL when it is
+/// decoded.
+const char *passed_over(const GRIB_edition *row, const GRIB_found &m, const GRIB_end &end)
 {
-    if (GRIB_size_refused()) return "its length or its sections";
-    switch (GRIB_get_type()) {
+    if (end.refused) return "its length or its sections";
+    switch (m.type()) {
     case 'D': return "a GRID message";
     case 'R': return "a BUFR message";
     default: break;
@@ -92,7 +93,7 @@ int continuation(GRD_file *f, int slot, GRD_report *grd, int rep_type)
     GRD_pos &p = grd_pos(f);
     if (!grib_seek(f->file, p.cur_pos)) return -1;
     grd->datim[0] = grd->info[0] = '\0';
-    const GRIB_context named(f->name, p.msg_pos, p.field, met_before(p, p.cur_pos, rep_type));
+    const GRIB_context named(f, p.msg_pos, p.field, met_before(p, p.cur_pos, rep_type));
     const int r = grib2_continue(slot, grd, rep_type);
     const char *why = damaged(f->file, p.msg_checked, r);
     if (r == GRIB_SHORT && !why) {
@@ -145,6 +146,8 @@ int locate(int slot, GRD_file *f, GRD_report *grd, int rep_type)
 int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type)
 {
     GRD_pos &p = grd_pos(f);
+    const GRIB_state *s = grib_state(f);
+    if (!s) return -1;
     grib_octets_forget(f);
     if (p.pcont) {
         const int r = continuation(f, slot, grd, rep_type);
@@ -155,19 +158,22 @@ int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type)
         if ((std::feof(f->file) || std::ftell(f->file) != p.cur_pos) &&
             !grib_seek(f->file, p.cur_pos))
             return -1;
-        const GRIB_context named(f->name, p.cur_pos, 0, met_before(p, p.cur_pos, rep_type));
+        const GRIB_context named(f, p.cur_pos, 0, met_before(p, p.cur_pos, rep_type));
         if (GRIB_header(slot) != 1) return -1;
-        const long end = GRIB_next(slot, 0);
+        GRIB_end found;
+        const long end = GRIB_next(slot, 0, &found);
         if (end < 0) return -1;
-        const long checked_end = grib_checked_end();
-        const GRIB_edition *row = edition_row(GRIB_get_edition());
-        const char *why = passed_over(row);
+        // The message the framing found in the file (its decoder reads no other).
+        const char type = s->found.type();
+        const int edition = s->found.edition();
+        const GRIB_edition *row = edition_row(edition);
+        const char *why = passed_over(row, s->found, found);
         int r = 0;
         if (!why) {
             grd->datim[0] = grd->info[0] = '\0';
             p.wind = 0;
-            r = row->decode(slot, grd, rep_type);
-            why = damaged(f->file, checked_end, r);
+            r = row->decode(slot, grd, rep_type, found);
+            why = damaged(f->file, found.checked, r);
             if (r == GRIB_SHORT && !why) {
                 grib_warn("GRIB: the message ends before its sections do");
                 return -1;
@@ -176,14 +182,14 @@ int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type)
         }
         if (why) {
             // GRID and BUFR messages stand between GRIB messages in feeds: no product is lost.
-            const bool refused = GRIB_get_type() == 'B';
+            const bool refused = type == 'B';
             static constexpr char passed[] = "GRIB: the message is passed over (%s): it is no "
                                              "product, and the products after it are numbered "
                                              "without it";
             // (A length refused was named, and the message said not to be read, by its check.)
-            if (!GRIB_size_refused() && refused)
+            if (!found.refused && refused)
                 grib_refuse(f, why, passed, why);
-            else if (!GRIB_size_refused())
+            else if (!found.refused)
                 grib_warn(passed, why);
             if (refused) count_refused(p, p.cur_pos);
             if (end <= p.cur_pos) return -1;  // never back, never in place
@@ -194,9 +200,9 @@ int find_product(int slot, GRD_file *f, GRD_report *grd, int rep_type)
         p.cont = 0;
         p.msg_pos = p.cur_pos;
         p.msg_end = end;
-        p.msg_checked = checked_end;
+        p.msg_checked = found.checked;
         p.field = 0;
-        if (GRIB_get_edition() == 2) follow_field(slot, p, end);
+        if (edition == 2) follow_field(slot, p, end);
         grib_seek(f->file, p.cur_pos);
         return r == GRIB_DECODED ? 0 : 1;
     }
@@ -298,13 +304,16 @@ void grib_free_state(GRD_file *f) { grd_free_state<GRIB_state>(f); }
 /// is read, and named there).  false when the stream holds no GRIB message.
 bool first_message(int slot, GRD_file *f)
 {
+    const GRIB_state *s = grib_state(f);
+    if (!s) return false;
+    const GRIB_found &m = s->found;  // the message found, in the file's state
     for (;;) {
         if (GRIB_header(slot) != 1) return false;
-        const bool grib = GRIB_get_type() == 'B';
-        const int edition = GRIB_get_edition();
+        const bool grib = m.type() == 'B';
+        const int edition = m.edition();
         if (grib && (edition == 1 || edition == 2)) return true;
         const long after = std::ftell(f->file);
-        if (grib && grib_stray_magic()) {
+        if (grib && grib_stray_magic(m)) {
             // Letters that begin no message: the search goes on behind them (a listing of the
             // file's products names them where it meets them).
             if (!grib_seek(f->file, after - 4)) return false;
@@ -329,7 +338,7 @@ int grib_getinfo(int slot, GRD_file *f, GRD_info *info)
     }
     info->grid_type = 0;
     std::rewind(f->file);
-    const GRIB_context named(f->name, -1);
+    const GRIB_context named(f, -1);
     if (!first_message(slot, f)) {
         MESS_print(M_WARN, "GRD_getinfo: no GRIB message in %s\n", f->name);
         return -1;
@@ -353,7 +362,7 @@ int grib_read_product(int slot, GRD_file *f, GRD_report *grd, int rep_type, int 
     GRD_pos &p = grd_pos(f);
     p.located = p.last_refused = false;
     if (rep_type != GRD_READ_VALUES) {
-        const GRIB_context named(f->name, l->offset, l->field);
+        const GRIB_context named(f, l->offset, l->field);
         grib_index_header(f, *l, grd, rep_type);
         return 0;
     }

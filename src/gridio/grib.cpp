@@ -1,466 +1,87 @@
-// GRIB framing and message search: the framing before each message (heading line, LDM
-// bulletin, size line, none), the WMO heading, the indicator section and the edition, the
-// message's end, the file's first date, raw copies of a message, and the two numeric
-// conversions of GRIB edition 1 (IBM floating point, power-of-two scale factors).
-//
-// The magic is found with a sliding window, so a magic right after a stray 'G' or 'B' ("GGRIB")
-// is found.  The framings are tried in the order heading line, LDM, size line, bare.  Stated
-// lengths are checked before the stream moves by them: a whole message too long to be taken is
-// stepped over by its length; a length that does not end at an end section is read to where
-// the message's sections end at one; a message whose sections lead to none, or too short to
-// hold them, is left behind its indicator section (the letters "GRIB" of an edition without a
-// length whose octets 5 to 7 are none, behind its magic), each with a warning, so that no
-// message after it is lost.  The sections followed from any offset are followed once per open
-// file, so a file of stray indicators costs time in proportion to its size.  A refused message
-// is named by the offset of its letters "GRIB"; the first few refusals of a kind in an open
-// file are named, the further ones only counted.
-#include "grib2_internal.h"
+// GRIB: the message read last, of whichever file (the one record the decoder keeps for the
+// process, which the getters that take no slot answer from), the decoders' warnings and
+// refusals (each kind named ten times in an open file, then counted), the streams' octets, the
+// file's first date, raw copies of a product, the corrupt-data threshold, and the two numeric
+// conversions of GRIB edition 1 (IBM floating point, power-of-two scale factors).  The framing
+// and message search are grib_frame.cpp's (with the scanner of grib_scan.cpp), the grid
+// placing both editions share grib_grid.cpp's.
+#include "grib_state_internal.h"
 #include "vyk_state_internal.h"
+#include "vykstr.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
-#include <numbers>
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
-/// Octets of the magic, and of the indicator section: editions 0 and 1, edition 2.
-constexpr long MAGIC_LEN = 4;
-constexpr int IND_LEN_1 = 8;
-constexpr int IND_LEN_2 = 16;
-/// The smallest edition-1 message: indicator, product definition, data header, end section.
-constexpr long MIN_SIZE_1 = 8 + 28 + 11 + 4;
-/// The smallest edition-2 message: indicator, identification, end section.
-constexpr long MIN_SIZE_2 = 16 + 21 + 4;
-/// Octets after the message that the heading-line and LDM framings add (CR CR LF ETX); one
-/// after an edition-1 message in the heading-line framing.
-constexpr long TRAILER_2 = 4;
-constexpr long TRAILER_1_HEADING = 1, TRAILER_1_LDM = 4;
 /// Octets GRIB_get_info reads after the indicator section.
 constexpr size_t INFO_LEN = 40;
 
-constexpr int SOH = 0x01, ETX = 0x03;
-
-constexpr uint32_t magic(const char *m)
-{
-    return (uint32_t(uint8_t(m[0])) << 24) | (uint32_t(uint8_t(m[1])) << 16) |
-           (uint32_t(uint8_t(m[2])) << 8) | uint32_t(uint8_t(m[3]));
-}
-constexpr uint32_t MAGIC_GRIB = magic("GRIB"), MAGIC_GRID = magic("GRID"),
-                   MAGIC_BUFR = magic("BUFR");
-
+/// The corrupt-data threshold, and the file and message the decoders' warnings name.
 struct State {
-    unsigned char ind[IND_LEN_2] = {};  // indicator section of the current message
-    char wmo_header[GRIB_HEADING_MAX + 1] = "";
-    int version = -1;       // edition of the last message found
-    int discipline = -1;    // discipline octet of the last edition-2 message
-    long grid_size = 0;     // size-line framing: the absolute end of the message
-    long cur_pos = 0;       // start of the message GRIB_get_raw copied last
-    long new_pos = 0;       // its end (after a search: the position behind octet 8)
-    int bad_max = -1;       // threshold of the edition-1 corrupt-data check; -1 off
-    bool refused = false;   // the last GRIB_next refused the stated length
-    long checked_end = -1;  // and the end of the message's own octets when it found its end
-                            // section where it put the end; -1 not found so
-    const char *file = nullptr;  // the file and message the warnings are about, while named
+    int bad_max = -1;               // threshold of the edition-1 corrupt-data check; -1 off
+    const GRD_file *rec = nullptr;  // the file and message the warnings are about, while named
     long offset = -1;
-    int field = 0;               // and the message's field (0 the first)
-    bool again = false;          // its warnings were given before: they are not repeated
+    int field = 0;                  // and the message's field (0 the first)
+    bool again = false;             // its warnings were given before: they are not repeated
 };
 
 State &state() { return vyk::state_record<State>(); }
 
-bool is_ws(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// ---------------------------------------------------------------------------------------------
-// A small scanner with the rules of the C library's formatted input: a white-space directive
-// takes any run of white space (none too), a literal must match or the mismatching character
-// stays in the stream, a conversion takes at least one character.
-// ---------------------------------------------------------------------------------------------
-
-enum Scan { SCAN_OK, SCAN_NO, SCAN_EOF };
-
-void skip_ws(FILE *fp)
-{
-    int c;
-    while ((c = std::getc(fp)) != EOF && is_ws(c)) {
-    }
-    if (c != EOF) std::ungetc(c, fp);
-}
-
-Scan literal(FILE *fp, int want)
-{
-    const int c = std::getc(fp);
-    if (c == EOF) return SCAN_EOF;
-    if (c == want) return SCAN_OK;
-    std::ungetc(c, fp);
-    return SCAN_NO;
-}
-
-/// Up to max characters none of which is in stop (and none a NUL), at least one: %max[^stop].
-Scan chars_until(FILE *fp, const char *stop, char *out, int max)
-{
-    int n = 0, c = EOF;
-    while (n < max && (c = std::getc(fp)) != EOF) {
-        if (std::strchr(stop, c) != nullptr && c != '\0') {
-            std::ungetc(c, fp);
-            break;
-        }
-        if (out) out[n] = static_cast<char>(c);
-        n++;
-    }
-    if (out) out[n] = '\0';
-    if (n == 0) return c == EOF ? SCAN_EOF : SCAN_NO;
-    return SCAN_OK;
-}
-
-/// A decimal number after optional white space: %ld.
-Scan number(FILE *fp, long *v)
-{
-    skip_ws(fp);
-    int c = std::getc(fp);
-    if (c == EOF) return SCAN_EOF;
-    bool neg = false;
-    if (c == '-' || c == '+') {
-        neg = c == '-';
-        c = std::getc(fp);
-    }
-    if (c == EOF || !std::isdigit(c)) {
-        if (c != EOF) std::ungetc(c, fp);
-        return SCAN_NO;
-    }
-    long r = 0;
-    while (c != EOF && std::isdigit(c)) {
-        if (r < 100000000000L) r = r * 10 + (c - '0');
-        c = std::getc(fp);
-    }
-    if (c != EOF) std::ungetc(c, fp);
-    *v = neg ? -r : r;
-    return SCAN_OK;
-}
-
-/// A literal text; the first mismatch ends it.
-Scan text(FILE *fp, const char *s)
-{
-    for (; *s; s++) {
-        const Scan r = literal(fp, static_cast<unsigned char>(*s));
-        if (r != SCAN_OK) return r;
-    }
-    return SCAN_OK;
-}
-
-/// The heading of the LDM and size-line framings: white space, up to 30 characters up to CR
-/// or LF, white space.
-Scan heading(FILE *fp)
-{
-    State &st = state();
-    skip_ws(fp);
-    char h[GRIB_HEADING_MAX + 1];
-    const Scan r = chars_until(fp, "\r\n", h, GRIB_HEADING_MAX);
-    if (r != SCAN_OK) return r;
-    skip_ws(fp);
-    strfcpy(st.wmo_header, h);
-    return SCAN_OK;
-}
-
-/// The slot's record when it holds an open stream, else NULL.
-GRD_file *stream_file(int grd_fd)
-{
-    GRD_file *f = GRD_get_gfile(grd_fd);
-    return f && f->file ? f : nullptr;
-}
-
-/// The octets 5 to 8 (and 9 to 16 for edition 2) of an indicator section whose magic is in
-/// st.ind; the result of GRIB_search.
-int read_indicator(FILE *fp)
-{
-    State &st = state();
-    std::memset(st.ind + 4, 0, sizeof st.ind - 4);
-    if (!grib_read(fp, st.ind + 4, 4)) return -1;
-    st.new_pos = std::ftell(fp);
-    const uint32_t m = grib_uint(st.ind, 4);
-    if (st.ind[7] == 2 && m == MAGIC_GRIB) {
-        if (!grib_read(fp, st.ind + IND_LEN_1, IND_LEN_2 - IND_LEN_1)) return -1;
-        st.discipline = st.ind[6];
-        st.version = 2;
-        return IND_LEN_2 - IND_LEN_1;
-    }
-    if (st.ind[7] == 1 && (m == MAGIC_GRIB || m == MAGIC_BUFR)) st.version = 1;
-    return 4;
-}
-
-/// Result of a framing whose pattern matched: the search's.
-int after_match(int grd_fd, GRD_file *f, int kind)
-{
-    f->itype = kind;
-    return GRIB_search(grd_fd) < 0 ? -1 : 1;
-}
-
-/// The end of a message that carries no length: past a run of at least three '7' characters,
-/// at the next 'G' or 'B' or just past the next '*' or ETX.  -1 at the end of the stream.
-long scan_end(FILE *fp)
-{
-    int sevens = 0, c;
-    while (sevens < 3 && (c = std::getc(fp)) != EOF) sevens = c == '7' ? sevens + 1 : 0;
-    if (sevens < 3) return -1;
-    while ((c = std::getc(fp)) != EOF) {
-        if (c == 'G' || c == 'B') return std::ftell(fp) - 1;
-        if (c == '*' || c == ETX) return std::ftell(fp);
-    }
-    return -1;
-}
-
-/// The octets of a file read by their offsets, a block at a time, the stream left as it stands
-/// (read through the file's descriptor; a stream without one is moved there and back).  What
-/// was read is kept in the file's GRIB state until the next search of the file begins.
-class OctetsAt {
-  public:
-    OctetsAt(FILE *fp, GRIB_octets &kept) : fp_(fp), fd_(fileno(fp)), kept_(kept) {}
-    /// The n octets at offset `at` into out: true, or false when the file ends before them.
-    bool get(long at, unsigned char *out, size_t n);
-
-  private:
-    /// Reads the block b at `at`.
-    void fill(GRIB_block &b, long at);
-    FILE *fp_;
-    int fd_;
-    GRIB_octets &kept_;
-};
-
-bool OctetsAt::get(long at, unsigned char *out, size_t n)
-{
-    if (at < 0 || (kept_.end >= 0 && at + long(n) > kept_.end)) return false;
-    GRIB_block *b = nullptr;
-    for (GRIB_block &k : kept_.blocks)
-        if (k.base >= 0 && at >= k.base && size_t(at - k.base) + n <= k.held) b = &k;
-    if (!b) {
-        // A walk that goes on past a block reads it again further on, larger; anything else
-        // takes the block used least lately, at its first size.
-        for (GRIB_block &k : kept_.blocks)
-            if (k.base >= 0 && at >= k.base && at <= k.base + long(k.size)) b = &k;
-        if (b) {
-            b->size = std::min(b->size * 4, GRIB_BLOCK_MAX);
-        } else {
-            b = &kept_.blocks[0];
-            for (GRIB_block &k : kept_.blocks)
-                if (k.used < b->used) b = &k;
-            b->size = GRIB_BLOCK_FIRST;
-        }
-        fill(*b, at);
-        if (n > b->held) return false;
-    }
-    b->used = ++kept_.clock;
-    std::memcpy(out, b->o.data() + (at - b->base), n);
-    return true;
-}
-
-void OctetsAt::fill(GRIB_block &b, long at)
-{
-    b.o.resize(b.size);
-    b.base = at;
-    b.held = 0;
-    if (fd_ >= 0) {
-        while (b.held < b.size) {
-            const ssize_t r = pread(fd_, b.o.data() + b.held, b.size - b.held,
-                                    off_t(at) + off_t(b.held));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            b.held += size_t(r);
-        }
-    } else {
-        const long here = std::ftell(fp_);
-        if (here >= 0 && grib_seek(fp_, at)) b.held = std::fread(b.o.data(), 1, b.size, fp_);
-        grib_seek(fp_, here);
-    }
-    // A block cut short ends at the file's end (until the next search: the file may grow).
-    if (b.held < b.size && (kept_.end < 0 || at + long(b.held) < kept_.end))
-        kept_.end = at + long(b.held);
-}
-
-/// What stands at an offset where an end section should.
-enum Marker { MARKER_FOUND, MARKER_OTHER, MARKER_PAST_END };
-
-Marker marker_at(OctetsAt &file, long at)
-{
-    unsigned char m[4];
-    if (!file.get(at, m, sizeof m)) return MARKER_PAST_END;
-    return std::memcmp(m, "7777", 4) == 0 ? MARKER_FOUND : MARKER_OTHER;
-}
-
-/// Where the edition-2 sections from an offset lead, each read by the length it states: to an
-/// end section "7777", to a header that is no section's (a dead end), or, not known yet, on
-/// past where they were followed to (the largest message's bound, or the end of the stream).
-GRIB_walk follow_sections(OctetsAt &file, GRIB_walks &walks, long start, long pos)
-{
-    // Sections are read once: a walk that meets an offset an earlier walk marked takes that
-    // walk's end (going on where it stopped), and every GRIB_WALK_MARK-th section a walk reads
-    // is marked, so a walk that joins an earlier one reads at most that many sections again.
-    std::vector<long> marks;
-    long at = pos;
-    int read = 0;
-    GRIB_walk w{GRIB_WALK_ON, at};
-    for (;;) {
-        const auto known = walks.find(at);
-        if (known != walks.end()) {
-            marks.push_back(at);
-            if (known->second.state != GRIB_WALK_ON) {
-                w = known->second;
-                break;
-            }
-            if (known->second.at > at) {
-                at = known->second.at;
-                continue;
-            }
-        }
-        unsigned char h[5];
-        w = {GRIB_WALK_ON, at};
-        if (at - start > GRIB_MAX_SIZE) break;
-        const bool whole = file.get(at, h, 5);  // (an end section may be the file's last octets)
-        if (!whole && !file.get(at, h, 4)) break;
-        if (std::memcmp(h, "7777", 4) == 0) {
-            w.state = GRIB_WALK_END;
-            break;
-        }
-        if (!whole) break;
-        const long len = long(grib_uint(h, 4));
-        if (len < 5 || h[4] < 1 || h[4] > 7) {
-            w.state = GRIB_WALK_DEAD;
-            break;
-        }
-        if (++read % GRIB_WALK_MARK == 0) marks.push_back(at);
-        at += len;
-    }
-    for (long m : marks) walks[m] = w;
-    // No later walk begins before this one (messages are met in file order): their marks go.
-    walks.erase(walks.begin(), walks.lower_bound(start));
-    return w;
-}
-
-/// The length of a message whose sections begin at pos (the magic at start) when its sections,
-/// each read by the length it states, end at an end section; -1 when they do not.
-long sections_length(OctetsAt &file, GRIB_walks &walks, long start, long pos, int edition)
-{
-    if (edition != 1) {
-        // Sections of four length octets and a number, to the end section.
-        const GRIB_walk w = follow_sections(file, walks, start, pos);
-        return w.state == GRIB_WALK_END && w.at - start <= GRIB_MAX_SIZE ? w.at + 4 - start : -1;
-    }
-    // The product definition (whose octet 8 flags the grid and the bit map), the grid, the bit
-    // map and the data, each of three length octets.
-    unsigned char h[8];
-    long at = pos;
-    int flags = 0;
-    for (int k = 0; k < 4 && at - start <= GRIB_MAX_SIZE; k++) {
-        if (k == 1 && !(flags & 0x80)) continue;
-        if (k == 2 && !(flags & 0x40)) continue;
-        if (!file.get(at, h, 8)) break;
-        if (k == 0) flags = h[7];
-        const long len = long(grib_uint(h, 3));
-        if (len < 3) break;
-        at += len;
-        if (k == 3 && marker_at(file, at) == MARKER_FOUND) return at + 4 - start;
-    }
-    return -1;
-}
-
-/// true when the letters "GRIB" just found begin no message of edition 0 (which states no
-/// length: its product definition begins at octet 5, its three length octets first): those
-/// octets are no length (0) but text, as where the letters are a word or the next message's
-/// magic follows them.
-bool no_edition_0()
-{
-    State &st = state();
-    const unsigned char *len = st.ind + MAGIC_LEN;
-    if (grib_uint(len, 3) == 0) return true;
-    return std::all_of(len, len + 3, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
-}
-
-/// The end of a message whose length the indicator states (edition 1 in octets 5-7, edition 2
-/// in octets 13-16), from the position after the indicator section.  A length at whose end no
-/// end section lies, or longer than any message, is not the message's: the message is read to
-/// the end section its sections lead to, with a warning, or refused when they lead to none (the
-/// search then goes on behind the indicator section, so that no message after it is lost).
-long stated_end(GRD_file *f, long pos, long len, long ind_len, long min_len, long trailer)
-{
-    State &st = state();
-    GRIB_state *gs = grib_state(f);
-    std::unique_ptr<GRIB_state> loose;
-    if (!gs) gs = (loose = std::make_unique<GRIB_state>()).get();
-    OctetsAt file(f->file, gs->octets);
-    const long start = pos - ind_len;
-    // The warnings name the message by the offset of its own letters "GRIB".
-    const GRIB_context named(st.file, st.offset >= 0 ? start : -1, st.field, st.again);
-    if (len < min_len) {
-        grib_refuse(f, "a product size too short",
-                    "Invalid product size: %ld: it is not read", len);
-        st.refused = true;
-        return pos;  // the search goes on behind the indicator section
-    }
-    const bool too_long = len > GRIB_MAX_SIZE;
-    const Marker marker = marker_at(file, start + len - 4);
-    if (marker == MARKER_FOUND && too_long) {
-        // A whole message larger than any read: stepped over by its length, never searched.
-        grib_refuse(f, "a message larger than any read",
-                    "Invalid product size: %ld: a message of more than %ld octets is not read",
-                    len, GRIB_MAX_SIZE);
-        st.refused = true;
-        return start + len + trailer;
-    }
-    if (marker == MARKER_FOUND) {
-        st.checked_end = start + len;
-        return start + len + trailer;
-    }
-    const long found = sections_length(file, gs->walks, start, pos, ind_len == IND_LEN_1 ? 1 : 2);
-    // A message cut short by the end of the stream keeps its length: its decoder meets the end.
-    if (found < 0 && marker == MARKER_PAST_END && !too_long) return start + len + trailer;
-    if (found < 0) {
-        if (too_long)
-            grib_refuse(f, "a length and sections that lead to no end section 7777",
-                        "Invalid product size: %ld, and its sections lead to no end section "
-                        "7777: it is not read", len);
-        else
-            grib_refuse(f, "a length and sections that lead to no end section 7777",
-                        "GRIB: the message states a length of %ld octets, and neither there nor "
-                        "where its sections end is its end section 7777: it is not read", len);
-        st.refused = true;
-        return pos;
-    }
-    grib_warn("GRIB: the message states a length of %ld octets, but its sections end at its end "
-              "section after %ld: it is read to there", len, found);
-    st.checked_end = start + found;
-    return start + found + trailer;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Octets and streams
+// The message read last
 // ---------------------------------------------------------------------------------------------
 
-GRIB_context::GRIB_context(const char *file, long offset, int field, bool again)
-    : saved_file(state().file), saved_offset(state().offset), saved_field(state().field),
+GRIB_last &grib_last() { return vyk::state_record<GRIB_last>(); }
+
+int GRIB_get_version() { return grib_last().version; }
+
+int GRIB_get_edition() { return grib_last().ind[7]; }
+
+char GRIB_get_type() { return static_cast<char>(grib_last().ind[3]); }
+
+int GRIB_get_WMO_header(int, char *header)
+{
+    if (header) std::memcpy(header, grib_last().wmo_header, GRIB_WMO_HEADER_LEN);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Warnings
+// ---------------------------------------------------------------------------------------------
+
+GRIB_context::GRIB_context(const GRD_file *f, long offset, int field, bool again)
+    : saved_rec(state().rec), saved_offset(state().offset), saved_field(state().field),
       saved_again(state().again)
 {
     State &st = state();
-    st.file = file;
+    st.rec = f;
     st.offset = offset;
     st.field = field;
     st.again = again;
 }
 
+GRIB_context::GRIB_context(long offset)
+    : saved_rec(state().rec), saved_offset(state().offset), saved_field(state().field),
+      saved_again(state().again)
+{
+    State &st = state();
+    st.offset = offset;
+}
+
 GRIB_context::~GRIB_context()
 {
     State &st = state();
-    st.file = saved_file;
+    st.rec = saved_rec;
     st.offset = saved_offset;
     st.field = saved_field;
     st.again = saved_again;
@@ -478,25 +99,37 @@ void warn_named(M_type mask, const char *format, va_list ap)
     while (n > 0 && text[n - 1] == '\n') text[--n] = '\0';
     char *end = text + n;
     const size_t room = sizeof text - n;
-    if (st.file && st.offset >= 0 && st.field > 0)
-        std::snprintf(end, room, " (%s, message at offset %ld, field %d)", st.file, st.offset,
+    const char *file = st.rec ? st.rec->name : nullptr;
+    if (file && st.offset >= 0 && st.field > 0)
+        std::snprintf(end, room, " (%s, message at offset %ld, field %d)", file, st.offset,
                       st.field + 1);
-    else if (st.file && st.offset >= 0)
-        std::snprintf(end, room, " (%s, message at offset %ld)", st.file, st.offset);
-    else if (st.file)
-        std::snprintf(end, room, " (%s)", st.file);
+    else if (file && st.offset >= 0)
+        std::snprintf(end, room, " (%s, message at offset %ld)", file, st.offset);
+    else if (file)
+        std::snprintf(end, room, " (%s)", file);
     MESS_print(mask, "%s\n", text);
 }
 
 }  // namespace
 
-void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
+const GRD_file *grib_named_file() { return state().rec; }
+
+long grib_named_offset() { return state().offset; }
+
+namespace {
+
+void refuse_named(const GRD_file *f, const char *kind, const char *format, va_list ap)
 {
     State &st = state();
     if (st.again || !MESS_check(M_WARN)) return;
     if (GRIB_state *s = grib_state(f)) {
-        auto k = s->refusals_named.find(std::string_view(kind));
-        if (k == s->refusals_named.end()) k = s->refusals_named.emplace(kind, 0).first;
+        auto &kinds = s->refusals_named;
+        auto k = kinds.find(std::string_view(kind));
+        if (k == kinds.end()) {
+            // Refusals of ever new kinds (template numbers) are counted apart in a bounded list.
+            if (kinds.size() >= GRIB_REFUSAL_KINDS_MAX) kind = "refusals of still other kinds";
+            k = kinds.emplace(kind, 0).first;
+        }
         int &named = k->second;
         if (named > GRIB_REFUSALS_NAMED) return;
         if (named++ == GRIB_REFUSALS_NAMED) {
@@ -504,9 +137,25 @@ void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
             return;
         }
     }
+    warn_named(M_WARN, format, ap);
+}
+
+}  // namespace
+
+void grib_refuse(const GRD_file *f, const char *kind, const char *format, ...)
+{
     va_list ap;
     va_start(ap, format);
-    warn_named(M_WARN, format, ap);
+    refuse_named(f, kind, format, ap);
+    va_end(ap);
+}
+
+void grib_refuse_read(const char *kind, const char *format, ...)
+{
+    State &st = state();
+    va_list ap;
+    va_start(ap, format);
+    refuse_named(st.rec, kind, format, ap);
     va_end(ap);
 }
 
@@ -526,9 +175,13 @@ void grib_warn_mask(M_type mask, const char *format, ...)
     va_end(ap);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Octets and streams
+// ---------------------------------------------------------------------------------------------
+
 FILE *grib_stream(int grd_fd)
 {
-    GRD_file *f = stream_file(grd_fd);
+    const GRD_file *f = GRD_get_gfile(grd_fd);
     return f ? f->file : nullptr;
 }
 
@@ -553,247 +206,29 @@ bool grib_skip(FILE *fp, long n)
 
 bool grib_seek(FILE *fp, long pos) { return pos >= 0 && std::fseek(fp, pos, SEEK_SET) == 0; }
 
-const unsigned char *grib_indicator() { return state().ind; }
+long grib_octets_left(FILE *fp)
+{
+    struct stat sb;
+    const long here = std::ftell(fp);
+    if (here < 0 || fstat(fileno(fp), &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+    return sb.st_size > here ? long(sb.st_size - here) : 0;
+}
 
 // ---------------------------------------------------------------------------------------------
-// Framing
+// The file's first date, raw copies
 // ---------------------------------------------------------------------------------------------
-
-int GRIB_header(int grd_fd)
-{
-    State &st = state();
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    st.ind[0] = 0;
-    const long old_pos = std::ftell(f->file);
-    // The framing to try first again: the stream's own, kept with its read positions.
-    int &prev = grd_pos(f).frame_prev;
-    if (prev != GRIB_FRAME_UNKNOWN) {
-        f->itype = prev;
-        prev = GRIB_FRAME_UNKNOWN;
-    }
-    if (f->itype != GRIB_FRAME_UNKNOWN) {
-        int r = 0;
-        switch (f->itype) {
-        case GRIB_FRAME_HEADING: r = GRIB_header_vyk(grd_fd); break;
-        case GRIB_FRAME_LDM: r = GRIB_header_ldm(grd_fd, old_pos); break;
-        case GRIB_FRAME_SIZE: r = GRIB_header_old_vyk(grd_fd); break;
-        case GRIB_FRAME_RAW: r = GRIB_header_raw(grd_fd, old_pos); break;
-        default: break;
-        }
-        if (r != 0) return r;
-        if (f->itype != GRIB_FRAME_RAW) prev = f->itype;
-        f->itype = GRIB_FRAME_UNKNOWN;
-    }
-    // The size line before the bare message: a size line begins with the magic's letters, so
-    // the bare framing would take "GRIB:" for a message; a bare message whose magic the size
-    // line's trial took is completed by the bare framing.
-    int r = GRIB_header_vyk(grd_fd);
-    if (r == 0) r = GRIB_header_ldm(grd_fd, old_pos);
-    if (r == 0) r = GRIB_header_old_vyk(grd_fd);
-    if (r == 0) r = GRIB_header_raw(grd_fd, old_pos);
-    return r;
-}
-
-int GRIB_header_vyk(int grd_fd)
-{
-    State &st = state();
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    FILE *fp = f->file;
-    int c = std::getc(fp);
-    if (c == EOF) return -1;
-    if (c == '\r' || c == '\n' || c == ETX) {
-        while ((c = std::getc(fp)) != EOF && (c == '\r' || c == '\n' || c == ETX)) {
-        }
-        if (c == EOF) return -1;
-    }
-    std::ungetc(c, fp);
-    Scan r = text(fp, "**");
-    if (r != SCAN_OK) return r == SCAN_EOF ? -1 : 0;
-    skip_ws(fp);
-    char h[GRIB_HEADING_MAX + 1];
-    r = chars_until(fp, "\n", h, GRIB_HEADING_MAX);
-    if (r != SCAN_OK) return r == SCAN_EOF ? -1 : 0;
-    skip_ws(fp);
-    const size_t n = std::strlen(h);
-    h[n >= 3 ? n - 3 : 0] = '\0';
-    strfcpy(st.wmo_header, h);
-    return after_match(grd_fd, f, GRIB_FRAME_HEADING);
-}
-
-int GRIB_header_ldm(int grd_fd, long old_pos)
-{
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    FILE *fp = f->file;
-    if (std::ftell(fp) != old_pos) return 0;
-    long seq = 0;
-    auto bulletin = [&] {
-        return literal(fp, SOH) == SCAN_OK && number(fp, &seq) == SCAN_OK &&
-               heading(fp) == SCAN_OK;
-    };
-    if (bulletin()) return after_match(grd_fd, f, GRIB_FRAME_LDM);
-    if (std::ftell(fp) != old_pos) return 0;
-    // The remains of the previous bulletin (white space and ETX) before this one.
-    skip_ws(fp);
-    if (literal(fp, ETX) == SCAN_OK) {
-        skip_ws(fp);
-        if (bulletin()) return after_match(grd_fd, f, GRIB_FRAME_LDM);
-    }
-    return 0;
-}
-
-int GRIB_header_raw(int grd_fd, long old_pos)
-{
-    State &st = state();
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    f->itype = GRIB_FRAME_RAW;
-    strfcpy(st.wmo_header, GRIB_RAW_HEADING);
-    if (std::ftell(f->file) == old_pos + 4) {
-        // An earlier trial took the magic "GRIB".
-        std::memcpy(st.ind, "GRIB", 4);
-        return read_indicator(f->file) < 0 ? -1 : 1;
-    }
-    return GRIB_search(grd_fd) < 0 ? -1 : 1;  // the search ends only at the end of the stream
-}
-
-int GRIB_header_old_vyk(int grd_fd)
-{
-    State &st = state();
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    FILE *fp = f->file;
-    const long start = std::ftell(fp);
-    Scan r = text(fp, "GRIB:");
-    long size = 0;
-    if (r == SCAN_OK) r = number(fp, &size);
-    if (r == SCAN_EOF) return -1;
-    if (r != SCAN_OK) {
-        grib_seek(fp, start);  // the letters it took may begin a message
-        return 0;
-    }
-    skip_ws(fp);
-    st.grid_size = size + std::ftell(fp);
-    // SOH, the sequence-number line, the heading.
-    if (literal(fp, SOH) == SCAN_OK) {
-        skip_ws(fp);
-        chars_until(fp, "\n", nullptr, 1 << 20);
-        heading(fp);
-    }
-    return after_match(grd_fd, f, GRIB_FRAME_SIZE);
-}
-
-int GRIB_search(int grd_fd)
-{
-    State &st = state();
-    FILE *fp = grib_stream(grd_fd);
-    if (!fp) return -1;
-    uint32_t window = 0;
-    int seen = 0, c;
-    for (;;) {
-        if ((c = std::getc(fp)) == EOF) return -1;
-        window = (window << 8) | static_cast<uint32_t>(c);
-        if (++seen >= 4 &&
-            (window == MAGIC_GRIB || window == MAGIC_GRID || window == MAGIC_BUFR))
-            break;
-    }
-    for (int i = 0; i < 4; i++) st.ind[i] = static_cast<unsigned char>(window >> (24 - 8 * i));
-    return read_indicator(fp);
-}
-
-bool grib_stray_magic()
-{
-    State &st = state();
-    return grib_uint(st.ind, 4) == MAGIC_GRIB && st.ind[7] != 1 && st.ind[7] != 2 &&
-           no_edition_0();
-}
-
-long GRIB_next(int grd_fd, int where)
-{
-    State &st = state();
-    GRD_file *f = stream_file(grd_fd);
-    if (!f) return -1;
-    FILE *fp = f->file;
-    st.refused = false;
-    st.checked_end = -1;
-    const long pos = std::ftell(fp);
-    const uint32_t m = grib_uint(st.ind, 4);
-    long end = -1;
-    switch (f->itype) {
-    case GRIB_FRAME_HEADING:
-    case GRIB_FRAME_LDM:
-    case GRIB_FRAME_RAW:
-        if (m == MAGIC_GRIB && st.ind[7] == 2) {
-            const long trailer = f->itype == GRIB_FRAME_RAW ? 0 : TRAILER_2;
-            end = stated_end(f, pos, long(grib_uint(st.ind + 12, 4)), IND_LEN_2, MIN_SIZE_2,
-                             trailer);
-        } else if ((m == MAGIC_GRIB || m == MAGIC_BUFR) && st.ind[7] == 1) {
-            const long trailer = f->itype == GRIB_FRAME_HEADING ? TRAILER_1_HEADING
-                                 : f->itype == GRIB_FRAME_LDM   ? TRAILER_1_LDM
-                                                                : 0;
-            end = stated_end(f, pos, long(grib_uint(st.ind + 4, 3)), IND_LEN_1, MIN_SIZE_1,
-                             trailer);
-        } else if (grib_stray_magic()) {
-            // Letters "GRIB" that begin no message (a word, or stray octets before the next
-            // message, whose magic they take for octets 5 to 8): passed over, the search going
-            // on behind them.
-            const GRIB_context named(st.file, st.offset >= 0 ? pos - IND_LEN_1 : -1, st.field,
-                                     st.again);
-            grib_refuse(f, "an indicator section that is no message",
-                        "GRIB: the indicator section of edition %d is no message: its octets 5 "
-                        "to 7 are no length of a product definition, and it is not read",
-                        st.ind[7]);
-            st.refused = true;
-            end = pos - IND_LEN_1 + MAGIC_LEN;
-        } else {
-            end = scan_end(fp);
-            st.version = 0;
-            if (!where || end < 0) grib_seek(fp, pos);
-        }
-        break;
-    case GRIB_FRAME_SIZE:
-        if (st.grid_size < 0 || st.grid_size - pos > GRIB_MAX_SIZE) return -1;
-        end = st.grid_size + 1;
-        break;
-    default: return -1;
-    }
-    if (where && end > 0) grib_seek(fp, end);
-    return end;
-}
-
-int GRIB_size_refused() { return state().refused ? 1 : 0; }
-
-long grib_checked_end() { return state().checked_end; }
-
-void grib_octets_forget(GRD_file *f)
-{
-    if (GRIB_state *s = grib_state(f)) s->octets = GRIB_octets{};
-}
-
-int GRIB_get_version() { return state().version; }
-
-int GRIB_get_edition() { return state().ind[7]; }
-
-char GRIB_get_type() { return static_cast<char>(state().ind[3]); }
-
-int GRIB_get_WMO_header(int, char *header)
-{
-    State &st = state();
-    if (header) std::memcpy(header, st.wmo_header, GRIB_WMO_HEADER_LEN);
-    return 0;
-}
 
 int GRIB_get_info(int grd_fd, GRD_info *info)
 {
-    State &st = state();
-    GRD_file *f = stream_file(grd_fd);
-    if (!f || !info) return -1;
+    GRD_file *f = GRD_get_gfile(grd_fd);
+    const GRIB_state *s = grib_state(f);
+    if (!s || !f->file || !info) return -1;
+    // The message its framing found last.
+    const unsigned char *ind = s->found.ind;
     unsigned char b[INFO_LEN];
     if (!grib_read(f->file, b, sizeof b)) return -1;
     Date date{};
-    if (st.ind[7] == 2) {
+    if (ind[7] == 2) {
         // Section 1: year in octets 13-14, month, day, hour, minute.
         date.year = int(grib_uint(b + 12, 2));
         date.month = b[14];
@@ -806,21 +241,21 @@ int GRIB_get_info(int grd_fd, GRD_info *info)
         // The product definition section: edition 1 from message octet 9; edition 0 began at
         // octet 5, so its octet n is b[n - 5].
         unsigned char pds[INFO_LEN + 4];
-        if (st.ind[7] == 1) {
+        if (ind[7] == 1) {
             std::memcpy(pds, b, INFO_LEN);
         } else {
-            std::memcpy(pds, st.ind + 4, 4);
+            std::memcpy(pds, ind + 4, 4);
             std::memcpy(pds + 4, b, INFO_LEN);
         }
-        f->grid = st.ind[7] == 0 && pds[4] == 98 ? 10 : st.ind[7];
+        f->grid = ind[7] == 0 && pds[4] == 98 ? 10 : ind[7];
         auto o = [&](int n) { return int(pds[n - 1]); };  // octet n
-        date.year = grib_year(o(13), st.ind[7] == 1 ? o(25) : 0);
+        date.year = grib_year(o(13), ind[7] == 1 ? o(25) : 0);
         date.month = o(14) > 12 ? 1 : o(14);
         date.day = o(15);
         date.hour = o(16);
         date.min = o(17);
         // A reference time without a year dates nothing (its products say so).
-        if (st.ind[7] == 1 && grib1_year_missing(o(13), o(25))) DATE_init(&date);
+        if (ind[7] == 1 && grib1_year_missing(o(13), o(25))) DATE_init(&date);
     }
     info->date = date;
     if (date.year == VYK_MISS) strfcpy(info->datim, sizeof info->datim, "undated");
@@ -853,33 +288,33 @@ long hand_over(const unsigned char *octets, long n, unsigned char **data, long *
 
 long GRIB_get_raw(int grd_fd, unsigned char **data, long *size)
 {
-    State &st = state();
-    GRD_file *f = stream_file(grd_fd);
-    if (!f || !data || !size) return -1;
+    GRD_file *f = GRD_get_gfile(grd_fd);
+    if (!grib_state(f) || !f->file || !data || !size) return -1;
     FILE *fp = f->file;
     const GRD_pos &p = grd_pos(f);
     std::vector<unsigned char> octets;
     if (p.cont || p.pcont) {
         // A field of a message that holds several: a message of its own, holding the sections
         // the field inherits and its own.
-        st.cur_pos = p.msg_pos;
         const bool ok = grib2_field_copy(grd_fd, p.msg_pos, p.field, octets);
         grib_seek(fp, p.cur_pos);
         if (!ok) return -1;
-        st.new_pos = st.cur_pos + long(octets.size());
         return hand_over(octets.data(), long(octets.size()), data, size);
     }
-    st.cur_pos = GRD_get_pos(grd_fd);
+    const long start = GRD_get_pos(grd_fd);
     grib_octets_forget(f);
-    if (!grib_seek(fp, st.cur_pos) || GRIB_header(grd_fd) != 1) return -1;
-    st.new_pos = GRIB_next(grd_fd, 1);
-    const bool refused = GRIB_size_refused();
-    grib_seek(fp, st.cur_pos);
-    const long n = st.new_pos - st.cur_pos;
-    if (refused || st.new_pos < 0 || n < 1 || n > GRIB_MAX_SIZE) return -1;
+    if (!grib_seek(fp, start) || GRIB_header(grd_fd) != 1) return -1;
+    GRIB_end found;
+    const long end = GRIB_next(grd_fd, 1, &found);
+    grib_seek(fp, start);
+    const long n = end - start;
+    // (The stream stands at the copy's start: more octets than the search bound are taken
+    // where the file holds them.)
+    if (found.refused || end < 0 || n < 1 || (n > GRIB_MAX_SIZE && grib_octets_left(fp) < n))
+        return -1;
     octets.resize(size_t(n));
     const size_t got = std::fread(octets.data(), 1, size_t(n), fp);
-    grib_seek(fp, st.cur_pos);
+    grib_seek(fp, start);
     if (got == 0) return -1;
     return hand_over(octets.data(), long(got), data, size);
 }
@@ -892,103 +327,6 @@ int GRIB_set_max_bad(int n)
 }
 
 int GRIB_get_max_bad() { return state().bad_max; }
-
-// ---------------------------------------------------------------------------------------------
-// Grid definitions
-// ---------------------------------------------------------------------------------------------
-
-float grib_lon_span(float lo1, float lo2, bool west, int n)
-{
-    float span = std::fmod(west ? lo1 - lo2 : lo2 - lo1, 360.0f);
-    if (span < 0) span += 360.0f;
-    return span == 0 && n > 1 ? 360.0f : span;
-}
-
-void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float ydir)
-{
-    const MAP_keep keep;
-    Domain tmp = d;
-    tmp.clat = la1;
-    tmp.clon = lo1;
-    MAP_domain(&tmp);
-    float x1, y1;
-    MAP_tran(la1, lo1, &x1, &y1);
-    const float cx = x1 + xdir * float(d.nx - 1) / 2.0f * d.dx;
-    const float cy = y1 + ydir * float(d.ny - 1) / 2.0f * d.dy;
-    MAP_untran(cx, cy, &d.clat, &d.clon);
-}
-
-/// Degrees by which nx columns dx apart may miss a full circle and still close it: the
-/// rounding of dx to a float, times the columns.
-constexpr double CIRCLE_SLACK = 360.0 * 1e-6;
-
-void grib_widen_row(const float *v, size_t n, float *out, size_t nx, bool circle, double dx)
-{
-    if (n == 0) {
-        for (size_t i = 0; i < nx; i++) out[i] = VYK_MISS_F;
-        return;
-    }
-    // Column i lies i (n - 1) / (nx - 1) points from the row's first, or around a circle
-    // i n dx / 360 points (i n / nx where the nx columns close the circle, as dx, held in a
-    // float, only nearly says): a column on one of the row's points lies on it exactly.
-    const bool closes = circle && std::fabs(double(nx) * dx - 360.0) <= CIRCLE_SLACK;
-    const auto position = [&](size_t i) {
-        if (closes) return double(i * n) / double(nx);
-        if (circle) return double(i) * double(n) * dx / 360.0;
-        return nx > 1 ? double(i * (n - 1)) / double(nx - 1) : 0.0;
-    };
-    for (size_t i = 0; i < nx; i++) {
-        const double pos = position(i);
-        size_t j = size_t(pos);
-        double p = pos - double(j);
-        if (j >= n) {
-            if (circle) {
-                j %= n;
-            } else {
-                j = n - 1;
-                p = 0;
-            }
-        }
-        const size_t j1 = circle ? (j + 1) % n : std::min(j + 1, n - 1);
-        if (p == 0) out[i] = v[j];
-        else if (VYK_is_miss(v[j]) || VYK_is_miss(v[j1])) out[i] = VYK_MISS_F;
-        else out[i] = float(p * v[j1] + (1 - p) * v[j]);
-    }
-}
-
-void grib_mercator_grid(Domain &d, const GRIB_mercator &m)
-{
-    d.proj = DOM_MERC;
-    d.plat = 0;
-    const float xdir = m.west ? -1.0f : 1.0f;
-    const double lad = std::fabs(double(m.lad));
-    if (m.di > 0 && m.dj > 0 && lad < MERCATOR_LAD_MAX) {
-        // The increments are lengths at the latitude LaD, where the projection's scale is
-        // 1 / cos(LaD).
-        const double secant = 1.0 / std::cos(lad * std::numbers::pi / 180.0);
-        d.dx = float(m.di * secant);
-        d.dy = float(m.dj * secant);
-    } else {
-        // Without increments the grid spans its first and last points along its columns'
-        // direction: eastward from the first point unless they run west.
-        const float span = grib_lon_span(m.lo1, m.lo2, m.west, d.nx);
-        const MAP_keep keep;
-        Domain tmp = d;
-        tmp.plon = m.lo1 + xdir * span / 2;
-        tmp.clat = (m.la1 + m.la2) / 2;
-        tmp.clon = tmp.plon;
-        MAP_domain(&tmp);
-        float x1, y1, x2, y2;
-        MAP_tran(m.la1, m.lo1, &x1, &y1);
-        MAP_tran(m.la2, m.lo1 + xdir * span, &x2, &y2);
-        d.dx = d.nx > 1 ? std::fabs(x2 - x1) / float(d.nx - 1) : 0.0f;
-        d.dy = d.ny > 1 ? std::fabs(y2 - y1) / float(d.ny - 1) : 0.0f;
-    }
-    // The centre from the first point; the central meridian through it.
-    d.plon = grib_lon180(m.lo1);
-    grib_projected_centre(d, m.la1, m.lo1, xdir, float(m.ydir));
-    d.plon = d.clon;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Conversions

@@ -1,4 +1,5 @@
-// grib.h: GRIB framing and message search (grib.cpp).
+// grib.h: GRIB framing and message search (grib_frame.cpp, with its scanner grib_scan.cpp),
+// and what the decoder tells of the message read last (grib.cpp).
 //
 // A GRIB file is a stream of messages (GRIB editions 0, 1 and 2; GRID and BUFR messages may
 // stand between them), each possibly wrapped in the framing of the feed that delivered it: a
@@ -8,9 +9,11 @@
 // the sections that follow from the same stream.  The framing kind a stream uses is learnt on
 // its first message and kept in the slot's record (GRD_file::itype).
 //
-// Every operation takes the grid-file slot; what a decoder carries from one field of a message
-// to the next belongs to the file open in the slot (the GRIB back end's state of the file), so
-// that several GRIB files may be read by turns.
+// Every operation takes the grid-file slot and works on the GRIB file open in it (a slot that
+// holds none gives the failure value): the message its framing found last, and what a decoder
+// carries from one field of a message to the next, belong to that file (the GRIB back end's
+// state of the file), so that several GRIB files may be read by turns.  The getters that take no slot (GRIB_get_version, GRIB_get_edition,
+// GRIB_get_type, GRIB_get_WMO_header) answer for the message read last, of whichever file.
 //
 // Results: the searches 1 found, 0 none found, -1 at the end of the stream; the reads the octets
 // read, or -1 at the end.
@@ -37,7 +40,10 @@ constexpr const char *GRIB_RAW_HEADING = "GRIB01 KXXX 010000";
 constexpr int GRIB_HEADING_MAX = 30;
 /// Characters GRIB_get_WMO_header copies.
 constexpr int GRIB_WMO_HEADER_LEN = 18;
-/// Largest message (octets) taken: 2000 x 2000 values of 32 bits and their sections.
+/// Octets a search for a message's end follows its sections (and a length is taken without
+/// looking at the file) when the end section "7777" does not stand where its stated length
+/// puts it: 2000 x 2000 values of 32 bits and their sections.  A message whose end section
+/// stands there is read whatever its length.
 constexpr long GRIB_MAX_SIZE = 16000000;
 
 /// Finds the next message: recognises its framing, keeps its heading and reads its indicator
@@ -54,32 +60,45 @@ int GRIB_header_old_vyk(int grd_fd);
 /// indicator section.  The octets of the last read (4, or 8 for edition 2); -1 at the end of
 /// the stream or inside a truncated indicator section.
 int GRIB_search(int grd_fd);
-/// The stream position just after the current message and its framing trailer; with where
-/// non-zero the stream is moved there.  Call right after GRIB_header.  -1 at the end of the
-/// stream or without a framing.  A stated length too short to hold the sections is refused
-/// with a warning: the end is then just after the indicator section, and GRIB_size_refused()
-/// tells so.  A whole message longer than GRIB_MAX_SIZE (its end section where its length
-/// says) is refused, the end just after it.  A stated length at whose end the end section
-/// "7777" does not lie is not the message's: the end is where the message's sections end at an
-/// end section (a warning), or, when they lead to none, the length is refused as too short is.
+/// What GRIB_next found of the current message.
+struct GRIB_end {
+    long end = -1;         // GRIB_next's result
+    long checked = -1;     // just after the message's end section when that stood where its
+                           // stated length (or its sections) put it, the octets up to there
+                           // being the message's own; -1 otherwise (a length refused, a message
+                           // cut short by the end of the stream, one that states no length)
+    bool refused = false;  // the message's stated length (or its indicator section) was
+                           // refused: it is not read, and the search goes on at the end
+};
+/// The stream position just after the current message of the slot's file and its framing
+/// trailer; with where non-zero the stream is moved there.  Call it after GRIB_header on the
+/// same slot.  -1 at the end of the stream or without a framing.  A stated length too short to
+/// hold the sections is refused with a warning: the end is then just after the indicator
+/// section, and found->refused tells so.  A message whose end section stands where its length
+/// says is read whatever its length (edition 2 states it in eight octets).  A stated length at
+/// whose end the end section "7777" does not lie is not the message's: the end is where the
+/// message's sections end at an end section within GRIB_MAX_SIZE octets (a warning), or, when
+/// they lead to none, the length is refused as too short is.
 /// A "GRIB" of an edition that states no length (edition 0) whose octets 5 to 7 are no length
 /// of a product definition (0, or text) is no message: it is refused, the end just after its
 /// magic.
-long GRIB_next(int grd_fd, int where);
-/// 1 when the last GRIB_next refused the current message's stated length, else 0.
-int GRIB_size_refused();
-/// Edition of the last message found: 1 or 2, 0 after a message whose end was scanned for,
-/// -1 before any.  An edition-0 message leaves it unchanged.
+/// found (may be NULL) receives what was found: the end, whether the end section was checked,
+/// and a refusal.
+long GRIB_next(int grd_fd, int where, GRIB_end *found = nullptr);
+/// Edition of the last message found, of whichever file: 1 or 2, 0 after a message whose end
+/// was scanned for, -1 before any.  An edition-0 message leaves it unchanged.
 int GRIB_get_version();
-/// The edition octet (octet 8) of the current message.
+/// The edition octet (octet 8) of the message found last, of whichever file.
 int GRIB_get_edition();
-/// The fourth letter of the magic found last: 'B' (GRIB), 'D' (GRID) or 'R' (BUFR); 0 before.
+/// The fourth letter of the magic found last, of whichever file: 'B' (GRIB), 'D' (GRID) or 'R'
+/// (BUFR); 0 before.
 char GRIB_get_type();
-/// Copies the first GRIB_WMO_HEADER_LEN characters of the current heading into header (no
-/// terminator added).  0.
+/// Copies the first GRIB_WMO_HEADER_LEN characters of the heading of the message found last,
+/// of whichever file, into header (no terminator added).  0.  (The slot is not used.)
 int GRIB_get_WMO_header(int grd_fd, char *header);
-/// Right after GRIB_header on the first message: the date and its label into info, the edition
-/// mark into the slot's grid (2; 1; 0, or 10 for an edition-0 product of centre 98).  0, or -1.
+/// After GRIB_header on the first message of the slot's file: the date and its label into info,
+/// the edition mark into the slot's grid (2; 1; 0, or 10 for an edition-0 product of centre
+/// 98).  0, or -1.
 int GRIB_get_info(int grd_fd, GRD_info *info);
 /// Copies the current product's octets (framing included) into *data: allocated with new[]
 /// when *data is NULL (the caller owns it), else a buffer of *size octets that must hold them.

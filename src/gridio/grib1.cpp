@@ -11,9 +11,8 @@
 // values) is refused rather than unpacked as garbage; IEEE values are read as they stand.
 // Packed values are unpacked one at a time from the stream through a 64-bit accumulator fed
 // by a bounded buffer; the data section is never held whole.
-#include "grib1_internal.h"
+#include "grib_state_internal.h"
 #include "grib1.h"
-#include "vyk_state_internal.h"
 #include "grib_table.h"
 #include "map.h"
 #include "vykvar.h"
@@ -30,7 +29,6 @@ namespace {
 
 // Section sizes.
 constexpr int PDS_FIRST = 20;    // octets read first after the indicator section
-constexpr int PDS_MAX = 470;     // octets of a PDS that are kept
 constexpr int PDS_MIN_1 = 28;    // shortest PDS of edition 1
 constexpr int PDS_MIN_0 = 24;    // shortest PDS of edition 0
 constexpr int PDS_DECODED = 55;  // octets a PDS in memory holds at least (GRIB_decode_PDB)
@@ -41,18 +39,13 @@ constexpr int BMS_HEAD = 6;
 constexpr int BDS_HEAD = 11;
 constexpr int SIDE_MAX = 2000;   // points along one side
 constexpr int BITS_MAX = 32;     // widest packed value
-constexpr int RING = 20;         // values the corrupt-data check looks back on
 constexpr unsigned MISSING_U16 = 0xFFFF;
 // Degrees by which a stated increment times the steps may miss the span of the first and last
 // points and still be the grid's spacing: the two agree to the millidegree they are written in.
 constexpr float LATLON_SLACK = 0.0005f;
-// The radius of edition 1's spherical earth (code table 7), metres.
-constexpr double GRIB1_EARTH_RADIUS = 6367470.0;
-// A projected grid's lengths in metres on that earth are placed on the plot's sphere as plot
-// units: so many per metre.  Its points keep their true distance through the domain's ratio
-// of true distance (100 km units) to plot distance.
-constexpr double PLOT_PER_METRE = VYK_EARTH_RADIUS / GRIB1_EARTH_RADIUS;
-constexpr double TRUE_PER_PLOT = 1e-5 / PLOT_PER_METRE;
+// A projected grid's lengths in metres on edition 1's spherical earth are placed on the plot's
+// sphere as plot units: so many per metre.
+constexpr double PLOT_PER_METRE = VYK_EARTH_RADIUS / GRIB_EARTH_RADIUS_1;
 
 // Flags.
 constexpr unsigned PDS_GDS = 0x80, PDS_BMS = 0x40;                 // PDS octet 8
@@ -111,43 +104,6 @@ constexpr int LTYPE_SURFACE = 1, LTYPE_MAX_WIND = 6, LTYPE_TROPOPAUSE = 7;
 constexpr M_type M_OCTETS = M_DEBUG_D;  // octets and section headers
 constexpr M_type M_VALUES = M_DEBUG_C;  // values
 
-/// What the decoder holds of one message while it reads its sections: the product definition
-/// and what names the product beyond its codes, the grid's layout, the bit map and the packing.
-/// The read that decodes a message keeps its own (decode_edition_1), so that files read by
-/// turns never meet another message's sections; the section readers of the interface read into
-/// the record of the last message read.
-struct Message {
-    unsigned char pds[PDS_MAX + 1] = {};  // pds[m]: octet m of the message's PDS
-    GRIB_product product;
-    int grid_id = 0;
-    double dscale = 1;   // 10 to the power -D
-    int ydir = 1;        // 1 rows south to north, -1 north to south
-    bool west = false;   // columns run east to west
-    int pole = 0;        // the first or last row is one pole value
-    float lat = 0;       // latitude of the next data row
-    bool thin = false;
-    bool circle = false; // thinned rows of a global grid: each row a full circle of points
-    std::vector<int> rows;               // points of each thinned row
-    std::vector<unsigned char> bmb;      // the bit map, when has_bmb
-    bool has_bmb = false;
-    size_t bmoff = 0, bm_bits = 0;
-    bool bm_overrun = false;
-    int bpval = 0;
-    double sfac = 1, ref = 0;
-    GRIB1_bits bits;
-    long bad_limit = 0;
-    int bad = -9;        // 1 once the data section is judged corrupt
-    int bad_test = 0;
-    std::array<bool, RING> valid{};
-    long prev = -1;
-
-    /// Octet m of the PDS (0 beyond the octets kept).
-    int oct(int m) const { return m >= 1 && m <= PDS_MAX ? pds[m] : 0; }
-};
-
-/// The message last read: what the interface's section readers and value readers work on.
-Message &last_message() { return vyk::state_record<Message>(); }
-
 void trace_octets(const unsigned char *p, int n)
 {
     for (int i = 0; i < n; i++)
@@ -204,7 +160,7 @@ void isobaric_in_pa(GRIB_product &p, GRD_report *grd, int pa)
 
 /// The reference time: a product whose year is missing has no date (a warning), never a day
 /// made of the missing octets.
-void reference_date(const Message &st, GRD_report *grd)
+void reference_date(const GRIB1_message &st, GRD_report *grd)
 {
     const int century = grd->version == 1 ? st.oct(25) : 0;
     if (grd->version == 1 && grib1_year_missing(st.oct(13), century)) {
@@ -222,7 +178,7 @@ void reference_date(const Message &st, GRD_report *grd)
 
 /// The ensemble state: the local part of the section (grib1_local.cpp), and the probability of
 /// NCEP's extension for the probability parameters.
-void decode_ensemble(Message &st, GRD_report *grd, long held)
+void decode_ensemble(GRIB1_message &st, GRD_report *grd, long held)
 {
     GRIB_ensemble &en = st.product.en;
     grib1_local_ensemble(st.product, st.pds, held, grd->source, st.oct(26));
@@ -248,29 +204,28 @@ struct Gds {
     int operator()(int m) const { return m >= 1 && size_t(m) <= o.size() ? o[size_t(m - 1)] : 0; }
     int u2(int m) const { return (*this)(m) * 256 + (*this)(m + 1); }
     int u3(int m) const { return ((*this)(m) << 16) | ((*this)(m + 1) << 8) | (*this)(m + 2); }
-    /// A 3-octet sign-and-magnitude number of millidegrees, in degrees.
-    float deg(int m) const
+    /// A 3-octet sign-and-magnitude number of millidegrees.
+    int millideg(int m) const
     {
         const int v = u3(m);
         const int mag = v & 0x7FFFFF;
-        return float((v & 0x800000) ? -mag : mag) / 1000.0f;
+        return (v & 0x800000) ? -mag : mag;
     }
+    /// The same in degrees (a longitude beyond 180 east taken west).
+    float deg(int m) const { return grib_angle(millideg(m), 1000); }
+    float lon(int m) const { return grib_angle(millideg(m), 1000, true); }
 };
-
-/// Centre of a projected grid from its first point (westward when the columns run east to west).
-void projected_centre(const Message &st, Domain &d, float la1, float lo1)
-{
-    grib_projected_centre(d, la1, lo1, st.west ? -1.0f : 1.0f, float(st.ydir));
-}
 
 /// false (a warning) when the scanning mode has the rows run one way and the first and last
 /// latitudes the other.
-bool rows_agree(const Message &st, float la1, float la2, int ny)
+bool rows_agree(const GRIB1_message &st, float la1, float la2, int ny)
 {
     if (ny < 2 || (la2 - la1) * float(st.ydir) >= 0) return true;
-    grib_warn("GRIB_GDB: the scanning mode has the rows run %s, but the first row lies at "
-              "%.3f and the last at %.3f: the grid is not decoded",
-              st.ydir == 1 ? "south to north" : "north to south", double(la1), double(la2));
+    grib_refuse_read("rows that run against their latitudes",
+                     "GRIB_GDB: the scanning mode has the rows run %s, but the first row lies "
+                     "at %.3f and the last at %.3f: the grid is not decoded",
+                     st.ydir == 1 ? "south to north" : "north to south", double(la1),
+                     double(la2));
     return false;
 }
 
@@ -288,7 +243,7 @@ float spacing(int stated, float span, int n)
     return std::fabs(dx * float(n - 1) - span) <= LATLON_SLACK ? dx : spanned;
 }
 
-bool latlon_domain(Message &st, const Gds &g, Domain &d)
+bool latlon_domain(GRIB1_message &st, const Gds &g, Domain &d)
 {
     MESS_print(M_OCTETS, "Lat-Lon Grid\n");
     d.proj = DOM_LATLON;
@@ -323,8 +278,9 @@ bool latlon_domain(Message &st, const Gds &g, Domain &d)
 bool on_sphere(const Gds &g)
 {
     if (!(g(17) & RES_OBLATE)) return true;
-    grib_warn("GRIB_GDB: a projected grid on the oblate earth (resolution flags 0x%02X) is not "
-              "decoded: the plot's projections are on a sphere", unsigned(g(17)));
+    grib_refuse_read("a projected grid on the oblate earth",
+                     "GRIB_GDB: a projected grid on the oblate earth (resolution flags 0x%02X) "
+                     "is not decoded: the plot's projections are on a sphere", unsigned(g(17)));
     return false;
 }
 
@@ -332,22 +288,30 @@ bool on_sphere(const Gds &g)
 bool one_pole(const Gds &g)
 {
     if (!(g(27) & POLE_BIPOLAR)) return true;
-    grib_warn("GRIB_GDB: a bipolar projection (projection centre flag 0x%02X) is not decoded",
-              unsigned(g(27)));
+    grib_refuse_read("a bipolar projection",
+                     "GRIB_GDB: a bipolar projection (projection centre flag 0x%02X) is not "
+                     "decoded", unsigned(g(27)));
     return false;
 }
 
-/// The spacing of a Lambert conformal or polar stereographic grid (Dx and Dy in metres, octets
-/// 21-26) placed on edition 1's earth: as plot lengths on the plot's sphere, and the ratio of
-/// true to plot distance that gives back the distance between the points.
-void on_file_earth(const Gds &g, Domain &d)
+/// A Lambert conformal or polar stereographic grid: its first point (octets 11-16), its
+/// orientation LoV (18-20), its spacing Dx and Dy in metres on edition 1's earth (21-26) and
+/// its pole (27).
+GRIB_conic conic(const GRIB1_message &st, const Gds &g)
 {
-    d.dx = float(g.u3(21) * PLOT_PER_METRE);
-    d.dy = float(g.u3(24) * PLOT_PER_METRE);
-    d.param[2] = float(TRUE_PER_PLOT);
+    GRIB_conic c;
+    c.la1 = g.deg(11);
+    c.lo1 = g.lon(14);
+    c.lov = g.lon(18);
+    c.south = g(27) & POLE_SOUTH;
+    c.dx_mm = double(g.u3(21)) * 1000;
+    c.dy_mm = double(g.u3(24)) * 1000;
+    c.xdir = st.west ? -1.0f : 1.0f;
+    c.ydir = float(st.ydir);
+    return c;
 }
 
-bool mercator_domain(const Message &st, const Gds &g, Domain &d)
+bool mercator_domain(const GRIB1_message &st, const Gds &g, Domain &d)
 {
     MESS_print(M_OCTETS, "Mercator Grid\n");
     GRIB_mercator m;
@@ -366,51 +330,46 @@ bool mercator_domain(const Message &st, const Gds &g, Domain &d)
     return true;
 }
 
-bool lambert_domain(const Message &st, const Gds &g, Domain &d)
+bool lambert_domain(const GRIB1_message &st, const Gds &g, Domain &d)
 {
     MESS_print(M_OCTETS, "Lambert Conformal Grid\n");
     if (!one_pole(g) || !on_sphere(g)) return false;
     d.proj = DOM_LAMB;
-    d.plon = grib_lon180(g.deg(18));
-    d.plat = (g(27) & POLE_SOUTH) ? -90.0f : 90.0f;
     d.param[0] = g.deg(29);
     d.param[1] = g.deg(32);
+    d.param[2] = 1;
     MESS_print(M_OCTETS, "Grid parallels: %3.2f N, %3.2f N\n", double(d.param[0]),
                double(d.param[1]));
-    on_file_earth(g, d);
-    projected_centre(st, d, g.deg(11), g.deg(14));
+    grib_conic_grid(d, conic(st, g));
     return true;
 }
 
-bool polar_domain(const Message &st, const Gds &g, Domain &d, int source)
+bool polar_domain(const GRIB1_message &st, const Gds &g, Domain &d, int source)
 {
     MESS_print(M_OCTETS, "Polar Stereographic Grid\n");
     if (!one_pole(g) || !on_sphere(g)) return false;
     d.proj = DOM_PSTEREO;
-    d.plon = grib_lon180(g.deg(18));
-    if (source == ECMWF && st.grid_id == 45) d.plon = 0;
-    const bool south = g(27) & POLE_SOUTH;
-    d.plat = south ? -90.0f : 90.0f;
-    d.param[0] = south ? -60.0f : 60.0f;
-    on_file_earth(g, d);
-    const float la1 = g.deg(11), lo1 = g.deg(14);
-    MESS_print(M_DEBUG, "Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", double(la1),
-               double(lo1), double(d.plon), double(d.dx), double(d.dy));
-    projected_centre(st, d, la1, lo1);
+    GRIB_conic c = conic(st, g);
+    if (source == ECMWF && st.grid_id == 45) c.lov = 0;
+    d.param[0] = c.south ? -60.0f : 60.0f;
+    MESS_print(M_DEBUG, "Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", double(c.la1),
+               double(c.lo1), double(c.lov), c.dx_mm * 1e-8, c.dy_mm * 1e-8);
+    grib_conic_grid(d, c);
     MESS_print(M_DEBUG, "Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", double(d.clat),
                double(d.clon), double(d.plon), double(d.dx), double(d.dy));
     return true;
 }
 
 /// The row lengths of a thinned grid: false (a warning) when they cannot be used.
-bool thinned_rows(Message &st, const Gds &g, int ny, int *nx)
+bool thinned_rows(GRIB1_message &st, const Gds &g, int ny, int *nx)
 {
     MESS_print(M_OCTETS, "Thinning grid\n");
     // The list follows the vertical coordinate parameters (4 octets each), when there are any.
     const int at = g(5) + 4 * g(4);
     if (ny < 1 || ny > SIDE_MAX || size_t(at + 2 * ny - 1) > g.o.size()) {
-        grib_warn("GRIB_GDB: the row lengths of the thinned grid lie outside its "
-                           "description\n");
+        grib_refuse_read("thinned rows outside the grid description",
+                         "GRIB_GDB: the row lengths of the thinned grid lie outside its "
+                         "description\n");
         return false;
     }
     st.rows.resize(size_t(ny));
@@ -418,14 +377,16 @@ bool thinned_rows(Message &st, const Gds &g, int ny, int *nx)
     for (int j = 0; j < ny; j++) {
         const int n = g.u2(at + 2 * j);
         if (n > SIDE_MAX) {
-            grib_warn("GRIB_GDB: a thinned row of %d points is not decoded\n", n);
+            grib_refuse_read("a thinned row too long",
+                             "GRIB_GDB: a thinned row of %d points is not decoded\n", n);
             return false;
         }
         st.rows[size_t(j)] = n;
         if (n > longest) longest = n;
     }
     if (longest < 1) {
-        grib_warn("GRIB_GDB: a thinned grid of no points is not decoded");
+        grib_refuse_read("a thinned grid of no points",
+                         "GRIB_GDB: a thinned grid of no points is not decoded");
         return false;
     }
     *nx = longest;
@@ -444,13 +405,13 @@ inline float stored(double v)
 }
 
 /// GRIB_bit_read and GRIB_BMB_read of the decoder's state, which the value loops take once.
-long bit_read(Message &st);
-int bmb_read(Message &st);
+long bit_read(GRIB1_message &st);
+int bmb_read(GRIB1_message &st);
 
 /// The next value of a grid point: missing where the bit map says so (no packed value is then
 /// consumed) and while the data section is judged corrupt.
 struct Unpack {
-    Message &st;   // the message's state, taken once for the whole grid
+    GRIB1_message &st;   // the message's state, taken once for the whole grid
     double a, b;   // value = a * X + b
     int ieee = 0;  // octets of an IEEE value (4 or 8), which is the value itself; 0 packed
     float next()
@@ -481,16 +442,16 @@ struct Unpack {
     }
 };
 
-void start_row(Message &st)
+void start_row(GRIB1_message &st)
 {
     st.bad_test = 0;
     st.valid.fill(false);
 }
 
 /// Array row of data row r: the array runs north row first.
-int array_row(const Message &st, int r, int ny) { return st.ydir == -1 ? r : ny - 1 - r; }
+int array_row(const GRIB1_message &st, int r, int ny) { return st.ydir == -1 ? r : ny - 1 - r; }
 
-void put(const Message &st, float *row, int nx, int i, float v)
+void put(const GRIB1_message &st, float *row, int nx, int i, float v)
 {
     row[st.west ? nx - 1 - i : i] = v;
 }
@@ -503,7 +464,7 @@ void fill(float *row, int nx, float v)
 /// Rows of nx values, one value for a pole row.
 void unpack_regular(float *grid, const Domain &d, Unpack &u)
 {
-    Message &st = u.st;
+    GRIB1_message &st = u.st;
     const int nx = d.nx, ny = d.ny;
     const bool repeat_first = st.grid_id == 25 || st.grid_id == 26;
     int r = 0;
@@ -559,7 +520,7 @@ void unpack_grid50(float *grid, const Domain &d, Unpack &u)
 /// Thinned rows, each widened along x to nx points.
 void unpack_thinned(float *grid, const Domain &d, Unpack &u)
 {
-    Message &st = u.st;
+    GRIB1_message &st = u.st;
     const int nx = d.nx, ny = d.ny;
     std::vector<float> vals, wide(static_cast<size_t>(nx));
     for (int r = 0; r < ny; r++) {
@@ -576,7 +537,7 @@ void unpack_thinned(float *grid, const Domain &d, Unpack &u)
     }
 }
 
-void release_maps(Message &st)
+void release_maps(GRIB1_message &st)
 {
     st.bmb.clear();
     st.bmb.shrink_to_fit();
@@ -586,9 +547,9 @@ void release_maps(Message &st)
 }
 
 /// The values a BDS cannot give: a warning, the section stepped over, no values.
-int refuse_data(Message &st, FILE *fp, GRD_report *grd, long rest, const char *why)
+int refuse_data(GRIB1_message &st, FILE *fp, GRD_report *grd, long rest, const char *why)
 {
-    grib_warn("GRIB_BDB: %s\n", why);
+    grib_refuse_read(why, "GRIB_BDB: %s\n", why);
     grib_skip(fp, rest);
     grd_drop_values(grd);
     release_maps(st);
@@ -600,7 +561,7 @@ int refuse_data(Message &st, FILE *fp, GRD_report *grd, long rest, const char *w
 // ---------------------------------------------------------------------------------------------
 
 /// Decodes the PDS held in st.pds into grd.
-int decode_pdb(Message &st, GRD_report *grd)
+int decode_pdb(GRIB1_message &st, GRD_report *grd)
 {
     grd->source = st.oct(5);
     grd->model = st.oct(6);
@@ -628,7 +589,7 @@ int decode_pdb(Message &st, GRD_report *grd)
         grib_units(grd, &st.product);
     }
     st.dscale = 1;
-    decode_ensemble(st, grd, std::min<long>(grib_uint(st.pds + 1, 3), PDS_MAX));
+    decode_ensemble(st, grd, std::min<long>(grib_uint(st.pds + 1, 3), GRIB1_PDS_MAX));
     if (grd->version == 1) {
         if (grd->source == NCEP && grd->ltype == LTYPE_SURFACE && grd->model == NCEP_MODEL_44 &&
             grd->var == 7)
@@ -650,11 +611,10 @@ int decode_pdb(Message &st, GRD_report *grd)
     return 1;
 }
 
-/// GRIB_PDB of one message.
-int read_pdb(Message &st, FILE *fp, GRD_report *grd)
+/// GRIB_PDB of one message, whose indicator section (as its framing found it) is ind.
+int read_pdb(GRIB1_message &st, const unsigned char *ind, FILE *fp, GRD_report *grd)
 {
-    if (!fp || !grd) return -1;
-    const unsigned char *ind = grib_indicator();
+    if (!ind || !fp || !grd) return -1;
     const int edition = ind[7];
     grd->version = edition;
     std::memset(st.pds, 0, sizeof st.pds);
@@ -669,10 +629,11 @@ int read_pdb(Message &st, FILE *fp, GRD_report *grd)
     have += PDS_FIRST;
     const long len = long(grib_uint(st.pds + 1, 3));
     if (len < (edition == 1 ? PDS_MIN_1 : PDS_MIN_0)) {
-        grib_warn("GRIB_PDB: a product definition of %ld octets is too short\n", len);
+        grib_refuse_read("a product definition too short",
+                         "GRIB_PDB: a product definition of %ld octets is too short\n", len);
         return 0;
     }
-    const long keep = len < PDS_MAX ? len : PDS_MAX;
+    const long keep = len < GRIB1_PDS_MAX ? len : GRIB1_PDS_MAX;
     if (keep > have && !grib_read(fp, st.pds + 1 + have, size_t(keep - have))) return -1;
     if (len > keep && !grib_skip(fp, len - keep)) return -1;
     trace_octets(st.pds + 1, 32);
@@ -683,7 +644,7 @@ int read_pdb(Message &st, FILE *fp, GRD_report *grd)
 }
 
 /// GRIB_GDB of one message.
-int read_gds(Message &st, FILE *fp, GRD_report *grd)
+int read_gds(GRIB1_message &st, FILE *fp, GRD_report *grd)
 {
     st.thin = st.circle = false;
     st.rows.clear();
@@ -694,7 +655,8 @@ int read_gds(Message &st, FILE *fp, GRD_report *grd)
     if (!grib_read(fp, g.o.data(), GDS_HEAD)) return -1;
     const long len = g.u3(1);
     if (len < GDS_HEAD || len > GDS_MAX) {
-        grib_warn("GRIB_GDB: a grid description of %ld octets is not decoded\n", len);
+        grib_refuse_read("a grid description of a length not decoded",
+                         "GRIB_GDB: a grid description of %ld octets is not decoded\n", len);
         return 0;
     }
     g.o.resize(size_t(len));
@@ -709,12 +671,14 @@ int read_gds(Message &st, FILE *fp, GRD_report *grd)
     MESS_print(M_OCTETS, "Gridpoint direction: %x : %s\n", unsigned(scan),
                st.ydir == 1 ? "south to north" : "north to south");
     if (scan & SCAN_COLUMNS) {
-        grib_warn("GRIB_GDB: grids stored column by column are not decoded\n");
+        grib_refuse_read("grids stored column by column",
+                         "GRIB_GDB: grids stored column by column are not decoded\n");
         return 0;
     }
     if (scan & SCAN_RESERVED) {
-        grib_warn("GRIB_GDB: scanning mode 0x%02X sets reserved bits (0x%02X): the grid is not "
-                  "decoded", unsigned(scan), unsigned(scan) & SCAN_RESERVED);
+        grib_refuse_read("a scanning mode of reserved bits",
+                         "GRIB_GDB: scanning mode 0x%02X sets reserved bits (0x%02X): the grid "
+                         "is not decoded", unsigned(scan), unsigned(scan) & SCAN_RESERVED);
         return 0;
     }
     Domain &d = grd->domain;
@@ -722,7 +686,8 @@ int read_gds(Message &st, FILE *fp, GRD_report *grd)
     if (g(5) != 0 && g(5) != 255 && unsigned(nx) == MISSING_U16 && !thinned_rows(st, g, ny, &nx))
         return 0;
     if (nx < 1 || nx > SIDE_MAX || ny < 1 || ny > SIDE_MAX) {
-        grib_warn("GRIB_GDB: a grid of %d by %d points is not decoded\n", nx, ny);
+        grib_refuse_read("a grid of a size not decoded",
+                         "GRIB_GDB: a grid of %d by %d points is not decoded\n", nx, ny);
         return 0;
     }
     d.nx = nx;
@@ -739,8 +704,11 @@ int read_gds(Message &st, FILE *fp, GRD_report *grd)
         // have no place at all (nor has a Gaussian grid, whose rows lie on latitudes no domain
         // spaces alike): the product is not decoded.
         if (VYK_is_miss(d.proj) || type == GDS_GAUSSIAN) {
-            grib_warn("GRIB_GDB: grids of type %d (%s) are not decoded\n", type,
-                       unplaced_kind(type));
+            const std::string kind = "grids of type " + std::to_string(type) + " (" +
+                                     unplaced_kind(type) + ")";
+            grib_refuse_read(kind.c_str(),
+                             "GRIB_GDB: grids of type %d (%s) are not decoded\n", type,
+                             unplaced_kind(type));
             return 0;
         }
         break;
@@ -749,7 +717,7 @@ int read_gds(Message &st, FILE *fp, GRD_report *grd)
 }
 
 /// GRIB_BMB of one message.
-int read_bms(Message &st, FILE *fp)
+int read_bms(GRIB1_message &st, FILE *fp)
 {
     st.bmb.clear();
     st.has_bmb = false;
@@ -762,11 +730,13 @@ int read_bms(Message &st, FILE *fp)
     if (!grib_read(fp, h, sizeof h)) return -1;
     const long len = long(grib_uint(h, 3));
     if (len < BMS_HEAD) {
-        grib_warn("GRIB_BMB: a bit map of %ld octets is not decoded\n", len);
+        grib_refuse_read("a bit map shorter than its header",
+                         "GRIB_BMB: a bit map of %ld octets is not decoded\n", len);
         return 0;
     }
     if (grib_uint(h + 4, 2) != 0) {
-        grib_warn("GRIB_BMB: predefined bit map %u is not known\n", grib_uint(h + 4, 2));
+        grib_refuse_read("a predefined bit map",
+                         "GRIB_BMB: predefined bit map %u is not known\n", grib_uint(h + 4, 2));
         grib_skip(fp, len - BMS_HEAD);
         return 0;
     }
@@ -829,7 +799,7 @@ const char *values_refused(const unsigned char *h, long rest, int precision, con
 /// was; nullptr when they would be read, or when the stream cannot be read ahead.  *stop: where
 /// a read of the values would leave the stream, by the lengths those sections state (at least
 /// their heads; the end of a bit map it refuses), or -1 when the stream cannot be read ahead.
-const char *values_refused_ahead(const Message &st, FILE *fp, const Domain &d, char *why,
+const char *values_refused_ahead(const GRIB1_message &st, FILE *fp, const Domain &d, char *why,
                                  size_t size, long *stop)
 {
     const long here = fp ? std::ftell(fp) : -1;
@@ -862,7 +832,7 @@ const char *values_refused_ahead(const Message &st, FILE *fp, const Domain &d, c
 }
 
 /// GRIB_BDB of one message.
-int read_bds(Message &st, FILE *fp, GRD_report *grd)
+int read_bds(GRIB1_message &st, FILE *fp, GRD_report *grd)
 {
     if (!fp || !grd) return -1;
     unsigned char h[BDS_HEAD];
@@ -880,7 +850,8 @@ int read_bds(Message &st, FILE *fp, GRD_report *grd)
     char why[96];
     if (const char *r = values_refused(h, rest, precision, grd->domain, why, sizeof why)) {
         if (!(h[3] & BDS_MORE_FLAGS) && st.bpval > BITS_MAX)
-            grib_warn("GRIB_BDB: %d bits per value\n", st.bpval);
+            grib_refuse_read("bits per value beyond 32", "GRIB_BDB: %d bits per value\n",
+                             st.bpval);
         return refuse_data(st, fp, grd, rest < 0 ? len - BDS_HEAD : rest, r);
     }
     const int ieee = precision == 1 ? 4 : precision == 2 ? 8 : 0;
@@ -927,13 +898,13 @@ int read_bds(Message &st, FILE *fp, GRD_report *grd)
     return 1;
 }
 
-long bit_read(Message &st)
+long bit_read(GRIB1_message &st)
 {
     const long v = st.bits.read(st.bpval);
     if (v < 0) return -1;
     const int bad_max = GRIB_get_max_bad();
     if (bad_max > 0) {
-        const size_t slot = size_t(st.bad_test % RING);
+        const size_t slot = size_t(st.bad_test % GRIB1_RING);
         st.valid[slot] = false;
         if (st.bad_test > 0 && st.prev >= 0 && std::labs(v - st.prev) > st.bad_limit) {
             st.valid[slot] = true;
@@ -949,7 +920,7 @@ long bit_read(Message &st)
     return v;
 }
 
-int bmb_read(Message &st)
+int bmb_read(GRIB1_message &st)
 {
     if (!st.has_bmb) return 1;
     if (st.bmoff >= st.bm_bits) {
@@ -969,12 +940,13 @@ int bmb_read(Message &st)
 
 int GRIB_PDB(int grd_fd, GRD_report *grd, int /*rep_type*/)
 {
-    return read_pdb(last_message(), grib_stream(grd_fd), grd);
+    const GRIB_state *s = grib_state(grd_fd);
+    return read_pdb(grib_last().ed1, s ? s->found.ind : nullptr, grib_stream(grd_fd), grd);
 }
 
 int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
 {
-    Message &st = last_message();
+    GRIB1_message &st = grib_last().ed1;
     if (data != st.pds) {
         // Octets 1 to 55, and those of a longer section up to the last a local part is read to.
         const long len = long(grib_uint(data + 1, 3));
@@ -987,32 +959,32 @@ int GRIB_decode_PDB(const unsigned char *data, GRD_report *grd)
 
 int GRIB_GDB(int grd_fd, GRD_report *grd)
 {
-    return read_gds(last_message(), grib_stream(grd_fd), grd);
+    return read_gds(grib_last().ed1, grib_stream(grd_fd), grd);
 }
 
-int GRIB_BMB(int grd_fd) { return read_bms(last_message(), grib_stream(grd_fd)); }
+int GRIB_BMB(int grd_fd) { return read_bms(grib_last().ed1, grib_stream(grd_fd)); }
 
 int GRIB_BDB(int grd_fd, GRD_report *grd)
 {
-    return read_bds(last_message(), grib_stream(grd_fd), grd);
+    return read_bds(grib_last().ed1, grib_stream(grd_fd), grd);
 }
 
 int GRIB_set_var(GRD_report *grd)
 {
-    grib_set_name(last_message().product, grd);
+    grib_set_name(grib_last().ed1.product, grd);
     return 0;
 }
 
 long GRIB_bit_read(int grd_fd)
 {
-    Message &st = last_message();
+    GRIB1_message &st = grib_last().ed1;
     // The data section being read is the last message's, on the stream it was read from.
     FILE *fp = grib_stream(grd_fd);
     if (!fp || fp != st.bits.fp) return -1;
     return bit_read(st);
 }
 
-int GRIB_BMB_read() { return bmb_read(last_message()); }
+int GRIB_BMB_read() { return bmb_read(grib_last().ed1); }
 
 // ---------------------------------------------------------------------------------------------
 // The row of editions 0 and 1 in the GRIB back end
@@ -1020,10 +992,13 @@ int GRIB_BMB_read() { return bmb_read(last_message()); }
 
 namespace {
 
-/// The sections of the message at the stream into a record of its own.
-int decode_message(Message &st, FILE *fp, GRD_report *grd, int rep_type)
+/// The sections of the message at the stream (ind: its indicator section; checked_end: just
+/// after its end section when that stood where its length put it, else -1) into a record of its
+/// own.
+int decode_message(GRIB1_message &st, const unsigned char *ind, long checked_end, FILE *fp,
+                   GRD_report *grd, int rep_type)
 {
-    int r = read_pdb(st, fp, grd);
+    int r = read_pdb(st, ind, fp, grd);
     if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
     r = read_gds(st, fp, grd);
     if (r < 1) return r < 0 ? GRIB_SHORT : GRIB_NO_PRODUCT;
@@ -1034,12 +1009,11 @@ int decode_message(Message &st, FILE *fp, GRD_report *grd, int rep_type)
     char why[96];
     long stop = -1;
     const char *refused = values_refused_ahead(st, fp, grd->domain, why, sizeof why, &stop);
-    const long end = grib_checked_end();
-    const bool overrun = end >= 0 && stop > end;
+    const bool overrun = checked_end >= 0 && stop > checked_end;
     if (!refused && overrun) refused = "the bit map or data section runs past the end section 7777";
     if (rep_type != GRD_READ_VALUES || overrun) {
         if (!refused) return GRIB_DECODED;
-        grib_warn("GRIB_BDB: %s\n", refused);
+        grib_refuse_read(refused, "GRIB_BDB: %s\n", refused);
         if (rep_type == GRD_READ_VALUES) grd_drop_values(grd);
         return GRIB_NO_VALUES;
     }
@@ -1053,13 +1027,16 @@ int decode_message(Message &st, FILE *fp, GRD_report *grd, int rep_type)
     return r < 0 ? GRIB_SHORT : r == 0 ? GRIB_NO_VALUES : GRIB_DECODED;
 }
 
-/// A message decoded with a record of its own, which then is the message last read.
-int decode_edition_1(int grd_fd, GRD_report *grd, int rep_type)
+/// A message decoded with a record of its own, which then is the message read last.
+int decode_edition_1(int grd_fd, GRD_report *grd, int rep_type, const GRIB_end &end)
 {
-    Message st;
-    st.bits.buf.swap(last_message().bits.buf);  // one bit buffer from message to message
-    const int r = decode_message(st, grib_stream(grd_fd), grd, rep_type);
-    last_message() = std::move(st);
+    const GRIB_state *s = grib_state(grd_fd);
+    GRIB1_message &last = grib_last().ed1;
+    GRIB1_message st;
+    st.bits.buf.swap(last.bits.buf);  // one bit buffer from message to message
+    const int r = decode_message(st, s ? s->found.ind : nullptr, end.checked,
+                                 grib_stream(grd_fd), grd, rep_type);
+    last = std::move(st);
     return r;
 }
 

@@ -1,13 +1,21 @@
-// grib1_internal.h: the reader of an edition-1 data section's packed values (grib1.cpp); not for
-// callers of the grid files.
+// grib1_internal.h: what edition 1's decoder (grib1.cpp) holds of one message: the reader of
+// its data section's packed values and the record of its sections, which a read of the message
+// fills and which then is the message read last (grib_state_internal.h); not for callers of the
+// grid files.
 #ifndef GRIB1_INTERNAL_H
 #define GRIB1_INTERNAL_H
 
 #include "grib_internal.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+/// Octets of a product definition section that are kept.
+constexpr int GRIB1_PDS_MAX = 470;
+/// Values the corrupt-data check looks back on.
+constexpr int GRIB1_RING = 20;
 
 /// A data section's packed octets, fetched from the stream through a bounded buffer and never
 /// beyond the section's end.  The buffer is made at the first fetch (a message read for its
@@ -96,6 +104,40 @@ struct GRIB1_bits {
         }
         return n;
     }
+};
+
+/// What the decoder holds of one message while it reads its sections: the product definition
+/// and what names the product beyond its codes, the grid's layout, the bit map and the packing.
+/// A read that decodes a message keeps its own, so that files read by turns never meet another
+/// message's sections; when the read ends it is the message read last (GRIB_last::ed1), which the
+/// section readers and value readers of the interface work on.
+struct GRIB1_message {
+    unsigned char pds[GRIB1_PDS_MAX + 1] = {};  // pds[m]: octet m of the message's PDS
+    GRIB_product product;
+    int grid_id = 0;
+    double dscale = 1;   // 10 to the power -D
+    int ydir = 1;        // 1 rows south to north, -1 north to south
+    bool west = false;   // columns run east to west
+    int pole = 0;        // the first or last row is one pole value
+    float lat = 0;       // latitude of the next data row
+    bool thin = false;
+    bool circle = false; // thinned rows of a global grid: each row a full circle of points
+    std::vector<int> rows;               // points of each thinned row
+    std::vector<unsigned char> bmb;      // the bit map, when has_bmb
+    bool has_bmb = false;
+    size_t bmoff = 0, bm_bits = 0;
+    bool bm_overrun = false;
+    int bpval = 0;
+    double sfac = 1, ref = 0;
+    GRIB1_bits bits;
+    long bad_limit = 0;
+    int bad = -9;        // 1 once the data section is judged corrupt
+    int bad_test = 0;
+    std::array<bool, GRIB1_RING> valid{};
+    long prev = -1;
+
+    /// Octet m of the PDS (0 beyond the octets kept).
+    int oct(int m) const { return m >= 1 && m <= GRIB1_PDS_MAX ? pds[m] : 0; }
 };
 
 #endif

@@ -12,7 +12,9 @@
 // products of an ensemble in a layout this decoder does not read (clusters, tubes, quantiles,
 // numbers of two octets) is what tells them apart: its products that a number or a count
 // names are named as unread members and get no variable number, so that none is read as
-// another.  Any other local part (another centre's, a definition that numbers no members, a
+// another; a product such a definition numbers 0 of none (of a count of 0, or, where it states
+// no count, an analysis or forecast of a stream whose analyses or forecasts are no ensemble) is
+// no member.  Any other local part (another centre's, a definition that numbers no members, a
 // product such a definition numbers as none) is passed over: the product is the parameter it
 // names.
 #include "grib_internal.h"
@@ -30,6 +32,9 @@ constexpr int NCEP_ENSEMBLE_APPLICATION = 1;  // octet 41 of NCEP's extension
 constexpr int LOCAL_FIRST = 41;               // the local part's first octet
 constexpr int LOCAL_NUMBER = 41;              // the local definition number (ECMWF, JMA)
 constexpr int MARS_TYPE = 43;                 // the product's kind (ECMWF's MARS types)
+constexpr int MARS_STREAM = 44;               // the product's stream, two octets
+// MARS types of a single analysis or forecast.
+constexpr int TYPE_ANALYSIS = 2, TYPE_FORECAST = 9;
 // MARS types of ensemble products: the mean and the standard deviation of the members.
 constexpr int TYPE_ENSEMBLE_MEAN = 17, TYPE_ENSEMBLE_STD_DEV = 18;
 // Ensemble codes of GRIB_set_var: a member of kind 1 ("Ens[N]"), the mean, the spread.
@@ -45,7 +50,8 @@ struct MemberLayout {
     int size_at, size_octets;
 };
 /// The member's number in octet 50 and the ensemble's size in octet 51, as definition 1 keeps
-/// them (eccodes' files local.98.N.def of libeccodes-data place them so).
+/// them (eccodes' files local.98.N.def of libeccodes-data place them so).  A layout of no size
+/// (0 octets) states none.
 constexpr MemberLayout ECMWF_AT_50(int definition) { return {ECMWF, definition, 50, 1, 51, 1}; }
 constexpr MemberLayout MEMBER_LAYOUTS[] = {
     ECMWF_AT_50(1),             // MARS labelling or ensemble forecast data
@@ -78,13 +84,62 @@ constexpr MemberLayout MEMBER_LAYOUTS[] = {
 /// one) stand.  Their products cannot be told apart here.
 constexpr MemberLayout UNREAD_MEMBER_DEFINITIONS[] = {
     {ECMWF, 2, 50, 1, 51, 1},   // cluster means and standard deviations
-    {ECMWF, 4, 50, 1, 0, 0},    // ocean model data (two octets of number in its ocean stream)
+    // ocean model data: a number of one octet and a pad, or of two octets in the seasonal
+    // stream (both 0 for number 0), and no count
+    {ECMWF, 4, 50, 2, 0, 0},
     {ECMWF, 10, 50, 1, 51, 1},  // ensemble tubes
     {ECMWF, 19, 50, 1, 51, 1},  // extreme forecast index: the number of a quantile
-    {ECMWF, 23, 50, 2, 0, 0},   // coupled atmospheric, wave and ocean means
+    {ECMWF, 23, 50, 2, 81, 2},  // coupled atmospheric, wave and ocean means
     {ECMWF, 29, 50, 1, 51, 1},  // clusters of the long-range ensemble
     {ECMWF, 32, 50, 1, 51, 1},  // cluster representatives
 };
+
+/// ECMWF's streams whose analyses, or forecasts, are ensembles: their members are numbered
+/// from 0 (eccodes gives such a product of definition 4 the MARS key of a member's number, its
+/// number 0 too); an analysis or forecast of any other stream numbered 0 is a single one.
+struct MemberStream {
+    int stream;
+    bool analyses, forecasts;
+};
+constexpr MemberStream MEMBER_STREAMS[] = {
+    {1030, true, true},    // enda, ensemble data assimilation
+    {1046, true, false},   // ocea, ocean (its reanalyses are ensembles)
+    {1058, false, true},   // efse, European flood awareness system
+    {1062, false, true},   // wfse, global flood awareness system
+    {1064, false, true},   // efsr, European flood awareness system
+    {1066, false, true},   // wfsr, global flood awareness system
+    {1082, false, true},   // wasf, wave seasonal forecast
+    {1088, true, true},    // ewda, ensemble wave data assimilation
+    {1090, true, true},    // seas, seasonal forecast
+    {1093, false, true},   // mofc, monthly forecast
+    {1095, false, true},   // wamf, wave monthly forecast
+    {1200, false, true},   // mnfc, real time
+    {1201, false, true},   // mnfh, hindcasts
+    {1203, false, true},   // mnfw, wave real time
+    {1204, false, true},   // mfhw, monthly forecast hindcasts, wave
+    {1220, false, true},   // mmsf, multi-model seasonal forecast
+    {1230, false, true},   // mmaf, multi-model multi-annual forecast
+    {1242, true, true},    // edmm, ensemble data assimilation monthly means
+    {1243, true, true},    // edmo, the same, monthly means of daily means
+    {1244, true, true},    // ewmo, ensemble wave data assimilation monthly means of daily means
+    {1245, true, true},    // ewmm, the same, monthly means
+    {1246, true, false},   // espd, ensemble supplementary data
+    {1249, true, true},    // elda, ensemble long-window data assimilation
+    {1250, true, true},    // ewla, ensemble wave long-window data assimilation
+};
+
+/// true for a single analysis or forecast: of such a kind (MARS type), of a stream that does
+/// not number them as members.
+bool single_product(const unsigned char *pds, long len)
+{
+    if (len < MARS_STREAM + 1) return false;
+    const int type = pds[MARS_TYPE];
+    if (type != TYPE_ANALYSIS && type != TYPE_FORECAST) return false;
+    const int stream = int(grib_uint(pds + MARS_STREAM, 2));
+    for (const MemberStream &m : MEMBER_STREAMS)
+        if (m.stream == stream) return type == TYPE_ANALYSIS ? !m.analyses : !m.forecasts;
+    return true;
+}
 
 const MemberLayout *layout_of(const MemberLayout *first, const MemberLayout *end, int owner,
                               int definition)
@@ -108,11 +163,13 @@ long number_at(const unsigned char *pds, int at, int octets, long len)
 }
 
 /// false for a product the layout numbers 0 of an ensemble (or a count) of 0: it belongs to
-/// none.  A layout that states no size numbers every product.
+/// none.  Where the layout states no size, a product numbered 0 belongs to none when it is a
+/// single analysis or forecast.
 bool numbered(const MemberLayout &m, const unsigned char *pds, long len)
 {
-    return m.size_octets == 0 || number_at(pds, m.number_at, m.number_octets, len) != 0 ||
-           number_at(pds, m.size_at, m.size_octets, len) != 0;
+    if (number_at(pds, m.number_at, m.number_octets, len) != 0) return true;
+    if (m.size_octets == 0) return !single_product(pds, len);
+    return number_at(pds, m.size_at, m.size_octets, len) != 0;
 }
 
 void member_of(GRIB_ensemble &en, const MemberLayout &m, const unsigned char *pds, long len)

@@ -10,17 +10,20 @@
 // section headers: a read takes its file's state once, as a record (G2_read) it hands to the
 // section readers, so files read by turns, or a field read without the fields before it,
 // decode alike.
-#include "grib2_internal.h"
+#include "grib_state_internal.h"
 #include "dom.h"
 #include "vykdate.h"
 #include "grib2.h"
-#include "vyk_state_internal.h"
 
 #include <cstdio>
 
 namespace {
 
 constexpr M_type M_OCTETS = M_DEBUG_D;  // section headers
+
+/// Octets of a section taken without a look at how much the file holds (a longer one is
+/// checked against it before memory is taken for it).
+constexpr long SECTION_UNCHECKED = 1L << 16;
 
 /// Octets of section 1 (identification).
 namespace ids {
@@ -39,10 +42,6 @@ struct Significances {
 };
 constexpr Significances DATED_BY_REFERENCE[] = {{0, 1}, {3, 3}, {192, 255}};
 
-/// The cursor of the read made last, of whichever file, as its last section header left it:
-/// what GRIB_get_sect and GRIB_get_slen tell.
-G2_cursor &last_cursor() { return vyk::state_record<G2_cursor>(); }
-
 /// A read of the slot's file, its GRIB state taken once: `none` for a slot that holds no open
 /// GRIB file, else what `read` gives with the read's record.
 template <class Read> int with_read(int grd_fd, int none, Read read)
@@ -50,14 +49,19 @@ template <class Read> int with_read(int grd_fd, int none, Read read)
     GRIB_state *s = grib_state(grd_fd);
     FILE *fp = grib_stream(grd_fd);
     if (!s || !fp) return none;
-    G2_read rd{fp, s->cursor, s->carried, s->unpack, {}};
+    G2_read rd{fp, s->found, s->cursor, s->carried, s->unpack, {}};
     return read(rd);
 }
 
-/// Reads the rest of the current section (its header octets kept in front).  1, -1 short.
+/// Reads the rest of the current section (its header octets kept in front).  1, -1 short (a
+/// section longer than the rest of the file takes no memory).
 int read_body(G2_read &rd, G2_section &s)
 {
     const G2_cursor &st = rd.cursor;
+    if (st.slen > SECTION_UNCHECKED) {
+        const long left = grib_octets_left(rd.fp);
+        if (left >= 0 && st.slen - G2_SECTION_HEAD > left) return -1;
+    }
     s.o.assign(size_t(st.slen), 0);
     const uint32_t len = uint32_t(st.slen);
     s.o[0] = (unsigned char)(len >> 24);
@@ -75,29 +79,39 @@ int read_body(G2_read &rd, G2_section &s)
 // Sections, each read into the read's record
 // ---------------------------------------------------------------------------------------------
 
+/// The section header read last is the message read last's too.
+void tell(const G2_cursor &st)
+{
+    GRIB_last &last = grib_last();
+    last.sect = st.sect;
+    last.slen = st.slen;
+}
+
 int read_section(G2_read &rd)
 {
-    G2_cursor &last = last_cursor();
     G2_cursor &st = rd.cursor;
     unsigned char h[5];
     if (!grib_read(rd.fp, h, 4)) return 0;
     if (h[0] == '7' && h[1] == '7') {
         st.sect = -1;
-        last = st;
+        tell(st);
         return 0;
     }
     if (!grib_read(rd.fp, h + 4, 1)) return 0;
     st.slen = long(grib_uint(h, 4));
     st.sect = h[4];
     MESS_print(M_OCTETS, "section: %d %d - %ld\n", st.sect, int(st.slen), std::ftell(rd.fp));
-    if (st.slen < G2_SECTION_HEAD || st.slen > GRIB_MAX_SIZE) {
-        grib_warn("GRIB: a section %d of %ld octets ends the message\n", st.sect,
-                   st.slen);
+    // A section of more octets than a search follows is read where the file holds it.
+    const bool beyond = st.slen > GRIB_MAX_SIZE &&
+                        grib_octets_left(rd.fp) < st.slen - G2_SECTION_HEAD;
+    if (st.slen < G2_SECTION_HEAD || beyond) {
+        grib_refuse_read("a section length that ends the message",
+                         "GRIB: a section %d of %ld octets ends the message\n", st.sect, st.slen);
         st.sect = 9;
-        last = st;
+        tell(st);
         return 0;
     }
-    last = st;
+    tell(st);
     return st.sect < 9;
 }
 
@@ -247,13 +261,13 @@ int read_field(G2_read &rd, GRD_report *grd, int rep_type)
 
 /// The first field of a message: nothing of an earlier message is carried into it (a bit map
 /// is borrowed only from an earlier field of the same message).
-int decode_edition_2(int grd_fd, GRD_report *grd, int rep_type)
+int decode_edition_2(int grd_fd, GRD_report *grd, int rep_type, const GRIB_end & /*end*/)
 {
     return with_read(grd_fd, GRIB_SHORT, [&](G2_read &rd) {
         G2_carried &c = rd.carried;
         c = G2_carried{};
         DOM_init(&c.grid.dv);
-        c.discipline = grib_indicator()[6];
+        c.discipline = rd.found.ind[6];
         rd.unpack = G2_unpack{};
         return read_field(rd, grd, rep_type);
     });
@@ -270,8 +284,10 @@ bool grib2_dated_by_reference(int significance)
 
 int grib2_continue(int grd_fd, GRD_report *grd, int rep_type)
 {
-    return with_read(grd_fd, GRIB_SHORT,
-                     [&](G2_read &rd) { return read_field(rd, grd, rep_type); });
+    return with_read(grd_fd, GRIB_SHORT, [&](G2_read &rd) {
+        grib_found_read(rd.found);  // its message is the message read last again
+        return read_field(rd, grd, rep_type);
+    });
 }
 
 long grib2_next_field(int grd_fd)
@@ -295,8 +311,8 @@ int GRIB_read_section(int grd_fd)
     return with_read(grd_fd, 0, [](G2_read &rd) { return read_section(rd); });
 }
 
-int GRIB_get_sect() { return last_cursor().sect; }
-int GRIB_get_slen() { return int(last_cursor().slen); }
+int GRIB_get_sect() { return grib_last().sect; }
+int GRIB_get_slen() { return int(grib_last().slen); }
 
 int GRIB_skip_section(int grd_fd)
 {

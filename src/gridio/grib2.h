@@ -5,7 +5,8 @@
 // message can hold several fields, each inheriting the sections read before it.  After
 // GRIB_header has read the indicator section, GRIB_read_section reads one section header at a
 // time and the section's reader takes the rest of it.  Every section is read by the length it
-// states; a length shorter than its header or beyond GRIB_MAX_SIZE ends the message.
+// states; a length shorter than its header, or beyond GRIB_MAX_SIZE and the end of the file,
+// ends the message.
 //
 // Results: each section reader returns 1 for a section decoded and 0 for one that cannot be read
 // or unpacked (after a warning); GRIB_read_section 1 for a section header, 0 at the end section,

@@ -1,7 +1,6 @@
 // An edition-2 field copied out as a message of its own: the sections in force for the field
 // (those of the message read before it, and its own) under a new indicator section.
-#include "grib2_internal.h"
-#include "vykmess.h"
+#include "grib_state_internal.h"
 
 #include <cstring>
 #include <vector>
@@ -25,16 +24,20 @@ bool grib2_field_copy(int grd_fd, long msg_pos, int field, std::vector<unsigned 
 {
     out.clear();
     FILE *fp = grib_stream(grd_fd);
-    if (!fp || field < 0 || !grib_seek(fp, msg_pos) || GRIB_header(grd_fd) != 1 ||
-        GRIB_get_edition() != 2 || GRIB_get_type() != 'B') {
+    const GRIB_state *s = grib_state(grd_fd);
+    // (The message its framing finds is the file's: s->found.)
+    if (!fp || !s || field < 0 || !grib_seek(fp, msg_pos) || GRIB_header(grd_fd) != 1 ||
+        s->found.edition() != 2 || s->found.type() != 'B') {
         grib_warn("GRIB_get_raw: no edition-2 message at offset %ld\n", msg_pos);
         return false;
     }
-    const unsigned char *ind = grib_indicator();
     unsigned char head[16];
-    std::memcpy(head, ind, sizeof head);
-    const long stated = long(grib_uint(head + 12, 4));
-    long left = stated - 16;  // octets of the message after the indicator section
+    std::memcpy(head, s->found.ind, sizeof head);
+    const long stated = grib2_stated_length(head);
+    // Octets of the message after the indicator section (no more than the file holds).
+    long left = stated - 16;
+    const long in_file = grib_octets_left(fp);
+    if (in_file >= 0 && left > in_file) left = in_file;
     // The sections in force: 1, 2 and 3 of the message, the last bit map written out, and the
     // current field's 4 to 7.
     std::vector<unsigned char> in_force[8], bitmap;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -42,6 +43,13 @@ constexpr size_t NI = 31, NJ = 35;     // points along a row and along a column,
 constexpr size_t LA1 = 39, LO1 = 43;   // first point (projected templates)
 constexpr size_t SHORTEST = 14;        // octets up to the template number
 }  // namespace gds
+
+/// Templates 3.0 to 3.3 and 3.40 to 3.43 (latitude-longitude and Gaussian, plain, rotated,
+/// stretched, both): the unit of their angles and increments, the basic angle of the initial
+/// production domain and its subdivisions.
+namespace angle_at {
+constexpr size_t BASIC = 39, SUBDIVISIONS = 43;  // 4 octets each
+}  // namespace angle_at
 
 /// Template 3.0, latitude-longitude.
 namespace latlon_at {
@@ -91,15 +99,52 @@ enum Placed {
 /// An angle in millionths of a degree (sign and magnitude).
 float deg(const G2_section &s, size_t n) { return float(s.s(n, 4)) / 1e6f; }
 
-/// The sphere the projected templates' lengths are measured on, as a factor that turns them
-/// into lengths on the plot's sphere; 0 (a warning) for an ellipsoid, which the projections of
-/// the plot do not place.
-double sphere_factor(const G2_section &s)
+/// An angle of the projected templates, in degrees (a longitude beyond 180 east taken west).
+float angle(const G2_section &s, size_t n) { return grib_angle(s.s(n, 4), 1000000); }
+float lon_angle(const G2_section &s, size_t n) { return grib_angle(s.s(n, 4), 1000000, true); }
+
+/// The unit of the angles and increments of a template that states a basic angle and its
+/// subdivisions (templates 3.0 to 3.3 and 3.40 to 3.43, octets 39 to 46): basic angle /
+/// subdivisions of a degree.  A basic angle of 0 (or missing) counts as 1 and subdivisions of 0
+/// (or missing) as a million, as the standard has ordinary grids code them, so that a grid that
+/// states neither is in millionths of a degree.
+struct AngleUnit {
+    double basic = 1, subdivisions = 1e6;
+    AngleUnit() = default;  // millionths of a degree
+    explicit AngleUnit(const G2_section &s)
+    {
+        const uint32_t b = s.u(angle_at::BASIC, 4), n = s.u(angle_at::SUBDIVISIONS, 4);
+        if (b != 0 && b != ALL_ONES) basic = b;
+        if (n != 0 && n != ALL_ONES) subdivisions = n;
+    }
+    bool millionths() const { return basic == 1 && subdivisions == 1e6; }
+    /// An angle (sign and magnitude) at octet n, in degrees.
+    double degrees(const G2_section &s, size_t n) const
+    {
+        return double(s.s(n, 4)) * basic / subdivisions;
+    }
+    /// The same in millionths of a degree, whole (truncated; exact for a grid in millionths),
+    /// held within a long long.
+    long long micro(const G2_section &s, size_t n) const
+    {
+        const double v = std::trunc(double(s.s(n, 4)) * basic * 1e6 / subdivisions);
+        return (long long)std::clamp(v, -9e18, 9e18);
+    }
+    /// The same as a float: in millionths exactly as deg() reads it.
+    float operator()(const G2_section &s, size_t n) const
+    {
+        return millionths() ? deg(s, n) : float(degrees(s, n));
+    }
+};
+
+/// The radius (metres) of the sphere the projected templates' lengths are measured on; 0 (a
+/// warning) for an ellipsoid, which the projections of the plot do not place.
+double sphere_radius(const G2_section &s)
 {
     double radius;
     const int shape = s(gds::EARTH);
     switch (shape) {
-    case 0: radius = 6367470.0; break;
+    case 0: radius = GRIB_EARTH_RADIUS_1; break;
     case 1: {
         const int f = s.s(gds::EARTH_RADIUS, 1);
         radius = double(s.u(gds::EARTH_RADIUS + 1, 4)) * std::pow(10.0, -f);
@@ -110,17 +155,19 @@ double sphere_factor(const G2_section &s)
     default: radius = 0; break;
     }
     if (!(radius > 1e6 && radius < 1e8)) {
-        grib_warn("GRIB_GDS: a projected grid on an earth of shape %d (code table 3.2) is not "
-                  "placed: the plot's projections are on a sphere", shape);
+        grib_refuse_read("a projected grid on an ellipsoid",
+                         "GRIB_GDS: a projected grid on an earth of shape %d (code table 3.2) is "
+                         "not placed: the plot's projections are on a sphere", shape);
         return 0;
     }
-    return VYK_EARTH_RADIUS * 1e5 / radius;
+    return radius;
 }
 
-/// A length in millimetres as plot units of 100 km on the plot's sphere.
-float hundred_km(const G2_section &s, size_t n, double sphere)
+/// A length in millimetres on the sphere of the radius as plot units of 100 km on the plot's
+/// sphere.
+float hundred_km(const G2_section &s, size_t n, double radius)
 {
-    return float(double(s.u(n, 4)) * 1e-8 * sphere);
+    return grib_plot_length(double(s.u(n, 4)), radius);
 }
 
 /// The scanning mode: false (a warning) for offset rows or columns, which no domain places.
@@ -134,8 +181,10 @@ bool scanning(G2_grid &grid, int mode)
                                        : "Gridpoint direction: %x : north to south\n",
                mode);
     if (!(mode & SCAN_OFFSETS)) return true;
-    grib_warn("GRIB_GDS: scanning mode 0x%02X offsets rows or columns by half a step (0x%02X): "
-              "the grid is not placed", unsigned(mode), unsigned(mode & SCAN_OFFSETS));
+    grib_refuse_read("rows or columns offset by half a step",
+                     "GRIB_GDS: scanning mode 0x%02X offsets rows or columns by half a step "
+                     "(0x%02X): the grid is not placed",
+                     unsigned(mode), unsigned(mode & SCAN_OFFSETS));
     return false;
 }
 
@@ -144,9 +193,11 @@ bool scanning(G2_grid &grid, int mode)
 bool rows_agree(const G2_grid &grid, float la1, float la2)
 {
     if (grid.dv.ny < 2 || (la2 - la1) * float(grid.ydir) >= 0) return true;
-    grib_warn("GRIB_GDS: the scanning mode has the rows run %s, but the first row lies at %.3f "
-              "and the last at %.3f: the grid is not placed",
-              grid.ydir == 1 ? "south to north" : "north to south", double(la1), double(la2));
+    grib_refuse_read("rows that run against their latitudes",
+                     "GRIB_GDS: the scanning mode has the rows run %s, but the first row lies at "
+                     "%.3f and the last at %.3f: the grid is not placed",
+                     grid.ydir == 1 ? "south to north" : "north to south", double(la1),
+                     double(la2));
     return false;
 }
 
@@ -157,15 +208,10 @@ bool one_pole(const G2_section &s, Domain &d)
     const int flag = s(conic_at::CENTRE);
     d.plat = (flag & CENTRE_SOUTH) ? -90.0f : 90.0f;
     if (!(flag & ~CENTRE_SOUTH)) return true;
-    grib_warn("GRIB_GDS: projection centre flag 0x%02X (a bipolar projection, or reserved bits) "
-              "is not placed", unsigned(flag));
+    grib_refuse_read("a bipolar projection centre flag",
+                     "GRIB_GDS: projection centre flag 0x%02X (a bipolar projection, or reserved "
+                     "bits) is not placed", unsigned(flag));
     return false;
-}
-
-/// The centre of a projected grid from its first point.
-void projected_centre(const G2_grid &grid, Domain &d, float la1, float lo1)
-{
-    grib_projected_centre(d, la1, lo1, grid.west ? -1.0f : 1.0f, float(grid.ydir));
 }
 
 /// The points of each quasi-regular row, from the list at the section's end: PLACED (nx the
@@ -175,12 +221,14 @@ Placed row_list(const G2_section &s, G2_grid &grid, uint32_t nj)
     const size_t k = size_t(s(gds::LIST_OCTETS));
     const int meaning = s(gds::LIST_MEANING);
     if (k < 1 || k > 4 || (meaning != LIST_FULL_CIRCLES && meaning != LIST_BETWEEN_EXTREMES)) {
-        grib_warn("GRIB_GDS: quasi-regular rows listed in %zu octets each with meaning %d (code "
-                  "table 3.11) are not placed", k, meaning);
+        grib_refuse_read("a list of quasi-regular rows not read",
+                         "GRIB_GDS: quasi-regular rows listed in %zu octets each with meaning %d "
+                         "(code table 3.11) are not placed", k, meaning);
         return NOT_PLACED;
     }
     if (grid.columns) {
-        grib_warn("GRIB_GDS: quasi-regular rows stored column by column are not placed");
+        grib_refuse_read("quasi-regular rows stored column by column",
+                         "GRIB_GDS: quasi-regular rows stored column by column are not placed");
         return NOT_PLACED;
     }
     if (s.size() < latlon_at::ROWS - 1 + size_t(nj) * k) return TOO_LARGE;
@@ -215,10 +263,12 @@ Placed latlon(const G2_section &s, G2_grid &grid)
         d.nx = int(ni);
     }
     if (d.nx < 1) return TOO_LARGE;
-    const float la1 = deg(s, latlon_at::LA1), la2 = deg(s, latlon_at::LA2);
+    const AngleUnit unit(s);
+    const float la1 = unit(s, latlon_at::LA1), la2 = unit(s, latlon_at::LA2);
     if (!rows_agree(grid, la1, la2)) return NOT_PLACED;
     // The western and eastern columns: the first and last points' unless the columns run west.
-    const float lo1 = grib_lon180(deg(s, latlon_at::LO1)), lo2 = grib_lon180(deg(s, latlon_at::LO2));
+    const float lo1 = grib_lon180(unit(s, latlon_at::LO1)),
+                lo2 = grib_lon180(unit(s, latlon_at::LO2));
     const float w = grid.west ? lo2 : lo1;
     const float e = w + grib_lon_span(lo1, lo2, grid.west, d.nx);
     d.proj = DOM_LATLON;
@@ -228,8 +278,9 @@ Placed latlon(const G2_section &s, G2_grid &grid)
     d.dx = d.nx > 1 ? (e - w) / float(d.nx - 1) : 0.0f;
     d.dy = d.ny > 1 ? std::fabs(la2 - la1) / float(d.ny - 1) : 0.0f;
     if (grid.thin && grid.circle && !(d.nx > 1 && std::fabs(e - w + d.dx - 360) < d.dx / 2)) {
-        grib_warn("GRIB_GDS: quasi-regular rows of full circles on a grid that is not global are "
-                  "not placed");
+        grib_refuse_read("quasi-regular full circles on a grid not global",
+                         "GRIB_GDS: quasi-regular rows of full circles on a grid that is not "
+                         "global are not placed");
         return NOT_PLACED;
     }
     MESS_print(M_GRID, "Grid locate: %3.2f N, %3.2f E - %3.2f N %3.2f E %3.2f - %d %d\n",
@@ -253,8 +304,8 @@ Placed mercator(const G2_section &s, G2_grid &grid)
     Domain &d = grid.dv;
     MESS_print(M_TRACE, "Mercator Grid\n");
     if (s.size() < mercator_at::SCAN || !size_of(s, d)) return TOO_LARGE;
-    const double sphere = sphere_factor(s);
-    if (!scanning(grid, s(mercator_at::SCAN)) || sphere == 0) return NOT_PLACED;
+    const double radius = sphere_radius(s);
+    if (!scanning(grid, s(mercator_at::SCAN)) || radius == 0) return NOT_PLACED;
     GRIB_mercator m;
     m.la1 = deg(s, gds::LA1);
     m.lo1 = deg(s, gds::LO1);
@@ -264,10 +315,27 @@ Placed mercator(const G2_section &s, G2_grid &grid)
     m.west = grid.west;
     m.ydir = grid.ydir;
     m.lad = deg(s, mercator_at::LAD);
-    m.di = hundred_km(s, mercator_at::DI, sphere);
-    m.dj = hundred_km(s, mercator_at::DJ, sphere);
+    m.di = hundred_km(s, mercator_at::DI, radius);
+    m.dj = hundred_km(s, mercator_at::DJ, radius);
     grib_mercator_grid(d, m);
     return PLACED;
+}
+
+/// The first point, orientation, spacing and sphere of template 3.20 or 3.30 (whose octets
+/// agree), the pole as one_pole read it.
+GRIB_conic conic(const G2_section &s, const G2_grid &grid, double radius)
+{
+    GRIB_conic c;
+    c.la1 = angle(s, gds::LA1);
+    c.lo1 = lon_angle(s, gds::LO1);
+    c.lov = lon_angle(s, conic_at::LOV);
+    c.south = grid.dv.plat < 0;
+    c.dx_mm = double(s.u(conic_at::DX, 4));
+    c.dy_mm = double(s.u(conic_at::DY, 4));
+    c.radius = radius;
+    c.xdir = grid.west ? -1.0f : 1.0f;
+    c.ydir = float(grid.ydir);
+    return c;
 }
 
 Placed polar(const G2_section &s, G2_grid &grid)
@@ -275,16 +343,13 @@ Placed polar(const G2_section &s, G2_grid &grid)
     Domain &d = grid.dv;
     MESS_print(M_TRACE, "Polar Stereographic Grid\n");
     if (s.size() < conic_at::SCAN || !size_of(s, d)) return TOO_LARGE;
-    const double sphere = sphere_factor(s);
-    if (!scanning(grid, s(conic_at::SCAN)) || !one_pole(s, d) || sphere == 0) return NOT_PLACED;
+    const double radius = sphere_radius(s);
+    if (!scanning(grid, s(conic_at::SCAN)) || !one_pole(s, d) || radius == 0) return NOT_PLACED;
     d.proj = DOM_PSTEREO;
-    d.plon = grib_lon180(deg(s, conic_at::LOV));
     // The latitude of true scale lies on the hemisphere of the pole the flag puts on the
     // projection plane, whatever sign LaD is written with.
-    d.param[0] = std::fabs(deg(s, conic_at::LAD)) * (d.plat < 0 ? -1.0f : 1.0f);
-    d.dx = hundred_km(s, conic_at::DX, sphere);
-    d.dy = hundred_km(s, conic_at::DY, sphere);
-    projected_centre(grid, d, deg(s, gds::LA1), grib_lon180(deg(s, gds::LO1)));
+    d.param[0] = std::fabs(angle(s, conic_at::LAD)) * (d.plat < 0 ? -1.0f : 1.0f);
+    grib_conic_grid(d, conic(s, grid, radius));
     return PLACED;
 }
 
@@ -293,20 +358,17 @@ Placed lambert(const G2_section &s, G2_grid &grid)
     Domain &d = grid.dv;
     MESS_print(M_TRACE, "Lambert Conformal Grid\n");
     if (s.size() < conic_at::LATIN2 + 3 || !size_of(s, d)) return TOO_LARGE;
-    const double sphere = sphere_factor(s);
-    if (!scanning(grid, s(conic_at::SCAN)) || !one_pole(s, d) || sphere == 0) return NOT_PLACED;
+    const double radius = sphere_radius(s);
+    if (!scanning(grid, s(conic_at::SCAN)) || !one_pole(s, d) || radius == 0) return NOT_PLACED;
     d.proj = DOM_LAMB;
-    d.plon = grib_lon180(deg(s, conic_at::LOV));
-    d.param[0] = deg(s, conic_at::LATIN1);
-    d.param[1] = deg(s, conic_at::LATIN2);
+    d.param[0] = angle(s, conic_at::LATIN1);
+    d.param[1] = angle(s, conic_at::LATIN2);
     d.param[2] = 1;
     MESS_print(M_TRACE, "Grid parallels: %3.2f N, %3.2f N\n", double(d.param[0]),
                double(d.param[1]));
-    d.dx = hundred_km(s, conic_at::DX, sphere);
-    d.dy = hundred_km(s, conic_at::DY, sphere);
-    const float la1 = deg(s, gds::LA1), lo1 = grib_lon180(deg(s, gds::LO1));
-    MESS_print(M_TRACE, "Grid start: %3.2f N, %3.2f E\n", double(la1), double(lo1));
-    projected_centre(grid, d, la1, lo1);
+    const GRIB_conic c = conic(s, grid, radius);
+    MESS_print(M_TRACE, "Grid start: %3.2f N, %3.2f E\n", double(c.la1), double(c.lo1));
+    grib_conic_grid(d, c);
     return PLACED;
 }
 
@@ -322,8 +384,10 @@ constexpr GridTemplate GRID_TEMPLATES[] = {
 int grid_number(const G2_section &s, int temp)
 {
     const bool ll = temp == 0;
-    const int32_t lat = s.s(ll ? latlon_at::LA1 : gds::LA1, 4);
-    const int32_t lon = s.s(ll ? latlon_at::LO1 : gds::LO1, 4);
+    // The first point in whole millionths of a degree (latitude-longitude: in the grid's unit).
+    const AngleUnit unit = ll ? AngleUnit(s) : AngleUnit();
+    const long long lat = unit.micro(s, ll ? latlon_at::LA1 : gds::LA1);
+    const long long lon = unit.micro(s, ll ? latlon_at::LO1 : gds::LO1);
     const long long a = std::llabs(lat) / 10000000;
     long long b = std::llabs(lon) / 10000000;
     if (lon < 0) b = 36 - b;
@@ -331,8 +395,8 @@ int grid_number(const G2_section &s, int temp)
     const uint32_t ni = s.u(gds::NI, 4);
     long long d;
     if (ll) {
-        const double lo1 = s.s(latlon_at::LO1, 4) / 1e6;
-        double lo2 = s.s(latlon_at::LO2, 4) / 1e6;
+        const double lo1 = unit.degrees(s, latlon_at::LO1);
+        double lo2 = unit.degrees(s, latlon_at::LO2);
         if (lo2 <= lo1) lo2 += 360;
         d = ni > 1 && ni != ALL_ONES ? (long long)(10 * (lo2 - lo1) / double(ni - 1)) : 0;
     } else {
@@ -354,22 +418,25 @@ int g2_grid_template(const G2_section &s, G2_grid &grid)
     for (const GridTemplate &t : GRID_TEMPLATES)
         if (t.num == temp) row = &t;
     if (!row) {
-        grib_warn("GRIB_GDS: grid template 3.%d is not supported: the field's values "
-                           "are not unpacked\n", temp);
+        grib_refuse_read(("grid template 3." + std::to_string(temp)).c_str(),
+                         "GRIB_GDS: grid template 3.%d is not supported: the field's values are "
+                         "not unpacked\n", temp);
         return 1;
     }
     const Placed placed = row->read(s, grid);
     if (placed != PLACED) {
         if (placed == TOO_LARGE)
-            grib_warn("GRIB_GDS: a grid of template 3.%d whose size is not known or too large "
-                      "is refused\n", temp);
+            grib_refuse_read("a grid whose size is not known or too large",
+                             "GRIB_GDS: a grid of template 3.%d whose size is not known or too "
+                             "large is refused\n", temp);
         grid = G2_grid{};
         DOM_init(&grid.dv);
         return placed == NOT_PLACED ? 1 : 0;
     }
     const size_t points = size_t(grid.dv.nx) * size_t(grid.dv.ny);
     if (points > GRD_MAX_POINTS) {
-        grib_warn("GRIB_GDS: a grid of %zu points is refused\n", points);
+        grib_refuse_read("a grid of too many points",
+                         "GRIB_GDS: a grid of %zu points is refused\n", points);
         DOM_init(&grid.dv);
         return 0;
     }

@@ -109,7 +109,7 @@ bool siz_fits(const unsigned char *p, size_t n, size_t max_points, uint64_t *w, 
 
 long jpeg_failed()
 {
-    grib_warn("jpc_decode error\n");
+    grib_refuse_read("a JPEG 2000 image that does not decode", "jpc_decode error\n");
     return -1;
 }
 
@@ -119,9 +119,10 @@ long g2_jpeg_values(const unsigned char *p, size_t len, const G2_image_out &out)
 {
     uint64_t sw = 0, sh = 0;
     if (!siz_fits(p, len, out.max_points, &sw, &sh)) {
-        grib_warn("GRIB_DS: a JPEG 2000 image of %llu x %llu points (or its tiles) does "
-                           "not fit a grid of %zu: the field is skipped\n",
-                   (unsigned long long)sw, (unsigned long long)sh, out.max_points);
+        grib_refuse_read("an image that does not fit its grid",
+                         "GRIB_DS: a JPEG 2000 image of %llu x %llu points (or its tiles) does "
+                         "not fit a grid of %zu: the field is skipped\n",
+                         (unsigned long long)sw, (unsigned long long)sh, out.max_points);
         return -1;
     }
     Memory mem{p, len, 0};
@@ -147,9 +148,10 @@ long g2_jpeg_values(const unsigned char *p, size_t len, const G2_image_out &out)
     MESS_print(M_TRACE, "JAS %u %u = %u %u = %u\n", j.image->x0, j.image->y0, unsigned(w),
                unsigned(h), j.image->numcomps);
     if (w * h > out.max_points) {
-        grib_warn("GRIB_DS: a JPEG 2000 image of %llu x %llu points does not fit a grid "
-                           "of %zu: the field is skipped\n",
-                   (unsigned long long)w, (unsigned long long)h, out.max_points);
+        grib_refuse_read("an image that does not fit its grid",
+                         "GRIB_DS: a JPEG 2000 image of %llu x %llu points does not fit a grid "
+                         "of %zu: the field is skipped\n",
+                         (unsigned long long)w, (unsigned long long)h, out.max_points);
         return -1;
     }
     const OPJ_UINT32 first[] = {0};
@@ -160,9 +162,10 @@ long g2_jpeg_values(const unsigned char *p, size_t len, const G2_image_out &out)
     const uint64_t points = uint64_t(c.w) * uint64_t(c.h);
     if (!c.data || points > out.max_points) return jpeg_failed();
     if (points < out.want) {
-        grib_warn("GRIB_DS: a JPEG 2000 image of %llu points holds fewer than the %zu "
-                           "values declared: the field is skipped\n",
-                   (unsigned long long)points, out.want);
+        grib_refuse_read("an image of fewer values than declared",
+                         "GRIB_DS: a JPEG 2000 image of %llu points holds fewer than the %zu "
+                         "values declared: the field is skipped\n",
+                         (unsigned long long)points, out.want);
         return -1;
     }
     const OPJ_INT32 *d = c.data;
@@ -221,7 +224,7 @@ void png_mem_read(png_structp png, png_bytep buf, png_size_t want)
 
 void png_fail(png_structp png, png_const_charp msg)
 {
-    grib_warn("GRIB_DS: PNG: %s\n", msg);
+    grib_refuse_read("a PNG image that does not decode", "GRIB_DS: PNG: %s\n", msg);
     png_longjmp(png, 1);
 }
 
@@ -296,15 +299,17 @@ long g2_png_values(const unsigned char *p, size_t len, const G2_image_out &out)
     std::free(r.pixels);
     std::free(r.rows);
     if (r.too_large) {
-        grib_warn("GRIB_DS: a PNG image of %u x %u points does not fit a grid of %zu: "
-                           "the field is skipped\n",
-                   unsigned(r.width), unsigned(r.height), out.max_points);
+        grib_refuse_read("an image that does not fit its grid",
+                         "GRIB_DS: a PNG image of %u x %u points does not fit a grid of %zu: "
+                         "the field is skipped\n",
+                         unsigned(r.width), unsigned(r.height), out.max_points);
         return -1;
     }
     if (r.too_small) {
-        grib_warn("GRIB_DS: a PNG image of %llu points holds fewer than the %zu values "
-                           "declared: the field is skipped\n",
-                   (unsigned long long)(uint64_t(r.width) * r.height), out.want);
+        grib_refuse_read("an image of fewer values than declared",
+                         "GRIB_DS: a PNG image of %llu points holds fewer than the %zu values "
+                         "declared: the field is skipped\n",
+                         (unsigned long long)(uint64_t(r.width) * r.height), out.want);
         return -1;
     }
     return ok && r.done == out.want ? long(out.want) : -1;

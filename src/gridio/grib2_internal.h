@@ -11,8 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <string>
 #include <vector>
 
 /// Octets of a section header: its length (4) and number (1).
@@ -119,7 +117,8 @@ long g2_jpeg_values(const unsigned char *p, size_t len, const G2_image_out &out)
 long g2_png_values(const unsigned char *p, size_t len, const G2_image_out &out);
 
 // ---------------------------------------------------------------------------------------------
-// What the GRIB back end keeps for each open file (GRD_file::state)
+// What an edition-2 file carries from section to section and from field to field (part of the
+// file's GRIB state, grib_state_internal.h)
 // ---------------------------------------------------------------------------------------------
 
 /// What a later field of a message inherits from the indicator, identification and grid
@@ -185,28 +184,13 @@ int g2_ds(const G2_grid &grid, const G2_unpack &u, const G2_section &s, GRD_repo
 /// why; else 0.
 int g2_values_refused(const G2_grid &grid, const G2_unpack &u);
 
-/// The GRIB back end's state of one open file, made when the file opens and freed with its
-/// record (grd_grib.cpp): files read by turns, or a file opened again in a slot, never decode
-/// with another file's index, sections, packing or bit map.
-struct GRIB_state : GRD_kind_state {
-    GRIB_index index;    // the index file in use (grib_index.cpp)
-    G2_carried carried;  // edition 2: what the message's later fields inherit (grib2.cpp)
-    G2_cursor cursor;    // edition 2: the sections of the message being read (grib2.cpp)
-    G2_unpack unpack;    // edition 2: the packing and bit map in force (grib2_unpack.cpp)
-    GRIB_walks walks;    // where sections followed by their lengths lead (grib.cpp)
-    GRIB_octets octets;  // octets the length checks read (grib.cpp)
-    std::map<std::string, int, std::less<>> refusals_named;  // refusals warned of, by kind (grib.cpp)
-};
-/// The GRIB state of a file, or of a slot's file; NULL for an empty slot or another kind.
-GRIB_state *grib_state(const GRD_file *f);
-GRIB_state *grib_state(int grd_fd);
-
 /// One read of an edition-2 file (grib2.cpp): its stream and its GRIB state, taken once when
 /// the read begins and handed to the section readers, which read the message's sections
 /// through the cursor, into the sections carried and the packing in force; and what names the
 /// product it reads beyond its codes.
 struct G2_read {
     FILE *fp;
+    const GRIB_found &found;  // the message its framing found
     G2_cursor &cursor;
     G2_carried &carried;
     G2_unpack &unpack;

@@ -9,7 +9,6 @@
 #include "vykfile.h"
 #include "vykmess.h"
 #include "vykresrc.h"
-#include "vykstr.h"
 #include "vykvar.h"
 
 #include <cerrno>

@@ -489,14 +489,17 @@ int g2_product_template(GRIB_product &product, const G2_section &s, const G2_ori
     } else {
         const ProductTemplate *t = product_template(temp);
         if (!t) {
-            grib_warn("GRIB_PDS: product template 4.%d is not supported: the product has no "
-                      "time, level or variable, and its values are not unpacked", temp);
+            grib_refuse_read(("product template 4." + std::to_string(temp)).c_str(),
+                             "GRIB_PDS: product template 4.%d is not supported: the product has "
+                             "no time, level or variable, and its values are not unpacked",
+                             temp);
             return 0;
         }
         const G2_section h = horizontal(s, t->own_octets);
         if (h.size() < pds::SHORTEST_HORIZONTAL) {
-            grib_warn("GRIB_PDS: a section of %zu octets is too short for product template "
-                      "4.%d: its values are not unpacked", s.size(), temp);
+            grib_refuse_read("a product definition too short for its template",
+                             "GRIB_PDS: a section of %zu octets is too short for product "
+                             "template 4.%d: its values are not unpacked", s.size(), temp);
             return 0;
         }
         const GribParam p =

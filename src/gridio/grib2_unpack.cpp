@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -99,7 +100,7 @@ struct Data {
 
 long skip(const char *why)
 {
-    grib_warn("GRIB_DS: %s: the field is skipped\n", why);
+    grib_refuse_read(why, "GRIB_DS: %s: the field is skipped\n", why);
     return -1;
 }
 
@@ -541,24 +542,29 @@ bool refused(const G2_grid &g, const G2_unpack &u)
 {
     if (!g.known || g.dv.nx <= 0 || g.dv.ny <= 0) {
         if (!g.read)
-            grib_warn("GRIB_DS: the values of a grid this decoder does not know are not "
-                      "unpacked\n");
+            grib_refuse_read("a grid this decoder does not know",
+                             "GRIB_DS: the values of a grid this decoder does not know are not "
+                             "unpacked\n");
         return true;
     }
     if (u.unusable_bmb >= 0) {
-        grib_warn("GRIB_DS: bit-map indicator %d names a bit map this decoder does not have (a "
-                  "predefined one, or an earlier field's where there is none): the field is "
-                  "skipped", u.unusable_bmb);
+        grib_refuse_read("a bit map this decoder does not have",
+                         "GRIB_DS: bit-map indicator %d names a bit map this decoder does not "
+                         "have (a predefined one, or an earlier field's where there is none): "
+                         "the field is skipped", u.unusable_bmb);
         return true;
     }
     const Packing *p = packing_of(u.drs.temp);
     if (p && p->ds) return false;
     if (u.drs.temp < 0)
-        grib_warn("GRIB_DS: no usable data representation section: the field is missing\n");
+        grib_refuse_read("no usable data representation section",
+                         "GRIB_DS: no usable data representation section: the field is "
+                         "missing\n");
     else
-        grib_warn("GRIB_DS: packing template 5.%d%s%s%s is not supported: the field is "
-                  "missing\n",
-                  u.drs.temp, p ? " (" : "", p ? p->name : "", p ? ")" : "");
+        grib_refuse_read(("packing template 5." + std::to_string(u.drs.temp)).c_str(),
+                         "GRIB_DS: packing template 5.%d%s%s%s is not supported: the field is "
+                         "missing\n",
+                         u.drs.temp, p ? " (" : "", p ? p->name : "", p ? ")" : "");
     return true;
 }
 
@@ -577,14 +583,16 @@ int g2_drs(G2_unpack &u, const G2_section &s)
 {
     G2_drs d;
     if (s.size() < drs_at::SHORTEST) {
-        grib_warn("GRIB_DRS: a data representation section of %zu octets\n", s.size());
+        grib_refuse_read("a data representation section too short",
+                         "GRIB_DRS: a data representation section of %zu octets\n", s.size());
         return 0;
     }
     d.data_pnts = s.u(drs_at::POINTS, 4);
     d.temp = int(s.u(drs_at::TEMPLATE, 2));
     const Packing *p = packing_of(d.temp);
     if (p && p->drs && !p->drs(s, d)) {
-        grib_warn("GRIB_DRS: a section too short for template 5.%d\n", d.temp);
+        grib_refuse_read("a data representation section too short",
+                         "GRIB_DRS: a section too short for template 5.%d\n", d.temp);
         d.temp = -1;
     }
     u.drs = std::move(d);

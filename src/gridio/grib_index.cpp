@@ -11,7 +11,7 @@
 // and the index is not older than the GRIB file; otherwise it is dropped with a warning and
 // the GRIB file is read by itself.  Index lines are data: their numbers only ever land in a
 // record's codes.
-#include "grib2_internal.h"
+#include "grib_state_internal.h"
 #include "vykdate.h"
 #include "grib_table.h"
 #include "vykvar.h"

@@ -1,5 +1,6 @@
 // grib_internal.h: what the GRIB framing, the edition decoders and the GRIB back end of the
-// grid-file table share; not for callers of the grid files.
+// grid-file table share; not for callers of the grid files.  The decoder's records, that of
+// each open file and that of the message read last, are grib_state_internal.h's.
 #ifndef GRIB_INTERNAL_H
 #define GRIB_INTERNAL_H
 
@@ -19,60 +20,91 @@
 struct GRIB_product;
 
 // ---------------------------------------------------------------------------------------------
-// Octets and streams (grib.cpp)
+// Warnings (grib.cpp)
 // ---------------------------------------------------------------------------------------------
 
-/// Names the file and the message (its offset; -1 none) that the decoders' warnings are about,
-/// and the field of an edition-2 message after its first (field: 0 the first), for as long as
-/// it lives; the naming before it is restored at its end.  With `again` set the product was
-/// named before (a header read of a product read already): its warnings are not given twice.
+/// Names the open file and the message (its offset; -1 none) that the decoders' warnings are
+/// about, and the field of an edition-2 message after its first (field: 0 the first), for as
+/// long as it lives; the naming before it is restored at its end.  With `again` set the product
+/// was named before (a header read of a product read already): its warnings are not given
+/// twice.  The second form names another message of the file named already.
 struct GRIB_context {
-    GRIB_context(const char *file, long offset, int field = 0, bool again = false);
+    GRIB_context(const GRD_file *f, long offset, int field = 0, bool again = false);
+    explicit GRIB_context(long offset);
     ~GRIB_context();
     GRIB_context(const GRIB_context &) = delete;
     GRIB_context &operator=(const GRIB_context &) = delete;
 
   private:
-    const char *saved_file;
+    const GRD_file *saved_rec;
     long saved_offset;
     int saved_field;
     bool saved_again;
 };
+/// The open file a GRIB_context names, or NULL.
+const GRD_file *grib_named_file();
+/// The offset of the message a GRIB_context names, or -1 when it names none.
+long grib_named_offset();
 /// A warning of the decoders (a printf format; a newline at its end is optional), followed by
 /// the file and message a GRIB_context names.
 void grib_warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
-/// A warning that the message of an open file is refused (not read, counted as refused), of a
-/// kind (a short text of why, the same for messages refused alike): the first
-/// GRIB_REFUSALS_NAMED refusals of a kind in an open file are named, then one line says that
-/// further ones are counted, not named.
-void grib_refuse(GRD_file *f, const char *kind, const char *format, ...)
+/// A warning that names a refusal in an open file (a message not read, or a product's values
+/// not decoded: counted as refused), of a kind (a short text of why, the same for products
+/// refused alike: "grid template 3.40"): the first GRIB_REFUSALS_NAMED refusals of a kind in
+/// the open file are named, then one line says that further ones are counted, not named.
+/// Without a file it is a warning.
+void grib_refuse(const GRD_file *f, const char *kind, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
+/// The same in the file a GRIB_context names (grib_named_file()): the decoders' refusals.
+void grib_refuse_read(const char *kind, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 constexpr int GRIB_REFUSALS_NAMED = 10;
+/// Kinds of refusal an open file counts apart; the further ones are counted as one.
+constexpr size_t GRIB_REFUSAL_KINDS_MAX = 100;
 /// The same with a message mask of its own.
 void grib_warn_mask(M_type mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-/// true when the letters "GRIB" just found begin no message: not edition 1 or 2, and octets 5
-/// to 7, where the product definition of edition 0 states its length, are 0 or text.
-bool grib_stray_magic();
-/// After GRIB_next: the offset just after the current message's end section when the end
-/// section stood where its stated length (or its sections) put it, the octets up to there
-/// being the message's own; -1 otherwise (a length refused, a message cut short by the end of
-/// the stream, a message that states no length).
-long grib_checked_end();
-/// Where a walk through edition-2 sections by their stated lengths led (grib.cpp): to an end
-/// section at `at`, to a dead end, or on past `at`, where it stopped (the largest message's
-/// bound, or the end of the stream: a later walk looks there again).
+// ---------------------------------------------------------------------------------------------
+// Framing and message search (grib_frame.cpp)
+// ---------------------------------------------------------------------------------------------
+
+/// Octets of the indicator section: editions 0 and 1, edition 2.
+constexpr int GRIB_IND_LEN_1 = 8;
+constexpr int GRIB_IND_LEN_2 = 16;
+/// A message as the framing found it in a file (GRIB_header, GRIB_search): part of the file's
+/// GRIB state, where GRIB_next, GRIB_get_info and the edition decoders take it.
+struct GRIB_found {
+    unsigned char ind[GRIB_IND_LEN_2] = {};  // its indicator section as read, the magic first
+                                             // (octets not read: 0)
+    char heading[GRIB_HEADING_MAX + 1] = "";  // its WMO heading
+    long frame_end = 0;  // the size-line framing: the stream position where the message ends
+    /// The fourth letter of its magic: 'B' (GRIB), 'D' (GRID) or 'R' (BUFR).
+    char type() const { return static_cast<char>(ind[3]); }
+    /// Its edition octet (octet 8).
+    int edition() const { return ind[7]; }
+};
+/// true when the letters "GRIB" of the message found begin no message: not edition 1 or 2, and
+/// octets 5 to 7, where the product definition of edition 0 states its length, are 0 or text.
+bool grib_stray_magic(const GRIB_found &m);
+/// Makes the message a file's framing found the message read last again, as when it was found:
+/// a later field of it is read.
+void grib_found_read(const GRIB_found &m);
+/// Forgets the octets of the file kept (a search of it begins: it may have grown since).
+void grib_octets_forget(GRD_file *f);
+/// Where a walk through edition-2 sections by their stated lengths led: to an end section at
+/// `at`, to a dead end, or on past `at`, where it stopped (the largest message's bound, or the
+/// end of the stream: a later walk looks there again).
 enum { GRIB_WALK_ON = 0, GRIB_WALK_END = 1, GRIB_WALK_DEAD = 2 };
 struct GRIB_walk {
     int state = GRIB_WALK_ON;
     long at = 0;
 };
 /// Offsets of a file whose sections a walk has followed, each with where they lead (part of
-/// the file's GRIB state, grib2_internal.h).  One in this many sections read is marked.
+/// the file's GRIB state).  One in this many sections read is marked.
 using GRIB_walks = std::map<long, GRIB_walk>;
 constexpr int GRIB_WALK_MARK = 8;
-/// Octets of a file that the checks of stated lengths read by their offsets (grib.cpp), kept
-/// in blocks (part of the file's GRIB state) until the next search of the file begins.
+/// Octets of a file that the checks of stated lengths read by their offsets, kept in blocks
+/// (part of the file's GRIB state) until the next search of the file begins.
 struct GRIB_block {
     std::vector<unsigned char> o;
     long base = -1;     // offset of the octets held; -1 none
@@ -86,8 +118,35 @@ struct GRIB_octets {
     unsigned clock = 0;
 };
 constexpr size_t GRIB_BLOCK_FIRST = 512, GRIB_BLOCK_MAX = size_t(1) << 16;
-/// Forgets the octets of the file kept (a search of it begins: it may have grown since).
-void grib_octets_forget(GRD_file *f);
+
+// ---------------------------------------------------------------------------------------------
+// Formatted input (grib_scan.cpp): the framing's headings and size lines, read by the rules of
+// the C library's formatted input: a white-space directive takes any run of white space (none
+// too), a literal must match or the mismatching character stays in the stream, a conversion
+// takes at least one character.
+// ---------------------------------------------------------------------------------------------
+
+enum GRIB_scan { GRIB_SCAN_OK, GRIB_SCAN_NO, GRIB_SCAN_EOF };
+/// Skips a run of white space (none too).
+void grib_scan_ws(FILE *fp);
+/// The character want.
+GRIB_scan grib_scan_char(FILE *fp, int want);
+/// A literal text; the first mismatch ends it.
+GRIB_scan grib_scan_text(FILE *fp, const char *s);
+/// Up to max characters none of which is in stop (and none a NUL), at least one: %max[^stop];
+/// into out (max + 1 characters; NULL: passed over).
+GRIB_scan grib_scan_until(FILE *fp, const char *stop, char *out, int max);
+/// A decimal number after optional white space: %ld.
+GRIB_scan grib_scan_number(FILE *fp, long *v);
+/// The heading of the LDM and size-line framings: white space, up to GRIB_HEADING_MAX
+/// characters up to CR or LF, white space; into heading (GRIB_HEADING_MAX + 1 characters) when
+/// it was read.
+GRIB_scan grib_scan_heading(FILE *fp, char *heading);
+
+// ---------------------------------------------------------------------------------------------
+// Octets and streams (grib.cpp)
+// ---------------------------------------------------------------------------------------------
+
 /// The stream of a GRIB slot, or NULL.
 FILE *grib_stream(int grd_fd);
 /// Reads exactly n octets: true, or false on a short read.
@@ -97,6 +156,10 @@ bool grib_read(FILE *fp, unsigned char *buf, size_t n);
 bool grib_skip(FILE *fp, long n);
 /// Moves the stream to an offset: true, or false.
 bool grib_seek(FILE *fp, long pos);
+/// Octets of a regular file from the stream's position to its end (0 past it); -1 when not
+/// known (not a regular file).  A length read from the file is checked against it before
+/// memory is taken for it.
+long grib_octets_left(FILE *fp);
 /// An unsigned big-endian number of n octets (n at most 4).
 inline uint32_t grib_uint(const unsigned char *p, int n)
 {
@@ -111,6 +174,15 @@ inline int32_t grib_sint(const unsigned char *p, int n)
     const uint32_t sign = uint32_t{0x80} << (8 * (n - 1));
     const int32_t mag = static_cast<int32_t>(v & (sign - 1));
     return (v & sign) ? -mag : mag;
+}
+
+/// The total length of an edition-2 message from its indicator section (octets 9 to 16),
+/// held within a long (a length beyond any file's).
+inline long grib2_stated_length(const unsigned char *ind)
+{
+    const uint64_t len = (uint64_t(grib_uint(ind + 8, 4)) << 32) | grib_uint(ind + 12, 4);
+    constexpr uint64_t most = uint64_t(1) << 62;
+    return long(len < most ? len : most);
 }
 
 /// The full year of an edition-1 reference time: from the century octet when it is given (year
@@ -133,12 +205,8 @@ inline bool grib1_year_missing(int year_of_century, int century)
     return year_of_century == 0xFF && century == 0xFF;
 }
 
-/// The indicator section of the current message as read: 16 octets, the magic first (octets
-/// not read are 0).
-const unsigned char *grib_indicator();
-
 // ---------------------------------------------------------------------------------------------
-// Grid definitions (grib.cpp): what the decoders of both editions compute alike
+// Grid definitions (grib_grid.cpp): what the decoders of both editions compute alike
 // ---------------------------------------------------------------------------------------------
 
 /// A longitude beyond 180 degrees east as degrees west.
@@ -152,6 +220,32 @@ float grib_lon_span(float lo1, float lo2, bool west, int n);
 /// run east to west) and along y (ydir 1 when the rows run south to north), back to latitude
 /// and longitude, on a domain made current for the while.
 void grib_projected_centre(Domain &d, float la1, float lo1, float xdir, float ydir);
+/// The radius of edition 1's spherical earth (code table 7), which edition 2 calls shape 0
+/// (code table 3.2), metres.
+constexpr double GRIB_EARTH_RADIUS_1 = 6367470.0;
+/// An angle a grid definition states as a whole number of units, per_degree of them to the
+/// degree (1000 in edition 1, 1000000 in edition 2), in degrees; a longitude (lon) beyond 180
+/// east is taken west first.  Made from the whole number, so that one angle is one float
+/// whichever edition (or table of predefined grids) states it.
+float grib_angle(long long units, long long per_degree, bool lon = false);
+/// A length a grid definition states in millimetres on a sphere of the radius (metres), as a
+/// length on the plot's sphere in plot units of 100 km: a grid so spaced lies on the plot's
+/// sphere where its file places it on its own.
+float grib_plot_length(double millimetres, double radius);
+/// A Lambert conformal or polar stereographic grid as both editions and the predefined grids
+/// define it: its first point, the meridian straight down from its pole (lov), the pole on the
+/// projection plane, its spacing on its file's sphere, and the directions of its columns and
+/// rows.
+struct GRIB_conic {
+    float la1 = 0, lo1 = 0, lov = 0;
+    bool south = false;                   // the south pole is on the projection plane
+    double dx_mm = 0, dy_mm = 0;          // millimetres
+    double radius = GRIB_EARTH_RADIUS_1;  // the file's sphere, metres
+    float xdir = 1, ydir = 1;             // -1: the columns run west; 1: the rows run north
+};
+/// The pole, spacing and centre of a conic grid d, its kind, true latitudes and size set: one
+/// grid gets one domain whichever way it is read.
+void grib_conic_grid(Domain &d, const GRIB_conic &c);
 /// Widens one quasi-regular row of n values (-9999 missing) to the nx points of a grid row,
 /// each interpolated linearly between the two values around it (missing when either is).  The
 /// row's values span the row from its first column to its last, or (circle) lie 360/n degrees
@@ -234,7 +328,7 @@ struct GRIB_index_desc {
     int time = VYK_MISS, ltype = VYK_MISS, level = VYK_MISS, var = VYK_MISS;
     int field = 0;
 };
-/// The index in use for a GRIB file (part of the file's GRIB state, grib2_internal.h).
+/// The index in use for a GRIB file (part of the file's GRIB state, grib_state_internal.h).
 struct GRIB_index {
     FILE *hfile = nullptr;  // the index stream it was read from; none while no index is in use
     std::vector<GRIB_index_line> lines;
@@ -372,12 +466,13 @@ enum {
 struct GRIB_edition {
     int first = 0, last = 0;  // edition octets the row decodes
     const char *name = "";
-    /// Decodes the product of the current message, the stream standing after its indicator
-    /// section: its header (rep_type GRD_READ_HEADER or GRD_READ_HEADER_DATA) or header and
-    /// values (GRD_READ_VALUES).  1 decoded; 0 the product cannot be decoded (a warning was
-    /// printed; its header cannot be read either when this comes from a header-only read);
-    /// -1 a short read.
-    int (*decode)(int grd_fd, GRD_report *grd, int rep_type) = nullptr;
+    /// Decodes the product of the message its framing found in the slot's file (end: what
+    /// GRIB_next found of it), the stream standing after its indicator section: its header
+    /// (rep_type GRD_READ_HEADER or GRD_READ_HEADER_DATA) or header and values
+    /// (GRD_READ_VALUES).  1 decoded; 0 the product cannot be decoded (a warning was printed;
+    /// its header cannot be read either when this comes from a header-only read); -1 a short
+    /// read.
+    int (*decode)(int grd_fd, GRD_report *grd, int rep_type, const GRIB_end &end) = nullptr;
 };
 
 // The rows, each defined in its decoder's file.
@@ -391,7 +486,8 @@ bool grib2_dated_by_reference(int significance);
 
 // Edition 2 carries several fields in one message; the back end numbers each field.
 /// Decodes the field whose first section starts at the stream position: a later field of the
-/// message decoded last, inheriting its sections (results as an edition decoder's).
+/// message the slot's file decoded last, inheriting its sections (results as an edition
+/// decoder's).  That message is the message read last again.
 int grib2_continue(int grd_fd, GRD_report *grd, int rep_type);
 /// After an edition-2 field of the slot's file: offset where the next field of its message
 /// begins, or -1 when the message ended with it.

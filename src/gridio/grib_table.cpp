@@ -9,6 +9,9 @@
 //   the old grid variable codes carry;
 // - predefined grids: NCEP Office Note 388, table B (grids 21 to 64 latitude-longitude, 211,
 //   212 and 215 Lambert conformal on standard parallels 25 N, 25 N with orientation 95 W).
+//   The Lambert conformal grids are tabled as their edition-1 grid descriptions state them and
+//   placed as those are (grib1.cpp): a product that names such a grid by number alone (an index
+//   label, a message without its description) gets the domain its message's description gives.
 #include "grib_table.h"
 
 #include "dom.h"
@@ -132,12 +135,39 @@ constexpr GridRow GRIDS[] = {
     {50, DOM_LATLON, 36, 33, 2.5f, 1.25f, 40, -96.25f},
     {61, DOM_LATLON, 91, 46, 2, 2, 45, 90},         {62, DOM_LATLON, 91, 46, 2, 2, 45, -90},
     {63, DOM_LATLON, 91, 46, 2, 2, -45, 90},        {64, DOM_LATLON, 91, 46, 2, 2, -45, -90},
-    {211, DOM_LAMB, 93, 65, 0.8127f, 0.8127f, 40.607f, -100.553f},
-    {212, DOM_LAMB, 185, 129, 0.4063f, 0.4063f, 40.606f, -100.554f},
-    {215, DOM_LAMB, 369, 257, 0.2032f, 0.2032f, 40.607f, -100.553f},
 };
-// The Lambert conformal grids: orientation and standard parallels.
-constexpr float LAMB_PLON = -95, LAMB_LAT1 = 25, LAMB_LAT2 = 25, LAMB_PARAM3 = 1;
+
+/// NCEP's Lambert conformal grids as their edition-1 grid descriptions state them: size, first
+/// point and orientation in millidegrees, spacing in metres on edition 1's earth, the standard
+/// parallels; the rows run south to north and the columns west to east.
+struct LambertRow {
+    int type, nx, ny;
+    int la1, lo1, lov;
+    int metres;
+    int latin1, latin2;
+};
+constexpr LambertRow LAMBERT_GRIDS[] = {
+    {211, 93, 65, 12190, -133459, -95000, 81271, 25000, 25000},
+    {212, 185, 129, 12190, -133459, -95000, 40635, 25000, 25000},
+    {215, 369, 257, 12190, -133459, -95000, 20318, 25000, 25000},
+};
+constexpr long long MILLIDEGREES = 1000;
+
+void lambert_grid(const LambertRow &g, Domain *d)
+{
+    d->proj = DOM_LAMB;
+    d->nx = g.nx;
+    d->ny = g.ny;
+    d->param[0] = grib_angle(g.latin1, MILLIDEGREES);
+    d->param[1] = grib_angle(g.latin2, MILLIDEGREES);
+    d->param[2] = 1;
+    GRIB_conic c;
+    c.la1 = grib_angle(g.la1, MILLIDEGREES);
+    c.lo1 = grib_angle(g.lo1, MILLIDEGREES, true);
+    c.lov = grib_angle(g.lov, MILLIDEGREES, true);
+    c.dx_mm = c.dy_mm = double(g.metres) * 1000;
+    grib_conic_grid(*d, c);
+}
 
 void set_units(GRD_report *grd, const char *units) { strfcpy(grd->units, units); }
 
@@ -224,13 +254,12 @@ int GRIB_set_domain(int type, Domain *domain)
             domain->dy = g.dy;
             domain->clat = g.clat;
             domain->clon = g.clon;
-            if (g.proj == DOM_LAMB) {
-                domain->plon = LAMB_PLON;
-                domain->param[0] = LAMB_LAT1;
-                domain->param[1] = LAMB_LAT2;
-                domain->param[2] = LAMB_PARAM3;
-            }
-            break;
+            return 1;
+        }
+    for (const LambertRow &g : LAMBERT_GRIDS)
+        if (g.type == type) {
+            lambert_grid(g, domain);
+            return 1;
         }
     return 1;
 }

@@ -18,8 +18,9 @@
 /// those of editions 0 and 1 only.  0.
 int GRIB_units(GRD_report *grd);
 /// Fills the fields of domain that the table gives for predefined grid type (projection, size,
-/// spacing, centre; for the Lambert conformal grids also the pole and the three parameters);
-/// any other number leaves domain unchanged.  1.
+/// spacing, centre; for the Lambert conformal grids also the pole and the three parameters,
+/// the grid placed as its edition-1 grid description places it); any other number leaves
+/// domain unchanged.  1.
 int GRIB_set_domain(int type, Domain *domain);
 /// The units text of an old grid variable code, or NULL.
 const char *GRIB_cdf_units(int var_id);

@@ -37,8 +37,7 @@
 
 namespace {
 
-constexpr int PLOT_TYPE_NONE = 99;  // flag 11: nothing is plotted
-constexpr int MAX_PANELS = 8;       // panel grids: at most 8 by 8
+constexpr int MAX_PANELS = 8;  // panel grids: at most 8 by 8
 
 /// The dump of one image kind.
 struct Dump {
@@ -68,7 +67,7 @@ State &state()
 
 bool nothing_to_plot()
 {
-    return FLAG_getplot(PLOT_ALL) == 0 || FLAG_get(FLAG_PLOT_TYPE) == PLOT_TYPE_NONE;
+    return FLAG_getplot(PLOT_ALL) == 0 || FLAG_get(FLAG_PLOT_TYPE) == FLAG_PLOT_TYPE_NONE;
 }
 
 // An aspect the layout can use: a positive finite number (else 1, with a warning).
@@ -328,7 +327,7 @@ int PLT_close()
 {
     State &st = state();
     const bool open = gchk_graphics();
-    const bool plotted = FLAG_get(FLAG_PLOT_TYPE) != PLOT_TYPE_NONE;
+    const bool plotted = FLAG_get(FLAG_PLOT_TYPE) != FLAG_PLOT_TYPE_NONE;
     const bool window = gtype_is_WIN_PIX() != 0;  // the kernel's own window or the loop window
     const bool hold = open && plotted && PLT_get_dump() == 0;
     // A run whose input has ended answers the hold as batch mode does.

@@ -31,7 +31,6 @@ constexpr float TEXT_HEIGHT = 0.018f;     // character height, fractions of the 
 constexpr float OFFSET_X_STEP = 0.012f;   // "xy=" steps
 constexpr float OFFSET_Y_STEP = 0.02f;
 constexpr M_type M_TRACE = 0x20000000;    // debug class, sub-level b
-constexpr int PLOT_TYPE_NONE = 99;        // flag 11: nothing is plotted
 
 // Kernel text alignments.
 enum { ALIGN_LEFT = 1, ALIGN_CENTER = 2, ALIGN_RIGHT = 3 };
@@ -579,7 +578,7 @@ int RAW_init_attrib(RAW_attribs *set)
 int RAW_plot_init(const Gattribs *attrib, float scale)
 {
     State &st = state();
-    if (FLAG_getplot(PLOT_ALL) <= 0 || FLAG_get(FLAG_PLOT_TYPE) == PLOT_TYPE_NONE) return -1;
+    if (FLAG_getplot(PLOT_ALL) <= 0 || FLAG_get(FLAG_PLOT_TYPE) == FLAG_PLOT_TYPE_NONE) return -1;
     RAW_init_attrib(&st.base);
     st.base.scale = scale;
     if (attrib) st.base.attrib = *attrib;
@@ -653,7 +652,7 @@ int RAW_plot_data(RAW_data *datum)
 {
     State &st = state();
     if (!datum) return -1;
-    if (FLAG_getplot(PLOT_DATA) <= 0 || FLAG_get(FLAG_PLOT_TYPE) == PLOT_TYPE_NONE) return -1;
+    if (FLAG_getplot(PLOT_DATA) <= 0 || FLAG_get(FLAG_PLOT_TYPE) == FLAG_PLOT_TYPE_NONE) return -1;
     st.cur = st.base;
     if (datum->x != st.last.x || datum->y != st.last.y) {
         st.prev = st.last;

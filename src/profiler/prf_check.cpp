@@ -1,16 +1,17 @@
 // What the user asks of the profiler display, checked before any file is looked for or anything
 // drawn: an option nobody takes, a defaults file named with -df that could not be read, a value
-// of an option the program reads that does not decode, a run with every component switched off,
-// a device word that names another output format or a device item that the device does not
-// take, an out_file entry that is no image dump, and the lookup files every plot reads.  Each is
-// named and ends the program with its status (vykproc.h); a plot_param word that nothing takes
-// is named and passed over.
+// of an option the program reads that does not decode (a geometry off the page among them), a
+// run that would draw nothing, a device word that names another output format or a device item
+// that the device does not take, an out_file entry that is no image dump, and the lookup files
+// every plot reads.  Each is named and ends the program with its status (vykproc.h); a
+// plot_param word that nothing takes is named and passed over.
 #include "prf_disp_internal.h"
 #include "cont.h"
 #include "cty.h"
 #include "dadodu.h"
 #include "gks.h"
 #include "img.h"
+#include "plt_label.h"
 #include "vect_plot.h"
 #include "vykplot.h"
 #include "vykvar.h"
@@ -115,37 +116,65 @@ std::string number_text(double v)
     return text;
 }
 
-/// A panel that puts the plot off the page or window: a size fraction above 1, or an offset
-/// fraction of 1 or more, named with the fraction (value: the geometry, v its four numbers).
-/// A grid of panels (more than one column) has the fractions of its panel: the offsets of its
-/// column and row (counted from the top), the counts limited to 8 as the kernel limits them.
+/// How far past the page's edge a panel may end: the kernel reads the fractions as floats
+/// (0.6 + 0.4 is a little above 1 there) and truncates the area it gives them to whole units.
+constexpr double PAGE_EDGE_SLACK = 1e-6;
+
+/// One side of a panel as fractions of the page or window: its offset and its size.
+struct Panel_side {
+    const char *offset_name;  // "an x offset"
+    const char *size_name;    // "a width"
+    double offset, size;
+    std::string where;        // a grid's column or row, for the message
+};
+
+/// Whether a count of panels of a grid is a whole number.
+bool whole_count(float v) { return v == std::floor(v); }
+
+/// A panel that puts the plot off the page or window, named with its fractions (value: the
+/// geometry, v its four numbers): a size fraction above 1 or of 0 or less, an offset fraction
+/// below 0 or of 1 or more, or an offset and size that end past the page.  A grid of panels
+/// (more than one column, a whole number of columns and rows) has the fractions of its panel:
+/// the offsets of its column and row (counted from the top), the counts limited to 8 as the
+/// kernel limits them.
 Problem panel_problem(const char *value, const float (&v)[4])
 {
-    struct Fraction {
-        const char *what;
-        double value;
-        bool size;          // a size may be 1, an offset stays below it
-        std::string where;  // a grid's column or row
-    };
-    std::vector<Fraction> fractions;
+    const std::string named = std::string(value) + ": ";
+    std::vector<Panel_side> sides;
     if (v[0] > 1) {
+        // A count that is no whole number is no grid: the size fraction it was meant for.
+        if (!whole_count(v[0]))
+            return named + "a width fraction of " + number_text(v[0]) + " puts the plot off the " +
+                   "page (and " + number_text(v[0]) + " is no whole number of columns)";
+        if (!whole_count(v[1]))
+            return named + number_text(v[1]) + " is no whole number of rows";
         const double cols = std::min(v[0], 8.0f), rows = std::clamp(v[1], 1.0f, 8.0f);
-        fractions = {
-            {"an x offset", v[2] / cols, false,
-             " (column " + number_text(v[2]) + " of " + number_text(cols) + ")"},
-            {"a y offset", v[3] / rows, false,
-             " (row " + number_text(v[3]) + " of " + number_text(rows) + ", from the top)"},
-        };
+        sides = {{"an x offset", "a width", v[2] / cols, 1 / cols,
+                  " (column " + number_text(v[2]) + " of " + number_text(cols) + ")"},
+                 {"a y offset", "a height", v[3] / rows, 1 / rows,
+                  " (row " + number_text(v[3]) + " of " + number_text(rows) + ", from the top)"}};
     } else {
-        fractions = {{"a width", v[0], true, ""},
-                     {"a height", v[1], true, ""},
-                     {"an x offset", v[2], false, ""},
-                     {"a y offset", v[3], false, ""}};
+        sides = {{"an x offset", "a width", v[2], v[0], ""},
+                 {"a y offset", "a height", v[3], v[1], ""}};
     }
-    for (const Fraction &f : fractions)
-        if (f.size ? f.value > 1 : f.value >= 1)
-            return std::string(value) + ": " + f.what + " fraction of " + number_text(f.value) +
-                   f.where + " puts the plot off the page";
+    for (const Panel_side &s : sides) {
+        if (s.size > 1)
+            return named + s.size_name + " fraction of " + number_text(s.size) +
+                   " puts the plot off the page";
+        if (s.size <= 0)
+            return named + s.size_name + " fraction of " + number_text(s.size) +
+                   " leaves no room for the plot";
+    }
+    for (const Panel_side &s : sides)
+        if (s.offset < 0 || s.offset >= 1)
+            return named + s.offset_name + " fraction of " + number_text(s.offset) + s.where +
+                   " puts the plot off the page";
+    for (const Panel_side &s : sides)
+        if (s.offset + s.size > 1 + PAGE_EDGE_SLACK)
+            return named + s.offset_name + " fraction of " + number_text(s.offset) + s.where +
+                   " and " + s.size_name + " fraction of " + number_text(s.size) +
+                   " put the plot off the page (they end at " +
+                   number_text(s.offset + s.size) + ")";
     return {};
 }
 
@@ -166,20 +195,30 @@ Problem geometry_problem(const char *value)
             return Problem{value};
         return panel_problem(value, v);
     }
+    // The digits at the start of the text, taken off it.
     const auto digits = [&text]() {
         const size_t n = std::min(text.find_first_not_of("0123456789"), text.size());
+        const std::string_view run = text.substr(0, n);
         text.remove_prefix(n);
-        return n > 0;
+        return run;
+    };
+    const auto zero = [](std::string_view run) {
+        return run.find_first_not_of('0') == std::string_view::npos;
     };
     if (!text.empty() && text[0] == '=')
         text.remove_prefix(1);
     bool any = false;
-    if (digits()) {
+    if (const std::string_view width = digits(); !width.empty()) {
         any = true;
+        if (zero(width))
+            return std::string(value) + ": a width of 0 leaves no room for the plot";
         if (!text.empty() && (text[0] == 'x' || text[0] == 'X')) {
             text.remove_prefix(1);
-            if (!digits())
+            const std::string_view height = digits();
+            if (height.empty())
                 return Problem{value};
+            if (zero(height))
+                return std::string(value) + ": a height of 0 leaves no room for the plot";
         }
     }
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -187,7 +226,7 @@ Problem geometry_problem(const char *value)
             if (text.empty() || (text[0] != '+' && text[0] != '-'))
                 return Problem{value};
             text.remove_prefix(1);
-            if (!digits())
+            if (digits().empty())
                 return Problem{value};
         }
         any = true;
@@ -257,8 +296,8 @@ const Option_value OPTION_VALUES[] = {
      "after a comma: -12, -6,0:30", CV_none},
     {"plot_scale", "-sc", positive_problem, "a number above 0", CV_none},
     {"geometry", "-ge", geometry_problem, "WIDTHxHEIGHT, WIDTHxHEIGHT+X+Y or +X+Y, or a panel "
-     "PCOLSxROWS+COL+ROW, or PWxH+X+Y in fractions of the page: sizes up to 1, offsets below 1",
-     CV_none},
+     "PCOLSxROWS+COL+ROW, or PWxH+X+Y in fractions of the page that keep the plot on it: X + W "
+     "and Y + H up to 1", CV_none},
     {"stat_prior", "-pr", integer_problem, "a whole number, 0 the most important stations",
      CV_none},
     {"con_interval", "-in", number_problem, "a number", CV_none},
@@ -317,14 +356,92 @@ void refuse_unknown_options()
         VYK_exit(VYK_EXIT_NO_FILE);
 }
 
-/// With every plot component switched off (-dr none) nothing would be drawn and no output made:
-/// the run is refused (status 44) rather than ending well without a picture.
+// ---------------------------------------------------------------------------------------------
+// A run that would draw nothing
+// ---------------------------------------------------------------------------------------------
+
+/// Whether an item of the label resource (-la) writes a text at a label position.
+bool labelled(int pos)
+{
+    for (const std::string &item : prf_resource_words("label"))
+        if (PLT_label_item_pos(item.c_str()) == pos)
+            return true;
+    return false;
+}
+
+/// Whether plot_param asks for a colour bar (its last word of the bar begins "bar", not
+/// "nobar"), which is drawn whatever the components.
+bool bar_asked()
+{
+    bool bar = false;
+    for (const std::string &word : prf_resource_words("plot_param")) {
+        if (strnicmp(word.c_str(), "bar", 3) == 0)
+            bar = true;
+        else if (stricmp(word.c_str(), "nobar") == 0)
+            bar = false;
+    }
+    return bar;
+}
+
+bool level_map() { return RES_get("level") != nullptr; }
+
+/// What the program draws of a plot component switched on: the component, whether something of
+/// it is drawn (given the other components and the request), and what it is drawn with, for the
+/// message when nothing is.
+struct Component_drawn {
+    int component;
+    bool (*drawn)();
+    const char *with;
+};
+
+constexpr Component_drawn COMPONENTS_DRAWN[] = {
+    {PLOT_DATA, [] { return true; }, ""},
+    {PLOT_TEXT_UL, [] { return true; }, ""},  // the title
+    {PLOT_TEXT_UR, [] { return true; }, ""},  // the date
+    {PLOT_BORD, [] { return true; }, ""},
+    {PLOT_TEXT_UC, [] { return labelled(PLT_UP_CENTER); }, "drawn with a label, -la uc:TEXT"},
+    {PLOT_TEXT_LL, [] { return labelled(PLT_LOW_LEFT); }, "drawn with a label, -la ll:TEXT"},
+    {PLOT_TEXT_LC, [] { return labelled(PLT_LOW_CENTER); }, "drawn with a label, -la lc:TEXT"},
+    {PLOT_TEXT_LR, [] { return labelled(PLT_LOW_RIGHT); }, "drawn with a label, -la lr:TEXT"},
+    // A section's map is its height lines, which are the map's grid.
+    {PLOT_MAP, [] { return level_map() || FLAG_getplot(PLOT_GRID) != 0; },
+     "on a section drawn with grid"},
+    {PLOT_GRID, [] { return FLAG_getplot(PLOT_MAP) != 0; }, "drawn with map"},
+    {PLOT_SUM, [] { return false; }, "not drawn by this program"},
+};
+
+/// The components switched on when the program draws nothing of any of them, each with what it
+/// is drawn with: "draw (-dr) switches on only sum (...)"; "" when something is drawn.
+std::string undrawn_components()
+{
+    std::string list;
+    for (const Component_drawn &c : COMPONENTS_DRAWN) {
+        if (FLAG_getplot(c.component) == 0)
+            continue;
+        if (c.drawn())
+            return "";
+        list += (list.empty() ? "" : ", ") + std::string(RES_draw_word(c.component)) + " (" +
+                c.with + ")";
+    }
+    return "draw (-dr) switches on only " + list;
+}
+
+/// A run that would draw nothing is refused (status 44) rather than ending well without a
+/// picture: every plot component switched off (-dr none), the plot type none (-pl none), or
+/// only components of which the program draws nothing (-dr sum, a label position without a
+/// label).
 void refuse_nothing_to_draw()
 {
-    if (FLAG_getplot(PLOT_ALL) != 0)
+    std::string why;
+    if (FLAG_getplot(PLOT_ALL) == 0)
+        why = "draw (-dr) switches every plot component off";
+    else if (FLAG_get(FLAG_PLOT_TYPE) == FLAG_PLOT_TYPE_NONE)
+        why = "plot_type (-pl) none plots nothing";
+    else if (!bar_asked())
+        why = undrawn_components();
+    if (why.empty())
         return;
-    MESS_print(M_ERROR, "PRF_main: nothing to draw: draw (-dr) switches every plot component "
-                        "off; no picture is made\n");
+    MESS_print(M_ERROR, "PRF_main: nothing to draw: %s; no picture is made\n", why.c_str());
     VYK_exit(VYK_EXIT_BAD_REQUEST);
 }
 

@@ -103,7 +103,7 @@ std::string prf_help_lines();
 // The checks (prf_check.cpp).  Each ends the program with a message and its status when the
 // request cannot be met.
 /// Options nobody takes and a defaults file named with -df that could not be read; the values
-/// of the options the program reads; every component switched off; the device word and its
+/// of the options the program reads; a run that would draw nothing; the device word and its
 /// items; plot_param words nobody takes (a warning); out_file entries that are no image dump.
 void prf_check_request();
 /// The lookup files every plot reads (status 10 when one is missing).

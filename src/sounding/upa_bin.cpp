@@ -66,7 +66,7 @@ int bin_open(const char *name, int access, int)
     if (!s.fp) return -1;
     s.access = access;
     st = s;
-    return fileno(st.fp);
+    return FILE_fileno(st.fp);
 }
 
 int bin_close()

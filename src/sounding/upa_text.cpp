@@ -545,7 +545,7 @@ int text_open(const char *name, int access, int kind)
     st.kind = kind;
     st.access = access;
     st.out_start = start;
-    return fileno(fp);
+    return FILE_fileno(fp);
 }
 
 int text_close()

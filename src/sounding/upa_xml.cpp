@@ -141,7 +141,7 @@ int xml_open(const char *name, int access, int)
     if (!s.fp) return -1;
     s.access = access;
     st = s;
-    return fileno(st.fp);
+    return FILE_fileno(st.fp);
 }
 
 int xml_close()

@@ -78,11 +78,16 @@ struct Point {
     bool missing;
 };
 
-/// The points of the first message of a file, in the order of the data.
-inline std::vector<Point> points(const std::string &file)
+/// The points of the first message of a file, in the order of the data (places to a
+/// billionth of a degree: grids of small steps are placed too); with `every` above 1, the first
+/// point and each every-th after it.
+inline std::vector<Point> points(const std::string &file, int every = 1)
 {
-    const vyktest::RunResult r = vyktest::run("grib_get_data -m MISSING -F %.9g " +
-                                              vyktest::quote(file));
+    const vyktest::RunResult r =
+        vyktest::run("grib_get_data -m MISSING -F %.9g -L '%.9f %.9f' " + vyktest::quote(file) +
+                     (every > 1 ? " | awk 'NR == 1 || (NR - 2) % " + std::to_string(every) +
+                                      " == 0'"
+                                : std::string()));
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<Point> p;
     std::istringstream in(r.out);

@@ -24,6 +24,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/ucontext.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -290,7 +291,7 @@ ByteStream::~ByteStream()
 }
 
 ToolProcess::ToolProcess(const std::string &path, const std::vector<std::string> &args,
-                         const std::vector<std::string> &env)
+                         const std::vector<std::string> &env, bool with_stderr)
 {
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -299,7 +300,8 @@ ToolProcess::ToolProcess(const std::string &path, const std::vector<std::string>
     if (pid_ == 0) {
         close(fds[0]);
         dup2(fds[1], 1);
-        if (fds[1] != 1) close(fds[1]);
+        if (with_stderr) dup2(fds[1], 2);
+        if (fds[1] != 1 && fds[1] != 2) close(fds[1]);
         for (const std::string &e : env) {
             const size_t eq = e.find('=');
             if (eq != std::string::npos) setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
@@ -587,7 +589,18 @@ std::string on_full_disk(const std::function<std::string(const std::string &dir)
     });
 }
 
-bool refuse_call(long nr, int err, long arg)
+/// In a child: installs the seccomp filter of n instructions, which the programs it runs
+/// inherit; false where it cannot be installed.
+static bool install_filter(struct sock_filter *filter, size_t n)
+{
+    struct sock_fprog program = {static_cast<unsigned short>(n), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+/// In a child: installs a filter that meets the system call nr (only where its first argument
+/// is arg, when arg is not negative) with action; false where it cannot be installed.
+static bool filter_call(long nr, long arg, uint32_t action)
 {
 #if defined(__x86_64__)
     constexpr unsigned arch = AUDIT_ARCH_X86_64;
@@ -611,16 +624,87 @@ bool refuse_call(long nr, int err, long arg)
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, low, 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0]) + 4),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, high, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K,
-                 SECCOMP_RET_ERRNO | (static_cast<uint32_t>(err) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, action),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return install_filter(filter, std::size(filter));
+}
+
+bool refuse_call(long nr, int err, long arg)
+{
+    return filter_call(nr, arg,
+                       SECCOMP_RET_ERRNO | (static_cast<uint32_t>(err) & SECCOMP_RET_DATA));
+}
+
+namespace {
+
+/// The descriptor whose next close lets it go and fails (close_loses_write), what runs in
+/// between, and whether that close came.
+int losing_fd = -1;
+void (*losing_between)() = nullptr;
+volatile sig_atomic_t losing_done = 0;
+
+/// The SIGSYS of a close of losing_fd, which the filter stopped: the descriptor goes (through
+/// close_range, which the filter lets by), then the first such close fails with EIO and later
+/// ones succeed, as the close's result that the handler leaves in its return register says.
+void lose_at_close(int, siginfo_t *, void *context)
+{
+    const int saved = errno;
+    syscall(SYS_close_range, losing_fd, losing_fd, 0);
+    long result = 0;
+    if (!losing_done) {
+        losing_done = 1;
+        if (losing_between) losing_between();
+        result = -EIO;
+    }
+    auto *uc = static_cast<ucontext_t *>(context);
+#if defined(__x86_64__)
+    uc->uc_mcontext.gregs[REG_RAX] = result;
+#elif defined(__aarch64__)
+    uc->uc_mcontext.regs[0] = static_cast<unsigned long long>(result);
+#endif
+    errno = saved;
+}
+
+}  // namespace
+
+bool close_loses_write(int fd, void (*between)())
+{
+    losing_fd = fd;
+    losing_between = between;
+    losing_done = 0;
+    struct sigaction sa {};
+    sa.sa_sigaction = lose_at_close;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    return sigaction(SIGSYS, &sa, nullptr) == 0 && filter_call(__NR_close, fd, SECCOMP_RET_TRAP);
 }
 
 bool without_fallocate() { return refuse_call(__NR_fallocate, EOPNOTSUPP); }
+
+bool without_tmpfile()
+{
+#if defined(__x86_64__)
+    constexpr unsigned arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr unsigned arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    // openat's flags (its third argument; they fit in its low word) with O_TMPFILE's own bit.
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, static_cast<uint32_t>(O_TMPFILE & ~O_DIRECTORY), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    return install_filter(filter, std::size(filter));
+}
 
 const char *fault_name(OutputFault fault)
 {

@@ -178,12 +178,14 @@ private:
 };
 
 /// A program running beside the test, its standard output read line by line (standard error
-/// stays the test's).  The program is killed when the object goes, unless it has ended.
+/// stays the test's, unless it is read too).  The program is killed when the object goes,
+/// unless it has ended.
 class ToolProcess {
 public:
-    /// Runs path with args; env holds "NAME=value" settings added to the environment.
+    /// Runs path with args; env holds "NAME=value" settings added to the environment; with
+    /// with_stderr its standard error is read with its standard output.
     ToolProcess(const std::string &path, const std::vector<std::string> &args,
-                const std::vector<std::string> &env = {});
+                const std::vector<std::string> &env = {}, bool with_stderr = false);
     ~ToolProcess();
     ToolProcess(const ToolProcess &) = delete;
     ToolProcess &operator=(const ToolProcess &) = delete;
@@ -245,9 +247,18 @@ bool private_mounts();
 /// arg is not negative), by a seccomp filter that the programs it runs inherit; false where
 /// none can be installed.
 bool refuse_call(long nr, int err, long arg = -1);
+/// In a child: the next close of fd lets the descriptor go, as every close does, and then fails
+/// with EIO, as on a file system that reports a lost write only at the close (NFS); between,
+/// when given, runs after the descriptor went and before the close returns (in a signal
+/// handler: async-signal-safe calls only).  Later closes of a descriptor of that number
+/// succeed.  False where that cannot be done (no seccomp filter can be installed).
+bool close_loses_write(int fd, void (*between)() = nullptr);
 /// In a child: the fallocate call refused as a file system that cannot reserve room refuses it
 /// (ext2, vfat, NFS before 4.2: EOPNOTSUPP); false where that cannot be done.
 bool without_fallocate();
+/// In a child: unnamed files refused as a file system that makes none refuses them (NFS, CIFS:
+/// an openat with O_TMPFILE fails with EOPNOTSUPP); false where that cannot be done.
+bool without_tmpfile();
 /// In a child run by root: becomes user uid with group gid and the supplementary groups given;
 /// false when that cannot be done (not root).
 bool become_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups = {});

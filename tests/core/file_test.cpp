@@ -1,13 +1,16 @@
 // Paths, file tests and opening files.
+#include "file_internal.h"
 #include "output_fault.h"
 #include "test_util.h"
 #include "vyk.h"
+#include "vykcdf.h"
 #include "vykresrc.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -949,9 +952,9 @@ TEST(File, AnOutputTakesItsFilesPlaceWhenItEnds)
 }
 
 // A caller's own fclose ends an output of FILE_open as the core's closes do: a whole output is
-// the file (a new name, a replacement, an append, a file read back before its close), its
-// stream's descriptor is the file's, and one that could not be written whole (a full disk)
-// leaves the file as it was and nothing beside it.
+// the file (a new name, a replacement, an append, a file read back before its close), the
+// descriptor FILE_fileno gives is the file's, and one that could not be written whole (a full
+// disk) leaves the file as it was and nothing beside it.
 TEST(File, APlainFcloseEndsTheOutput)
 {
     struct Row {
@@ -978,7 +981,7 @@ TEST(File, APlainFcloseEndsTheOutput)
         EXPECT_EQ(std::ftell(fp), r.at);
         std::fputs("new", fp);
         struct stat sb;
-        EXPECT_EQ(fstat(fileno(fp), &sb), 0);
+        EXPECT_EQ(fstat(FILE_fileno(fp), &sb), 0);
         EXPECT_TRUE(S_ISREG(sb.st_mode));
         if (r.mode[1] == '+') {
             std::rewind(fp);
@@ -1381,6 +1384,97 @@ TEST(File, SignalsAreGivenBackWhenNoOutputIsLeft)
     }
 }
 
+namespace {
+
+/// The file-size limit of the writers of the limit table, and what they meet.
+constexpr size_t SIZE_LIMIT = size_t{512} << 10;
+int limit_signals_caught = 0;
+void count_limit_signal(int) { limit_signals_caught++; }
+
+}  // namespace
+
+// A file-size limit (ulimit -f, prlimit --fsize) that an output passes fails the output, as a
+// full disk does, instead of ending the program with nothing undone: the close fails naming
+// why ("File too large"), the file is as it was under both names (an output in place, whether
+// held to its close or begun before it, an append), a replacement leaves no temporary file, a
+// new name is removed.  SIGXFSZ is the file layer's while it has outputs, only where the
+// caller left it at its default, and has that action again after; a caller's own handler stays
+// its own, and is called.
+TEST(File, AFileSizeLimitFailsTheOutputAndUndoesIt)
+{
+    const std::string before(SIZE_LIMIT / 2, 'o');
+    const struct {
+        const char *what;
+        const char *mode;
+        bool exists, two_names;
+        bool begun;     // begins writing over its file before its close (a seek)
+        bool handler;   // the caller handles SIGXFSZ itself
+        const char *expect;
+    } rows[] = {
+        {"in place, held to its close", "w", true, true, false, false,
+         "close failed: File too large, kept, default after"},
+        {"in place, begun before its close", "w", true, true, true, false,
+         "close failed: File too large, kept, default after"},
+        {"append", "a", true, false, false, false,
+         "close failed: File too large, kept, default after"},
+        {"replacement", "w", true, false, false, false,
+         "close failed: File too large, kept, default after"},
+        {"new name", "w", false, false, false, false,
+         "close failed: File too large, gone, default after"},
+        {"in place, the caller's handler", "w", true, true, true, true,
+         "close failed: File too large, kept, the caller's after, caught"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const std::string out = dir.file("out");
+        std::vector<std::string> names;
+        if (row.exists) {
+            write_file(out, before);
+            if (row.two_names) {
+                ASSERT_EQ(link(out.c_str(), dir.file("other").c_str()), 0);
+            }
+            names = vyktest::names_in(dir.path());
+        }
+        const std::string result = vyktest::in_child(
+            [&] {
+                const struct rlimit limit = {SIZE_LIMIT, SIZE_LIMIT};
+                signal(SIGXFSZ, row.handler ? count_limit_signal : SIG_DFL);
+                return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            },
+            [&] {
+                FILE *fp = FILE_open(out.c_str(), row.mode);
+                if (fp == nullptr) return std::string("not opened");
+                if (row.begun) {
+                    std::fputs("begun", fp);
+                    if (std::fflush(fp) != 0 || std::fseek(fp, 0, SEEK_END) != 0)
+                        return std::string("not begun");
+                }
+                const std::string text(2 * SIZE_LIMIT, 'n');
+                std::fwrite(text.data(), 1, text.size(), fp);
+                errno = 0;
+                std::string said = std::fclose(fp) == 0
+                                       ? "closed"
+                                       : std::string("close failed: ") + std::strerror(errno);
+                said += !row.exists                ? (exists_on_disk(out) ? ", left" : ", gone")
+                        : read_file(out) == before ? ", kept"
+                                                   : ", changed";
+                if (row.exists && vyktest::names_in(dir.path()) != names) said += ", names changed";
+                struct sigaction now {};
+                sigaction(SIGXFSZ, nullptr, &now);
+                said += now.sa_handler == SIG_DFL             ? ", default after"
+                        : now.sa_handler == count_limit_signal ? ", the caller's after"
+                                                               : ", taken after";
+                if (limit_signals_caught > 0) said += ", caught";
+                return said;
+            });
+        EXPECT_EQ(result, row.expect);
+        if (row.two_names) {
+            EXPECT_TRUE(read_file(dir.file("other")) == before);
+        }
+    }
+}
+
 // Outputs written in place (a file of two names, appended to as well) on a file system that
 // cannot reserve room: written as before there was a reservation, under both names.
 TEST(File, OutputsInPlaceWhereNoRoomCanBeReserved)
@@ -1436,7 +1530,7 @@ TEST(File, AFailureReportedByTheCloseUndoesTheOutput)
             if (row.over && FILE_append_over(fp, row.over, std::strlen(row.over)) != 1)
                 return std::string("no trailer");
             std::fputs(row.text, fp);
-            if (!vyktest::refuse_call(__NR_close, EIO, fileno(fp))) return std::string();
+            if (!vyktest::refuse_call(__NR_close, EIO, FILE_fileno(fp))) return std::string();
             return std::string(std::fclose(fp) == 0 ? "closed" : "failed");
         });
         if (result.empty()) GTEST_SKIP() << "no seccomp filter can be installed here";
@@ -1445,6 +1539,100 @@ TEST(File, AFailureReportedByTheCloseUndoesTheOutput)
         EXPECT_EQ(read_file(other), row.after);
         EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"other", "out"}));
     }
+}
+
+namespace {
+
+/// The hand-over between a writer whose close reports a lost write and another program waiting
+/// to write its file: the writer says that its descriptor went, the other says when it tried
+/// the lock.
+int descriptor_went[2] = {-1, -1};
+int lock_tried[2] = {-1, -1};
+
+/// Between the going of the writer's descriptor and its close's failure: the other program
+/// tries the file's lock, and the writer waits until it did.
+void let_the_other_program_try()
+{
+    char c = 'w';
+    if (write(descriptor_went[1], &c, 1) != 1 || read(lock_tried[0], &c, 1) != 1) _exit(6);
+}
+
+/// The other program: once the writer's descriptor went, it takes the file's lock (the file
+/// layer's), at once or after waiting for it, and writes its own output over what it finds:
+/// what it says of that.
+std::string other_program(const std::string &out)
+{
+    char c = 0;
+    if (read(descriptor_went[0], &c, 1) != 1) return "never tried";
+    const int fd = open(out.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool at_once = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    if (!at_once && (write(lock_tried[1], "w", 1) != 1 || fcntl(fd, F_OFD_SETLKW, &lock) != 0))
+        return "no lock";
+    char found[64] = "";
+    const ssize_t n = pread(fd, found, sizeof found - 1, 0);
+    const std::string text = "the other program's output";
+    if (n < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        return "not written";
+    if (at_once && write(lock_tried[1], "a", 1) != 1) return "no answer";
+    return std::string(at_once ? "at once" : "after waiting") + ", found " + found;
+}
+
+}  // namespace
+
+// A close that reports a lost write lets its descriptor go all the same, and with the last
+// descriptor of the file goes its lock: the output (in place, a file of two names) is undone
+// before its lock goes, so that another program waiting to write the file takes the lock only
+// once the file is as it was, and its own output is then whole.  The close here lets the
+// descriptor go and then fails (a seccomp filter's trap), the other program trying the lock in
+// between; the hand-over is through pipes.
+TEST(File, AnOutputIsUndoneBeforeItsLockGoes)
+{
+    TempDir dir;
+    const std::string out = dir.file("out"), other = dir.file("other");
+    write_file(out, "old text");
+    ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+    ASSERT_EQ(pipe(descriptor_went), 0);
+    ASSERT_EQ(pipe(lock_tried), 0);
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    std::fflush(nullptr);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(descriptor_went[1]);
+        close(lock_tried[0]);
+        close(said[0]);
+        const std::string text = other_program(out);
+        _exit(write(said[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0
+                                                                                            : 1);
+    }
+    // The writer holds only its own ends: either's end reaches the other.
+    close(descriptor_went[0]);
+    close(lock_tried[1]);
+    close(said[1]);
+    const std::string result = vyktest::in_child([] { return true; }, [&] {
+        FILE *fp = FILE_open(out.c_str(), "w");
+        if (fp == nullptr) return std::string("not opened");
+        std::fputs("the writer's output", fp);
+        if (!vyktest::close_loses_write(FILE_fileno(fp), let_the_other_program_try))
+            return std::string();
+        return std::string(std::fclose(fp) == 0 ? "closed" : "failed");
+    });
+    close(descriptor_went[1]);
+    close(lock_tried[0]);
+    const std::string program_said = vyktest::read_to_end(said[0]);
+    close(said[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    if (result.empty()) GTEST_SKIP() << "no seccomp filter can be installed here";
+    EXPECT_EQ(result, "failed");
+    EXPECT_EQ(program_said, "after waiting, found old text");
+    EXPECT_EQ(read_file(out), "the other program's output");
+    EXPECT_EQ(read_file(other), "the other program's output");
 }
 
 // Without /proc (a mount namespace of its own with an empty file system over it): an append
@@ -1634,13 +1822,16 @@ std::string big_file_is(const std::string &path, size_t old_size, size_t new_siz
 
 /// A row of the outputs in place whose old bytes may find no room: dir/out, a file of two
 /// names (out and other) of before bytes, written over by an output of size bytes on a disk
-/// with no room left but what the file takes.
+/// with no room left but what the file takes and room bytes.
 struct NoRoomRow {
     const char *what;
     size_t before, size;
     bool tmpdir_full;  // the temporary files' folder (TMPDIR) is the full disk too
     bool sigterm;      // the writer is stopped by SIGTERM after its writes, before its close
     const char *expect;
+    size_t room = 0;
+    bool begun = false;       // begins writing over its file after its first MiB (a seek)
+    bool no_tmpfile = false;  // the file system makes no unnamed files (as NFS and CIFS)
 };
 
 const NoRoomRow NO_ROOM_ROWS[] = {
@@ -1653,6 +1844,17 @@ const NoRoomRow NO_ROOM_ROWS[] = {
      "written, new"},
     {"room_among_the_temporary_files_then_SIGTERM", 66 * MIB, 65 * MIB, false, true,
      "SIGTERM, old"},
+    // Memory keeps what it can of the old bytes (60 MiB beside the 4 held, 63 beside the
+    // first MiB of one begun early, 64 beside an empty output); the rest needs room beside it.
+    {"memory_and_room_beside_it", 66 * MIB, 4 * MIB, true, false, "written, new", 8 * MIB},
+    {"memory_and_room_beside_it_begun_then_SIGTERM", 66 * MIB, 4 * MIB, true, true,
+     "SIGTERM, old", 8 * MIB, true},
+    {"empty_output_memory_and_room_beside_it", 66 * MIB, 0, true, false, "written, new",
+     4 * MIB},
+    {"memory_and_a_named_file_beside_it", 66 * MIB, 4 * MIB, true, false, "written, new",
+     8 * MIB, false, true},
+    {"memory_and_a_named_file_beside_it_begun_then_SIGTERM", 66 * MIB, 4 * MIB, true, true,
+     "SIGTERM, old", 8 * MIB, true, true},
 };
 
 class OutputsInPlaceWithoutRoomForTheOldBytes : public ::testing::TestWithParam<size_t> {};
@@ -1677,11 +1879,14 @@ std::string write_without_room(const NoRoomRow &row, const std::string &full,
     if (writer == 0) {
         signal(SIGTERM, SIG_DFL);
         dup2(err[1], 2);
+        if (row.no_tmpfile && !vyktest::without_tmpfile()) _exit(3);
         FILE *fp = FILE_open(out.c_str(), "w");
         if (fp == nullptr) _exit(2);
         for (size_t at = 0; at < row.size; at += MIB) {
             const std::string piece = big_content(true, at, std::min(MIB, row.size - at));
             if (std::fwrite(piece.data(), 1, piece.size(), fp) != piece.size()) break;
+            if (row.begun && at == 0 && (std::fflush(fp) != 0 || std::fseek(fp, 0, SEEK_END) != 0))
+                break;
         }
         if (row.sigterm) raise(SIGTERM);
         _exit(std::fclose(fp) == 0 ? 0 : 1);
@@ -1695,9 +1900,12 @@ std::string write_without_room(const NoRoomRow &row, const std::string &full,
                          : !WIFEXITED(status)       ? "crashed"
                          : WEXITSTATUS(status) == 0 ? "written"
                          : WEXITSTATUS(status) == 1 ? "failed"
+                         : WEXITSTATUS(status) == 3 ? "no seccomp"
                                                     : "not opened";
     if (vyktest::has(said, out + " is left as it was: no room to keep the bytes it would write over"))
         result += ", named";
+    else if (vyktest::has(said, out + " is left as it was: "))
+        result += ", refused";  // for another reason
     result += ", " + big_file_is(out, row.before, row.size);
     struct stat one, two;
     if (stat(out.c_str(), &one) != 0 || stat((full + "/other").c_str(), &two) != 0 ||
@@ -1717,7 +1925,9 @@ std::string write_without_room(const NoRoomRow &row, const std::string &full,
 // it never writes over the file: it fails before, naming why, and the file stays whole under
 // both names, whether the output is past what it holds in memory or held to its close, closed
 // or stopped by SIGTERM.  Where the temporary files have room the bytes are kept there and the
-// output is written, or put back from there by SIGTERM.
+// output is written, or put back from there by SIGTERM.  Memory keeps what it can of them, so
+// that only the rest needs room: beside the file, in an unnamed file or, where the file system
+// makes none, a named one removed at once (nothing is left beside the file either way).
 TEST_P(OutputsInPlaceWithoutRoomForTheOldBytes, NeverWriteOverTheFile)
 {
     const NoRoomRow &row = NO_ROOM_ROWS[GetParam()];
@@ -1726,7 +1936,7 @@ TEST_P(OutputsInPlaceWithoutRoomForTheOldBytes, NeverWriteOverTheFile)
         [&](const std::string &full) {
             return full.empty() ? std::string("no disk") : write_without_room(row, full, spare.path());
         },
-        0,
+        row.room,
         [&](const std::string &full) {
             FILE *fp = std::fopen((full + "/out").c_str(), "wb");
             for (size_t at = 0; fp != nullptr && at < row.before; at += MIB) {
@@ -1736,13 +1946,136 @@ TEST_P(OutputsInPlaceWithoutRoomForTheOldBytes, NeverWriteOverTheFile)
             if (fp != nullptr) std::fclose(fp);
             if (link((full + "/out").c_str(), (full + "/other").c_str()) != 0) {}
         },
-        vyktest::DiskKind::tmpfs, row.before + 2 * MIB);
+        vyktest::DiskKind::tmpfs, row.before + row.room + 2 * MIB);
     if (result == "no disk") GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
+    if (result.rfind("no seccomp", 0) == 0) GTEST_SKIP() << "no seccomp filter can be installed here";
     EXPECT_EQ(result, row.expect);
 }
 
 INSTANTIATE_TEST_SUITE_P(File, OutputsInPlaceWithoutRoomForTheOldBytes,
                          ::testing::Range<size_t>(0, std::size(NO_ROOM_ROWS)), no_room_row_name);
+
+namespace {
+
+/// The file-size limit of the outputs over a file larger than it: within a block of a big
+/// file, so that a part of the old bytes put back runs past it.
+constexpr size_t LOW_LIMIT = 3 * MIB + 1000;
+/// The file larger than the limit, and what an output in place holds in memory here (the old
+/// bytes of an output begun early are then kept half in memory, half in a file of their own,
+/// which fits under the limit).
+constexpr size_t LARGE_FILE = 4 * MIB;
+constexpr size_t LOW_HELD_MAX = 2 * MIB;
+
+/// A writer over a file larger than the limit: what it writes over it, and how it ends.
+struct LargeFileRow {
+    const char *what;
+    const char *mode;
+    size_t size;        // bytes written (after the trailer written over, for an append)
+    bool over;          // an append that first writes over the file's last bytes
+    bool gap;           // skips from its second MiB to the middle of it, reads back what it wrote
+    bool sigterm;       // stopped by SIGTERM after its writes, before its close
+    const char *expect;
+};
+
+/// What out holds after a large-file row: the output (written up to size, zeros over a gap).
+std::string large_file_output(const LargeFileRow &row)
+{
+    std::string text = big_content(true, 0, row.size);
+    if (row.gap) std::fill(text.begin() + MIB, text.begin() + MIB + MIB / 2, '\0');
+    return text;
+}
+
+/// Writes a large-file row's output over out (a file of two names) under the low limit, in a
+/// child of its own: how the writer ended.
+std::string write_large_file_row(const LargeFileRow &row, const std::string &out)
+{
+    std::fflush(nullptr);
+    const pid_t writer = fork();
+    if (writer < 0) return "no fork";
+    if (writer == 0) {
+        const struct rlimit limit = {LOW_LIMIT, LOW_LIMIT};
+        signal(SIGXFSZ, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+        output_set_held_max(LOW_HELD_MAX);
+        FILE *fp = FILE_open(out.c_str(), row.mode);
+        if (fp == nullptr) _exit(2);
+        if (row.over) {
+            const std::string tail = big_content(false, LARGE_FILE - 3, 3);
+            FILE_append_over(fp, tail.data(), tail.size());
+        }
+        // Written over begun early (a seek), so that the old bytes are kept half in memory.
+        const std::string text = large_file_output(row);
+        const size_t early = row.over ? 0 : 4096;
+        std::fwrite(text.data(), 1, early, fp);
+        if (!row.over && (std::fflush(fp) != 0 || std::fseek(fp, 0, SEEK_END) != 0)) _exit(3);
+        for (size_t at = early; at < text.size();) {
+            if (row.gap && at == MIB) {
+                at += MIB / 2;
+                if (std::fseek(fp, static_cast<long>(at), SEEK_SET) != 0) _exit(3);
+            }
+            const size_t n = std::min(MIB - at % MIB, text.size() - at);
+            if (std::fwrite(text.data() + at, 1, n, fp) != n) break;
+            at += n;
+        }
+        if (row.sigterm && std::fflush(fp) == 0) raise(SIGTERM);
+        if (row.gap) {
+            std::string back(text.size() + 1, '\0');
+            if (std::fseek(fp, 0, SEEK_END) != 0 ||
+                std::ftell(fp) != static_cast<long>(text.size()) ||
+                std::fseek(fp, 0, SEEK_SET) != 0 ||
+                std::fread(back.data(), 1, back.size(), fp) != text.size() ||
+                back.compare(0, text.size(), text) != 0)
+                _exit(5);
+        }
+        _exit(std::fclose(fp) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(writer, &status, 0) != writer) return "not waited for";
+    if (WIFSIGNALED(status)) return std::string("ended by ") + strsignal(WTERMSIG(status));
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code == 0 ? "written" : code == 1 ? "failed" : "writer's error " + std::to_string(code);
+}
+
+}  // namespace
+
+// A file larger than the file-size limit (ulimit -f), of two names (written in place), is
+// never cut shorter before an output over it ends whole: no undoing could grow it back, and
+// the undoing writes nothing past the limit (where the output could not have changed a byte,
+// and where the kernel refuses a write even within the file).  So an output that passes the
+// limit fails, and one stopped by SIGTERM before its close is undone, with the file as it was
+// under both names (its old bytes kept half in memory, half in a file beside it); an append
+// over its last bytes (a trailer) leaves them.  An output that shrinks the file is written:
+// the file ends where the output ends, and what the output reads back is what it wrote, zeros
+// where it skipped, never the old bytes after it.
+TEST(File, AFileLargerThanTheSizeLimitIsKeptUntilTheOutputEnds)
+{
+    const LargeFileRow rows[] = {
+        {"passes the limit", "w", LARGE_FILE, false, false, false, "failed, old"},
+        {"stopped by SIGTERM below the limit", "w", 2 * MIB, false, false, true,
+         "ended by Terminated, old"},
+        {"an append over its trailer", "a", 4096, true, false, false, "failed, old"},
+        {"shrinks it", "w", 2 * MIB, false, false, false, "written, new"},
+        {"shrinks it, skips and reads back", "w+", 2 * MIB, false, true, false, "written, new"},
+    };
+    for (const LargeFileRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const std::string out = dir.file("out"), other = dir.file("other");
+        const std::string before = big_content(false, 0, LARGE_FILE);
+        write_file(out, before);
+        ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+        std::string result = write_large_file_row(row, out);
+        const std::string now = read_file(out);
+        result += now == before                   ? ", old"
+                  : now == large_file_output(row) ? ", new"
+                                                  : ", changed to " + std::to_string(now.size()) +
+                                                        " bytes";
+        EXPECT_EQ(result, row.expect);
+        EXPECT_TRUE(read_file(other) == now);
+        EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"other", "out"}));
+    }
+}
 
 namespace {
 
@@ -1754,7 +2087,8 @@ std::string waiting_for_lock(const std::string &out)
 
 /// A second writer of a file that another program holds the lock of: a child process that
 /// opens it with a mode, writes a text and closes it (exit status 0 when the close succeeds),
-/// what it said (its standard output) once it said it waits or ended, and its output's end.
+/// what it said (its standard error; its standard output goes nowhere) once it said it waits or
+/// ended, and that stream's end.
 struct SecondWriter {
     pid_t pid = -1;
     int out = -1;
@@ -1774,8 +2108,8 @@ SecondWriter start_second_writer(const std::string &out, const char *mode, const
     if (w.pid == 0) {
         first();
         close(said[0]);
-        dup2(said[1], 1);
-        setvbuf(stdout, nullptr, _IOLBF, 0);
+        dup2(said[1], 2);
+        if (!std::freopen("/dev/null", "w", stdout)) _exit(3);
         FILE *fp = FILE_open(out.c_str(), mode);
         if (fp == nullptr) _exit(2);
         std::fputs(text, fp);
@@ -1790,10 +2124,11 @@ SecondWriter start_second_writer(const std::string &out, const char *mode, const
     return w;
 }
 
-/// Waits for the second writer to end: its wait status.
+/// Waits for the second writer to end, taking the rest of what it says: its wait status.
 int end_second_writer(SecondWriter &w)
 {
     int status = -1;
+    if (w.out >= 0) w.said += vyktest::read_to_end(w.out);
     if (w.pid > 0) waitpid(w.pid, &status, 0);
     close(w.out);
     return status;
@@ -1826,6 +2161,32 @@ TEST(File, AppendsToOneFileTakeTurns)
     const std::string err = vyktest::stderr_of([&] { EXPECT_EQ(FILE_open(out.c_str(), "a"), nullptr); });
     EXPECT_EQ(err, "FILE_open: " + out + " is being written by this program already\n");
     EXPECT_EQ(std::fclose(first), 0);
+}
+
+// A batch run (its messages at the batch default: print, error and warn) whose output another
+// program is writing says that it waits, on standard error, once, and writes once the lock is
+// let go: an append, and an output in place (a file of two names) held to its close.
+TEST(File, ABatchRunNamesItsWaitOnce)
+{
+    for (const char *mode : {"a", "w"}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string out = dir.file("out");
+        write_file(out, "first\n");
+        ASSERT_EQ(link(out.c_str(), dir.file("other").c_str()), 0);
+        vyktest::FileLock held(out);
+        ASSERT_TRUE(held.held());
+        SecondWriter second = start_second_writer(out, mode, "second\n", [&] {
+            held.release();
+            MESS_set(MESS_USER_SET, M_PRINT | M_ERROR | M_WARN);
+        });
+        ASSERT_GE(second.pid, 0);
+        held.release();
+        const int status = end_second_writer(second);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(second.said, waiting_for_lock(out));
+        EXPECT_EQ(read_file(out), mode[0] == 'a' ? "first\nsecond\n" : "second\n");
+    }
 }
 
 // Two programs writing one file in place (a file of two names) take turns as appends do: the
@@ -1875,6 +2236,57 @@ TEST(File, OutputsInPlaceTakeTurns)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_file(out), "second output\n");
     EXPECT_EQ(read_file(other), "second output\n");
+    EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"other", "out"}));
+}
+
+// Two programs writing one file in place (a file of two names), each holding its output in
+// memory, never wait for each other: the lock is taken when an output begins writing over its
+// file, here at its close.  The second, opened and closed while the first is open, writes at
+// once without a word (it would give up at once if it had to wait); the first, closed after,
+// writes the file as one whole output of its own under both names.
+TEST(File, OutputsHeldInMemoryDoNotWaitForEachOther)
+{
+    TempDir dir;
+    const std::string out = dir.file("out"), other = dir.file("other");
+    write_file(out, "old file\n");
+    ASSERT_EQ(link(out.c_str(), other.c_str()), 0);
+    int opened[2], go[2];
+    ASSERT_EQ(pipe(opened), 0);
+    ASSERT_EQ(pipe(go), 0);
+    std::fflush(nullptr);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        close(opened[0]);
+        close(go[1]);
+        FILE *fp = FILE_open(out.c_str(), "w");
+        if (fp == nullptr) _exit(2);
+        std::fputs("first output\n", fp);
+        char c = 0;
+        if (std::fflush(fp) != 0 || write(opened[1], "o", 1) != 1 || read(go[0], &c, 1) != 1)
+            _exit(3);
+        _exit(std::fclose(fp) == 0 ? 0 : 1);
+    }
+    close(opened[1]);
+    close(go[0]);
+    char c = 0;
+    ASSERT_EQ(read(opened[0], &c, 1), 1);
+    close(opened[0]);
+    SecondWriter second = start_second_writer(out, "w", "second output\n", [&] {
+        close(go[1]);
+        FILE_set_lock_wait(0);
+    });
+    ASSERT_GE(second.pid, 0);
+    int status = end_second_writer(second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(second.said, "");
+    EXPECT_EQ(read_file(other), "second output\n");
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_file(out), "first output\n");
+    EXPECT_EQ(read_file(other), "first output\n");
     EXPECT_EQ(vyktest::names_in(dir.path()), (std::vector<std::string>{"other", "out"}));
 }
 

@@ -3,6 +3,7 @@
 // and a stand-in server (tests/tools/loopwin_stub) over the queue and the socket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csetjmp>
@@ -13,7 +14,9 @@
 #include <fstream>
 #include <functional>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <sstream>
 #include <string>
 #include <sys/ipc.h>
@@ -23,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -1117,7 +1121,8 @@ TEST_F(Mqueue, ReturningTimeoutHandlerEndsTheWait)
 }
 
 // A wait inside another ends at its own time-out and leaves the outer wait's running: the
-// outer one's alarm is set again with the time it has left, and it ends the next read.
+// outer one's alarm comes with the time it has left, and it ends the next read.  The waits'
+// alarms come from a timer of their own: the program's real-time timer is left alone (none).
 TEST_F(Mqueue, AnInnerWaitLeavesTheOuterTimeoutRunning)
 {
     for (const bool sock : {false, true}) {
@@ -1130,22 +1135,21 @@ TEST_F(Mqueue, AnInnerWaitLeavesTheOuterTimeoutRunning)
             const int conn = mute_client(stub, sock, &id);
             if (conn <= 0) return std::string("no connection");
             char item[MQ_TEXT_MAX + 1];
-            const MQ_wait outer(5);
+            const MQ_wait outer(2);
             MQ_timeout(1);
             MQ_enable_alarm();
             const int first = MQ_get(id, conn, item);
             MQ_disable_alarm();
-            const long long left = alarm_left_us();
-            std::string text = "first " + std::to_string(first) + ", outer alarm " +
-                               (left > 0 && left < 5'000'000 ? "running" : std::to_string(left));
-            if (left == 0) return text;  // nothing would end the next read
+            const std::string text = "first " + std::to_string(first) +
+                                     ", the program's timer " +
+                                     (alarm_left_us() == 0 ? "none" : "set");
             MQ_timeout(60);  // the outer wait's alarm comes first
             const int second = MQ_get(id, conn, item);
             return text + ", second " + std::to_string(second) + ", time-outs " +
                    std::to_string(timeouts);
         });
         EXPECT_EQ(end.status, 0);
-        EXPECT_EQ(end.text, "first -1, outer alarm running, second -1, time-outs 2");
+        EXPECT_EQ(end.text, "first -1, the program's timer none, second -1, time-outs 2");
     }
 }
 
@@ -1198,20 +1202,81 @@ int get_in_wait(int id, int conn)
 sigjmp_buf jump_back;
 void jump_out(int) { siglongjmp(jump_back, 1); }
 
-/// Runs body in a child (as within) as a client of a mute stand-in over the queue or the
-/// socket, opened and connected with the time-out handler timeout_handler and a query sent:
-/// body gets the queue id and the connection id and gives the child's text.
-ChildEnd with_mute_client(bool sock, MQ_handler timeout_handler,
-                          const std::function<std::string(int id, int conn)> &body)
+/// Runs body in a child (as within) as a client of a stand-in started with stub_args over the
+/// queue or the socket, opened and connected with the time-out handler timeout_handler: body
+/// gets the queue id and the connection id and gives the child's text.  A mute stand-in has a
+/// query sent that it does not answer.
+ChildEnd with_client(const std::vector<std::string> &stub_args, bool sock,
+                     MQ_handler timeout_handler,
+                     const std::function<std::string(int id, int conn)> &body)
 {
-    Stub stub({"-mode", "mute"}, sock);
+    Stub stub(stub_args, sock);
     if (!stub.ready()) return {-1, "no stand-in: " + stub.stop()};
+    const bool mute = std::find(stub_args.begin(), stub_args.end(), "mute") != stub_args.end();
     return within(30, [&] {
         MQ_timeout_func(timeout_handler);
         int id = -1;
-        const int conn = mute_client(stub, sock, &id);
+        int conn = -1;
+        if (mute) {
+            conn = mute_client(stub, sock, &id);
+        } else {
+            MQ_settype(sock ? 1 : 0);
+            id = MQ_open(stub.number());
+            conn = MQ_connect(id);
+        }
         return conn > 0 ? body(id, conn) : std::string("no connection");
     });
+}
+
+/// A client of a mute stand-in (as with_client).
+ChildEnd with_mute_client(bool sock, MQ_handler timeout_handler,
+                          const std::function<std::string(int id, int conn)> &body)
+{
+    return with_client({"-mode", "mute"}, sock, timeout_handler, body);
+}
+
+/// Whether a wait of the messaging's has SIGALRM: its handler takes the signal with its
+/// siginfo, which none of the program's own handlers here asks for.
+bool a_wait_has_the_alarm()
+{
+    struct sigaction now {};
+    sigaction(SIGALRM, nullptr, &now);
+    return (now.sa_flags & SA_SIGINFO) != 0;
+}
+
+/// Another thread of the program, which runs act once a wait of the messaging's has SIGALRM
+/// (it looks every millisecond: the wait's beginning orders the two, not a time) and is joined
+/// as the object goes.  The signals that the tests send are held in it, so that only the
+/// thread of the waits takes them.
+class WhenAWaitRuns {
+public:
+    explicit WhenAWaitRuns(std::function<void()> act)
+    {
+        sigset_t held, before;
+        sigemptyset(&held);
+        for (const int sig : {SIGALRM, SIGINT, SIGTERM}) sigaddset(&held, sig);
+        pthread_sigmask(SIG_BLOCK, &held, &before);
+        thread_ = std::thread([act = std::move(act)] {
+            while (!a_wait_has_the_alarm()) usleep(1000);
+            act();
+        });
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    ~WhenAWaitRuns() { thread_.join(); }
+    WhenAWaitRuns(const WhenAWaitRuns &) = delete;
+    WhenAWaitRuns &operator=(const WhenAWaitRuns &) = delete;
+
+private:
+    std::thread thread_;
+};
+
+/// The program's own handler h for sig (no timer).
+void own_handler(int sig, void (*h)(int))
+{
+    struct sigaction own {};
+    own.sa_handler = h;
+    sigemptyset(&own.sa_mask);
+    sigaction(sig, &own, nullptr);
 }
 
 }  // namespace
@@ -1298,32 +1363,45 @@ TEST_F(Mqueue, ABlockedAlarmKeepsOnlyTheProgramsOwn)
     }
 }
 
-// A handler that leaves a wait by a jump (the time-out handler, or the program's own alarm
-// handler while the wait runs) leaves every wait: the program's handler and alarm are back at
-// once, with nothing called after the jump, and the next wait begins afresh (its own alarm
-// ends it, not the dead wait's time).
+// A handler that leaves a wait by a jump (the time-out handler, the program's own alarm
+// handler while the wait runs, or the program's handler of another signal that comes during
+// the wait's read) leaves every wait: the program's handler and alarm are back at once, with
+// nothing called after the jump, and the next wait begins afresh (its own alarm ends it, not
+// the dead wait's time).  (The other signal is sent by another thread once the queue's read
+// has begun its wait; on the socket the read has no wait of its own to tell that by.)
 TEST_F(Mqueue, AJumpOutOfAWaitLeavesEveryWait)
 {
+    enum class Jumper { timeout, own_alarm, other_signal };
     struct Case {
         const char *what;
-        bool timeout_jumps;  // else the program's own handler jumps
+        Jumper jumper;
         long own_ms;
         const char *alarm_after;  // the program's alarm after the jump
     };
     const Case cases[] = {
-        {"the time-out handler jumps", true, 100'000, "pending"},
-        {"the program's handler jumps", false, 1000, "none"},
+        {"the time-out handler jumps", Jumper::timeout, 100'000, "pending"},
+        {"the program's handler jumps", Jumper::own_alarm, 1000, "none"},
+        {"the program's SIGINT handler jumps", Jumper::other_signal, 100'000, "pending"},
     };
     for (const bool sock : {false, true}) {
         for (const Case &c : cases) {
+            if (sock && c.jumper == Jumper::other_signal) continue;
             SCOPED_TRACE(std::string(sock ? "socket, " : "queue, ") + c.what);
-            const MQ_handler timeout_handler = c.timeout_jumps ? jump_out : count_timeout;
+            const MQ_handler timeout_handler =
+                c.jumper == Jumper::timeout ? jump_out : count_timeout;
             const ChildEnd end = with_mute_client(sock, timeout_handler, [&](int id, int conn) {
                 MQ_timeout(3);
-                void (*const own)(int) = c.timeout_jumps ? own_alarm : jump_out;
+                void (*const own)(int) = c.jumper == Jumper::own_alarm ? jump_out : own_alarm;
                 own_timer(own, c.own_ms, 0);
+                std::optional<WhenAWaitRuns> other;
+                if (c.jumper == Jumper::other_signal) {
+                    own_handler(SIGINT, jump_out);
+                    other.emplace([main = pthread_self()] { pthread_kill(main, SIGINT); });
+                }
                 volatile int flag = 99;
-                if (sigsetjmp(jump_back, 1) == 0) flag = get_in_wait(id, conn);
+                char item[MQ_TEXT_MAX + 1];
+                if (sigsetjmp(jump_back, 1) == 0)
+                    flag = other ? MQ_get(id, conn, item) : get_in_wait(id, conn);
                 const bool back = alarm_handler_is(own);
                 const long long left = alarm_left_us();
                 const auto alarm_text = [&](long long us) {
@@ -1347,6 +1425,302 @@ TEST_F(Mqueue, AJumpOutOfAWaitLeavesEveryWait)
                                     ", next wait -1 at its time-out 1, own handler 1, own alarm " +
                                     c.alarm_after);
         }
+    }
+}
+
+namespace {
+
+/// The client of the tests of waits that nest, for the program's handlers that read.
+int nest_id = -1;
+int nest_conn = -1;
+bool nest_sock = false;
+/// What the handler's own exchange read: the value, and the flag that ended it.
+char inner_text[MQ_TEXT_MAX + 1];
+volatile sig_atomic_t inner_flag = 99;
+
+/// The handler's own exchange: asks the stand-in for the level and reads the answer, each step
+/// under a wait of its own (the socket's reads under one of the program's own).
+void ask_level(int)
+{
+    MQ_put(nest_id, nest_conn, "query res level");
+    char item[MQ_TEXT_MAX + 1];
+    int flag;
+    if (nest_sock) MQ_enable_alarm();
+    do {
+        flag = MQ_get(nest_id, nest_conn, item);
+        if (flag == 0) memcpy(inner_text, item, sizeof item);
+    } while (flag == 0);
+    if (nest_sock) MQ_disable_alarm();
+    inner_flag = flag;
+}
+
+/// A time-out handler that reads once more (nothing is asked, so nothing comes).
+void read_again(int sig)
+{
+    count_timeout(sig);
+    char item[MQ_TEXT_MAX + 1];
+    inner_flag = MQ_get(nest_id, nest_conn, item);
+}
+
+/// A handler that reads what nobody sends, under a wait of a second.
+void read_unanswered(int)
+{
+    MQ_timeout(1);
+    char item[MQ_TEXT_MAX + 1];
+    inner_flag = MQ_get(nest_id, nest_conn, item);
+}
+
+/// A handler whose read (as read_unanswered's) ends by a jump of the read's time-out handler
+/// back into it (inner flag 98).
+sigjmp_buf into_handler;
+void jump_into_handler(int) { siglongjmp(into_handler, 1); }
+void read_until_jumped_back(int sig)
+{
+    MQ_timeout_func(jump_into_handler);
+    if (sigsetjmp(into_handler, 1) == 0)
+        read_unanswered(sig);
+    else
+        inner_flag = 98;
+    MQ_timeout_func(count_timeout);
+}
+
+}  // namespace
+
+// A wait begun in a handler that runs during another wait nests in it: the handler's waits end
+// at their own times (a wait inside another ends when either's time is up), and the wait
+// beneath goes on once the handler returns and ends at its own time-out.  So for the program's
+// alarm handler (the alarm raised in a wait of the program's own, or another thread's during
+// the queue's read; SIGALRM is held in it, as the system holds it, so that a read of its own
+// that nobody answers ends at its time without the time-out handler), its handler of another
+// signal (also when the time-out handler of its read jumps back into it), and the time-out
+// handler (whose time is up, so its read ends at once).  The outer read waits for what the
+// server never sends; where the program's wait is around it, its own wait would last a minute.
+TEST_F(Mqueue, AWaitBegunInAHandlerNestsInTheWaitBeneath)
+{
+    enum class Start { raised, thread, timeout };
+    struct Case {
+        const char *what;
+        bool sock;
+        Start start;
+        int sig;               // the signal of the handler (Start::thread)
+        void (*handler)(int);  // the program's handler of sig, or the time-out handler
+        int outer_s;           // the outer wait's time-out
+        const char *inner;     // what the handler's read gave
+    };
+    const Case cases[] = {
+        {"alarm raised in a wait of the program's own", false, Start::raised, SIGALRM, ask_level,
+         1, "700"},
+        {"alarm raised in a wait of the program's own", true, Start::raised, SIGALRM, ask_level,
+         1, "700"},
+        {"another thread's alarm during the read", false, Start::thread, SIGALRM, ask_level, 2,
+         "700"},
+        {"alarm handler reading what nobody sends", false, Start::raised, SIGALRM,
+         read_unanswered, 2, "-1"},
+        {"another thread's SIGTERM during the read", false, Start::thread, SIGTERM, ask_level, 2,
+         "700"},
+        {"SIGTERM handler left by a jump back into it", false, Start::thread, SIGTERM,
+         read_until_jumped_back, 2, "98"},
+        {"the read's time-out handler", false, Start::timeout, SIGALRM, read_again, 1, "-1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.sock ? "socket, " : "queue, ") + c.what);
+        const ChildEnd end =
+            with_client({"-r", "level=700"}, c.sock, count_timeout, [&](int id, int conn) {
+                nest_id = id;
+                nest_conn = conn;
+                nest_sock = c.sock;
+                MQ_timeout(c.outer_s);
+                void (*const alarm_handler)(int) =
+                    c.start != Start::timeout && c.sig == SIGALRM ? c.handler : own_alarm;
+                own_handler(SIGALRM, alarm_handler);
+                if (c.start == Start::timeout) MQ_timeout_func(c.handler);
+                if (c.sig != SIGALRM) own_handler(c.sig, c.handler);
+                std::optional<WhenAWaitRuns> other;
+                if (c.start == Start::thread)
+                    other.emplace(
+                        [main = pthread_self(), sig = c.sig] { pthread_kill(main, sig); });
+                char item[MQ_TEXT_MAX + 1];
+                int outer;
+                if (c.start == Start::raised) {
+                    MQ_enable_alarm();
+                    MQ_timeout(60);
+                    raise(SIGALRM);
+                    outer = MQ_get(id, conn, item);
+                    MQ_disable_alarm();
+                } else {
+                    outer = MQ_get(id, conn, item);  // the queue's read under its own wait
+                }
+                other.reset();
+                const std::string inner =
+                    inner_flag == 1 ? std::string(inner_text, strcspn(inner_text, "\n"))
+                                    : std::to_string(inner_flag);
+                return "inner " + inner + ", outer " + std::to_string(outer) + ", time-outs " +
+                       std::to_string(timeouts) + ", own handler " +
+                       std::to_string(alarm_handler_is(alarm_handler));
+            });
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(end.text, std::string("inner ") + c.inner +
+                                ", outer -1, time-outs 1, own handler 1");
+    }
+}
+
+namespace {
+
+/// The program's SIGTERM handler in the test of a read's message: reads a message of another
+/// connection id.
+void read_other(int)
+{
+    char item[MQ_TEXT_MAX + 1];
+    inner_flag = MQ_get(nest_id, nest_conn + 1, item);
+    memcpy(inner_text, item, sizeof item);
+}
+
+/// Puts a message for connection conn on the queue, as the server would: the code and the text.
+void put_for(int id, int conn, const std::string &mtext)
+{
+    RawMessage m{};
+    m.mtype = conn;
+    memcpy(m.mtext, mtext.c_str(), mtext.size() + 1);
+    msgsnd(id, &m, 120, 0);
+}
+
+}  // namespace
+
+// A message that the queue's read has received stays its own while a handler that runs in the
+// read's pause after it (a read that asked more than twice pauses after every attempt) receives
+// one of its own.  The read's trace (its debug messages, on a pipe) orders the steps: another
+// thread puts both messages once the read pauses between attempts, and sends SIGTERM once the
+// read has received its message.
+TEST_F(Mqueue, AMessageTheReadReceivedStaysItsOwnWhileAHandlerReads)
+{
+    const ChildEnd end = with_mute_client(false, count_timeout, [&](int id, int conn) {
+        nest_id = id;
+        nest_conn = conn;
+        MQ_timeout(5);
+        own_handler(SIGTERM, read_other);
+        int fds[2];
+        if (pipe(fds) != 0) return std::string("no pipe");
+        fflush(stdout);
+        const int saved_out = dup(STDOUT_FILENO);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        setvbuf(stdout, nullptr, _IOLBF, 0);
+        MESS_set(MESS_USER_ADD, M_DEBUG_D);
+        std::thread helper;
+        {
+            sigset_t held, before;
+            sigemptyset(&held);
+            sigaddset(&held, SIGTERM);
+            sigaddset(&held, SIGALRM);
+            pthread_sigmask(SIG_BLOCK, &held, &before);
+            helper = std::thread([&, main = pthread_self()] {
+                FILE *trace = fdopen(fds[0], "r");
+                char line[512];
+                int step = 0;
+                while (trace && fgets(line, sizeof line, trace)) {
+                    int qid, got, err, k;
+                    if (sscanf(line, "GET-MSG:%d %d %d %d", &qid, &got, &err, &k) != 4) continue;
+                    if (step == 0 && got < 0 && k >= 3) {
+                        put_for(id, conn, "0the read's");
+                        put_for(id, conn + 1, "1the handler's");
+                        step = 1;
+                    } else if (step == 1 && got > 0) {
+                        pthread_kill(main, SIGTERM);
+                        step = 2;
+                    }
+                }
+                if (trace) fclose(trace);
+            });
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        }
+        char item[MQ_TEXT_MAX + 1];
+        const int flag = MQ_get(id, conn, item);
+        MESS_set(MESS_USER_CLEAR, M_DEBUG_D);
+        fflush(stdout);
+        dup2(saved_out, STDOUT_FILENO);  // the trace's end: the helper stops reading
+        close(saved_out);
+        helper.join();
+        return "read " + std::to_string(flag) + " " + item + ", handler " +
+               std::to_string(inner_flag) + " " + inner_text;
+    });
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.text, "read 0 the read's, handler 1 the handler's");
+}
+
+namespace {
+
+/// The program's own SIGALRM handler in the test of another thread's alarm: notes the thread
+/// it ran on.
+volatile pid_t alarm_thread = 0;
+void own_alarm_on_thread(int sig)
+{
+    alarm_thread = gettid();
+    own_alarm(sig);
+}
+
+}  // namespace
+
+// An alarm that another thread of the program sets while a wait runs (the real-time timer is
+// the program's, whichever thread sets it) comes to the program's handler, and the wait ends at
+// its own time-out all the same: one shorter than the wait comes, one longer is left running
+// after the wait and comes then.  Where the waiting thread holds SIGALRM, the system hands the
+// alarm to the other thread, and the program's handler runs there (the wait ends at its time,
+// without the time-out handler).
+TEST_F(Mqueue, AnotherThreadsAlarmComesToTheProgramsHandler)
+{
+    struct Case {
+        const char *what;
+        long ms;            // the other thread's alarm, from the wait's beginning
+        bool waiter_holds;  // the waiting thread holds SIGALRM, the other takes it
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"shorter than the wait", 100, false, "flag -1, time-outs 1, own alarm came"},
+        {"longer than the wait", 1500, false, "flag -1, time-outs 1, own alarm pending, came"},
+        {"taken by the other thread", 100, true,
+         "flag -1, time-outs 0, own alarm came on the other thread"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildEnd end = with_mute_client(false, count_timeout, [&](int id, int conn) {
+            MQ_timeout(1);
+            own_handler(SIGALRM, own_alarm_on_thread);
+            sigset_t alarm_only, before;
+            sigemptyset(&alarm_only);
+            sigaddset(&alarm_only, SIGALRM);
+            if (c.waiter_holds) sigprocmask(SIG_BLOCK, &alarm_only, &before);
+            char item[MQ_TEXT_MAX + 1];
+            int flag;
+            pid_t other_thread = 0;
+            {
+                const WhenAWaitRuns other([&] {
+                    other_thread = gettid();
+                    itimerval timer{};
+                    timer.it_value.tv_sec = c.ms / 1000;
+                    timer.it_value.tv_usec = c.ms % 1000 * 1000;
+                    setitimer(ITIMER_REAL, &timer, nullptr);
+                    if (!c.waiter_holds) return;
+                    sigset_t open;  // this thread takes the alarm
+                    pthread_sigmask(SIG_SETMASK, nullptr, &open);
+                    sigdelset(&open, SIGALRM);
+                    while (!own_alarm_rang) sigsuspend(&open);
+                });
+                flag = MQ_get(id, conn, item);  // the queue's read under its own wait
+            }
+            std::string text = "flag " + std::to_string(flag) + ", time-outs " +
+                               std::to_string(timeouts) + ", own alarm ";
+            if (c.ms > 1000) text += alarm_left_us() > 0 ? "pending, " : "none, ";
+            if (c.waiter_holds) {
+                sigprocmask(SIG_SETMASK, &before, nullptr);
+                return text + (own_alarm_rang && alarm_thread == other_thread
+                                   ? "came on the other thread"
+                                   : "came elsewhere");
+            }
+            await_own_alarm();
+            return text + "came";
+        });
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(end.text, c.expected);
     }
 }
 

@@ -17,7 +17,6 @@
 
 #include "test_util.h"
 #include "vyk.h"
-#include "vykresrc.h"
 
 extern char **environ;
 

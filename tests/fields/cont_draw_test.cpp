@@ -286,6 +286,26 @@ TEST(ContDraw, CellRules)
     }
 }
 
+// A cell is skipped when its range spans more intervals than the line-count limit (twice the
+// colour count by default): a range of exactly the limit's intervals is drawn, the next float
+// above it is not.
+TEST(ContDraw, CellsTooSteepAreSkipped)
+{
+    ContState &st = cont_state();
+    const int fact = st.max_line_fact;
+    st.max_line_fact = -2;  // two colours: 4 intervals at most
+    for (const float intrvl : {1.0f, 0.1f, 0.3f, 7.0f}) {
+        SCOPED_TRACE(intrvl);
+        const float edge = 4 * intrvl;
+        for (const float range : {edge, std::nextafter(edge, INFINITY)}) {
+            Grid g(2, 2, [&](int i, int) { return i == 0 ? 0.0f : range; });
+            const bool drawn = !only(draw(g.get(), 15, intrvl, 0, "red,green"), 'F').empty();
+            EXPECT_EQ(drawn, range == edge) << range;
+        }
+    }
+    st.max_line_fact = fact;
+}
+
 TEST(ContDraw, CutOffsAndExplicitLevels)
 {
     Grid g(2, 2, [](int i, int) { return i == 0 ? 0.0f : 40.0f; });

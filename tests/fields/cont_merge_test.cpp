@@ -131,6 +131,47 @@ TEST(ContMerge, NarrowFieldsWithManyHolesAreColouredAsTheCellPiecesDo)
     }
 }
 
+/// The metafile text of a drawing, without its creation date.
+std::string drawn_text(GRD_report *grid, float intrvl, int type, bool plain)
+{
+    Drawing d;
+    setup(grid, type, intrvl, VYK_MISS, "1-15");
+    cont_state().merge_plain = plain;
+    EXPECT_EQ(CONT_draw_contour(grid), 0);
+    cont_state().merge_plain = false;
+    d.records();  // closes the metafile
+    std::string text = d.text();
+    const size_t at = text.find("CreationDate");
+    if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+    return text;
+}
+
+/// Small whole numbers: corners on levels, regions touching at a point.
+float pinched(int i, int j) { return static_cast<float>((i * 7 + j * 13 + i * j) % 4); }
+
+// Edge pairs cancelled as they meet and bands traced through a table of their points draw
+// exactly what keeping every edge and sorting each band draws, to the byte.
+TEST(ContMerge, ShortCutsDrawWhatThePlainMergeDraws)
+{
+    struct Field {
+        const char *name;
+        float (*f)(int, int);
+        float intrvl;
+    };
+    const Field fields[] = {{"hill", hill, 7},   {"waves", waves, 6},     {"steps", steps, 10},
+                            {"ring", ring, 10},  {"peaks", peaks, 5},     {"pinched", pinched, 1}};
+    for (const Field &fd : fields) {
+        for (int type : {15, 16}) {
+            SCOPED_TRACE(std::string(fd.name) + " " + std::to_string(type));
+            Grid g(31, 23, fd.f);
+            g.at(7, 9) = VYK_MISS;
+            const std::string plain = drawn_text(g.get(), fd.intrvl, type, true);
+            EXPECT_NE(plain.find("\nFA "), std::string::npos);
+            EXPECT_EQ(drawn_text(g.get(), fd.intrvl, type, false), plain);
+        }
+    }
+}
+
 TEST(ContMerge, AnEvenFieldIsOneFillArea)
 {
     Grid g(300, 200, [](int, int) { return 42.0f; });

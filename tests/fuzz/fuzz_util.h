@@ -5,6 +5,7 @@
 #define VYK_FUZZ_UTIL_H
 
 #include "vyk.h"
+#include "vykcdf.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -22,11 +22,9 @@ const std::string ETC = std::string(VYK_SOURCE_DIR) + "/etc";
 TEST(CtyShipped, ConverterReproducesTheShippedFiles)
 {
     TempDir dir;
-    const std::string exe = dir.file("ctygen");
-    auto r = run("c++ -std=c++20 -O1 -o " + exe + " " + std::string(VYK_SOURCE_DIR) +
-                 "/tools/ctygen.cpp -lz");
-    ASSERT_EQ(r.status, 0) << r.err;
-    r = run(exe + " /usr/share/weather-util/stations.gz " + dir.path());
+    // The converter of tools/, built with the tests.
+    const auto r = run(std::string(VYK_CTYGEN) + " /usr/share/weather-util/stations.gz " +
+                       dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir.file("sao.cty")), read_file(ETC + "/sao.cty"));
     EXPECT_EQ(read_file(dir.file("upa.cty")), read_file(ETC + "/upa.cty"));

@@ -10,7 +10,6 @@
 #include "gks.h"
 #include "gks_x11_internal.h"
 #include "gks_internal.h"
-#include "vyk.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -338,6 +337,69 @@ TEST(GksEvent, DumpKeysWriteNowhereElseForAnUntypedImagePath)
     struct stat st;
     EXPECT_NE(stat(file.c_str(), &st), 0);
     EXPECT_EQ(tool.status(), 0);
+}
+
+// A window manager's close (the window declares WM_DELETE_WINDOW) ends the hold as Return does,
+// also when asked before the hold; a window destroyed by another program ends the hold and the
+// close reports it, once, with no protocol error of the program's.  The tool is waited for at
+// most a few seconds: a hold that does not end fails the test.
+TEST(GksEvent, ACloseEndsTheHoldAndADestroyedWindowEndsItAsAFailure)
+{
+    EventX x;
+    ASSERT_FALSE(x.name().empty());
+    const std::string gone =
+        "X11: the window was destroyed from outside the program; its picture is lost";
+    enum How { CLOSE, CLOSED_BEFORE, DESTROY, DESTROYED_BEFORE };
+    const struct {
+        How how;
+        const char *hold, *close;
+    } cases[] = {
+        {CLOSE, "hold 0", "close 0"},
+        {CLOSED_BEFORE, "hold 0", "close 0"},
+        {DESTROY, "hold -1", "close -1"},
+        {DESTROYED_BEFORE, "hold -1", "close -1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        const bool before = c.how == CLOSED_BEFORE || c.how == DESTROYED_BEFORE;
+        HoldTool tool(x, c.how == CLOSED_BEFORE      ? std::vector<std::string>{"-closed"}
+                         : c.how == DESTROYED_BEFORE ? std::vector<std::string>{"-destroyed"}
+                                                     : std::vector<std::string>{});
+        if (!before) {
+            const unsigned long win = start_holding(x, tool);
+            ASSERT_NE(win, 0u) << tool.output();
+            Display *display = XOpenDisplay(x.name().c_str());
+            ASSERT_NE(display, nullptr);
+            if (c.how == CLOSE) {
+                // Declared, and sent as a window manager sends it.
+                Atom *protocols = nullptr;
+                int n = 0;
+                const Atom close = XInternAtom(display, "WM_DELETE_WINDOW", False);
+                const bool declared = XGetWMProtocols(display, win, &protocols, &n) != 0 &&
+                                      std::find(protocols, protocols + n, close) != protocols + n;
+                EXPECT_TRUE(declared);
+                if (protocols) XFree(protocols);
+                XEvent event{};
+                event.xclient.type = ClientMessage;
+                event.xclient.window = win;
+                event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+                event.xclient.format = 32;
+                event.xclient.data.l[0] = static_cast<long>(close);
+                event.xclient.data.l[1] = CurrentTime;
+                XSendEvent(display, win, False, NoEventMask, &event);
+            } else {
+                XDestroyWindow(display, win);
+            }
+            XSync(display, False);
+            XCloseDisplay(display);
+        }
+        const std::vector<std::string> lines = tool.rest(5000);
+        EXPECT_EQ(tool.status(5000), 0) << tool.output();
+        EXPECT_TRUE(has_line(lines, c.hold)) << tool.output();
+        EXPECT_TRUE(has_line(lines, c.close)) << tool.output();
+        EXPECT_EQ(vyktest::count(tool.output(), gone), c.hold[5] == '-' ? 1 : 0) << tool.output();
+        EXPECT_FALSE(has(tool.output(), "X11 error")) << tool.output();
+    }
 }
 
 TEST(GksEvent, PrintEventShowsEventsAsTheyArrive)

@@ -11,7 +11,6 @@
 #include "gks_x11_internal.h"
 #include "gks_internal.h"
 #include "kernel_util.h"
-#include "vyk.h"
 
 #include <X11/Xutil.h>
 

@@ -7,7 +7,6 @@
 #include "test_util.h"
 
 #include "gks.h"
-#include "vyk.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,6 @@
 #include "gks.h"
 #include "gks_x11_internal.h"
 #include "gks_internal.h"
-#include "vyk.h"
 
 #include <X11/Xutil.h>
 

@@ -6,7 +6,6 @@
 #include "test_util.h"
 
 #include "gks.h"
-#include "vyk.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -10,7 +10,6 @@
 
 #include "gks.h"
 #include "gks_internal.h"
-#include "vyk.h"
 #include "img.h"
 
 #include <csignal>

@@ -60,15 +60,8 @@ std::vector<Pt> strokes(const char *text, float x = 0, float y = 0)
     return pts;
 }
 
-// The converter, built from its source as a user would build it.
-std::string build_converter(const TempDir &dir)
-{
-    const std::string exe = dir.file("hershey2fnt");
-    const auto r = run("c++ -std=c++20 -O1 -o " + exe + " " + std::string(VYK_SOURCE_DIR) +
-                       "/tools/hershey2fnt.cpp");
-    EXPECT_EQ(r.status, 0) << r.err;
-    return exe;
-}
+// The converter of tools/, built with the tests.
+const std::string CONVERTER = VYK_HERSHEY2FNT;
 
 // A Hershey record: number, pair count, the edges pair, then the pairs.
 std::string jhf_glyph(const std::string &pairs)
@@ -92,8 +85,7 @@ std::string fixture_font()
 TEST(GksText, ConverterReproducesCommittedFonts)
 {
     TempDir dir;
-    const std::string exe = build_converter(dir);
-    const auto r = run(exe + " -o " + dir.path());
+    const auto r = run(CONVERTER + " -o " + dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char *name : FONT_FILES) {
         SCOPED_TRACE(name);
@@ -106,11 +98,10 @@ TEST(GksText, ConverterReproducesCommittedFonts)
 TEST(GksText, ConverterLimits)
 {
     TempDir dir;
-    const std::string exe = build_converter(dir);
     // 40 Hershey units wide (200 font units) and a tail 20 units below the baseline.
     vyktest::write_file(dir.file("in.jhf"), jhf_glyph("") + jhf_glyph(">R\\R") +
                                                 jhf_glyph("RIRf"));
-    auto r = run(exe + " " + dir.file("in.jhf") + " " + dir.file("out.fnt"));
+    auto r = run(CONVERTER + " " + dir.file("in.jhf") + " " + dir.file("out.fnt"));
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(load_file(dir.file("out.fnt")), 0);
     EXPECT_EQ(gtext_length("!"), 125);  // narrowed: a move stores x + 128 below 254
@@ -125,7 +116,7 @@ TEST(GksText, ConverterLimits)
     for (int i = 0; i < 100; i++) zigzag += i % 2 ? "RR" : "SS";
     for (int i = 0; i < 95; i++) big += jhf_glyph(zigzag);
     vyktest::write_file(dir.file("big.jhf"), big);
-    r = run(exe + " " + dir.file("big.jhf") + " " + dir.file("big.fnt"));
+    r = run(CONVERTER + " " + dir.file("big.jhf") + " " + dir.file("big.fnt"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("more than 15000"), std::string::npos) << r.err;
 }

@@ -7,7 +7,6 @@
 
 #include "gks.h"
 #include "gks_x11_internal.h"
-#include "vyk.h"
 
 #include <cstdlib>
 #include <string>

@@ -10,7 +10,6 @@
 #include "gks.h"
 #include "gks_x11_internal.h"
 #include "gks_internal.h"
-#include "vyk.h"
 #include "vykgks.h"
 #include "img.h"
 #include "image_util.h"

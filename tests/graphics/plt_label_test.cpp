@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "date_util.h"
-#include "test_util.h"
 #include "plt_label.h"
 #include "vykresrc.h"
 

@@ -10,6 +10,7 @@
 #include "grd_file.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -273,7 +274,8 @@ TEST(GrdCdfModel, YearsOutOfRangeRefused)
 // longitudes west positive read as hours, hPa and degrees east; units no table holds ("fcst
 // hours", "sigma") are taken as the reader's own with a warning naming file, variable and
 // units; longitudes that fall are read from the west and longitudes across 0 as one axis.
-// Forecast times that are no whole number of hours, packing that cannot be honoured and
+// Forecast times that are no whole number of hours, packing that cannot be honoured,
+// latitudes or longitudes in a unit of length (projected y or x, never taken as degrees) and
 // coordinates that are not evenly spaced refuse the file, named with the variable.
 TEST(GrdCdfModel, CoordinatesInTheUnitsTheFileStates)
 {
@@ -324,6 +326,18 @@ TEST(GrdCdfModel, CoordinatesInTheUnitsTheFileStates)
         {" lat:scale_factor = 0.f ;\n",
          " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
          "lat: scale_factor is 0; the file is not read\n", true, 0, 0},
+        // Degrees in every spelling read as they did; lengths are refused.
+        {" lat:units = \"degree_N\" ;\n lon:units = \"Degrees\" ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n", "", false, 12,
+         100},
+        {" lon:units = \"km\" ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
+         "lon: units \"km\" are a length (a projected x axis), which is not placed; the file is "
+         "not read\n", true, 0, 0},
+        {" lat:units = \"Metres\" ;\n lon:units = \"degrees_east\" ;\n",
+         " frtime = 0, 12 ;\n level = 1000, 850, 500 ;\n lon = 10, 12, 14 ;\n",
+         "lat: units \"Metres\" are a length (a projected y axis), which is not placed; the file "
+         "is not read\n", true, 0, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.decl) + row.data);
@@ -600,6 +614,51 @@ TEST(GrdCdfModel, LayoutVariablesWrittenByXarrayAreNamedAsWhatTheyHold)
         EXPECT_STREQ(r.r.units, "K");
         GRD_close(fd);
     }
+}
+
+// A netCDF-4 file whose grids are deflated, and whose second step a model run has not written
+// yet, holds far fewer bytes than its grid has values: its values come from the file's classic
+// copy, which holds every one, the step not written as an empty product of missing values.
+TEST(GrdCdfModel, DeflatedNetCdf4GridsRead)
+{
+    const std::string script =
+        "import sys, numpy as np, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'w', format='NETCDF4')\n"
+        "for name, size in (('frtime', 2), ('lat', 300), ('lon', 300)):\n"
+        "    ds.createDimension(name, size)\n"
+        "lat = ds.createVariable('lat', 'f4', ('lat',))\n"
+        "lat.units = 'degrees_north'\n"
+        "lat[:] = np.arange(300) * 0.5 - 74.75\n"
+        "lon = ds.createVariable('lon', 'f4', ('lon',))\n"
+        "lon.units = 'degrees_east'\n"
+        "lon[:] = np.arange(300) * 0.5\n"
+        "ds.createVariable('frtime', 'i4', ('frtime',))[:] = [0, 12]\n"
+        "for name, v in (('year', 2024), ('month', 3), ('day', 5), ('hour', 6)):\n"
+        "    ds.createVariable(name, 'i4', ())[...] = v\n"
+        "t = ds.createVariable('T', 'f4', ('frtime', 'lat', 'lon'), zlib=True,\n"
+        "                      chunksizes=(1, 300, 300))\n"
+        "t.units = 'K'\n"
+        "t[0] = np.repeat(np.arange(300, dtype='f4'), 300).reshape(300, 300)\n"
+        "ds.close()\n";
+    vyktest::TempDir dir;
+    const std::string nc = dir.file("deflated.nc");
+    python(script, vyktest::quote(nc));
+    struct stat sb {};
+    ASSERT_EQ(stat(nc.c_str(), &sb), 0);
+    EXPECT_LT(sb.st_size, 300 * 300);
+    Rec r;
+    std::string said = read_product(nc, 0, r);
+    EXPECT_FALSE(vyktest::has(said, "GRD_read")) << said;
+    ASSERT_EQ(r.r.domain.nx, 300);
+    ASSERT_EQ(r.r.domain.ny, 300);
+    EXPECT_EQ(r.r.var, 11);
+    // The northern row (the file's last) first.
+    EXPECT_EQ(r.r.grid[0], 299);
+    EXPECT_EQ(r.r.grid[300 * 300 - 1], 0);
+    said = read_product(nc, 1, r);
+    EXPECT_FALSE(vyktest::has(said, "GRD_read")) << said;
+    EXPECT_EQ(r.r.var, 0);
+    EXPECT_EQ(gfiletest::values_of(r.r), std::vector<float>(300 * 300, VYK_MISS_F));
 }
 
 // Dimensions the layout does not name: cdo's "time" (hours since a date) and "plev" (Pa) place

@@ -9,6 +9,7 @@
 #include "image_util.h"
 #include "test_util.h"
 #include "grib.h"
+#include "grib2.h"
 #include "vykresrc.h"
 
 #include <algorithm>
@@ -215,6 +216,133 @@ TEST(GrdGrib, RefusedProductsAreNamedOncePerFile)
     EXPECT_EQ(vyktest::count(read, refused[2].why), 1) << read;
     EXPECT_EQ(last_read, 0) << read;
     EXPECT_EQ(GRIB_refused(g.slot), counted);
+}
+
+/// Refusals of a kind named in an open file before they are only counted.
+constexpr int NAMED = 10;
+
+// A refusal repeated through a file (30 edition-1 messages on a rotated grid; 15 edition-2
+// messages of a Gaussian grid, of a product template not read, of CCSDS packing) is named
+// for its first ten messages, then one line says that further ones are counted, not named; a
+// listing still counts every product refused.  The lines the edition-1 messages are passed
+// over with are bounded alike.
+TEST(GrdGrib, ARefusalIsNamedTenTimesAKindThenCounted)
+{
+    vyktest::TempDir dir;
+    const auto variant = [&](const std::string &sample, const std::string &keys) {
+        const std::string out = dir.file("v.grib");
+        gribtest::variant(gribtest::sample(sample), keys, out);
+        return gribtest::octets(out);
+    };
+    struct Row {
+        const char *name;
+        std::string message;
+        int copies;
+        const char *why;   // the line that names the refusal
+        const char *kind;  // the kind the further ones are counted as
+    };
+    const Row rows[] = {
+        {"rotated grid of edition 1", gribtest::octets(gribtest::sample("rotated_ll_sfc_grib1")),
+         30, "grids of type 10 (rotated latitude-longitude) are not decoded",
+         "grids of type 10 (rotated latitude-longitude)"},
+        {"grid template 3.40", variant("GRIB2", "gridDefinitionTemplateNumber=40"), 15,
+         "grid template 3.40 is not supported", "grid template 3.40"},
+        {"product template 4.3", variant("GRIB2", "productDefinitionTemplateNumber=3"), 15,
+         "product template 4.3 is not supported", "product template 4.3"},
+        {"CCSDS packing", variant("GRIB2", "packingType=grid_ccsds"), 15,
+         "packing template 5.42 (CCSDS", "packing template 5.42"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string octets;
+        for (int k = 0; k < row.copies; k++) octets += row.message;
+        const std::string file = dir.file("refused.grib");
+        gribtest::put_octets(file, octets);
+        const vyktest::RunResult list =
+            vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(file));
+        EXPECT_EQ(list.status, 1);
+        EXPECT_TRUE(vyktest::has(list.err, std::to_string(row.copies) + " products of " + file +
+                                               " refused"))
+            << list.err;
+        EXPECT_EQ(vyktest::count(list.err, row.why), NAMED) << list.err;
+        const std::string further = "GRIB: further messages refused so (" +
+                                    std::string(row.kind) + ") are counted, not named";
+        EXPECT_EQ(vyktest::count(list.err, further), 1) << list.err;
+        // At most ten lines of each kind name a message.
+        EXPECT_LE(vyktest::count(list.err, ", message at offset "), 2 * (NAMED + 1)) << list.err;
+    }
+}
+
+// The count of refusals named belongs to the open file: two files of 15 messages of a Gaussian
+// grid read by turns each name their own first ten.
+TEST(GrdGrib, EachOpenFileNamesItsOwnRefusals)
+{
+    vyktest::TempDir dir;
+    const std::string one = dir.file("one.grib2");
+    gribtest::variant(gribtest::sample("GRIB2"), "gridDefinitionTemplateNumber=40", one);
+    if (HasFatalFailure()) return;
+    std::string octets;
+    for (int k = 0; k < 15; k++) octets += gribtest::octets(one);
+    const std::string a = dir.file("a.grib2"), b = dir.file("b.grib2");
+    gribtest::put_octets(a, octets);
+    gribtest::put_octets(b, octets);
+    gribtest::Open ga(a), gb(b);
+    ASSERT_EQ(ga.info_result, 0);
+    ASSERT_EQ(gb.info_result, 0);
+    const std::string err = vyktest::stderr_of([&] {
+        gribtest::Rec rec;
+        for (int n = 0; n < 15; n++) {
+            for (int slot : {ga.slot, gb.slot}) {
+                int num = n;
+                EXPECT_EQ(GRD_read(slot, &rec.r, GRD_READ_HEADER, &num), 0);
+            }
+        }
+    });
+    for (const std::string &file : {a, b}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(vyktest::count(err, "grid template 3.40 is not supported: the field's values "
+                                      "are not unpacked (" + file + ", message at offset "),
+                  NAMED)
+            << err;
+        EXPECT_EQ(vyktest::count(err, "(grid template 3.40) are counted, not named (" + file +
+                                          ", message at offset "),
+                  1)
+            << err;
+    }
+}
+
+// Refusals of ever new kinds (120 messages, each of another grid template) are counted apart
+// for the first hundred kinds; the further kinds are counted as one, named ten times.
+TEST(GrdGrib, KindsOfRefusalAreCountedApartUpToAHundred)
+{
+    vyktest::TempDir dir;
+    std::vector<std::string> s = gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
+    std::string octets;
+    for (int k = 0; k < 120; k++) {
+        const int temp = 1000 + k;
+        s[3][12] = char(temp >> 8);  // octets 13-14: the template number
+        s[3][13] = char(temp & 0xFF);
+        octets += gribtest::message(s[0], {s[1], s[3], s[4], s[5], s[6], s[7]});
+    }
+    const std::string file = dir.file("templates.grib2");
+    gribtest::put_octets(file, octets);
+    gribtest::Open g(file);
+    ASSERT_EQ(g.info_result, 0);
+    int products = 0;
+    const std::string err =
+        vyktest::stderr_of([&] { products = gribtest::count_products(g.slot); });
+    EXPECT_EQ(products, 120);
+    EXPECT_EQ(GRIB_refused(g.slot), 120);
+    EXPECT_EQ(vyktest::count(err, "is not supported: the field's values are not unpacked"),
+              100 + NAMED)
+        << err;
+    EXPECT_TRUE(vyktest::has(err, "grid template 3.1099 is not supported")) << err;
+    EXPECT_TRUE(vyktest::has(err, "grid template 3.1109 is not supported")) << err;
+    EXPECT_FALSE(vyktest::has(err, "grid template 3.1110 is not supported")) << err;
+    EXPECT_EQ(vyktest::count(err, "GRIB: further messages refused so (refusals of still other "
+                                  "kinds) are counted, not named"),
+              1)
+        << err;
 }
 
 // An edition-1 message whose data section states more octets than the message holds (its own
@@ -573,6 +701,79 @@ TEST(GrdGrib, FilesReadAlternatelyReadAsEachAlone)
         EXPECT_EQ(read(fb.slot, steps[k]), alone_b[k]);
     }
     EXPECT_NE(alone_a[0], alone_b[0]);
+}
+
+/// An edition-1 file and an edition-2 file in heading lines (two messages of two fields) read
+/// alternately, product by product and in every kind of read: each product reads exactly as it
+/// does when its file is read alone, and the getters that take no slot answer for the message
+/// of the product just read (its edition, kind and heading, and in edition 2 the section header
+/// read last), a later field of a message included.
+TEST(GrdGrib, Editions1And2ReadAlternatelyReadAsEachAlone)
+{
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+    vyktest::TempDir dir;
+    const std::string ll = "centre=7,table2Version=2,indicatorOfParameter=11,"
+                           "indicatorOfTypeOfLevel=100,level=850,dataDate=20261211,dataTime=600,"
+                           "Ni=16,Nj=11,iDirectionIncrementInDegrees=2.5,"
+                           "jDirectionIncrementInDegrees=2,latitudeOfFirstGridPointInDegrees=60,"
+                           "latitudeOfLastGridPointInDegrees=40,"
+                           "longitudeOfFirstGridPointInDegrees=-20,"
+                           "longitudeOfLastGridPointInDegrees=17.5";
+    const std::string a = grib1_file(dir, "a.grib1", {
+        {"GRIB1", ll, 16 * 11, 280, true, 12},
+        {"GRIB1", ll + ",level=500", 16 * 11, 250, false, 8},
+    });
+    const std::string b = dir.file("b.grib2");
+    const std::string two = two_field_message(dir);
+    gribtest::put_octets(b, "** HXAA50 KWBC 121200 /x\n" + two + "\r\r\n\x03" +
+                                "** HYBB50 KWBC 131200 /x\n" + two + "\r\r\n\x03");
+    if (HasFatalFailure()) return;
+    struct Step {
+        int num, rep_type;
+    };
+    std::vector<Step> steps;
+    for (int n = 0; n < 4; n++)
+        for (int t : {GRD_READ_HEADER, GRD_READ_HEADER_DATA, GRD_READ_VALUES}) steps.push_back({n, t});
+    for (int n : {2, 0, 3, 1, 1, 0}) steps.push_back({n, GRD_READ_VALUES});
+    /// What a read gives (the edition-1 file has two products, read in turn for four), and what
+    /// the getters that take no slot tell after it.
+    const auto read = [](int slot, Step s, int edition) {
+        gribtest::Rec rec;
+        int num = edition == 1 ? s.num % 2 : s.num;
+        const int r = GRD_read(slot, &rec.r, s.rep_type, &num);
+        std::string got = std::to_string(r) + " #" + std::to_string(num) + " " + header(rec.r) +
+                          " | " + rec.r.info + " | " + rec.r.datim;
+        if (s.rep_type == GRD_READ_VALUES) {
+            for (float v : grid_values(rec.r)) got += " " + std::to_string(v);
+        }
+        char h[GRIB_WMO_HEADER_LEN + 1] = "";
+        GRIB_get_WMO_header(slot, h);
+        got += " | edition " + std::to_string(GRIB_get_edition()) + " " + GRIB_get_type() +
+               " version " + std::to_string(GRIB_get_version()) + " " + h;
+        if (edition == 2) {
+            got += " section " + std::to_string(GRIB_get_sect()) + " " +
+                   std::to_string(GRIB_get_slen());
+        }
+        EXPECT_EQ(GRIB_get_edition(), edition);
+        return got;
+    };
+    std::vector<std::string> alone_a, alone_b;
+    {
+        gribtest::Open fa(a), fb(b);
+        for (const Step &s : steps) alone_a.push_back(read(fa.slot, s, 1));
+        for (const Step &s : steps) alone_b.push_back(read(fb.slot, s, 2));
+    }
+    // The headings of the messages read: bare messages, and B's two in their heading lines.
+    EXPECT_NE(alone_a[0].find(std::string(" ") + GRIB_RAW_HEADING), std::string::npos);
+    EXPECT_NE(alone_b[3].find(" HXAA50 KWBC 121200"), std::string::npos);  // product 1
+    EXPECT_NE(alone_b[9].find(" HYBB50 KWBC 131200"), std::string::npos);  // product 3
+    gribtest::Open fa(a), fb(b);
+    for (size_t k = 0; k < steps.size(); k++) {
+        SCOPED_TRACE("product " + std::to_string(steps[k].num) + " read " +
+                     std::to_string(steps[k].rep_type));
+        EXPECT_EQ(read(fa.slot, steps[k], 1), alone_a[k]);
+        EXPECT_EQ(read(fb.slot, steps[k], 2), alone_b[k]);
+    }
 }
 
 /// A later field of a message read directly (the fields before it skipped, into a fresh

@@ -232,9 +232,10 @@ TEST(Grib1, EveryGeneratedFileEqualsEccodes)
 }
 
 // A Lambert conformal or polar stereographic grid lies on edition 1's earth (a sphere of
-// 6367.47 km): placed through its domain on the plot's sphere, each corner is within a
-// thousandth of a degree of where eccodes places it, and the domain's spacing times its ratio
-// of true to plot distance is the grid's spacing in metres.
+// 6367.47 km): its spacing in metres is as long on the plot's sphere (6371.22 km), so that,
+// placed through its domain, each corner is within half a thousandth of a degree of where
+// eccodes places it.  The domain's ratio of true to plot distance is that of the grids of
+// edition 2: 1 on the Lambert conformal grids, none on the polar stereographic ones.
 TEST(Grib1, ProjectedGridsLieOnTheFilesEarth)
 {
     vyktest::TempDir dir;
@@ -250,10 +251,10 @@ TEST(Grib1, ProjectedGridsLieOnTheFilesEarth)
         gribtest::Rec rec;
         ASSERT_EQ(read_values(file, rec), 0);
         const Domain &d = rec.r.domain;
-        // (a ratio that is missing is 1, as the grid calculations take it)
-        const double ratio = d.param[2] == -9999.0f ? 1.0 : double(d.param[2]);
-        EXPECT_NEAR(double(d.dx) * ratio * 1e5, c.metres, 1e-5 * c.metres);
-        EXPECT_NEAR(double(d.dy) * ratio * 1e5, c.metres, 1e-5 * c.metres);
+        const double on_plot = c.metres * 6371.22 / 6367.47;
+        EXPECT_NEAR(double(d.dx) * 1e5, on_plot, 1e-5 * c.metres);
+        EXPECT_NEAR(double(d.dy) * 1e5, on_plot, 1e-5 * c.metres);
+        EXPECT_EQ(d.param[2], d.proj == DOM_LAMB ? 1.0f : -9999.0f);
         const MAP_keep keep;
         Domain placed = d;
         ASSERT_EQ(MAP_domain(&placed), 0);
@@ -263,8 +264,8 @@ TEST(Grib1, ProjectedGridsLieOnTheFilesEarth)
             float x = 0, y = 0, lat = 0, lon = 0;
             MAP_grid_tran(float(at % row), float(at / row), &x, &y);
             MAP_untran(x, y, &lat, &lon);
-            EXPECT_NEAR(lat, pts[k].lat, 1e-3) << "corner " << k;
-            EXPECT_NEAR(wrap(lon - pts[k].lon), 0, 1e-3) << "corner " << k;
+            EXPECT_NEAR(lat, pts[k].lat, 5e-4) << "corner " << k;
+            EXPECT_NEAR(wrap(lon - pts[k].lon), 0, 5e-4) << "corner " << k;
         }
     }
 }
@@ -284,10 +285,10 @@ TEST(Grib1, ProjectedGridsGetTheirDomain)
     EXPECT_FLOAT_EQ(d.plat, 90);
     EXPECT_FLOAT_EQ(d.param[0], 35);
     EXPECT_FLOAT_EQ(d.param[1], 45);
-    // 50 km on edition 1's earth, as long on the plot's sphere; 50 km between the points.
+    // 50 km on edition 1's earth, as long on the plot's sphere.
     EXPECT_FLOAT_EQ(d.dx, float(0.5 * 6371.22 / 6367.47));
     EXPECT_FLOAT_EQ(d.dy, float(0.5 * 6371.22 / 6367.47));
-    EXPECT_FLOAT_EQ(d.dx * d.param[2], 0.5f);
+    EXPECT_FLOAT_EQ(d.param[2], 1);
 }
 
 /// Thinned latitude-longitude rows of 36, 24, 1, 12 and 0 points, each widened to the longest
@@ -1235,6 +1236,24 @@ const std::vector<Kind1> &kinds1()
          "500 mb Unread member (def. 19 of centre 98) Temperature (K)", "K", "", ""},
         {"cluster 0 of none", T500 + "localDefinitionNumber=2,clusterNumber=0,"
          "totalNumberOfClusters=0", 11, 100, 500, "500 mb Temperature", "K", "Unread", "name"},
+        // Ocean model data (definition 4) state no count: a single analysis or forecast
+        // numbered 0 is the parameter, a product numbered 0 in a stream of ensembles (the ocean
+        // reanalysis) or numbered otherwise is a member.  Coupled means (23) count theirs.
+        {"analysis of ocean model data", T500 + "localDefinitionNumber=4,marsType=an", 11, 100,
+         500, "500 mb Temperature", "K", "Unread", "name"},
+        {"forecast of ocean model data", T500 + "localDefinitionNumber=4,marsType=fc", 11, 100,
+         500, "500 mb Temperature", "K", "Unread", "name"},
+        {"member 0 of the ocean reanalysis", T500 + "localDefinitionNumber=4,marsStream=ocea,"
+         "marsType=an", VYK_MISS, 100, 500,
+         "500 mb Unread member (def. 4 of centre 98) Temperature (K)", "K", "", ""},
+        {"member 3 of a seasonal forecast of the ocean", T500 + "localDefinitionNumber=4,"
+         "marsStream=seas,marsType=fc,perturbationNumber=3", VYK_MISS, 100, 500,
+         "500 mb Unread member (def. 4 of centre 98) Temperature (K)", "K", "", ""},
+        {"coupled means", T500 + "localDefinitionNumber=23,marsType=an", 11, 100, 500,
+         "500 mb Temperature", "K", "Unread", "name"},
+        {"member 2 of 10 of coupled means", T500 + "localDefinitionNumber=23,marsType=fc,"
+         "perturbationNumber=2,numberOfForecastsInEnsemble=10", VYK_MISS, 100, 500,
+         "500 mb Unread member (def. 23 of centre 98) Temperature (K)", "K", "", ""},
         // ECMWF's definitions that number no members (re-analysis labelling, supplementary
         // data of the analysis) say nothing of the product.
         {"re-analysis labelling", T500 + "localDefinitionNumber=8", 11, 100, 500,

@@ -1354,7 +1354,28 @@ const std::string LAMBERT_KEYS = "gridType=lambert,Nx=21,Ny=15,latitudeOfFirstGr
                                  "DxInMetres=50000,DyInMetres=50000,Latin1InDegrees=35,"
                                  "Latin2InDegrees=45,LaDInDegrees=35,jScansPositively=1";
 
-enum Base { JMA_FIELD, POLAR, LAMBERT, REDUCED_GLOBAL, REDUCED_REGIONAL };
+/// A global grid of 1.25 by 5/6 degrees whose angles are in 1728ths of a basic angle of 360
+/// degrees (units of 5/24 degree), as the UK Met Office writes its TIGGE fields: from 89.58 S
+/// 0.625 E to 89.58 N 359.375 E, rows south to north.
+std::string basic_angle_field(const vyktest::TempDir &dir)
+{
+    const std::string out = dir.file("basic_angle.grib2");
+    const int nx = 288, ny = 216;
+    std::vector<double> v(size_t(nx * ny));
+    for (size_t k = 0; k < v.size(); k++) v[k] = 250 + 30 * std::sin(double(k) * 0.37);
+    gribtest::make(out, gribtest::sample("GRIB2"), "",
+                   "set Ni = 288; set Nj = 216;\n"
+                   "set basicAngleOfTheInitialProductionDomain = 360;\n"
+                   "set subdivisionsOfBasicAngle = 1728;\n"
+                   "set latitudeOfFirstGridPoint = -430; set longitudeOfFirstGridPoint = 3;\n"
+                   "set latitudeOfLastGridPoint = 430; set longitudeOfLastGridPoint = 1725;\n"
+                   "set iDirectionIncrement = 6; set jDirectionIncrement = 4;\n"
+                   "set scanningMode = 64; set bitsPerValue = 16;",
+                   v);
+    return out;
+}
+
+enum Base { JMA_FIELD, POLAR, LAMBERT, REDUCED_GLOBAL, REDUCED_REGIONAL, BASIC_ANGLE };
 
 struct Variant {
     const char *name;
@@ -1468,6 +1489,14 @@ const std::vector<Variant> &variants()
          nullptr, 0, 10000000},
         {"quasi-regular full circles, regional", REDUCED_REGIONAL, "",
          "full circles on a grid that is not global"},
+        // Angles in units of a basic angle and its subdivisions; subdivisions of 0 or missing
+        // count as a million, a basic angle of 0 as 1 (eccodes reads them so).
+        {"basic angle 360 in 1728ths", BASIC_ANGLE, "", nullptr, 0},
+        {"basic angle 360, subdivisions missing", BASIC_ANGLE, "subdivisionsOfBasicAngle=MISSING",
+         nullptr, 0},
+        {"basic angle 360, subdivisions 0", BASIC_ANGLE, "subdivisionsOfBasicAngle=0", nullptr, 0},
+        {"basic angle 0 in 1728ths", BASIC_ANGLE, "basicAngleOfTheInitialProductionDomain=0",
+         nullptr, 0},
     };
     return v;
 }
@@ -1480,6 +1509,7 @@ std::string base_file(const vyktest::TempDir &dir, Base b)
     case LAMBERT: return sample_field(dir, "GRIB2", LAMBERT_KEYS, 21 * 15);
     case REDUCED_GLOBAL: return reduced_field(dir, 350);
     case REDUCED_REGIONAL: return reduced_field(dir, 105);
+    case BASIC_ANGLE: return basic_angle_field(dir);
     }
     return "";
 }
@@ -1488,7 +1518,7 @@ TEST(Grib2Peers, VariantsReadAsEccodesOrAreRefused)
 {
     use_tables();
     vyktest::TempDir dir;
-    std::vector<std::string> bases(5);
+    std::vector<std::string> bases(6);
     for (const Variant &c : variants()) {
         SCOPED_TRACE(c.name);
         std::string &base = bases[size_t(c.base)];

@@ -156,9 +156,11 @@ TEST(GribFraming, FindsMessagesInEveryFraming)
             EXPECT_EQ(GRIB_get_type(), 'B');
             EXPECT_EQ(GRIB_next(s.slot, 0), f.end);
             EXPECT_EQ(s.pos(), after);  // not moved
-            EXPECT_EQ(GRIB_next(s.slot, 1), f.end);
+            GRIB_end found;
+            EXPECT_EQ(GRIB_next(s.slot, 1, &found), f.end);
             EXPECT_EQ(s.pos(), f.end);
-            EXPECT_EQ(GRIB_size_refused(), 0);
+            EXPECT_EQ(found.end, f.end);
+            EXPECT_FALSE(found.refused);
         }
         EXPECT_EQ(GRIB_header(s.slot), -1);
         EXPECT_EQ(GRIB_get_version(), fc.found.back().version);  // still the last one's
@@ -212,10 +214,12 @@ TEST(GribFraming, StatedLengthsRefused)
         Stream s(ed1_stating(c.stated) + ed1(64));
         ASSERT_EQ(GRIB_header(s.slot), 1);
         vyktest::CaptureStdio cap;
-        const long end = GRIB_next(s.slot, 1);
+        GRIB_end found;
+        const long end = GRIB_next(s.slot, 1, &found);
         cap.finish();
         EXPECT_EQ(end, c.end);
-        EXPECT_EQ(GRIB_size_refused(), 1);
+        EXPECT_TRUE(found.refused);
+        EXPECT_EQ(found.checked, -1);
         EXPECT_NE(cap.err().find("Invalid product size: " + std::to_string(c.stated)),
                   std::string::npos)
             << cap.err();
@@ -229,8 +233,10 @@ TEST(GribFraming, StatedLengthsRefused)
     }
     ASSERT_EQ(GRIB_header(s.slot), 1);
     EXPECT_EQ(s.pos(), 60 + 8);
-    EXPECT_EQ(GRIB_next(s.slot, 0), 60 + 64);
-    EXPECT_EQ(GRIB_size_refused(), 0);
+    GRIB_end found;
+    EXPECT_EQ(GRIB_next(s.slot, 0, &found), 60 + 64);
+    EXPECT_FALSE(found.refused);
+    EXPECT_EQ(found.checked, 60 + 64);  // its end section stood where its length put it
 }
 
 TEST(GribFraming, TruncatedStreams)
@@ -291,6 +297,62 @@ TEST(GribFraming, FirstDateOfTheFile)
     ASSERT_EQ(GRIB_header(s.slot), 1);
     GRD_info info{};
     EXPECT_EQ(GRIB_get_info(s.slot, &info), -1);
+}
+
+/// Streams framed by turns (a bare edition-1 stream, edition 2 in heading lines, size lines):
+/// each message's end and each stream's first date come from the message its own framing
+/// found, never from the one found last in the other stream; the getters that take no slot
+/// answer for the message found last, of whichever stream.
+TEST(GribFraming, StreamsFramedByTurnsEachTakeTheirOwnMessage)
+{
+    const std::string a = ed1(64, 26, 12, 11, 6);
+    const std::string headed = "\r\r\n** HXAA50 KWBC 121200 /x\n" + ed2(80) + "\r\r\n\x03";
+    const std::string size_head = "\x01\n001\nHTAA50 KWBC 111800\n";
+    const std::string sized =
+        "GRIB: " + std::to_string(size_head.size() + a.size()) + "\n" + size_head + a;
+    struct Case {
+        const char *name;
+        std::string stream;
+        long end;  // of its first message
+        int edition, year;
+        const char *heading;
+    };
+    const Case cases[] = {
+        {"bare", a + a, 64, 1, 2026, GRIB_RAW_HEADING},
+        {"heading line", headed + headed, long(headed.size()), 2, 2025, "HXAA50 KWBC 121200"},
+        {"size line", sized + "\n" + sized, long(sized.size()) + 1, 1, 2026, "HTAA50 KWBC 111800"},
+    };
+    for (const Case &x : cases) {
+        for (const Case &y : cases) {
+            if (&x == &y) continue;
+            SCOPED_TRACE(std::string(x.name) + " then " + y.name);
+            {
+                Stream sx(x.stream), sy(y.stream);
+                ASSERT_EQ(GRIB_header(sx.slot), 1);
+                ASSERT_EQ(GRIB_header(sy.slot), 1);
+                EXPECT_EQ(GRIB_get_edition(), y.edition);
+                EXPECT_EQ(GRIB_get_version(), y.edition);
+                EXPECT_EQ(sy.heading(), y.heading);
+                GRIB_end found;
+                EXPECT_EQ(GRIB_next(sx.slot, 1, &found), x.end);
+                EXPECT_FALSE(found.refused);
+                EXPECT_EQ(GRIB_next(sy.slot, 1), y.end);
+                ASSERT_EQ(GRIB_header(sx.slot), 1);  // x's second message
+                EXPECT_EQ(GRIB_get_edition(), x.edition);
+                EXPECT_EQ(sx.heading(), x.heading);
+            }
+            Stream sx(x.stream), sy(y.stream);
+            ASSERT_EQ(GRIB_header(sx.slot), 1);
+            ASSERT_EQ(GRIB_header(sy.slot), 1);
+            GRD_info ix{}, iy{};
+            ASSERT_EQ(GRIB_get_info(sx.slot, &ix), 0);
+            ASSERT_EQ(GRIB_get_info(sy.slot, &iy), 0);
+            EXPECT_EQ(ix.date.year, x.year);
+            EXPECT_EQ(iy.date.year, y.year);
+            EXPECT_EQ(GRD_get_gfile(sx.slot)->grid, x.edition);
+            EXPECT_EQ(GRD_get_gfile(sy.slot)->grid, y.edition);
+        }
+    }
 }
 
 TEST(GribFraming, RawCopyOfTheCurrentProduct)
@@ -609,10 +671,11 @@ TEST(GribFraming, ADamagedSectionCostsOnlyItsMessage)
     }
 }
 
-// A whole message larger than any the decoder reads, its end section where its length says, is
-// stepped over by that length (refused by name): nothing inside it is taken for a message, not
-// even a whole message its octets hold, and the message after it reads.
-TEST(GribFraming, AWholeMessageLargerThanAnyReadIsSteppedOver)
+// A whole message larger than the bound of a search for a message's end, its end section where
+// its length says, is read as eccodes reads it (edition 2 states no limit; edition 1 up to its
+// 24 bits): nothing inside it is taken for a message, not even a whole message its octets
+// hold, and the message after it reads.
+TEST(GribFraming, AWholeMessageLargerThanASearchFollowsIsRead)
 {
     vyktest::TempDir dir;
     const std::string grid = GRID_8X6;
@@ -653,29 +716,101 @@ TEST(GribFraming, AWholeMessageLargerThanAnyReadIsSteppedOver)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         gribtest::put_octets(file, c.huge + c.small);
+        EXPECT_EQ(vyktest::count(gribtest::keys(file, "numberOfValues"), "\n"), 2);
         gribtest::Open g(file);
         ASSERT_EQ(g.info_result, 0);
         vyktest::CaptureStdio cap;
         const int products = gribtest::count_products(g.slot);
+        const std::vector<gribtest::Point> pts = gribtest::points(c.from);
+        for (int num : {0, 1}) {
+            gribtest::Rec rec;
+            ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0) << cap.err();
+            const gribtest::Agreement a = gribtest::agree(rec.r, pts);
+            EXPECT_EQ(a.off_grid + a.wrong, 0u) << num << ": " << a.first;
+        }
+        cap.finish();
+        EXPECT_EQ(products, 2) << cap.err();
+        EXPECT_EQ(GRIB_refused(g.slot), 0);
+        EXPECT_FALSE(vyktest::has(cap.err(), "message at offset")) << cap.err();
+    }
+}
+
+/// A global grid of 0.1 degree, 3600 x 1801 values of 24 bits in simple packing (from 90 N
+/// 0 E, rows north to south): a message of 19,450,979 octets.
+std::string tenth_degree_message()
+{
+    const std::vector<std::string> s =
+        gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
+    const uint32_t nx = 3600, ny = 1801, n = nx * ny;
+    std::string s3 = s[3], s5 = s[5];
+    s3 = with_uint(s3, 6, 4, n);                    // number of data points
+    s3 = with_uint(s3, 30, 4, nx);                  // Ni
+    s3 = with_uint(s3, 34, 4, ny);                  // Nj
+    s3 = with_uint(s3, 46, 4, 90000000);            // La1
+    s3 = with_uint(s3, 50, 4, 0);                   // Lo1
+    s3 = with_uint(s3, 55, 4, 0x80000000L | 90000000);  // La2, 90 S
+    s3 = with_uint(s3, 59, 4, 359900000);           // Lo2
+    s3 = with_uint(s3, 63, 4, 100000);              // Di
+    s3 = with_uint(s3, 67, 4, 100000);              // Dj
+    s3[71] = 0;                                     // scanning mode
+    s5 = with_uint(s5, 5, 4, n);                    // values packed
+    s5 = with_uint(s5, 11, 4, 0x43480000);          // R = 200 (IEEE)
+    s5 = with_uint(s5, 15, 2, 0x800A);              // E = -10
+    s5 = with_uint(s5, 17, 2, 0);                   // D = 0
+    s5[19] = 24;                                    // bits per value
+    const std::string s6("\0\0\0\x06\x06\xFF", 6);  // no bit map
+    std::string s7 = with_uint(std::string(5, '\0'), 0, 4, 5 + 3L * n);
+    s7[4] = 7;
+    s7.resize(5 + 3 * size_t(n));
+    for (uint32_t k = 0; k < n; k++) {
+        const uint32_t x = (k * 7919u + (k / nx) * 104729u) & 0xFFFFFF;
+        for (int b = 0; b < 3; b++) s7[5 + 3 * size_t(k) + size_t(b)] = char(x >> (16 - 8 * b));
+    }
+    return gribtest::message(s[0], {s[1], s3, s[4], s5, s6, s7});
+}
+
+// A message of 19,450,979 octets (a global grid of 0.1 degree, 3600 x 1801 values of 24 bits)
+// whose end section stands at its stated length reads, every place and value as eccodes lists
+// it (one point in 9973 compared), and copies out raw octet for octet.  The same message
+// stating one octet more is not where a search for its end goes (its sections end past the
+// bound such a search follows): refused by name.
+TEST(GribFraming, AMessageOfNineteenMillionOctetsIsRead)
+{
+    vyktest::TempDir dir;
+    const std::string m = tenth_degree_message();
+    ASSERT_EQ(m.size(), 19450979u);
+    const std::string file = dir.file("tenth.grib2");
+    gribtest::put_octets(file, m);
+    {
+        gribtest::Open g(file);
+        ASSERT_EQ(g.info_result, 0);
         gribtest::Rec rec;
         int num = 0;
-        const int r = GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num);
-        cap.finish();
-        EXPECT_EQ(products, 1) << cap.err();
-        ASSERT_EQ(r, 0) << cap.err();
-        const gribtest::Agreement a = gribtest::agree(rec.r, gribtest::points(c.from));
+        const std::string err = vyktest::stderr_of([&] {
+            ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_VALUES, &num), 0);
+        });
+        EXPECT_FALSE(vyktest::has(err, "message at offset")) << err;
+        EXPECT_EQ(rec.r.domain.nx, 3600);
+        EXPECT_EQ(rec.r.domain.ny, 1801);
+        const gribtest::Agreement a = gribtest::agree(rec.r, gribtest::points(file, 9973));
+        EXPECT_GT(a.points, 600u);
         EXPECT_EQ(a.off_grid + a.wrong, 0u) << a.first;
-        EXPECT_EQ(GRIB_refused(g.slot), 1);
-        EXPECT_TRUE(vyktest::has(cap.err(), "Invalid product size: " +
-                                                std::to_string(c.huge.size()) + ": a message of "
-                                                "more than 16000000 octets is not read (" +
-                                                file + ", message at offset 0)"))
-            << cap.err();
-        // Nothing named inside it.
-        EXPECT_EQ(vyktest::count(cap.err(), "message at offset "),
-                  vyktest::count(cap.err(), "message at offset 0)"))
-            << cap.err();
     }
+    const std::string copy = dir.file("copy.grib2");
+    const vyktest::RunResult r = vyktest::run(vyktest::tool("grid_tool") + " copy " +
+                                              vyktest::quote(file) + " grib " +
+                                              vyktest::quote(copy));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(gribtest::octets(copy) == m);
+    // Stating one octet more.
+    gribtest::put_octets(file, stating(m, long(m.size()) + 1));
+    const vyktest::RunResult list =
+        vyktest::run(vyktest::tool("grid_tool") + " list " + vyktest::quote(file));
+    EXPECT_EQ(list.status, 1);
+    EXPECT_TRUE(vyktest::has(list.err, "Invalid product size: 19450980, and its sections lead "
+                                       "to no end section 7777: it is not read (" +
+                                           file + ", message at offset 0)"))
+        << list.err;
 }
 
 // Letters "GRIB" that begin no message (stray octets between two messages, whose octets 5 to 7

@@ -171,6 +171,38 @@ TEST(GridTool, BadArgumentsAndFiles)
     }
 }
 
+// A file whose first octets hold no kind's signature (an NCEP GRIB file behind a heading of
+// 6,148 octets of EBCDIC text; a file of junk) cannot be opened undetected: the refusal says
+// that no kind was recognised in the octets detection reads, and that -k names one; named
+// GRIB, the file lists its messages.  A file that cannot be read at all says nothing of kinds.
+TEST(GridTool, FileOfNoKindRecognisedSaysWhyAndThatItsKindCanBeNamed)
+{
+    vyktest::TempDir dir;
+    std::string heading(6148, '\x40');  // EBCDIC spaces
+    const std::string words = "\xC8\xC5\xC1\xC4\xC5\xD9";  // "HEADER"
+    for (size_t at = 0; at + words.size() < heading.size(); at += 80)
+        heading.replace(at, words.size(), words);
+    const std::string message = gribtest::octets(gribtest::sample("GRIB2"));
+    const std::string ebcdic = dir.file("ebcdic.grib2"), junk = dir.file("junk");
+    vyktest::write_file(ebcdic, heading + message + message);
+    vyktest::write_file(junk, "junk");
+    for (const std::string &file : {ebcdic, junk}) {
+        SCOPED_TRACE(file);
+        const vyktest::RunResult list = tool("list " + vyktest::quote(file));
+        EXPECT_EQ(list.status, 1);
+        EXPECT_TRUE(vyktest::has(list.err, "grid_tool: cannot open " + file + ": no kind of grid "
+                                           "file is recognised in its first 200 octets (all "
+                                           "that detection reads); -k KIND names its kind"))
+            << list.err;
+    }
+    const vyktest::RunResult named = tool("-k grib list " + vyktest::quote(ebcdic));
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(vyktest::count(named.out, "\nproduct "), 2) << named.out;
+    const vyktest::RunResult missing = tool("list " + vyktest::quote(dir.file("missing")));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_FALSE(vyktest::has(missing.err, "no kind")) << missing.err;
+}
+
 // A GRIB bulletin behind a heading of 41 octets that begins with its count of octets (digits,
 // then the start of heading, the sequence number and the WMO heading) lists and dumps as the
 // same bulletin behind a heading beginning with asterisks does, and as it reads when named
@@ -681,7 +713,8 @@ TEST(GridTool, AppendOnAFullDiskLeavesTheFileOfTwoNames)
 }
 
 // Two appends to one file at once take turns: while another program holds the file (here the
-// test, holding its lock), the append says that it waits and leaves the file alone; once the
+// test, holding its lock), the append says that it waits (on standard error) and leaves the
+// file alone; once the
 // lock is let go it appends, and both grids are in the file.
 TEST(GridTool, TwoAppendsAtOnceTakeTurns)
 {
@@ -690,7 +723,8 @@ TEST(GridTool, TwoAppendsAtOnceTakeTurns)
     const std::string before = vyktest::read_file(out);
     vyktest::FileLock held(out);
     ASSERT_TRUE(held.held());
-    vyktest::ToolProcess appender(vyktest::tool("grid_tool"), {"append", grid, "cdf", out});
+    vyktest::ToolProcess appender(vyktest::tool("grid_tool"), {"append", grid, "cdf", out}, {},
+                                  true);
     EXPECT_EQ(appender.wait_for("GRD_open: waiting for another program writing " + out),
               "GRD_open: waiting for another program writing " + out + " (at most 60 seconds)");
     EXPECT_TRUE(appender.running());

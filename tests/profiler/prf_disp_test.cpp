@@ -440,7 +440,9 @@ TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
         {"-sc 0 -id PLTC2 " + station, 44, "PRF_main: invalid plot_scale (-sc): 0 ("},
         {"-ge 80x -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): 80x "
          "(WIDTHxHEIGHT, WIDTHxHEIGHT+X+Y or +X+Y, or a panel PCOLSxROWS+COL+ROW, or PWxH+X+Y in "
-         "fractions of the page: sizes up to 1, offsets below 1)\n"},
+         "fractions of the page that keep the plot on it: X + W and Y + H up to 1)\n"},
+        {"-ge 0x600 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): 0x600: a width "
+         "of 0 leaves no room for the plot ("},
         // A panel off the page (the plot would be drawn beyond it, or not at all) is named by
         // its fraction.
         {"-ge P1x2+0+0 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): P1x2+0+0: "
@@ -453,6 +455,27 @@ TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
          "an x offset fraction of 1 (column 2 of 2) puts the plot off the page ("},
         {"-ge P2x3+0+3 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): P2x3+0+3: "
          "a y offset fraction of 1 (row 3 of 3, from the top) puts the plot off the page ("},
+        // An offset and a size that end past the page, a negative offset (the page's panels
+        // count from its corner), a size of nothing, a count of columns that is no whole
+        // number (a width fraction above 1, as meant).
+        {"-ge P0.8x0.8+0.5+0.5 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): "
+         "P0.8x0.8+0.5+0.5: an x offset fraction of 0.5 and a width fraction of 0.8 put the plot "
+         "off the page (they end at 1.3) ("},
+        {"-ge P0.5x0.7+0+0.5 -le 3000m_ag -re prf " + station, 44, "PRF_main: invalid geometry "
+         "(-ge): P0.5x0.7+0+0.5: a y offset fraction of 0.5 and a height fraction of 0.7 put the "
+         "plot off the page (they end at 1.2) ("},
+        {"-ge P0.5x0.5+-0.1+0 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): "
+         "P0.5x0.5+-0.1+0: an x offset fraction of -0.1 puts the plot off the page ("},
+        {"-ge P0.0x1+0+0 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): "
+         "P0.0x1+0+0: a width fraction of 0 leaves no room for the plot ("},
+        {"-ge P1.2x1+0+0 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): "
+         "P1.2x1+0+0: a width fraction of 1.2 puts the plot off the page (and 1.2 is no whole "
+         "number of columns) ("},
+        {"-ge P2x2+1.5+0 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): "
+         "P2x2+1.5+0: an x offset fraction of 0.75 (column 1.5 of 2) and a width fraction of 0.5 "
+         "put the plot off the page (they end at 1.25) ("},
+        {"-ge P2x1.5+0+0 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): "
+         "P2x1.5+0+0: 1.5 is no whole number of rows ("},
         {"-ge P1xnan+0+0 -id PLTC2 " + station, 44, "PRF_main: invalid geometry (-ge): "
          "P1xnan+0+0 (WIDTHxHEIGHT, "},
         {"-pr high -id PLTC2 " + station, 44, "PRF_main: invalid stat_prior (-pr): high ("},
@@ -472,6 +495,23 @@ TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
         // A run that would draw nothing.
         {"-dr none -id PLTC2 " + station, 44, "PRF_main: nothing to draw: draw (-dr) switches "
          "every plot component off; no picture is made\n"},
+        {"-pl none -id PLTC2 " + station, 44, "PRF_main: nothing to draw: plot_type (-pl) none "
+         "plots nothing; no picture is made\n"},
+        {"-pl NONE -le 3000m_ag -re prf " + station, 44, "PRF_main: nothing to draw: plot_type "
+         "(-pl) none plots nothing; no picture is made\n"},
+        {"-pl none -id PLTC2 -de D -of png=keep.png " + station, 44, "PRF_main: nothing to draw: "
+         "plot_type (-pl) none plots nothing; no picture is made\n", "DISPLAY=:4095"},
+        // Components of which the program draws nothing alone.
+        {"-dr sum -id PLTC2 " + station, 44, "PRF_main: nothing to draw: draw (-dr) switches on "
+         "only sum (not drawn by this program); no picture is made\n"},
+        {"-dr text_lc,grid -le 3000m_ag -re prf " + station, 44, "PRF_main: nothing to draw: draw "
+         "(-dr) switches on only text_lc (drawn with a label, -la lc:TEXT), grid (drawn with "
+         "map); no picture is made\n"},
+        {"-dr map -id PLTC2 " + station, 44, "PRF_main: nothing to draw: draw (-dr) switches on "
+         "only map (on a section drawn with grid); no picture is made\n"},
+        {"-dr text_lc -la lc:Winds -id PLTC2 " + station, 0, ""},
+        {"-dr map,grid -id PLTC2 " + station, 0, ""},
+        {"-dr map -le 3000m_ag -re prf " + station, 0, ""},
         // A level map whose region holds none of the file's stations.
         {"-le 3000m_ag -re ne " + station, 31, "PRF_plot: no station in the region: none of the "
          "6 stations of ./" + station + " lies on the map\n"},
@@ -758,10 +798,12 @@ TEST_F(PrfDisp, DeviceWordsChooseByTheirFirstLetter)
 TEST_F(PrfDisp, GeometriesOnThePageAreDrawn)
 {
     // Every panel that the panel form places on the page is drawn as before: panels of a grid
-    // (counted to 8, a larger grid taken as 8 by 8), fractions up to the whole page, and the
-    // plain geometry in hundredths of an inch.
+    // (counted to 8, a larger grid taken as 8 by 8), fractions up to the whole page and panels
+    // that end at its edges (in floats 0.6 + 0.4 is a little above 1), and the plain geometry
+    // in hundredths of an inch.
     for (const char *geometry : {"P2x2+1+1", "p3x2+2+1", "P9x9+7+7", "P1x1+0+0",
                                  "P0.5x0.25+0.5+0", "P0.5x0.5+0.5+0.5", "P1x0.5+0+0.5",
+                                 "P0.6x0.6+0.4+0.4", "P0.25x1+0.75+0", "P0.1x0.1+0.9+0.9",
                                  "600x400+10+10"}) {
         SCOPED_TRACE(geometry);
         const RunResult r = prfdisp(std::string("-ba -id PLTC2 -ge ") + geometry +

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+// Xlib after the standard and GoogleTest headers, whose names its macros would take.
+#include <X11/Xlib.h>
+
 using vyktest::has;
 using vyktest::quote;
 using vyktest::RgbImage;
@@ -958,6 +961,61 @@ TEST_F(PrfPlot, WindowZoomReplotsAndReturnEnds)
     ASSERT_EQ(xdo("mousemove --window " + win + " 20 20 key Return").status, 0);
     tool.rest();
     EXPECT_EQ(tool.status(), 0) << tool.output();
+}
+
+TEST_F(PrfPlot, WindowClosedByItsManagerEndsWellAndDestroyedFails)
+{
+    vyktest::PrivateX x("1024x768x24", false);
+    ASSERT_FALSE(x.name().empty());
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        const std::string title = destroy ? "prfdisp-destroyed" : "prfdisp-closed";
+        vyktest::ToolProcess tool("/bin/sh",
+                                  {"-c", "exec " + quote(VYK_PRFDISP) + " -de d -ti " + title +
+                                             " -id PLTC2 -va wbrb -dp " +
+                                             quote(dir.file("data/station")) +
+                                             " 2024051412.prf 2>&1"},
+                                  {"DISPLAY=" + x.name(),
+                                   "vykfile=" + std::string(VYK_SOURCE_DIR) + "/etc"});
+        // The window, found by its title once the program has made it (before or during the
+        // hold: a close asked while the picture is drawn ends the hold as it begins).
+        std::string win;
+        for (int attempt = 0; attempt < 400 && win.empty() && tool.running(); attempt++) {
+            const RunResult found = run("DISPLAY=" + x.name() + " xdotool search --name " + title);
+            if (found.status == 0 && !found.out.empty())
+                win = found.out.substr(0, found.out.find('\n'));
+            else
+                run("sleep 0.05");
+        }
+        ASSERT_FALSE(win.empty()) << tool.output();
+        Display *display = XOpenDisplay(x.name().c_str());
+        ASSERT_NE(display, nullptr);
+        const Window window = std::strtoul(win.c_str(), nullptr, 10);
+        if (destroy) {
+            XDestroyWindow(display, window);
+        } else {
+            // As a window manager asks a window that declares WM_DELETE_WINDOW.
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] =
+                static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, window, False, NoEventMask, &event);
+        }
+        XSync(display, False);
+        XCloseDisplay(display);
+        // The program ends (a hold that waits on is a failure here, not a hang).
+        tool.rest(30000);
+        EXPECT_EQ(tool.status(30000), destroy ? 4 : 0) << tool.output();
+        EXPECT_EQ(vyktest::count(tool.output(), "X11: the window was destroyed from outside the "
+                                                "program; its picture is lost\n"),
+                  destroy ? 1 : 0)
+            << tool.output();
+        EXPECT_FALSE(has(tool.output(), "X11 error")) << tool.output();
+    }
 }
 
 }  // namespace

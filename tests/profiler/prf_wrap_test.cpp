@@ -3,7 +3,6 @@
 #include "cdf4_util.h"
 #include "test_util.h"
 #include "prf_disp_internal.h"
-#include "vykcdf.h"
 #include "cdf_internal.h"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,16 @@
 //                                   keys and buttons, the same position turned back to pixels
 //   refresh                         for every call of the refresh function
 //   hold STATUS                     when the hold has ended
+//   close STATUS                    when the workstation has closed
 // Options:
 //   -title TEXT     window title          -extra TEXT  text after the title during the hold
 //   -refresh SEC    refresh interval      -ip DIR      the image_path resource
 //   -ipf DIR        the image_path resource as a defaults file of the current directory gives it
 //   -band MODE      arm this rubber band when the callback gets "B1-P-Shft"
 //   -print          print the events without end instead of holding
+//   -closed         before the hold, a window manager asks to close the window (its events read)
+//   -destroyed      before the hold, another connection destroys the window, and the window is
+//                   updated (a request on the window that is gone)
 // It ends by itself after 60 seconds.
 #include "gks.h"
 #include "gks_x11_internal.h"
@@ -43,9 +47,36 @@ int on_event(int kind, const char *event, float x, float y)
 
 void on_refresh() { std::printf("refresh\n"); }
 
+// What a window manager sends to close a window that declares WM_DELETE_WINDOW.
+void ask_to_close()
+{
+    Display *display = gget_display();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = gget_root_window();
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, gget_root_window(), False, NoEventMask, &event);
+    XSync(display, False);
+    gcheck_event();
+}
+
+// Another client destroys the window.
+void destroy_from_outside()
+{
+    Display *other = XOpenDisplay(nullptr);
+    if (!other) return;
+    XDestroyWindow(other, gget_root_window());
+    XCloseDisplay(other);
+    gupdate_window();
+}
+
 }  // namespace
 
-constexpr const char *USAGE = "gks_hold_tool [-title TEXT] [-extra TEXT] [-refresh SEC] [-ip DIR] [-ipf DIR] [-band MODE] [-print]";
+constexpr const char *USAGE = "gks_hold_tool [-title TEXT] [-extra TEXT] [-refresh SEC] [-ip DIR] "
+                              "[-ipf DIR] [-band MODE] [-print] [-closed] [-destroyed]";
 
 int main(int argc, char **argv)
 {
@@ -55,12 +86,14 @@ int main(int argc, char **argv)
     dup2(1, 2);
     std::string title = "Hold tool", extra;
     int refresh = 0;
-    bool print = false;
+    bool print = false, closed = false, destroyed = false;
     for (int i = 1; i < argc; i++) {
         const std::string opt = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : "";
-        if (opt == "-print") {
-            print = true;
+        if (opt == "-print" || opt == "-closed" || opt == "-destroyed") {
+            print = print || opt == "-print";
+            closed = closed || opt == "-closed";
+            destroyed = destroyed || opt == "-destroyed";
             continue;
         }
         i++;
@@ -88,9 +121,11 @@ int main(int argc, char **argv)
                 gis_mapped());
     if (print) return gprint_event();
     if (!extra.empty()) gset_win_title_extra(extra.c_str());
+    if (closed) ask_to_close();
+    if (destroyed) destroy_from_outside();
     const int status = ghold(1);
     std::printf("hold %d\n", status);
-    gclose_ws(1);
+    std::printf("close %d\n", gclose_ws(1));
     gclose_gks();
     return 0;
 }

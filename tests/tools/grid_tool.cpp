@@ -10,7 +10,8 @@
 //   grid_tool index FILE OUT                  writes the index file OUT of the GRIB file FILE
 // -i INDEX attaches an index file to a GRIB input before its header is read.
 // KIND: text1 (1), text (2), binary (3), text4 (4), cdf (11), grib (21), grid (22) or the number;
-// the input kind is detected when -k is not given.  -f sets the value format of text output.
+// the input kind is detected when -k is not given (from the file's first octets: a file of no
+// kind recognised there fails, saying so).  -f sets the value format of text output.
 // Lines of list and dump:
 //   file NAME | kind K (name) | date label
 //   product N | datim | info | source version model type ltype level time var | units |
@@ -29,6 +30,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -83,7 +86,16 @@ int open_in(const char *name, int kind, GRD_info &info, bool quiet = false)
     int k = kind;
     const int fd = GRD_open(name, GRD_ACCESS_READ, &k);
     if (fd < 0) {
-        std::fprintf(stderr, "grid_tool: cannot open %s\n", name);
+        // A file whose first octets hold no kind's signature (a GRIB file behind a long
+        // heading): detection reads no further, and -k reads it as the kind named.
+        if (kind == GRD_DETECT && FILE_is_file(name) && access(name, R_OK) == 0 &&
+            GRD_chktype(name) < 0)
+            std::fprintf(stderr, "grid_tool: cannot open %s: no kind of grid file is recognised "
+                                 "in its first %d octets (all that detection reads); -k KIND names "
+                                 "its kind (text1, text, binary, text4, cdf, grib or grid)\n",
+                         name, GRD_CHK_BYTES);
+        else
+            std::fprintf(stderr, "grid_tool: cannot open %s\n", name);
         return -1;
     }
     if (!index_file.empty() && GRD_hdr_open(fd, index_file.c_str()) != 0) {

@@ -2,7 +2,6 @@
 // classic ones of a size that memory holds easily served to the library from memory) and the
 // new outputs the library builds in memory, written through the file layer's output at their
 // close.
-#include "vykbase.h"
 #include "vykfile.h"
 #include "vykmess.h"
 #include "vykcdf.h"

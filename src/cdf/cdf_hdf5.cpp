@@ -10,8 +10,11 @@
 // One bad file costs only itself.  Each file has its own limits, which grow with what it stores
 // for the variables read (the chunks written, at most the file's size, at a modest rate of
 // reading, up to a ceiling), so that a valid large file is read while a file of a few kB that
-// states billions of values has the base limit; a file whose reading passes one is charged that
-// limit on the run's account, and a file read whole gives the account back.  While the account
+// states billions of values has the base limit; values a file never wrote (read as fill) take
+// its time too, at a modest rate of filling, so that a file whose model run has written some of
+// its steps reads while a file of a few kB that states billions of values is refused before it
+// takes the memory.  A file whose reading passes a limit is charged that limit on the run's
+// account, and a file read whole gives the account back.  While the account
 // holds the run's budget, each file has a short limit instead (a valid file of common size
 // reads in milliseconds): files that stall one after the other cost the run a bounded time, and
 // a valid file after them is still read.  A reader ended by a signal that no file can cause (a
@@ -36,7 +39,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -93,9 +95,6 @@ State &state()
 {
     return vyk::state_record<State>();
 }
-
-/// The reader serves one file at a time for the whole process.
-std::mutex reading;
 
 /// Forgets the file that last failed.
 void forget_failure()
@@ -177,10 +176,6 @@ std::string result_text(const CdfReply &reply, uint64_t image_max)
     case CDF_COPY_NO_PROC:
         return "it is read through /proc, which is not mounted (without it, files of up to " +
                mib_text(CDF_WHOLE_MAX_NO_PROC) + " are read)";
-    case CDF_COPY_UNWRITTEN:
-        return "its variables hold " + bytes_text(reply.size) +
-               " of values it never wrote (at most " + mib_text(CDF_UNWRITTEN_MAX) +
-               " are read as fill)";
     default:
         return "an answer that is no answer";
     }
@@ -262,6 +257,21 @@ Failure out_of_cpu(const CdfReading &r, const CdfRequest &request, bool spent)
             !spent};
 }
 
+/// A file refused for the values it never wrote (as the reader stated them in reply): more than
+/// its time fills (request: the limits it had; spent: the short ones of a spent budget, which
+/// the file did not cause).
+Failure unwritten(const CdfReply &reply, const CdfRequest &request, bool spent)
+{
+    const uint64_t stored = reply.stated ? reply.stored : 0;
+    const long long base = std::min<long long>(request.wall_ms, 1000LL * request.cpu_seconds);
+    const long long ms = cdf_file_time_ms(request, stored);
+    return {"its variables hold " + bytes_text(reply.size) + " of values it never wrote, more " +
+                "than the " + bytes_text(cdf_unwritten_room(request, stored)) +
+                " that its time of " + seconds_text(ms) + " fills at " +
+                bytes_text(request.fill_rate) + "/s" + limit_why(base, ms, reply, request, spent),
+            !spent};
+}
+
 /// Why a file that a reader took was not read (why empty when it was) and whether by its own
 /// doing, each limit it passed charged on the run's account (request and wall_ms: the limits
 /// it had; spent: the budget was).
@@ -271,6 +281,8 @@ Failure why_not_read(const CdfReading &r, const CdfRequest &request, long long w
     const int status = r.status;
     if (r.reply.late)
         return late(r, request, wall_ms, spent);
+    if (r.reply.whole && r.reply.result == CDF_COPY_UNWRITTEN)
+        return unwritten(r.reply, request, spent);
     if (r.reply.whole)
         return {r.reply.result == CDF_COPY_DONE ? "" : result_text(r.reply, r.image_max), true};
     if (status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
@@ -296,7 +308,9 @@ CdfRequest request_for(const char *filename, bool spent)
     const CdfReaderLimits &lim = st.limits;
     CdfRequest request;
     request.cpu_seconds = spent ? SPENT_CPU_SECONDS : CPU_SECONDS;
+    request.wall_ms = static_cast<uint32_t>(std::max(spent ? lim.spent_wall_ms : lim.wall_ms, 0));
     request.rate = spent ? 0 : lim.stored_per_second;
+    request.fill_rate = lim.unwritten_per_second;
     request.most_ms = static_cast<uint32_t>(std::max(lim.most_ms, 0));
     request.all = st.all;
     request.only = st.only;
@@ -315,7 +329,7 @@ Failure read_in_child(const char *filename, int fd, size_t pad, std::vector<unsi
     State &st = state();
     const bool spent = st.lost_ms >= st.limits.budget_ms;
     const CdfRequest request = request_for(filename, spent);
-    const long long wall_ms = spent ? st.limits.spent_wall_ms : st.limits.wall_ms;
+    const long long wall_ms = request.wall_ms;
     Failure f;
     for (int tries = 0; tries < 2; tries++) {
         f = Failure{};
@@ -336,7 +350,7 @@ Failure read_in_child(const char *filename, int fd, size_t pad, std::vector<unsi
     return f;
 }
 
-/// Whether the file open on fd is the one that last failed, unchanged (the lock held).
+/// Whether the file open on fd is the one that last failed, unchanged.
 bool failed_unchanged(int fd)
 {
     State &st = state();
@@ -387,7 +401,6 @@ bool cdf_read_notes(const std::string &notes, std::vector<CdfLeftOut> *left_out)
 int CDF_read_vars(const char *const *names, int n)
 {
     State &st = state();
-    const std::lock_guard<std::mutex> hold(reading);
     if (names == nullptr) {
         st.only.clear();
         st.all = true;
@@ -425,6 +438,20 @@ long long cdf_file_cpu_seconds(const CdfRequest &request, uint64_t stored)
     return (ms + 999) / 1000;
 }
 
+long long cdf_file_time_ms(const CdfRequest &request, uint64_t stored)
+{
+    return std::min(cdf_file_limit_ms(request.wall_ms, stored, request.rate, request.most_ms),
+                    1000 * cdf_file_cpu_seconds(request, stored));
+}
+
+uint64_t cdf_unwritten_room(const CdfRequest &request, uint64_t stored)
+{
+    const unsigned __int128 room = static_cast<unsigned __int128>(
+                                       std::max(cdf_file_time_ms(request, stored), 0LL)) *
+                                   request.fill_rate / 1000;
+    return room > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(room);
+}
+
 uint64_t cdf_image_cap(uint64_t phys, uint64_t room)
 {
     return std::max(CDF_IMAGE_MIN, std::min(phys / 2, room / 2));
@@ -439,7 +466,6 @@ uint64_t cdf_image_max()
 void cdf_hdf5_set_limits(const CdfReaderLimits &limits)
 {
     State &st = state();
-    const std::lock_guard<std::mutex> hold(reading);
     cdf_reader_end();
     forget_failure();
     st.limits = limits;
@@ -448,7 +474,6 @@ void cdf_hdf5_set_limits(const CdfReaderLimits &limits)
 
 bool cdf_hdf5_failed(int fd)
 {
-    const std::lock_guard<std::mutex> hold(reading);
     return failed_unchanged(fd);
 }
 
@@ -461,7 +486,6 @@ int CDF_hdf5_failure(const char *filename, char *why, int size)
     const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd == -1)
         return 0;
-    const std::lock_guard<std::mutex> hold(reading);
     const bool failed = failed_unchanged(fd);
     close(fd);
     if (failed)
@@ -474,7 +498,6 @@ bool cdf_hdf5_image(const char *filename, int fd, const char *who, size_t pad,
                     std::vector<CdfLeftOut> *left_out)
 {
     State &st = state();
-    const std::lock_guard<std::mutex> hold(reading);
     struct stat sb;
     std::string notes;
     Failure f;

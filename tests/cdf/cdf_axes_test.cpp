@@ -2,7 +2,6 @@
 // reordered by ncpdq (as producers reorder files) into every order of its dimensions; each is
 // read in the reader's order to the same values.  Dimensions that do not match are named.
 #include "test_util.h"
-#include "vyk.h"
 #include "vykcdf.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,6 @@
 // reader child itself is cdf_hdf5_reader_test.cpp's.
 #include "cdf4_util.h"
 #include "test_util.h"
-#include "vyk.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
 #include "cdf_hdf5_internal.h"

@@ -13,7 +13,6 @@
 #include "vykmess.h"
 #include "vykstr.h"
 #include "vykfile.h"
-#include "vykscan.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
 #include "vyk_state_internal.h"

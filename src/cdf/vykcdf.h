@@ -15,10 +15,9 @@
 // (CDF_set_opts); ids, counts and sizes are returned directly, -1 for none; a value that could not
 // be read is left -9999.
 //
-// The layer is single-threaded, as the library is: its current file and position and the netCDF
-// library beneath it are the process's, so a program calls it from one thread at a time.  Only
-// the child process that reads netCDF-4 files is serialised for the process (two threads that
-// read such files at once take turns at it).
+// The layer is single-threaded, as the library is: its current file and position, the child
+// process that reads netCDF-4 files and the netCDF library beneath it are the process's, so a
+// program calls it from one thread at a time.
 #ifndef VYKCDF_H
 #define VYKCDF_H
 

@@ -5,7 +5,6 @@
 // keeps a record in the outputs' undo journal, as every output does.  Records added to a file,
 // as the grid files add them, change nothing else: the file is then as it was before byte for
 // byte.  Nothing is read into memory beyond what the library reads itself.
-#include "vykbase.h"
 #include "vykfile.h"
 #include "vykmess.h"
 #include "vykcdf.h"
@@ -152,11 +151,16 @@ int CDF_update_output(const char *filename, const char *who)
     u.fd = fd;
     u.name = filename;
     u.journal = journal_start(JournalPhase::journalled, fd, AT_FDCWD, filename, false);
-    journal_keep_bytes(u.journal, sb.st_size, CDF_COUNT_AT, count, layout.count_bytes);
+    if (!journal_keep_bytes(u.journal, sb.st_size, CDF_COUNT_AT, count, layout.count_bytes)) {
+        journal_fail(u.journal);
+        journal_end(u.journal);
+        return refuse(fd, who, filename, std::strerror(ENOMEM));
+    }
     int id = -1;
     if (const int status = nc_open(cdf_own_link(fd).c_str(), NC_WRITE, &id); status != NC_NOERR) {
         MESS_print(M_WARN, "%s: cannot open %s for writing: %s\n", who, filename,
                    nc_strerror(status));
+        journal_fail(u.journal);  // nothing was changed
         journal_end(u.journal);
         FILE_close_locked(fd);
         return -1;
@@ -179,10 +183,10 @@ int cdf_finish_update(int id, int failed)
     const bool whole = failed == 0 && status == NC_NOERR && whole_after(u);
     if (!failed && status != NC_NOERR)
         MESS_print(M_WARN, "CDF_close_output: %s: %s\n", u.name.c_str(), nc_strerror(status));
-    if (!whole && !journal_undo(u.journal))
+    if (!whole && !journal_fail(u.journal))
         MESS_print(M_WARN, "CDF_close_output: %s could not be put back as it was: %s\n",
                    u.name.c_str(), std::strerror(errno));
-    if (whole) journal_enter(u.journal, JournalPhase::written);
+    if (whole) journal_written(u.journal);
     journal_end(u.journal);
     FILE_close_locked(u.fd);
     return whole ? 0 : -1;

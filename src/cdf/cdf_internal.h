@@ -171,7 +171,12 @@ bool cdf_within_file(int id, const char *func, int var, const long *start, const
 // the parent takes no answer larger), 20 s of processor time for each file (then SIGXCPU) and
 // 20 s of wall-clock time for each file (then the parent kills it); a file whose variables read
 // hold more values than 4 MiB a second reads in that time has the time that rate gives them,
-// up to 10 minutes (the child states them once it knows them, before it reads them).  One
+// up to 10 minutes (the child states them once it knows them, before it reads them).  Values
+// the file never wrote (chunks it does not store, read as their fill value) take the file's
+// time too: the child reads as fill at most what that time fills at 32 MiB a second (the
+// shorter of its wall-clock and processor limits, as they stand once it has stated what it
+// stores), so that a file of a few kB that states billions of values is refused before it fills
+// memory, and one whose steps were partly written by a model run still reads.  One
 // child serves the process: started at its first netCDF-4 file, it is handed each file's
 // descriptor in turn over a socket (SCM_RIGHTS), dies with its parent (PR_SET_PDEATHSIG, then a
 // check that the parent that started it is still its parent) and keeps none of the parent's
@@ -194,9 +199,8 @@ bool cdf_within_file(int id, const char *func, int var, const long *start, const
 // of a spent account, a child stopped or killed from outside) is only named, and read again,
 // with the limits the run then gives, when it is asked for again.
 // Without /proc (a chroot, a container) the child reads a file through its descriptor into
-// memory, up to 256 MiB; a larger one is refused naming /proc.  The reader is serialised for
-// the process: two threads that read netCDF-4 files at once take turns.  netCDF-4 files are
-// never written.
+// memory, up to 256 MiB; a larger one is refused naming /proc.  The reader is one for the
+// process, which is single-threaded (vykcdf.h).  netCDF-4 files are never written.
 // ---------------------------------------------------------------------------------------------
 
 /// No HDF5 signature in the file.
@@ -227,7 +231,11 @@ enum CdfStall { CDF_STALL_NONE, CDF_STALL_BEFORE, CDF_STALL_STATED, CDF_STALL_AN
 /// wall-clock milliseconds of one file then.  A file's limits (but the short ones) grow with
 /// what the file stores for the variables read (their chunks written, at most the file's size;
 /// not the values it states, which a file of a few kB can state by the billion), by a second
-/// for each stored_per_second bytes, up to most_ms.  stall_fd is for tests: while it is set, a reader handed a
+/// for each stored_per_second bytes, up to most_ms.  Values the file never wrote are read as
+/// fill up to what its time limit (the shorter of wall-clock and processor time, the short ones
+/// too) fills at unwritten_per_second bytes a second: a modest rate, so that the fill takes a
+/// fraction of the time and a file that states far more than it stores is refused before it
+/// takes the memory.  stall_fd is for tests: while it is set, a reader handed a
 /// file whose name holds stall_name (every file when it is null) stalls at stall_at: it writes
 /// its process id (4 bytes) there, goes on once a byte comes back, and ends when the other end
 /// closes.  image_max is the largest classic image in bytes (the values copied and their
@@ -243,6 +251,7 @@ struct CdfReaderLimits {
     CdfStall stall_at = CDF_STALL_BEFORE;
     uint64_t stored_per_second = uint64_t{4} << 20;
     int most_ms = 600000;
+    uint64_t unwritten_per_second = uint64_t{32} << 20;
 };
 /// The smallest cap of a classic image, whatever the memory.
 constexpr uint64_t CDF_IMAGE_MIN = uint64_t{1} << 30;
@@ -278,12 +287,8 @@ enum CdfCopyResult {
     CDF_COPY_NOTES = 5,       // more left out than the notes hold
     CDF_COPY_NO_MEMORY = 6,   // the memory for the image could not be had
     CDF_COPY_NO_PROC = 7,     // a file read only through /proc, which is not mounted
-    CDF_COPY_UNWRITTEN = 8,   // more values than CDF_UNWRITTEN_MAX were never written
+    CDF_COPY_UNWRITTEN = 8,   // more values were never written than the file's time fills
 };
-/// The most bytes of values never written (chunks the file does not store, read as their fill
-/// value) that the variables copied may hold: a file that stores next to nothing cannot make
-/// the reader fill gigabytes of memory.
-constexpr uint64_t CDF_UNWRITTEN_MAX = uint64_t{512} << 20;
 /// Bytes of a netCDF-4 file that the child reads into memory when /proc is not mounted (the
 /// library then cannot open it through the descriptor's link).
 constexpr uint64_t CDF_WHOLE_MAX_NO_PROC = uint64_t{256} << 20;
@@ -302,13 +307,15 @@ constexpr size_t CDF_NOTES_ENTRIES = 10000;
 /// copied (the others are not read, and the limit is theirs).  stated, when given, is told the
 /// bytes that the file stores for the variables to be read (the chunks written, or the
 /// variable's values where that cannot be told, at most the file's size) once they are known,
-/// before they are read.  A file of up to 16 MiB is read into memory through fd and handed to the library from
+/// before they are read, and gives the most bytes of values never written (chunks the file
+/// does not store, read as their fill value) that they may hold: more give CDF_COPY_UNWRITTEN
+/// (without stated, they count against limit alone).  A file of up to 16 MiB is read into memory through fd and handed to the library from
 /// there; a larger one the library opens through the descriptor's link in /proc (without
 /// /proc, one of up to CDF_WHOLE_MAX_NO_PROC bytes is read into memory too, and a larger one
 /// gives CDF_COPY_NO_PROC).  Runs in the child process of cdf_hdf5_image.
 int cdf_hdf5_copy(int fd, uint64_t limit, void **image, size_t *size, std::string *notes,
                   const std::vector<std::string> *only = nullptr,
-                  const std::function<void(uint64_t)> &stated = {});
+                  const std::function<uint64_t(uint64_t)> &stated = {});
 
 // ---------------------------------------------------------------------------------------------
 // cdf_file.cpp: files opened for reading and outputs built in memory

@@ -4,7 +4,6 @@
 // refused, named, and the units attribute of a file read whatever its type (a string of a
 // netCDF-4 file too), with its calendar.
 #include "test_util.h"
-#include "vyk.h"
 #include "vykcdf.h"
 
 #include <gtest/gtest.h>

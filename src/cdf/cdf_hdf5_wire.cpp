@@ -1,7 +1,8 @@
 // What travels between the program and its netCDF-4 reader child over their socket.  A request
-// is one byte that carries the file's descriptor (SCM_RIGHTS), then the processor seconds the
-// file may take, how its limits grow with what it stores, where the reader stalls on it (a
-// test's), and the list of variables to read.  The reader may first state the bytes that the
+// is one byte that carries the file's descriptor (SCM_RIGHTS), then the processor and
+// wall-clock time the file may take, how its limits grow with what it stores, the rate at which
+// its time fills values it never wrote, where the reader stalls on it (a test's), and the list
+// of variables to read.  The reader may first state the bytes that the
 // file stores for the variables it is about to read (a mark and the count), which gives the file
 // the time they take (at most its size's: the program does not take the reader's word beyond);
 // the answer is a fixed header (a mark, the result, the sizes, the memory limit met) followed by
@@ -28,12 +29,14 @@ namespace {
 constexpr char REQUEST = 'f';
 constexpr uint32_t ONLY_BYTES_MAX = CDF_ONLY_NAMES_MAX * (NC_MAX_NAME + 1);
 
-/// The fixed part of a request: how the file's limits grow, the processor seconds, the most
-/// the limits grow to, the stall, the length of the list of variables (ALL_VARIABLES: every
-/// variable).
+/// The fixed part of a request: how the file's limits grow, the fill rate of values never
+/// written, the processor seconds, the wall-clock milliseconds, the most the limits grow to,
+/// the stall, the length of the list of variables (ALL_VARIABLES: every variable).
 struct RequestHead {
     uint64_t rate;
+    uint64_t fill_rate;
     uint32_t cpu_seconds;
+    uint32_t wall_ms;
     uint32_t most_ms;
     uint32_t stall;
     uint32_t only_bytes;
@@ -163,7 +166,9 @@ int cdf_wire_take_request(int sock, CdfRequest *request)
         return -1;
     }
     request->cpu_seconds = head.cpu_seconds;
+    request->wall_ms = head.wall_ms;
     request->rate = head.rate;
+    request->fill_rate = head.fill_rate;
     request->most_ms = head.most_ms;
     request->stall = head.stall <= CDF_STALL_ANSWER ? static_cast<CdfStall>(head.stall)
                                                     : CDF_STALL_NONE;
@@ -203,7 +208,8 @@ bool cdf_wire_send(int sock, int fd, const CdfRequest &request)
     std::string text;
     for (const std::string &name : request.only)
         text += name + '\n';
-    const RequestHead head = {request.rate, request.cpu_seconds, request.most_ms,
+    const RequestHead head = {request.rate,    request.fill_rate, request.cpu_seconds,
+                              request.wall_ms, request.most_ms,
                               static_cast<uint32_t>(request.stall),
                               request.all ? ALL_VARIABLES : static_cast<uint32_t>(text.size())};
     std::string message(1, REQUEST);

@@ -143,6 +143,25 @@ size_t since_at(const std::string &text)
     return std::string::npos;
 }
 
+/// The spellings of the vocabulary that the units of quantity q take (a time's unit is a
+/// duration); none for a number that names no quantity.
+Unit_spellings spellings_of(int q)
+{
+    switch (q) {
+    case CDF_SPEED: return UNIT_SPEEDS;
+    case CDF_LENGTH: return UNIT_LENGTHS;
+    case CDF_PRESSURE: return UNIT_PRESSURES;
+    case CDF_TEMPERATURE: return UNIT_TEMPERATURES;
+    case CDF_LATITUDE: return UNIT_LATITUDES;
+    case CDF_LONGITUDE: return UNIT_LONGITUDES;
+    case CDF_DIRECTION: return UNIT_DIRECTIONS;
+    case CDF_RAIN_RATE: return UNIT_RAIN_RATES;
+    case CDF_HUMIDITY: return UNIT_HUMIDITIES;
+    case CDF_DURATION: case CDF_TIME: return UNIT_DURATIONS;
+    default: return {nullptr, 0};
+    }
+}
+
 /// A units text of quantity q as a factor and offset to its base units; false when the table
 /// of q does not hold it.  ymd takes the base date of a time (year, month, day).
 bool lookup(int q, const std::string &text, Unit_spelling *out, int64_t *ymd)
@@ -160,7 +179,7 @@ bool lookup(int q, const std::string &text, Unit_spelling *out, int64_t *ymd)
             return false;
         unit = text.substr(0, at);
     }
-    if (!unit_spelling(q, unit_fold(unit), out))
+    if (!unit_spelling(spellings_of(q), unit_fold(unit), out))
         return false;
     out->offset += base;
     return true;

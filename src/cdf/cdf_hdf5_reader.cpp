@@ -107,9 +107,9 @@ void stall_here(int fd)
 }
 
 /// Reads the file open on fd for the request and answers on sock: the file has the request's
-/// processor seconds, and more once it has stated what it stores for the variables it reads
-/// (stall: the tests').
-/// False when the program is gone.
+/// processor seconds, and more once it has stated what it stores for the variables it reads,
+/// and values it never wrote are read as fill up to what its time then fills (stall: the
+/// tests').  False when the program is gone.
 bool answer_file(int sock, int fd, const CdfRequest &request, int stall, uint64_t image_max)
 {
     const auto stall_at = [&](CdfStall at) {
@@ -123,6 +123,7 @@ bool answer_file(int sock, int fd, const CdfRequest &request, int stall, uint64_
         cdf_wire_state(sock, stored);  // a program gone is found by the answer
         proc_limit_cpu_from(from, static_cast<rlim_t>(cdf_file_cpu_seconds(request, stored)));
         stall_at(CDF_STALL_STATED);
+        return cdf_unwritten_room(request, stored);
     };
     void *image = nullptr;
     size_t size = 0;

@@ -3,6 +3,7 @@
 // lengths, its checksum, the end of file and the root group within the file), so that a file
 // cut short or damaged in its first bytes is refused before the HDF5 library reads it.
 #include "vykmess.h"
+#include "vykcdf.h"
 #include "cdf_internal.h"
 
 #include <netcdf.h>

@@ -29,6 +29,12 @@ struct CdfRequest;
 /// stored bytes for the variables read: the request's seconds grown as cdf_file_limit_ms grows
 /// them, in whole seconds.
 long long cdf_file_cpu_seconds(const CdfRequest &request, uint64_t stored);
+/// The time of a file in milliseconds under request, once it stated that it stores stored bytes
+/// for the variables read: the shorter of its wall-clock limit and its processor time.
+long long cdf_file_time_ms(const CdfRequest &request, uint64_t stored);
+/// The most bytes of values never written (read as their fill value) that the variables read
+/// of such a file may hold: what its time (cdf_file_time_ms) fills at the request's fill rate.
+uint64_t cdf_unwritten_room(const CdfRequest &request, uint64_t stored);
 
 // ---------------------------------------------------------------------------------------------
 // cdf_hdf5_wire.cpp: the request and the answer
@@ -42,6 +48,8 @@ constexpr uint32_t CDF_ONLY_NAMES_MAX = 1000;
 /// reader states that to the program once it knows it, before it reads the values.
 struct CdfRequest {
     uint32_t cpu_seconds = 20;      // processor time the file may take, before it states more
+    uint32_t wall_ms = 20000;       // wall-clock time the file may take, before it states more
+    uint64_t fill_rate = 0;         // bytes of values never written a second of its time fills
     uint64_t rate = 0;              // bytes stored a second its limits grow by (0: none)
     uint32_t most_ms = 0;           // the most its limits grow to
     CdfStall stall = CDF_STALL_NONE;  // tests: where the reader stalls on this file

@@ -1,21 +1,23 @@
 // The reader child of netCDF-4 files: one serves the run and is replaced when it ends; it dies
 // with its parent and keeps none of its descriptors; files that stall cost the run a bounded
 // time and never make a valid file after them fail; a file's limit grows with what it stores,
-// and a file that stores nothing fills no memory; a reader stopped or killed from outside, and the short limit of a spent budget, are
-// no fault of the file, which is read again; the caller's own descriptors are never the
-// reader's; two threads take turns; without /proc files are read from memory and the reader's
-// memory limit still set; a copy that finds no memory names the limit it met.  Files are made
-// by ncgen.
+// values it never wrote take its time (a model run's file partly written reads) and a file
+// that stores nothing fills no memory; a reader stopped or killed from outside, and the short
+// limit of a spent budget, are no fault of the file, which is read again; the caller's own
+// descriptors are never the reader's; threads of a caller that take turns are served by the
+// one reader; without /proc files are read from memory and the reader's memory limit still
+// set; a copy that finds no memory names the limit it met.  Files are made by ncgen.
 #include "cdf4_util.h"
 #include "test_util.h"
-#include "vyk.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
 
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -67,7 +69,7 @@ struct StallPair {
 /// Why the netCDF-4 file nc failed ("" when it is not remembered as failing).
 std::string failure_of(const std::string &nc)
 {
-    char why[200] = "";
+    char why[400] = "";
     CDF_hdf5_failure(nc.c_str(), why, sizeof why);
     return why;
 }
@@ -334,9 +336,10 @@ uint64_t peak_memory(int pid)
 }
 
 // A file of 6 kB that states 700 million floats in chunks it never wrote (ncgen writes none of
-// them) is refused at once, naming the values it never wrote: it gets neither minutes of
-// reading nor gigabytes of the reader's memory (its reader stays far below 1 GiB).  A reader
-// that names only the int reads the same file (once the refusal is forgotten).
+// them) is refused at once, naming the values it never wrote and the fill its time (here 3 s)
+// gives: it gets neither minutes of reading nor gigabytes of the reader's memory (its reader
+// stays far below 1 GiB).  A reader that names only the int reads the same file (once the
+// refusal is forgotten).
 TEST_F(Cdf4Reader, FileThatStoresNothingFillsNoMemory)
 {
     CdfReaderLimits limits;
@@ -352,8 +355,8 @@ TEST_F(Cdf4Reader, FileThatStoresNothingFillsNoMemory)
     ASSERT_EQ(stat(nc.c_str(), &sb), 0);
     EXPECT_LT(sb.st_size, 16384);
     EXPECT_EQ(read_i(nc), -1);
-    EXPECT_EQ(failure_of(nc), "its variables hold 2.6 GiB of values it never wrote (at most "
-                              "512 MiB are read as fill)");
+    EXPECT_EQ(failure_of(nc), "its variables hold 2.6 GiB of values it never wrote, more than "
+                              "the 96.0 MiB that its time of 3 s fills at 32.0 MiB/s");
     const int reader = cdf_hdf5_reader();
     ASSERT_GT(reader, 0) << "the reader that refused the file still serves";
     const uint64_t peak = peak_memory(reader);
@@ -364,6 +367,97 @@ TEST_F(Cdf4Reader, FileThatStoresNothingFillsNoMemory)
     ASSERT_EQ(CDF_read_vars(only, 1), 0);
     EXPECT_EQ(read_i(nc), 7);
     CDF_read_vars(nullptr, 0);
+}
+
+// Values a file never wrote take its time: it reads as fill what its time fills at the fill
+// rate (here 1 MiB a second): 3 MiB in the 3 s every file has, more in the time that what it
+// stores gives it (here a second for every KiB), less in the short limit of a spent budget
+// (2 s of processor time, once a stalled file has spent the run's 3 s).  A file refused at the short limit
+// did not cause it, and reads once a valid file has given the budget back.  Rows in the order
+// read; "short" is the same file both times.
+TEST_F(Cdf4Reader, ValuesNeverWrittenTakeTheFilesTime)
+{
+    using cdf4test::StallAction;
+    cdf4test::ReaderStalls stalls(std::vector<StallAction>{{StallAction::LEAVE}});
+    CdfReaderLimits limits;
+    limits.wall_ms = 3000;
+    limits.budget_ms = 3000;
+    limits.spent_wall_ms = 2500;
+    limits.stored_per_second = 1024;
+    limits.most_ms = 6000;
+    limits.unwritten_per_second = uint64_t{1} << 20;
+    limits.stall_fd = stalls.fd();
+    limits.stall_name = "stall";
+    cdf_hdf5_set_limits(limits);
+    /// A file of i = 7, floats never written and floats written.
+    const auto file = [&](const std::string &name, int unwritten, int written) {
+        std::string values;
+        for (int k = 0; k < written; k++)
+            values += k == 0 ? "0.5" : ", 0.5";
+        return make_nc4(dir, name,
+                        "netcdf f {\ndimensions:\n\tn = 1 ;\n\tbig = " +
+                            std::to_string(unwritten) + " ;\n\tm = " +
+                            std::to_string(std::max(written, 1)) +
+                            " ;\nvariables:\n\tint i(n) ;\n\tfloat v(big) ;\n"
+                            "\t\tv:_ChunkSizes = 65536 ;\n\tfloat w(m) ;\ndata:\n i = 7 ;\n" +
+                            (written > 0 ? " w = " + values + " ;\n" : "") + "}\n");
+    };
+    const std::string shorter = file("short", 720896, 0);
+    const std::string spent = ", the short limit of each file once earlier files of this run "
+                              "passed their limits for 3 s";
+    const struct {
+        std::string nc;
+        std::string why;  // "" the file reads
+    } rows[] = {
+        {file("lone", 1048576, 0), "its variables hold 4.0 MiB of values it never wrote, more "
+                                   "than the 3.0 MiB that its time of 3 s fills at 1.0 MiB/s"},
+        {file("grown", 1048576, 1280), ""},
+        {small_nc4(dir, "stall", 7), "its reading took more than 3 s"},
+        {shorter, "its variables hold 2.8 MiB of values it never wrote, more than the 2.0 MiB "
+                  "that its time of 2 s fills at 1.0 MiB/s" + spent},
+        {small_nc4(dir, "valid", 7), ""},
+        {shorter, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.nc);
+        EXPECT_EQ(read_i(row.nc), row.why.empty() ? 7 : -1);
+        EXPECT_EQ(failure_of(row.nc), row.why);
+    }
+}
+
+// A model run's file whose later steps are not written yet: 200 steps of 1000 x 1000 floats,
+// 60 of them written (deflated: the file holds a few hundred kB), leave 534 MiB of values never
+// written, which the limits every file has read as fill: the written steps read as written,
+// the others as the fill value.  (A step is read with its whole variable: the copy holds the
+// 800 MB of all the steps.)
+TEST_F(Cdf4Reader, ModelRunWithStepsNotWrittenYetReads)
+{
+    const std::string nc = dir.file("run.nc");
+    const std::string script =
+        "import sys, numpy, netCDF4\n"
+        "ds = netCDF4.Dataset(sys.argv[1], 'w')\n"
+        "ds.createDimension('frtime', 200)\n"
+        "ds.createDimension('lat', 1000)\n"
+        "ds.createDimension('lon', 1000)\n"
+        "v = ds.createVariable('T', 'f4', ('frtime', 'lat', 'lon'), zlib=True,\n"
+        "                      chunksizes=(1, 1000, 1000))\n"
+        "for k in range(60):\n"
+        "    v[k] = numpy.full((1000, 1000), 250 + k, 'f4')\n"
+        "ds.close()\n";
+    const vyktest::RunResult made =
+        run("/usr/bin/python3 -c " + quote(script) + " " + quote(nc));
+    ASSERT_EQ(made.status, 0) << "python3-netcdf4 must be installed: " << made.err;
+    struct stat sb {};
+    ASSERT_EQ(stat(nc.c_str(), &sb), 0);
+    EXPECT_LT(sb.st_size, 1 << 20);
+    ASSERT_GE(CDF_open(nc.c_str(), 0), 0) << failure_of(nc);
+    const int t = CDF_get_var("T");
+    for (const auto &[step, want] : {std::pair{0L, 250.0f}, {59L, 309.0f}, {60L, NC_FILL_FLOAT},
+                                     {199L, NC_FILL_FLOAT}}) {
+        ASSERT_EQ(CDF_set_pos(3, step, 999L, 500L), 0);
+        EXPECT_EQ(CDF_get_float(t), want) << step;
+    }
+    EXPECT_EQ(failure_of(nc), "");
 }
 
 // A reader ended by a signal from outside (kill -9) while it reads a valid file, or in the
@@ -421,18 +515,21 @@ TEST_F(Cdf4Reader, DescriptorsTheCallerOpenedAreNeverTheReaders)
     }
 }
 
-// Two threads of a caller reading netCDF-4 files at once take turns at the one reader: every
-// read gives its file's image, from the reader that runs.  The reader is started before the
-// threads: the sanitizer's allocator is not made safe to fork, and a reader forked while the
-// other thread allocates could find it locked for good.
+// A caller of several threads that take turns at the library, as its contract asks (one call
+// at a time, here under the caller's own lock), is served by the one reader whichever thread
+// calls: every read gives its file's image.  The reader is started before the threads: the
+// sanitizer's allocator is not made safe to fork, and a reader forked while the other thread
+// allocates could find it locked for good.
 TEST_F(Cdf4Reader, ThreadsTakeTurnsAtTheReader)
 {
     const std::string files[2] = {small_nc4(dir, "t1", 1), small_nc4(dir, "t2", 2)};
     ASSERT_EQ(read_i(files[0]), 1);
     const pid_t reader = cdf_hdf5_reader();
+    std::mutex turns;  // the caller's, not the library's
     int read_whole[2] = {0, 0};
     auto reads = [&](int k) {
         for (int n = 0; n < 10; n++) {
+            const std::lock_guard<std::mutex> turn(turns);
             const int fd = open(files[k].c_str(), O_RDONLY | O_CLOEXEC);
             std::vector<unsigned char> image;
             std::vector<CdfLeftOut> left_out;

@@ -14,8 +14,9 @@
 // chunk of millions of records in a file of a few) is refused before anything is read.  What
 // the file stores for each variable (the chunks written) is asked of the HDF5 library, which
 // holds the file open beside netCDF's layer: the file's limits grow with that, and values that
-// were never written (read as fill) are bounded, so that a file of a few kB stating billions of
-// values neither keeps the reader for minutes nor fills its memory.
+// were never written (read as fill) take the file's time, which bounds them (a model run's file
+// whose later steps are not written yet reads; a file of a few kB stating billions of values
+// neither keeps the reader for minutes nor fills its memory).
 #include "cdf_internal.h"
 #include "proc_internal.h"
 #include "vykstr.h"
@@ -133,7 +134,7 @@ wide padded(wide n)
 class Copy {
 public:
     Copy(int in, uint64_t file_size, uint64_t limit, const std::vector<std::string> *only,
-         const std::function<void(uint64_t)> &stated)
+         const std::function<uint64_t(uint64_t)> &stated)
         : in_(in), file_size_(file_size), limit_(limit), only_(only), stated_(stated)
     {
     }
@@ -159,7 +160,8 @@ public:
             wide stored = 0;
             for (const Var &v : vars_)
                 stored += v.stored;
-            stated_(static_cast<uint64_t>(std::min<wide>(stored, file_size_)));
+            if (unwritten_ > stated_(static_cast<uint64_t>(std::min<wide>(stored, file_size_))))
+                return CDF_COPY_UNWRITTEN;
         }
         const int mode = NC_CLOBBER | (cdf5_ ? NC_64BIT_DATA : NC_64BIT_OFFSET);
         if (const int status = nc_create_mem("image", mode, static_cast<size_t>(estimate_), &out_);
@@ -205,8 +207,8 @@ private:
     }
 
     /// The dimensions and variables to copy, the record dimension, the form of the image and
-    /// its size, and what the file stores for them; a variable of huge chunks, an image past the
-    /// limit or more values never written than CDF_UNWRITTEN_MAX refuse the file.
+    /// its size, and what the file stores for them and leaves unwritten; a variable of huge
+    /// chunks or an image past the limit refuse the file.
     int plan()
     {
         if (!plan_dims() || !plan_vars() || !note_groups(in_, 0))
@@ -233,7 +235,7 @@ private:
         if (estimate_ > limit_)
             return CDF_COPY_TOO_LARGE;
         measure_storage();
-        return unwritten_ > CDF_UNWRITTEN_MAX ? CDF_COPY_UNWRITTEN : CDF_COPY_DONE;
+        return CDF_COPY_DONE;
     }
 
     /// What the file stores for each variable to copy, and its values never written: asked of
@@ -774,7 +776,8 @@ private:
     uint64_t file_size_;  // bytes of the file: the most it can store
     uint64_t limit_;
     const std::vector<std::string> *only_;  // the variables to copy; null: every one
-    const std::function<void(uint64_t)> &stated_;  // told the bytes of the values to be read
+    // told the bytes stored for the values to be read; gives the most never written
+    const std::function<uint64_t(uint64_t)> &stated_;
     wide estimate_ = 0;  // bytes of the image (sized only after the limit is checked)
     wide unwritten_ = 0;  // bytes of values never written of the variables to copy
     bool cdf5_ = false;
@@ -830,7 +833,7 @@ int open_input(int fd, std::vector<unsigned char> *whole, int *in, uint64_t *siz
 
 int cdf_hdf5_copy(int fd, uint64_t limit, void **image, size_t *size, std::string *notes,
                   const std::vector<std::string> *only,
-                  const std::function<void(uint64_t)> &stated)
+                  const std::function<uint64_t(uint64_t)> &stated)
 {
     nc_set_chunk_cache(CHUNK_CACHE, CHUNK_CACHE_SLOTS, 0.75f);
     std::vector<unsigned char> whole;

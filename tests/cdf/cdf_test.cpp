@@ -1,7 +1,6 @@
 // netCDF access layer: reads of files made by ncgen, files written by the layer checked with
 // ncdump, hostile and damaged files, outputs that fail or are refused.
 #include "test_util.h"
-#include "vyk.h"
 #include "vykcdf.h"
 
 #include <gtest/gtest.h>
