@@ -31,6 +31,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <string>
 #include <sys/ipc.h>
 #include <sys/msg.h>
 #include <sys/socket.h>
@@ -121,6 +122,9 @@ struct State {
 // A fresh record: every wait over (SIGALRM the program's again, the waits' timer deleted) and
 // the messaging's sockets closed (each checked as its own first).  Defined below the waits.
 void reset_record(State &st);
+/// Waits begun and not ended (MQ_enable_alarm without its MQ_disable_alarm): named, and ended
+/// when close is set.
+int left_open(State &st, std::string &what, bool close);
 State &state() { return vyk::state_record<State>(); }
 
 // Whether the default handler prints its message (the warning level when it was installed).
@@ -723,6 +727,15 @@ void reset_record(State &st)
     intrp_loud = 1;
     waiting = 0;
     timed_out = 0;
+}
+
+int left_open(State &st, std::string &what, bool close)
+{
+    if (st.waits == 0) return 0;
+    what += "  " + std::to_string(st.waits) +
+            " wait(s) of the loop window messaging begun and not ended\n";
+    if (close) end_every_wait();
+    return 1;
 }
 
 // Formats the code character of n and the text (at most MQ_TEXT_MAX characters) into out,

@@ -30,12 +30,13 @@
 // outputs and their undo journal, the X connection): a reset never drops it, which would leak
 // it or leave it unfinished.  Its record says so beside its declaration, and may declare
 // `int left_open(State &st, std::string &what, bool close)`: what the record holds open, one
-// line each appended to what, closed too when close is set, and how many.  The file layer,
-// whose streams and undo records the others' closes end, declares `left_open_late` instead,
-// asked after every left_open: it finds only what no other record holds.  A record that lasts
-// whole is reached through vyk::lasting_record, which enters only that check.  A value
-// computed once from the constant tables, the same in every process, stays in first_use
-// (first_use_internal.h).
+// line each appended to what, closed too when close is set, and how many; a record that is
+// reset may declare it too, for what a caller began and must end (the loop window waits,
+// whose reset ends them as well).  The file layer, whose streams and undo records the others'
+// closes end, declares `left_open_late` instead, asked after every left_open: it finds only
+// what no other record holds.  A record that lasts whole is reached through
+// vyk::lasting_record, which enters only that check.  A value computed once from the constant
+// tables, the same in every process, stays in first_use (first_use_internal.h).
 #pragma once
 
 #include <atomic>
