@@ -50,7 +50,7 @@ void ended_before_the_tests()
 }
 
 /// The signals whose actions the library or the tests change for a while.
-constexpr int WATCHED_SIGNALS[] = {SIGALRM, SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGCHLD};
+constexpr int WATCHED_SIGNALS[] = {SIGALRM, SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGCHLD, SIGXFSZ};
 
 /// What the process had when a test began, that the test must give back.
 struct Start {
