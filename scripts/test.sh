@@ -49,6 +49,12 @@ skipped() {  # skipped BUILD
     }' "$1/Testing/Temporary/LastTest.log"
 }
 
+# The tests of a suite that share a process run in a shuffled order, the same in both trees: a
+# seed chosen for this run (or VYK_TEST_SEED, to run an order again), which ctest passes on
+# (tests/test_labels.cmake).
+export VYK_TEST_SEED=${VYK_TEST_SEED:-$((RANDOM % 99999 + 1))}
+echo "== tests shuffled with seed $VYK_TEST_SEED (run the same order again: VYK_TEST_SEED=$VYK_TEST_SEED scripts/test.sh)"
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for build in "$debug" "$release"; do
@@ -60,7 +66,7 @@ for build in "$debug" "$release"; do
   status=0
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$build" -j "$((jobs + 1))" --output-on-failure || status=$?
-  echo "== tests in $build: $(skipped "$build")"
+  echo "== tests in $build (seed $VYK_TEST_SEED): $(skipped "$build")"
   [ "$status" -eq 0 ] || exit "$status"
   step "tests in $build"
 done

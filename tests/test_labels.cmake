@@ -28,17 +28,18 @@
 # sanitizers' set-up and the leak check at the end), so the tests of a suite that have the
 # same kinds run together, in one process, as one test of ctest: named after the suite (or the
 # instance, prefix/suite), followed by its kind where it has one ("GrdCmd:program"), with
-# their labels; it passes when all of its tests pass.  Apart, each in a process of its own
-# under its own name, run:
+# their labels, in a shuffled order (vyk_test_seed); it passes when all of its tests pass.
+# The programs' main starts every test from the library's fresh state and fails one that
+# leaves something open behind (tests/common/test_main.cpp), so that no test counts on the
+# ones before it.  Apart, each in a process of its own under its own name, run:
 #   - the tests of the x11, fault and build kinds: an X test changes the state of its display
 #     and of the library's windows, a fault test's skip is reported, a build keeps its own
 #     time-out;
-#   - the tests listed in VYK_TESTS_alone (test_kinds.cmake): they count on the library's
-#     process-wide state as a fresh process has it (the resources, the message settings, the
-#     tables read once), which the tests before them in their suite change.
-# A test that fails with its suite but passes alone (the suite's test of ctest fails; the
-# program run with --gtest_filter=Suite.Test passes) is added to VYK_TESTS_alone.  A test that
-# can skip is of the fault kind: one that skipped among its suite's would fail the suite.
+#   - the tests listed in VYK_TESTS_alone (test_kinds.cmake), each with the reason it needs a
+#     process of its own.
+# A test that fails with its suite but passes alone is a fault of the test that ran before it
+# (what it left behind) or of a reset: the suite's output names the seed that shows it.  A test
+# that can skip is of the fault kind: one that skipped among its suite's would fail the suite.
 
 set(VYK_TEST_TIMEOUT 240)
 set(VYK_TEST_TIMEOUT_x11 300)
@@ -107,6 +108,19 @@ function(vyk_label_tests folder)
   endforeach()
 endfunction()
 
+# The seed of the order in which the tests of a suite run together: VYK_TEST_SEED from the
+# environment of ctest (1 to 99999), else the day's (the same all day, another tomorrow).
+# GoogleTest prints it at the head of the suite's output ("Randomizing tests' orders with a
+# seed of N"), and VYK_TEST_SEED=N ctest ... runs the same order again.
+function(vyk_test_seed seed_var)
+  set(seed "$ENV{VYK_TEST_SEED}")
+  if(NOT seed MATCHES "^[1-9][0-9]?[0-9]?[0-9]?[0-9]?$")
+    string(TIMESTAMP seconds "%s" UTC)
+    math(EXPR seed "${seconds} / 86400 % 99999 + 1")
+  endif()
+  set(${seed_var} ${seed} PARENT_SCOPE)
+endfunction()
+
 # Adds the GoogleTest tests NAMES of FOLDER's test program PROGRAM, run in DIR: those that run
 # apart one by one, then one test for each suite's others of the same kinds.
 function(vyk_add_tests folder program dir)
@@ -135,9 +149,11 @@ function(vyk_add_tests folder program dir)
       list(APPEND tests_${group} ${name})
     endif()
   endforeach()
+  vyk_test_seed(seed)
   foreach(group IN LISTS groups)
     list(JOIN tests_${group} ":" filter)
-    add_test("${group}" "${program}" "--gtest_filter=${filter}" --gtest_also_run_disabled_tests)
+    add_test("${group}" "${program}" "--gtest_filter=${filter}" --gtest_also_run_disabled_tests
+      --gtest_shuffle --gtest_random_seed=${seed})
     list(LENGTH tests_${group} count)
     # The larger groups start first, so that none is left to run alone at the end.
     set_tests_properties("${group}" PROPERTIES WORKING_DIRECTORY "${dir}"

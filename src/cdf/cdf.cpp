@@ -15,6 +15,7 @@
 #include "vykfile.h"
 #include "vykcdf.h"
 #include "cdf_internal.h"
+#include "vyk_state_internal.h"
 
 #include <netcdf.h>
 
@@ -42,14 +43,23 @@ struct State {
     long start[CDF_MAX_DIMS] = {};
     long count[CDF_MAX_DIMS] = {};
     int ndim = 0;
-    /// Whether the library's error option has been set by this layer.
+    /// Whether the library's error option has been set by this layer, and the option the
+    /// library had before.
     bool started = false;
+    int library_options = 0;
 };
-constinit State st{};
+/// A fresh record, the library's error option as this layer found it.
+void reset_record(State &st)
+{
+    if (st.started) ncopts = st.library_options;
+    vyk::fresh(st);
+}
+State &state() { return vyk::state_record<State>(); }
 
 /// Whether the current file holds every byte that reading the block needs.
 bool within_file(const char *func, int var, const long *start, const long *count)
 {
+    State &st = state();
     return cdf_within_file(st.fd, func, var, start, count);
 }
 
@@ -61,6 +71,7 @@ bool fits_nclong(long v)
 /// A value operation may go ahead: a file is current and a variable is named.
 inline bool usable(int var)
 {
+    State &st = state();
     return st.fd != -1 && var != -1;
 }
 
@@ -68,6 +79,7 @@ inline bool usable(int var)
 /// dims is -1), so that the library moves exactly what the caller's memory holds.
 bool check_var(const char *func, int var, nc_type type, int dims)
 {
+    State &st = state();
     cdf_start_library();
     nc_type t;
     int nd = 0;
@@ -87,6 +99,7 @@ bool check_var(const char *func, int var, nc_type type, int dims)
 /// Values in the current block.
 size_t block_size()
 {
+    State &st = state();
     size_t n = 1;
     for (int i = 0; i < st.ndim; i++)
         n *= static_cast<size_t>(st.count[i]);
@@ -95,6 +108,7 @@ size_t block_size()
 
 int put1(const char *func, int var, nc_type type, const void *value)
 {
+    State &st = state();
     if (!usable(var))
         return 0;
     if (!check_var(func, var, type, -1))
@@ -105,6 +119,7 @@ int put1(const char *func, int var, nc_type type, const void *value)
 /// Reads one value; false leaves *value alone.
 bool get1(const char *func, int var, nc_type type, void *value)
 {
+    State &st = state();
     return check_var(func, var, type, -1) && within_file(func, var, st.start, nullptr) &&
            ncvarget1(st.fd, var, st.start, value) != -1;
 }
@@ -121,6 +136,7 @@ template <class T> T get_value(const char *func, int var, nc_type type, T miss)
 
 int put_block(const char *func, int var, nc_type type, const void *array)
 {
+    State &st = state();
     if (!usable(var))
         return 0;
     if (array == nullptr || !check_var(func, var, type, st.ndim))
@@ -130,6 +146,7 @@ int put_block(const char *func, int var, nc_type type, const void *array)
 
 template <class T> int get_block(const char *func, int var, nc_type type, T *array, T miss)
 {
+    State &st = state();
     if (!usable(var) || array == nullptr)
         return -1;
     if (cdf_read_typed(func, var, type, st.ndim, st.start, st.count, array))
@@ -140,6 +157,7 @@ template <class T> int get_block(const char *func, int var, nc_type type, T *arr
 
 int def_over_shape(const char *name, nc_type type)
 {
+    State &st = state();
     int dims[CDF_MAX_DIMS];
     for (int i = 0; i < st.ndim; i++)
         dims[i] = static_cast<int>(st.start[i]);
@@ -148,6 +166,7 @@ int def_over_shape(const char *name, nc_type type)
 
 int put_att(int id, const char *name, nc_type type, int len, const void *value)
 {
+    State &st = state();
     cdf_start_library();
     return ncattput(st.fd, id, name, type, len, value) == -1 ? -1 : 0;
 }
@@ -172,6 +191,7 @@ bool valid_entries(int num, const long *a)
 /// Sets the first num entries; the rest start at 0 with a count of 1.
 void set_entries(int num, const long *s, const long *c)
 {
+    State &st = state();
     for (int i = 0; i < CDF_MAX_DIMS; i++) {
         st.start[i] = i < num ? s[i] : 0;
         st.count[i] = i < num && c != nullptr ? c[i] : 1;
@@ -207,6 +227,7 @@ bool numeric(nc_type type)
 /// CDF_MAX_DIMS for -1: one value), with the warning otherwise.
 bool number_var(const char *func, int var, nc_type *t, int dims)
 {
+    State &st = state();
     cdf_start_library();
     int nd = 0;
     if (ncvarinq(st.fd, var, nullptr, t, &nd, nullptr, nullptr) == -1)
@@ -226,11 +247,12 @@ bool number_var(const char *func, int var, nc_type *t, int dims)
 /// be read.
 bool get_number(int var, double *out)
 {
+    State &st = state();
     nc_type t;
     if (!usable(var) || !number_var("CDF_get_number", var, &t, -1) ||
         !within_file("CDF_get_number", var, st.start, nullptr))
         return false;
-    return as_number_type(t, [var, out](auto zero) {
+    return as_number_type(t, [var, out, &st](auto zero) {
         decltype(zero) v;
         if (ncvarget1(st.fd, var, st.start, &v) == -1)
             return false;
@@ -243,6 +265,7 @@ bool get_number(int var, double *out)
 /// then all -9999).
 bool get_numbers(int var, double *array)
 {
+    State &st = state();
     const bool ok = usable(var) && cdf_read_numbers("CDF_get_number_array", var, st.ndim,
                                                     st.start, st.count, array);
     if (!ok)
@@ -253,6 +276,7 @@ bool get_numbers(int var, double *array)
 /// Makes id (a file just opened, or -1) current, with its layout kept.
 int become_current(int id, CdfFileLayout *layout)
 {
+    State &st = state();
     st.fd = cdf_keep_layout(id, layout);
     return st.fd;
 }
@@ -261,12 +285,15 @@ int become_current(int id, CdfFileLayout *layout)
 
 int cdf_current_fd()
 {
+    State &st = state();
     return st.fd;
 }
 
 void cdf_start_library()
 {
+    State &st = state();
     if (!st.started) {
+        st.library_options = ncopts;
         ncopts &= ~NC_FATAL;
         st.started = true;
     }
@@ -289,6 +316,7 @@ std::string cdf_file_name(int id)
 
 void cdf_complain(const char *func, const char *what, int var)
 {
+    State &st = state();
     if (!(ncopts & NC_VERBOSE))
         return;
     char name[NC_MAX_NAME + 1];
@@ -309,6 +337,7 @@ bool cdf_att_left_out(int id, int var, const char *att, std::string *why)
 bool cdf_read_typed(const char *func, int var, int type, int nd, const long *start,
                     const long *count, void *out)
 {
+    State &st = state();
     return check_var(func, var, static_cast<nc_type>(type), nd) &&
            within_file(func, var, start, count) && ncvarget(st.fd, var, start, count, out) != -1;
 }
@@ -316,6 +345,7 @@ bool cdf_read_typed(const char *func, int var, int type, int nd, const long *sta
 bool cdf_read_numbers(const char *func, int var, int nd, const long *start, const long *count,
                       double *out)
 {
+    State &st = state();
     nc_type t;
     if (!number_var(func, var, &t, nd) || !within_file(func, var, start, count))
         return false;
@@ -346,12 +376,15 @@ bool cdf_read_numbers(const char *func, int var, int nd, const long *start, cons
 
 int CDF_set_fd(int val)
 {
+    State &st = state();
     st.fd = val;
     return 0;
 }
 
 int CDF_print_errors(int val)
 {
+    State &st = state();
+    if (!st.started) st.library_options = ncopts;
     ncopts = val == 1 ? NC_VERBOSE : 0;
     st.started = true;
     return 0;
@@ -363,6 +396,7 @@ CDF_quiet::~CDF_quiet() { ncopts = saved_; }
 
 int CDF_open(const char *filename, int access)
 {
+    State &st = state();
     if (access < 0 || access > 2)
         return st.fd;
     cdf_start_library();
@@ -386,6 +420,7 @@ int CDF_open(const char *filename, int access)
 
 int CDF_open_fd(const char *filename, int fd)
 {
+    State &st = state();
     cdf_start_library();
     if (filename == nullptr || fd < 0) {
         st.fd = -1;
@@ -408,6 +443,7 @@ int CDF_open_input(const char *filename, const char *who)
 
 int CDF_close_input(int id)
 {
+    State &st = state();
     if (id < 0)
         return -1;
     cdf_start_library();
@@ -446,6 +482,7 @@ int CDF_header_ok(const char *filename, const char *who)
 
 int CDF_def_dim(const char *name, int size)
 {
+    State &st = state();
     if (name == nullptr)
         return -1;
     cdf_start_library();
@@ -454,12 +491,14 @@ int CDF_def_dim(const char *name, int size)
 
 int CDF_end_def()
 {
+    State &st = state();
     cdf_start_library();
     return ncendef(st.fd) == -1 ? -1 : 0;
 }
 
 int CDF_close()
 {
+    State &st = state();
     if (st.fd == -1)
         return -1;
     return CDF_close_output(st.fd, 0);
@@ -467,6 +506,7 @@ int CDF_close()
 
 int CDF_close_output(int id, int failed)
 {
+    State &st = state();
     if (id < 0)
         return -1;
     cdf_start_library();
@@ -479,6 +519,7 @@ int CDF_close_output(int id, int failed)
 
 int CDF_get_dim(const char *name)
 {
+    State &st = state();
     if (name == nullptr)
         return -1;
     cdf_start_library();
@@ -487,6 +528,7 @@ int CDF_get_dim(const char *name)
 
 int CDF_get_var(const char *name)
 {
+    State &st = state();
     if (name == nullptr)
         return -1;
     cdf_start_library();
@@ -495,6 +537,7 @@ int CDF_get_var(const char *name)
 
 int CDF_not_read(const char *name, char *why, size_t size)
 {
+    State &st = state();
     std::string text;
     if (st.fd == -1 || !cdf_left_out(st.fd, name, nullptr, &text))
         return 0;
@@ -505,6 +548,7 @@ int CDF_not_read(const char *name, char *why, size_t size)
 
 int CDF_get_dim_size(int dim)
 {
+    State &st = state();
     cdf_start_library();
     if (dim == -1 && (ncinquire(st.fd, nullptr, nullptr, nullptr, &dim) == -1 || dim < 0))
         return -1;
@@ -525,6 +569,7 @@ int CDF_get_dim_size(int dim)
 
 int CDF_get_var_info(int var, int *type, long *dims)
 {
+    State &st = state();
     if (st.fd == -1 || var < 0)
         return -1;
     cdf_start_library();
@@ -546,6 +591,7 @@ int CDF_get_var_info(int var, int *type, long *dims)
 
 int CDF_def_var_list(const char *name, int type, int ndims, const int *dims)
 {
+    State &st = state();
     if (name == nullptr || ndims < 0 || ndims > CDF_MAX_DIMS || (ndims > 0 && dims == nullptr))
         return -1;
     cdf_start_library();
@@ -616,6 +662,7 @@ int CDF_put_glob_att(const char *name, const char *value)
 
 int CDF_get_glob_att(const char *name, char *value, int size)
 {
+    State &st = state();
     if (value == nullptr || size <= 0)
         return -1;
     value[0] = '\0';
@@ -746,6 +793,7 @@ int CDF_put_byte_array(int var, const char *array)
 
 int CDF_put_str(int var, const char *str)
 {
+    State &st = state();
     if (!usable(var))
         return 0;
     if (str == nullptr || st.ndim >= CDF_MAX_DIMS ||
@@ -838,6 +886,7 @@ int CDF_get_values(int var, const CDF_packing &p, double *array)
 
 int CDF_get_str(int var, int len, char *str)
 {
+    State &st = state();
     if (!usable(var) || str == nullptr || len < 0)
         return 0;
     long s[CDF_MAX_DIMS], c[CDF_MAX_DIMS];

@@ -4,7 +4,7 @@
 #include "vykfile.h"
 #include "vykmess.h"
 #include "cdf_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <netcdf.h>
 
@@ -25,12 +25,14 @@ struct State {
     /// The last file named for counting more records than it holds (name and counts), so
     /// that a file looked at and then opened is named once.
     std::string counted;
-    /// The layouts of the classic files open for reading, by netCDF id.
+    /// The layouts of the classic files open for reading, by netCDF id.  Lasts: each file is
+    /// its caller's to close.
     std::map<int, CdfFileLayout> layouts;
 };
+void reset_record(State &st) { vyk::fresh_keeping(st, &State::layouts); }
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// A bounded reader of the header of a classic netCDF file (versions 1, 2 and 5).  The library

@@ -8,6 +8,7 @@
 #include "cdf_internal.h"
 #include "proc_internal.h"
 #include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <netcdf.h>
 #include <netcdf_mem.h>
@@ -46,14 +47,18 @@ struct Output {
     FILE *file = nullptr;
 };
 
-// The component's state; the member initialisers are the start values.
+// The component's state; the member initialisers are the start values.  Lasts: each output
+// is its caller's to close.
 struct State {
     /// The files written through CDF_create_output and not closed yet, by netCDF id.
     std::map<int, Output> outputs;
 };
+/// The netCDF ids open in this process, outputs and inputs (the held table's aside): each
+/// named (and closed when close is set, an output given up, a file changed in place put back).
+int left_open(State &st, std::string &what, bool close);
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::lasting_record<State>();
 }
 
 /// Keeps the library's table of open files from being freed between files (see empty_classic):
@@ -62,7 +67,27 @@ struct HeldTable {
     int id = -1;
     HeldTable() { nc_open_mem("empty", NC_NOWRITE, sizeof empty_classic, empty_classic, &id); }
 };
-void hold_file_table() { vyk::first_use<HeldTable>(); }
+int hold_file_table() { return vyk::first_use<HeldTable>().id; }
+
+/// The library numbers the files it has open from 1 up, taking the lowest number free, and
+/// makes a file's id of its number shifted by 16 bits; the first numbers are looked at.
+constexpr int ID_SHIFT = 16;
+constexpr int IDS_LOOKED_AT = 1024;
+
+int left_open(State &, std::string &what, bool close)
+{
+    const int held = hold_file_table();
+    int left = 0;
+    for (int n = 1; n < IDS_LOOKED_AT; n++) {
+        const int id = n << ID_SHIFT;
+        int format;
+        if (id == held || nc_inq_format(id, &format) != NC_NOERR) continue;
+        what += "  netCDF id " + std::to_string(id) + " open: " + cdf_file_name(id) + "\n";
+        left++;
+        if (close) CDF_close_output(id, 1);
+    }
+    return left;
+}
 
 /// Zero bytes after a file served from memory: the library reads the header in blocks of up
 /// to 4096 bytes and refuses a block that passes the end of the memory, where a file on disk

@@ -27,7 +27,7 @@
 #include "vykcdf.h"
 #include "cdf_hdf5_internal.h"
 #include "proc_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <netcdf.h>
 
@@ -93,7 +93,7 @@ struct State {
 };
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// Forgets the file that last failed.

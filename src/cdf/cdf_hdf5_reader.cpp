@@ -34,7 +34,8 @@ namespace {
 /// most cdf_image_max() bytes): a slab of values, the library's own.
 constexpr uint64_t CHILD_MEMORY_MORE = uint64_t{512} << 20;
 
-// The component's state; the member initialisers are the start values.
+// The component's state; the member initialisers are the start values.  Lasts across the
+// library's resets (vyk_state_internal.h): the child serves the process until its end.
 struct State {
     /// The reader child that serves this process (-1: none) and the process that started it (a
     /// process forked from the program after that starts its own).

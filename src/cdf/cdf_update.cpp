@@ -11,7 +11,7 @@
 #include "cdf_internal.h"
 #include "file_journal_internal.h"
 #include "proc_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <netcdf.h>
 
@@ -36,14 +36,15 @@ struct Update {
     Journal *journal = nullptr;  // what puts it back: its size and its header's record count
 };
 
-// The component's state; the member initialisers are the start values.
+// The component's state; the member initialisers are the start values.  Lasts: each update
+// is its caller's to close (the access layer names the ids left open).
 struct State {
     /// The files opened through CDF_update_output and not closed yet, by netCDF id.
     std::map<int, Update> updates;
 };
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::lasting_record<State>();
 }
 
 /// Whether the file of an update is whole after the library closed it: a sound header that

@@ -7,6 +7,7 @@
 #include "vykbase.h"
 #include "vykmess.h"
 #include "vykdate.h"
+#include "vyk_state_internal.h"
 
 #include <climits>
 #include <cmath>
@@ -39,7 +40,7 @@ struct State {
     Date to_struct_date = {VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS,
                            VYK_MISS, VYK_MISS, VYK_MISS, VYK_MISS};
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 // Leap days since 1970 by the four-year rule: trunc((year - 1900) / 4) - 17, one less in
 // January and February of a year divisible by four.
@@ -123,6 +124,7 @@ int DATE_print(M_type level, const Date *date)
 // nothing.
 int DATE_set_TZ(const char *zone)
 {
+    State &st = state();
     if (!zone || !*zone) return 0;
     st.tz_str[0] = ' ';
     if (*zone == '-') {
@@ -144,11 +146,11 @@ int DATE_set_TZ(const char *zone)
     return 0;
 }
 
-int DATE_get_tz_off() { return st.tz_off; }
+int DATE_get_tz_off() { return state().tz_off; }
 
-const char *DATE_get_tz_str() { return st.tz_str; }
+const char *DATE_get_tz_str() { return state().tz_str; }
 
-int DATE_get_tz_pm() { return st.tz_pm; }
+int DATE_get_tz_pm() { return state().tz_pm; }
 
 int DATE_get_current_str(char *buf)
 {
@@ -283,6 +285,7 @@ struct tm *DATE_get_localtime(int64_t secs)
 
 Date *DATE_to_struct(int year, int month, int day, int hour, int min)
 {
+    State &st = state();
     st.to_struct_date.year = year;
     st.to_struct_date.month = month;
     st.to_struct_date.day = day;

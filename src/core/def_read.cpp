@@ -24,7 +24,7 @@
 #include "vykstr.h"
 #include "vykfile.h"
 #include "vykresrc.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -62,9 +62,15 @@ struct State {
     int num_match = 0;  // open levels, those nested beyond MAX_LEVEL included
     int matches = 1;
 };
+// Fresh tags and matches, the defaults file being read closed.
+void reset_record(State &st)
+{
+    if (st.def_file) FILE_close(st.def_file);
+    vyk::fresh(st);
+}
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }

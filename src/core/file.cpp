@@ -32,7 +32,7 @@
 #include "vykresrc.h"
 #include "file_internal.h"
 #include "own_fd_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -55,11 +55,27 @@ struct State {
     /// Set by VYK_share; kept for callers that store it, read by nobody.
     int shared = 1;
     /// The streams opened by FILE_open through popen, so that FILE_close can pclose them.
+    /// Lasts: each is its caller's to close.
     std::vector<FILE *> pipes;
 };
+
+/// A fresh record; the pipes open stay.
+void reset_record(State &st) { vyk::fresh_keeping(st, &State::pipes); }
+
+/// The pipes left open, each named (and closed when close is set).
+int left_open_late(State &st, std::string &what, bool close)
+{
+    const std::vector<FILE *> left = st.pipes;
+    for (FILE *fp : left) {
+        what += "  a pipe to a command open (descriptor " + std::to_string(fileno(fp)) + ")\n";
+        if (close) FILE_close(fp);
+    }
+    return static_cast<int>(left.size());
+}
+
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// Longest user name after '~'.

@@ -9,7 +9,7 @@
 #include "vykdate.h"
 #include "vykproc.h"
 #include "vykresrc.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +30,7 @@ struct State {
 };
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 bool is_digit(char c) { return isdigit(static_cast<unsigned char>(c)) != 0; }

@@ -17,7 +17,7 @@
 // it.  A handler, unlike an ignored signal, goes back to the default in a program the process
 // starts.
 #include "file_journal_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -61,7 +61,11 @@ struct State {
     char handler_copy[COPY_CHUNK] = {};
 };
 // Never destroyed: the exit and the handler read the records after the static destructors.
-State &state() { return vyk::first_use<State>(); }
+// Lasts: each record is its output's until the output ends, which ends it.
+/// The records of this process not ended: each named.  They are not ended here: the close of
+/// their outputs (asked too) ends them.
+int left_open_late(State &st, std::string &what, bool close);
+State &state() { return vyk::lasting_record<State>(); }
 
 JournalPhase phase_of(const Journal &j) { return static_cast<JournalPhase>(j.phase); }
 
@@ -279,6 +283,20 @@ void abandon_unfinished()
     for (Block *b = &state().first; b != nullptr; b = b->next)
         for (Journal &j : b->records)
             if (j.owner == me && live(j)) journal_abandon(&j);
+}
+
+int left_open_late(State &st, std::string &what, bool)
+{
+    int left = 0;
+    const pid_t me = getpid();
+    for (Block *b = &st.first; b != nullptr; b = b->next)
+        for (const Journal &j : b->records)
+            if (j.owner == me && phase_of(j) != JournalPhase::ended) {
+                what += std::string("  an undo record of ") + (j.name[0] ? j.name : "a file") +
+                        " not ended\n";
+                left++;
+            }
+    return left;
 }
 
 /// A free record, in a new block when every one is taken (the watched signals held).

@@ -29,7 +29,7 @@
 #include "vykdate.h"
 #include "vykresrc.h"
 #include "file_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <glob.h>
 
@@ -76,7 +76,7 @@ struct State : Convention {
 };
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// What a template is evaluated with.

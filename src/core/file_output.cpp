@@ -52,7 +52,7 @@
 #include "file_journal_internal.h"
 #include "own_fd_internal.h"
 #include "proc_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -191,8 +191,26 @@ struct State {
     size_t held_max = HELD_MAX;
 };
 // Never destroyed: the streams are flushed, and may be closed, after the static destructors
-// have run at the exit.
-State &state() { return vyk::first_use<State>(); }
+// have run at the exit.  The outputs open and their locks last across a reset: each output is
+// its caller's to close.
+void reset_record(State &st)
+{
+    vyk::fresh_keeping(st, &State::outputs, &State::locked, &State::name_count);
+}
+/// The outputs that no other record holds, left open: each named (and given up, its file left
+/// as it was, when close is set).
+int left_open_late(State &st, std::string &what, bool close)
+{
+    std::vector<FILE *> left;
+    for (const auto &[fp, o] : st.outputs) {
+        what += "  an output open: " + (o->path.empty() ? o->base : o->path) + "\n";
+        left.push_back(fp);
+    }
+    if (close)
+        for (FILE *fp : left) FILE_close_output(fp, -1, 1);
+    return static_cast<int>(left.size());
+}
+State &state() { return vyk::state_record<State>(); }
 
 mode_t creation_mask()
 {

@@ -11,7 +11,7 @@
 #include "vykdate.h"
 #include "vykproc.h"
 #include "vykresrc.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <climits>
@@ -41,7 +41,7 @@ struct State {
 };
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 constexpr int retry = 4;

@@ -10,13 +10,14 @@
 // nothing above the record itself (messages, and the domain's emptying).
 #include "vyk.h"
 #include "grd_record_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cstdlib>
 #include <unordered_map>
 
 namespace {
 
+// Lasts across the library's resets: the arrays are their records', which release them.
 struct Owners {
     std::unordered_map<const float *, const GRD_report *> owners;  // array -> owning record
     std::unordered_map<const float *, size_t> sizes;  // array from GRD_alloc -> its values
@@ -24,7 +25,7 @@ struct Owners {
 
 Owners &owners()
 {
-    return vyk::first_use<Owners>();
+    return vyk::lasting_record<Owners>();
 }
 
 // A shared array that no one owns yet is from now on owned by the record it is copied from.

@@ -6,6 +6,7 @@
 #include "vykfile.h"
 #include "vykdate.h"
 #include "vykproc.h"
+#include "vyk_state_internal.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -27,7 +28,14 @@ struct State {
     FILE *pfile = nullptr;  // log file of the message option list
     char filename[FILE_NAME_MAX + 1] = "";  // file of the "dfi" option
 };
-constinit State st{};
+// Fresh settings, the log and copy files closed.
+void reset_record(State &st)
+{
+    if (st.ofile) FILE_close(st.ofile);
+    if (st.pfile) FILE_close(st.pfile);
+    vyk::fresh(st);
+}
+State &state() { return vyk::state_record<State>(); }
 
 constexpr M_type ERROR_OR_WARN = M_ERROR | M_WARN;
 
@@ -42,6 +50,7 @@ M_type fill_below(M_type level)
 // Replaces the log stream by a new one (closing the old).
 void set_pfile(FILE *fp)
 {
+    State &st = state();
     if (st.pfile) FILE_close(st.pfile);
     st.pfile = fp;
 }
@@ -105,6 +114,7 @@ M_type class_mask(const char *word)
 // Applies one item of a message setting whose text came from origin.
 void apply_item(const char *item, int origin)
 {
+    State &st = state();
     if (strnicmp(item, "@fi", 3) == 0) {
         open_log(item, 4, "a", origin);
         st.mess_out = -1;
@@ -155,6 +165,7 @@ int count_newlines(const char *text)
 
 int MESS_print(M_type type, const char *format, ...)
 {
+    State &st = state();
     if (!(type & st.mess_level)) return 0;
 
     // Format once; every destination receives the same text.
@@ -208,6 +219,7 @@ int MESS_print(M_type type, const char *format, ...)
 
 int MESS_set(int oper, M_type level)
 {
+    State &st = state();
     if (oper <= MESS_USER_MAX) st.mess_set++;
     if (oper >= MESS_DEF_MIN && st.mess_set != 0) return 0;
     switch (oper) {
@@ -232,6 +244,7 @@ int MESS_set_str(const char *str)
 
 int MESS_set_str_from(const char *str, int origin)
 {
+    State &st = state();
     st.mess_set++;
     const word_list items(str, ',');
     if (items.count == 0) return 0;
@@ -239,14 +252,15 @@ int MESS_set_str_from(const char *str, int origin)
     return 0;
 }
 
-M_type MESS_get() { return st.mess_level; }
+M_type MESS_get() { return state().mess_level; }
 
-int MESS_check(M_type level) { return (level & st.mess_level) ? 1 : 0; }
+int MESS_check(M_type level) { return (level & state().mess_level) ? 1 : 0; }
 
-int MESS_check_set() { return st.mess_set; }
+int MESS_check_set() { return state().mess_set; }
 
 int MESS_file(const char *name, const char *access)
 {
+    State &st = state();
     MESS_file_close();
     st.ofile = FILE_open_log(name, access);
     return 0;
@@ -254,6 +268,7 @@ int MESS_file(const char *name, const char *access)
 
 int MESS_file_close()
 {
+    State &st = state();
     if (st.ofile) FILE_close(st.ofile);
     st.ofile = nullptr;
     return 0;
@@ -261,20 +276,23 @@ int MESS_file_close()
 
 int MESS_set_out(int val)
 {
+    State &st = state();
     st.mess_out = val;
     return 0;
 }
 
 int MESS_set_page(int val)
 {
+    State &st = state();
     st.page = val;
     return 0;
 }
 
-int MESS_get_max_lines() { return st.max_lines; }
+int MESS_get_max_lines() { return state().max_lines; }
 
 int MESS_hold(M_type type, const char *mess)
 {
+    State &st = state();
     if (!(type & st.mess_level) || st.mess_out == 0 || FLAG_batch() || st.page == 0) return 0;
     bool both = (type & M_ERROR) && (type & M_WARN);
     FILE *screen = both ? stderr : stdout;

@@ -13,6 +13,7 @@
 #include "vykresrc.h"
 #include "own_fd_internal.h"
 #include "proc_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -30,6 +31,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <string>
 #include <sys/ipc.h>
 #include <sys/msg.h>
 #include <sys/socket.h>
@@ -117,7 +119,13 @@ struct State {
     bool timer_made = false;
     Mark *marks = nullptr;
 };
-constinit State st{};
+// A fresh record: every wait over (SIGALRM the program's again, the waits' timer deleted) and
+// the messaging's sockets closed (each checked as its own first).  Defined below the waits.
+void reset_record(State &st);
+/// Waits begun and not ended (MQ_enable_alarm without its MQ_disable_alarm): named, and ended
+/// when close is set.
+int left_open(State &st, std::string &what, bool close);
+State &state() { return vyk::state_record<State>(); }
 
 // Whether the default handler prints its message (the warning level when it was installed).
 volatile sig_atomic_t intrp_loud = 1;
@@ -129,7 +137,7 @@ volatile sig_atomic_t timed_out = 0;
 // to another thread go to the program's action there, leaving the waits alone.
 constinit std::atomic<pid_t> wait_thread{0};
 
-inline bool use_socket() { return st.type == 1; }
+inline bool use_socket() { return state().type == 1; }
 
 // The code character of n, or -1 when '0' + n is not a byte.
 int code_char(int n)
@@ -144,6 +152,7 @@ inline int code_value(char c) { return static_cast<int>(static_cast<unsigned cha
 // private key, which would make a new queue nobody else can find).
 key_t queue_key(int num)
 {
+    State &st = state();
     const long long key = static_cast<long long>(st.offset) + num;
     if (key == IPC_PRIVATE || key < INT_MIN || key > INT_MAX) return IPC_PRIVATE;
     return static_cast<key_t>(key);
@@ -152,6 +161,7 @@ key_t queue_key(int num)
 // TCP port of server num: offset + num; 0 when out of range.
 int socket_port(int num)
 {
+    State &st = state();
     const long long port = static_cast<long long>(st.offset) + num;
     return (port >= 1 && port <= 65535) ? static_cast<int>(port) : 0;
 }
@@ -301,11 +311,16 @@ bool alarm_pending()
 }
 
 // When the time of the innermost wait is up (NO_DUE: no time-out, or no wait).
-Nanos innermost_due() { return st.waits > 0 ? st.due[std::min(st.waits, WAIT_DEPTH) - 1] : NO_DUE; }
+Nanos innermost_due()
+{
+    State &st = state();
+    return st.waits > 0 ? st.due[std::min(st.waits, WAIT_DEPTH) - 1] : NO_DUE;
+}
 
 // Whether the innermost wait's alarm has come (to it, or to a wait around it due as soon).
 bool innermost_rang()
 {
+    State &st = state();
     const Nanos due = innermost_due();
     return due != NO_DUE && st.rung != NO_DUE && due <= st.rung;
 }
@@ -315,6 +330,7 @@ bool innermost_rang()
 // thread, a timer of its own, a signal sent).
 bool is_own_alarm(const siginfo_t *info)
 {
+    State &st = state();
     return info != nullptr && info->si_code == SI_TIMER && info->si_value.sival_ptr == &st;
 }
 
@@ -323,6 +339,7 @@ bool is_own_alarm(const siginfo_t *info)
 // without their time-out handler.
 void make_timer()
 {
+    State &st = state();
     sigevent ev{};
     ev.sigev_notify = SIGEV_THREAD_ID;
     ev.sigev_signo = SIGALRM;
@@ -338,6 +355,7 @@ void make_timer()
 
 void delete_timer()
 {
+    State &st = state();
     if (st.timer_made) timer_delete(st.timer);
     st.timer_made = false;
     wait_thread = 0;
@@ -346,6 +364,7 @@ void delete_timer()
 // Sets the waits' timer to come at due (NO_DUE: stopped).
 void set_timer(Nanos due)
 {
+    State &st = state();
     if (!st.timer_made) return;
     itimerspec when{};
     if (due != NO_DUE) {
@@ -387,6 +406,7 @@ void dispatch_alarm(int sig, siginfo_t *info, void *context);
 // The waits' handler in place of the program's action, which is kept.
 void take_action()
 {
+    State &st = state();
     sigaction(SIGALRM, nullptr, &st.caller_action);
     struct sigaction sa {};
     sa.sa_sigaction = dispatch_alarm;
@@ -399,6 +419,7 @@ void take_action()
 // when the innermost mark is one with no wait begun inside it, else the waits.
 Hold wanted_hold()
 {
+    State &st = state();
     if (st.waits == 0) return Hold::none;
     if (st.marks != nullptr && st.marks->boundary && st.marks->depth >= st.waits)
         return Hold::handler;
@@ -412,6 +433,7 @@ Hold wanted_hold()
 // around it goes on).
 void settle(bool fresh)
 {
+    State &st = state();
     if (st.waits == 0) st.rung = NO_DUE;
     const Hold had = st.hold;
     const Hold want = wanted_hold();
@@ -434,6 +456,7 @@ void leave_mark(void *arg);
 // Sets a mark of the waits (see Mark) in the frame of a step of theirs.
 void set_mark(Mark &mark, bool boundary)
 {
+    State &st = state();
     const SignalsHeld held;
     mark.below = st.marks;
     mark.depth = st.waits;
@@ -449,6 +472,7 @@ void set_mark(Mark &mark, bool boundary)
 // over too).  A handler that returns ends the waits it began and left.
 void unmark(Mark &mark, bool left)
 {
+    State &st = state();
     st.marks = mark.below;
     int floor = st.waits;
     if (left)
@@ -509,6 +533,7 @@ void end_wait(bool may_end, bool marked_here = false);
 template <class Body>
 auto in_wait(Body body) -> decltype(body())
 {
+    State &st = state();
     return marked(false, [&] {
         begin_wait(st.timeout > 0 ? static_cast<unsigned>(st.timeout) : 0u, true);
         if constexpr (std::is_void_v<decltype(body())>) {
@@ -528,6 +553,7 @@ auto in_wait(Body body) -> decltype(body())
 // timer stopped: it may begin waits of its own, which nest, return, or leave by a jump.
 void deliver_to_caller(int sig, siginfo_t *info, void *context, bool waits_thread)
 {
+    State &st = state();
     struct sigaction action {};
     {
         const SignalsHeld held;
@@ -565,6 +591,7 @@ void deliver_to_caller(int sig, siginfo_t *info, void *context, bool waits_threa
 // that ended or went on as it came); noted when it is.
 bool innermost_rings()
 {
+    State &st = state();
     const SignalsHeld held;
     const Nanos due = innermost_due();
     if (st.hold != Hold::waits || due == NO_DUE || innermost_rang() ||
@@ -580,6 +607,7 @@ bool innermost_rings()
 // wait that is over is dropped.
 void dispatch_alarm(int sig, siginfo_t *info, void *context)
 {
+    State &st = state();
     const int saved_errno = errno;
     if (gettid() != wait_thread) {
         deliver_to_caller(sig, info, context, false);
@@ -598,6 +626,7 @@ void dispatch_alarm(int sig, siginfo_t *info, void *context)
 // wait whose alarm never comes (its signal taken from it) ends a little after its time.
 bool wait_expired()
 {
+    State &st = state();
     if (st.waits == 0) return false;
     if (innermost_rang() || timed_out) return true;
     const Nanos due = innermost_due();
@@ -612,6 +641,7 @@ bool wait_expired()
 // with an alarm of its own) once the caller's alarm has run out, unless no time-out is in force.
 bool interrupted_wait_ends()
 {
+    State &st = state();
     if (st.waits > 0) return wait_expired();
     return st.timeout > 0 && timer_ran_out();
 }
@@ -626,16 +656,21 @@ int wait_step_ms()
     return static_cast<int>(std::min<Nanos>(left / 1'000'000 + 1 + SOCKET_MARGIN_MS, INT_MAX));
 }
 
+// Every wait is over: SIGALRM is the program's again and the waits' timer is gone.
+void end_every_wait()
+{
+    State &st = state();
+    const SignalsHeld held;
+    st.waits = 0;
+    settle(true);
+}
+
 // The end of the program when the default handler noted a time-out: every wait is over and
 // what the caller had is back (a caller's end handler that leaves by throwing finds its own
 // process), then "Queue not responding!!" and the end, status 7.
 [[noreturn]] void end_for_timeout()
 {
-    {
-        const SignalsHeld held;
-        st.waits = 0;
-        settle(true);
-    }
+    end_every_wait();
     timed_out = 0;
     MESS_print(M_WARN, "Queue not responding!!\n");
     VYK_exit(VYK_EXIT_LOOP_WINDOW);
@@ -650,6 +685,7 @@ int wait_step_ms()
 // (in_wait), and holds it from now on.
 void begin_wait(unsigned seconds, bool marked_here)
 {
+    State &st = state();
     intrp_loud = MESS_check(M_WARN) ? 1 : 0;
     const SignalsHeld held;
     if (st.waits == 0) timed_out = 0;
@@ -670,6 +706,7 @@ void begin_wait(unsigned seconds, bool marked_here)
 // marked_here: the wait that the innermost mark holds (in_wait).
 void end_wait(bool may_end, bool marked_here)
 {
+    State &st = state();
     {
         const SignalsHeld held;
         if (marked_here && st.marks != nullptr && st.marks->depth == st.waits) st.marks->depth--;
@@ -679,6 +716,26 @@ void end_wait(bool may_end, bool marked_here)
         settle(true);
     }
     if (may_end && timed_out) end_for_timeout();
+}
+
+void reset_record(State &st)
+{
+    end_every_wait();
+    own_fd_close(&st.sock1);
+    own_fd_close(&st.sock2);
+    vyk::fresh(st);
+    intrp_loud = 1;
+    waiting = 0;
+    timed_out = 0;
+}
+
+int left_open(State &st, std::string &what, bool close)
+{
+    if (st.waits == 0) return 0;
+    what += "  " + std::to_string(st.waits) +
+            " wait(s) of the loop window messaging begun and not ended\n";
+    if (close) end_every_wait();
+    return 1;
 }
 
 // Formats the code character of n and the text (at most MQ_TEXT_MAX characters) into out,
@@ -749,6 +806,7 @@ constexpr int CLIENT_WAIT = -1;
 // (CLIENT_WAIT) as long as its wait lasts, or until the caller's own alarm interrupts it.
 bool readable(int fd, int wait_ms)
 {
+    State &st = state();
     const bool client = wait_ms == CLIENT_WAIT;
     const auto look = [&] {
         for (;;) {
@@ -799,6 +857,7 @@ ssize_t drop_frame(int fd, unsigned len, int wait_ms, const char *who)
 
 int client_get_socket(char *item)
 {
+    State &st = state();
     const int fd = own_fd_get(&st.sock1);
     if (fd < 0) return -1;
     for (;;) {
@@ -863,6 +922,7 @@ int client_get_queue(int id, int conn_id, char *item)
 // Server: accepts the next client on the listening socket when none is connected.
 bool accept_client()
 {
+    State &st = state();
     if (own_fd_get(&st.sock2) >= 0) return true;
     sockaddr_in from{};
     socklen_t size = sizeof from;
@@ -883,6 +943,7 @@ bool accept_client()
 // Server: closes the accepted client; the connection ids it was given are free again.
 void forget_client()
 {
+    State &st = state();
     own_fd_close(&st.sock2);
     for (int i = 0; i < NUM_CONN; i++) {
         if (st.held[i]) st.conn[i] = 0;
@@ -894,6 +955,7 @@ void forget_client()
 // zero byte); its length, or -1 when nothing was received.
 int server_read_socket()
 {
+    State &st = state();
     if (own_fd_get(&st.sock1) < 0 || !accept_client()) return -1;
     const int fd = st.sock2.fd;
     unsigned char len = 0;
@@ -949,6 +1011,7 @@ bool number_free(int num)
 
 int MQ_open(int num)
 {
+    State &st = state();
     if (use_socket()) {
         const int fd = connect_server(num);
         if (fd < 0) return -1;
@@ -998,6 +1061,7 @@ int MQ_connect(int id)
 
 int MQ_put(int id, int conn_id, const char *format, ...)
 {
+    State &st = state();
     char text[FRAME_MAX + 1];
     va_list ap;
     va_start(ap, format);
@@ -1028,6 +1092,7 @@ int MQ_get(int id, int conn_id, char *item)
 
 int MQ_clear(int id, int index)
 {
+    State &st = state();
     if (use_socket()) return 0;
     ssize_t r;
     while ((r = queue_receive(id, index, st.msgb)) >= 0) {
@@ -1041,6 +1106,7 @@ int MQ_clear(int id, int index)
 
 int MQ_create(int num)
 {
+    State &st = state();
     if (num == -1) return -2;
     std::fill(st.conn, st.conn + NUM_CONN, 0);
     if (use_socket()) {
@@ -1074,6 +1140,7 @@ int MQ_create(int num)
 
 int MQ_sget(int id, int *conn_id, char *item)
 {
+    State &st = state();
     if (id < 0) return -1;
     int dummy;
     if (!conn_id) conn_id = &dummy;
@@ -1111,6 +1178,7 @@ int MQ_sget(int id, int *conn_id, char *item)
 
 int MQ_sput(int id, int conn_id, int flag, const char *format, ...)
 {
+    State &st = state();
     if (id < 0 || conn_id < 0) return -1;
     const int slot = conn_id - 2;
     if (slot < 0 || slot >= NUM_CONN || !st.conn[slot]) return -1;
@@ -1138,6 +1206,7 @@ int MQ_sput(int id, int conn_id, int flag, const char *format, ...)
 
 int MQ_del(int id)
 {
+    State &st = state();
     if (use_socket()) {
         forget_client();
         own_fd_close(&st.sock1);
@@ -1160,30 +1229,35 @@ int MQ_find(int ind)
 
 int MQ_timeout(int val)
 {
+    State &st = state();
     st.timeout = val;
     return 0;
 }
 
 int MQ_timeout_func(MQ_handler func)
 {
+    State &st = state();
     st.to_func = func;
     return 0;
 }
 
 int MQ_offset(int ind)
 {
+    State &st = state();
     st.offset = ind;
     return 0;
 }
 
 int MQ_settype(int ind)
 {
+    State &st = state();
     st.type = ind;
     return 0;
 }
 
 int MQ_params()
 {
+    State &st = state();
     const word_list items = RES_word_list("parameter");
     for (int i = 0; i < items.count; i++) {
         const char *item = items[i];
@@ -1204,6 +1278,7 @@ int MQ_params()
 
 int MQ_enable_alarm()
 {
+    State &st = state();
     begin_wait(st.timeout > 0 ? static_cast<unsigned>(st.timeout) : 0u);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "vykfname.h"
 #include "vykdate.h"
 #include "vykresrc.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <climits>
@@ -27,7 +28,7 @@ struct State {
     int64_t begin = 60 * int64_t{min_pre};  // the window in seconds since 1970
     int64_t end = 60 * int64_t{min_post};
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 // Reads numbers from s as the C scanf family does with a pattern of %d directives and literal
 // characters, storing them in order into the targets; returns how many were stored.  A number
@@ -91,6 +92,7 @@ void move_hours(Date &date, int hours)
 // first) and the window.  Returns the number of fields that count.
 int read_current_form(const char *s, int &h, int &m)
 {
+    State &st = state();
     int n;
     if (strncasecmp(s, "cu:cu", 5) == 0) {
         int back = 0;
@@ -136,6 +138,7 @@ int read_current_form(const char *s, int &h, int &m)
 // resolved against the file date) and the window of minutes around them.
 void read_decode_hour(const char *s, int &fhour, int &fmin)
 {
+    State &st = state();
     int h = 0, m = 0, count = 0;
     int n = scan_ints(s, "%d:%d-%d+%d", {&h, &m, &st.min_pre, &st.min_post});
     if (n >= 2) {
@@ -181,6 +184,7 @@ int64_t place(int forced, int &field, int limit, int64_t unit)
 // in seconds.
 void place_window(int fhour, int fmin)
 {
+    State &st = state();
     const int64_t carry = place(fhour, st.file_date.hour, 24, 3600) +
                           place(fmin, st.file_date.min, 60, 60);
     if (st.file_date.min == VYK_MISS) st.file_date.min = 0;
@@ -198,6 +202,7 @@ void place_window(int fhour, int fmin)
 
 int DATE_set_range(int pre, int post)
 {
+    State &st = state();
     st.min_pre = pre;
     st.min_post = post;
     return 0;
@@ -205,12 +210,14 @@ int DATE_set_range(int pre, int post)
 
 int DATE_get_datim(Date *date)
 {
+    State &st = state();
     if (date) *date = st.file_date;
     return 0;
 }
 
 int DATE_set_datim(const Date *date)
 {
+    State &st = state();
     if (date) st.file_date = *date;
     else DATE_init(&st.file_date);
 
@@ -225,6 +232,7 @@ int DATE_set_datim(const Date *date)
 
 int DATE_chk_range(int t)
 {
+    State &st = state();
     if (t == VYK_MISS) return 0;
     const int64_t h = t / 100;
     const int64_t m = t % 100;

@@ -10,6 +10,7 @@
 #include "vykfile.h"
 #include "vykproc.h"
 #include "vykresrc.h"
+#include "vyk_state_internal.h"
 
 #include <array>
 #include <cstdlib>
@@ -23,9 +24,21 @@ struct State {
     resource *last = nullptr;
     // The remembered command line.
     int cl_argc = 0;
-    char **cl_argv = nullptr;
+    char **cl_argv = nullptr;  // the caller's
 };
-constinit State st{};
+
+// A fresh list: the records and their texts freed.
+void reset_record(State &st)
+{
+    for (resource *r = st.first, *next; r; r = next) {
+        next = r->next;
+        free(r->name);
+        free(r->data);
+        free(r);
+    }
+    vyk::fresh(st);
+}
+State &state() { return vyk::state_record<State>(); }
 
 // One catalogue row with its help.
 struct Row {
@@ -157,6 +170,7 @@ const Row *find_row(res_type key)
 
 resource *find_res(const char *name)
 {
+    State &st = state();
     if (!name) return nullptr;
     for (resource *r = st.first; r; r = r->next)
         if (strcmp(r->name, name) == 0) return r;
@@ -176,6 +190,7 @@ char *copy_text(const char *text)
 // Links a new record for name at the end of the list; NULL when storage cannot be had.
 resource *add_res(const char *name)
 {
+    State &st = state();
     resource *r = static_cast<resource *>(malloc(sizeof(resource)));
     if (!r) return nullptr;
     r->name = copy_text(name);
@@ -306,6 +321,7 @@ int RES_get_from(const char *name, FILE_from *from)
 
 int RES_untyped_holder(const char *text, FILE_from *from)
 {
+    State &st = state();
     int origin = FILE_TYPED;
     if (text && text[0]) {
         for (const resource *r = st.first; r; r = r->next) {
@@ -319,10 +335,11 @@ int RES_untyped_holder(const char *text, FILE_from *from)
     return origin;
 }
 
-const resource *RES_first() { return st.first; }
+const resource *RES_first() { return state().first; }
 
 int RES_list()
 {
+    State &st = state();
     for (const resource *r = st.first; r; r = r->next) {
         if (r->data) MESS_print(M_PRINT_D, "%s: %s\n", r->name, r->data);
         else MESS_print(M_PRINT_D, "%s:\n", r->name);
@@ -332,6 +349,7 @@ int RES_list()
 
 int RES_setCL(int argc, char **argv)
 {
+    State &st = state();
     st.cl_argc = argc;
     st.cl_argv = argv;
     return 1;
@@ -339,6 +357,7 @@ int RES_setCL(int argc, char **argv)
 
 const char *RES_get_prog()
 {
+    State &st = state();
     if (st.cl_argc < 1 || !st.cl_argv) return nullptr;
     return st.cl_argv[0];
 }

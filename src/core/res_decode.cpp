@@ -9,7 +9,7 @@
 #include "vykmq.h"
 #include "vykfile.h"
 #include "vykresrc.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,39 +31,29 @@ constexpr int TEXT_LEN = 200;  // message and reply texts: 199 characters and th
 constexpr int REPLY_ALARM = 100;
 constexpr const char *DEFAULT_PATH = ".:/home/vyk/etc:/usr/local/vyk/etc";
 
-// The loop window connection left open by the last loop-window item of the defaults path.
 struct Connection {
     bool open = false;
     int msgqid = -1;
     int conn_id = -1;
 };
-constinit Connection loop_win{};
 
-// Tags of the defaults path: the defaults reader keeps pointers to them for the whole process.
-std::deque<std::string> &path_tags()
-{
-    return vyk::first_use<std::deque<std::string>, struct PathTags>();
-}
-
-// The keyed options of the command line that no declaration of the program matched, as typed
-// (they are kept as free-form resources).
-std::vector<std::string> &unknown_options()
-{
-    return vyk::first_use<std::vector<std::string>, struct UnknownOptions>();
-}
-
-// The defaults path that the user typed with -df on the command line, and the one file it names
-// when it names one alone, that could not be read ("" none): a file the user wanted, refused by
-// name.  Every other item of a path that cannot be opened contributes nothing, without a word.
-struct TypedPath {
-    bool typed = false;  // "default" came from the command line
+// The component's state; the member initialisers are the start values.
+struct State {
+    // The loop window connection left open by the last loop-window item of the defaults path.
+    Connection loop_win;
+    // Tags of the defaults path.
+    std::deque<std::string> path_tags;
+    // The keyed options of the command line that no declaration of the program matched, as
+    // typed (they are kept as free-form resources).
+    std::vector<std::string> unknown_options;
+    // The defaults path that the user typed with -df on the command line, and the one file it
+    // names when it names one alone, that could not be read ("" none): a file the user wanted,
+    // refused by name.  Every other item of a path that cannot be opened contributes nothing,
+    // without a word.
+    bool typed_path = false;  // "default" came from the command line
+    std::string unread_defaults;
 };
-constinit TypedPath typed_path{};
-
-std::string &unread_defaults()
-{
-    return vyk::first_use<std::string, struct UnreadDefaults>();
-}
+State &state() { return vyk::state_record<State>(); }
 
 inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -155,7 +145,8 @@ void send_set(const Connection &c, const char *name, const char *value)
 // server did not know, and keep the connection for the command line.
 void read_loop_window(const char *item, RES_defobj *table, int rows)
 {
-    loop_win = Connection{};
+    State &st = state();
+    st.loop_win = Connection{};
     const char *number = item + 1;
     // The server number, kept within the int range.
     const long num = std::clamp(strtol(number, nullptr, 10), -1L, static_cast<long>(INT_MAX));
@@ -216,7 +207,7 @@ void read_loop_window(const char *item, RES_defobj *table, int rows)
         const AlarmIgnored ignored;
         for (int k = 0; k < sets; k++) drain_replies(c);
     }
-    loop_win = c;
+    st.loop_win = c;
 }
 
 // Defaults file or directory: every entry taken is stored for each row whose name its key
@@ -228,6 +219,7 @@ void read_loop_window(const char *item, RES_defobj *table, int rows)
 void read_defaults_file(const char *item, const RES_defobj *table, int rows, bool from_folder,
                         bool named)
 {
+    State &st = state();
     errno = 0;
     const int opened = from_folder ? DEF_open_owned(item) : DEF_open(item);
     // The one file the user named with -df is wanted: one that cannot be read is named, with the
@@ -236,7 +228,7 @@ void read_defaults_file(const char *item, const RES_defobj *table, int rows, boo
         const int why = errno;
         MESS_print(M_ERROR, "RES_init: the defaults file %s (-df) could not be read: %s\n", item,
                    std::strerror(why != 0 ? why : ENOENT));
-        unread_defaults() = item;
+        st.unread_defaults = item;
     }
     const int origin = from_folder ? FILE_FOLDER : FILE_TYPED;
     char key[DEF_KEY_LEN];
@@ -280,6 +272,7 @@ bool in_home(const std::string &item)
 // a file elsewhere, for one).
 void read_defaults_path(RES_defobj *table, int rows)
 {
+    State &st = state();
     const char *res = RES_get("default");
     const std::string path = res ? res : DEFAULT_PATH;
     const bool own_path = res != nullptr;
@@ -293,7 +286,7 @@ void read_defaults_path(RES_defobj *table, int rows)
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    const bool wanted = typed_path.typed && files == 1;
+    const bool wanted = st.typed_path && files == 1;
     DEF_clr_tag();
     size_t start = 0;
     for (;;) {
@@ -301,7 +294,7 @@ void read_defaults_path(RES_defobj *table, int rows)
         const std::string item = path.substr(start, end == std::string::npos ? std::string::npos
                                                                               : end - start);
         if (!item.empty() && item[0] == '+') {
-            auto &tags = path_tags();
+            auto &tags = st.path_tags;
             tags.push_back(item.substr(1));
             DEF_tag(tags.back().c_str());
         } else if (!item.empty() && item[0] == '#') {
@@ -332,6 +325,7 @@ const char *option_value(int argc, char **argv, int i, bool *from_next)
 // Title and defaults path from the command line, before anything else is read.
 void prepass(int argc, char **argv)
 {
+    State &st = state();
     for (int i = 1; i < argc; i++) {
         if (!argv[i] || !is_option(argv[i])) continue;
         char name[NAME_LEN];
@@ -345,7 +339,7 @@ void prepass(int argc, char **argv)
             DEF_name(value);
         } else if (is_default_option(name, false)) {
             RES_new(VYK_MISS, "default", value, CV_string);
-            typed_path.typed = true;
+            st.typed_path = true;
         }
     }
 }
@@ -369,6 +363,7 @@ int find_keyed_row(const char *name, const RES_defobj *table, int rows)
 
 void decode_command_line(int argc, char **argv, const RES_defobj *table, int rows)
 {
+    State &st = state();
     int counter = 0;
     for (int i = 1; i < argc; i++) {
         const char *w = argv[i];
@@ -383,7 +378,7 @@ void decode_command_line(int argc, char **argv, const RES_defobj *table, int row
             const int r = find_keyed_row(name, table, rows);
             if (r == -2) continue;
             if (r == -1) {
-                unknown_options().emplace_back(w);
+                st.unknown_options.emplace_back(w);
                 RES_new(VYK_MISS, name, value, CV_string);
                 continue;
             }
@@ -398,9 +393,9 @@ void decode_command_line(int argc, char **argv, const RES_defobj *table, int row
                 value = nullptr;
             }
             RES_new(r, row.def, value, row.cvt);
-            if (loop_win.open) {
-                send_set(loop_win, row.def, value);
-                drain_replies(loop_win);
+            if (st.loop_win.open) {
+                send_set(st.loop_win, row.def, value);
+                drain_replies(st.loop_win);
             }
             continue;
         }
@@ -435,6 +430,7 @@ void convert_all(const RES_defobj *table, int rows)
 
 int RES_decode(const char *progname, const char *cls, int argc, char **argv, RES_defobj *def_table)
 {
+    State &st = state();
     (void)progname;
     (void)cls;
     if (argc < 0 || !argv) argc = 0;
@@ -442,9 +438,9 @@ int RES_decode(const char *progname, const char *cls, int argc, char **argv, RES
 
     RES_setCL(argc, argv);
     DEF_prog();
-    unknown_options().clear();
-    typed_path = TypedPath{};
-    unread_defaults().clear();
+    st.unknown_options.clear();
+    st.typed_path = false;
+    st.unread_defaults.clear();
 
     if (const char *env = getenv("vykdefault")) {
         char value[TEXT_LEN];
@@ -453,7 +449,7 @@ int RES_decode(const char *progname, const char *cls, int argc, char **argv, RES
     }
 
     prepass(argc, argv);
-    loop_win = Connection{};
+    st.loop_win = Connection{};
     read_defaults_path(def_table, rows);
 
     char value[DEF_VALUE_LEN];
@@ -467,10 +463,10 @@ int RES_decode(const char *progname, const char *cls, int argc, char **argv, RES
 
     decode_command_line(argc, argv, def_table, rows);
 
-    if (loop_win.open) {
-        send_text(loop_win, "quit");
-        drain_replies(loop_win);
-        loop_win = Connection{};
+    if (st.loop_win.open) {
+        send_text(st.loop_win, "quit");
+        drain_replies(st.loop_win);
+        st.loop_win = Connection{};
     }
 
     convert_all(def_table, rows);
@@ -479,13 +475,15 @@ int RES_decode(const char *progname, const char *cls, int argc, char **argv, RES
 
 const char *RES_unknown_option(int k)
 {
-    const std::vector<std::string> &options = unknown_options();
+    State &st = state();
+    const std::vector<std::string> &options = st.unknown_options;
     return k >= 0 && static_cast<size_t>(k) < options.size() ? options[k].c_str() : nullptr;
 }
 
 const char *RES_unread_defaults()
 {
-    return unread_defaults().empty() ? nullptr : unread_defaults().c_str();
+    State &st = state();
+    return st.unread_defaults.empty() ? nullptr : st.unread_defaults.c_str();
 }
 
 int RES_init(int argc, char **argv, const res_type *res_key, const res_type *res_pos)

@@ -13,7 +13,7 @@
 // naming-convention file.
 #include "vykresrc.h"
 #include "vykfile.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -29,7 +29,7 @@ struct State {
 };
 State &path_state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// The folder of a file's path, with its '/' ("" when the path has none).

@@ -4,6 +4,7 @@
 // holds for the whole process until the next call.  Every operation below obeys it: with
 // swapping off the swap functions leave the value alone and return -1.
 #include "vykfile.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +16,7 @@ struct State {
     /// 1: reverse the bytes of every value; 0: leave them.
     int swap = 1;
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 bool little_endian_host()
 {
@@ -33,6 +34,7 @@ inline void reverse(void *p, size_t size)
 
 int swap_values(void *p, size_t size, int n)
 {
+    State &st = state();
     if (!st.swap)
         return -1;
     auto *b = static_cast<unsigned char *>(p);
@@ -44,6 +46,7 @@ int swap_values(void *p, size_t size, int n)
 /// Reads one value of size bytes; the caller's value changes only when all of it was read.
 int fread_swap(void *p, size_t size, FILE *fp)
 {
+    State &st = state();
     unsigned char value[8];
     if (p == nullptr || fp == nullptr || std::fread(value, size, 1, fp) != 1)
         return 0;
@@ -55,6 +58,7 @@ int fread_swap(void *p, size_t size, FILE *fp)
 
 int fwrite_swap(void *p, size_t size, FILE *fp)
 {
+    State &st = state();
     if (p == nullptr || fp == nullptr)
         return 0;
     if (st.swap)
@@ -68,6 +72,7 @@ int fwrite_swap(void *p, size_t size, FILE *fp)
 // any other value: always swap.
 int swap_setup(int flag)
 {
+    State &st = state();
     switch (flag) {
     case -1:
         st.swap = 0;

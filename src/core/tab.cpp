@@ -11,7 +11,7 @@
 // one key, or far more records than buckets.
 #include "vykstr.h"
 #include "vyktab.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -24,13 +24,14 @@ namespace {
 
 // The component's state: the last entry of each chain, per bucket array (NULL: the chain is
 // its head alone or empty).  Made on first use and never destroyed, since tables may be made
-// and cleared while other files' statics are built or torn down.
+// and cleared while other files' statics are built or torn down.  Lasts across the library's
+// resets: each table is its owner's, and its owner's clear forgets its chains.
 struct State {
     std::unordered_map<const TAB_entry *, std::vector<TAB_entry *>> ends;
 };
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::lasting_record<State>();
 }
 
 /// Starts remembering the chain ends of a new bucket array (nothing remembered when no

@@ -20,7 +20,7 @@
 #include "vykunit.h"
 #include "vykresrc.h"
 #include "unit_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <charconv>
@@ -74,7 +74,7 @@ struct State {
 };
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// ASCII lower case with '_' written as a blank: how unit texts are compared.

@@ -12,6 +12,7 @@
 #include "vykmess.h"
 #include "vykresrc.h"
 #include "vykstr.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,7 +34,13 @@ struct State {
     int last_source = -1;
     char last_name[VAR_MODEL_LEN] = "";
 };
-constinit State st{};
+// The table closed: the next lookup opens it afresh.
+void reset_record(State &st)
+{
+    if (st.table) FILE_close(st.table);
+    vyk::fresh(st);
+}
+State &state() { return vyk::state_record<State>(); }
 
 /// Reads an int as "%d" does (leading white space, optional sign, digits); false when there is
 /// none or it does not fit an int.
@@ -87,6 +94,7 @@ FILE *open_table(char *path)
 
 char *VAR_model(char *str, int rmod, size_t size)
 {
+    State &st = state();
     if (!str || size == 0) return nullptr;
     int source = -1;
     int model = rmod;

@@ -5,7 +5,9 @@
 #include "vykproc.h"
 #include "vykfile.h"
 #include "proc_internal.h"
+#include "vyk_state_internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -34,10 +36,17 @@ struct State {
     char proc_infile[PATH_FIELD] = "";
     char proc_outfile[PATH_FIELD] = "";
     VYK_exit_fn exit_fn = nullptr;  // the caller's end of the program; none: the process ends
-    // What the foreground of a detach calls before it ends (proc_let_go_at_detach).
+    // What the foreground of a detach calls before it ends (proc_let_go_at_detach).  Lasts:
+    // each holder enters it once, as it takes what it holds (the X11 driver its connection).
     void (*let_go[LET_GO_MAX])() = {};
 };
-constinit State st{};
+void reset_record(State &st)
+{
+    State fresh;
+    std::copy(std::begin(st.let_go), std::end(st.let_go), fresh.let_go);
+    st = fresh;
+}
+State &state() { return vyk::state_record<State>(); }
 
 bool valid_slot(int proc) { return proc >= 0 && proc < VYK_MAX_PROC; }
 
@@ -98,6 +107,7 @@ int ended_child(pid_t pid)
 // waited for.
 int wait_child(pid_t pid)
 {
+    State &st = state();
     int status = 0;
     pid_t got;
     while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
@@ -124,12 +134,14 @@ const char *VYK_version() { return version_text; }
 
 void VYK_exit(int status)
 {
+    State &st = state();
     if (st.exit_fn != nullptr) st.exit_fn(status);
     std::exit(status);
 }
 
 VYK_exit_fn VYK_set_exit_fn(VYK_exit_fn fn)
 {
+    State &st = state();
     const VYK_exit_fn previous = st.exit_fn;
     st.exit_fn = fn;
     return previous;
@@ -143,6 +155,7 @@ int VYK_get_pid() { return static_cast<int>(getpid()); }
 
 int VYK_add_proc(int pid, const char *name)
 {
+    State &st = state();
     for (int i = 0; i < VYK_MAX_PROC; i++) {
         if (st.procs[i].id != -1) continue;
         st.procs[i].id = pid;
@@ -153,21 +166,23 @@ int VYK_add_proc(int pid, const char *name)
     return -1;
 }
 
-int VYK_numproc() { return st.num_proc; }
+int VYK_numproc() { return state().num_proc; }
 
 int VYK_proc(int pid)
 {
+    State &st = state();
     for (int i = 0; i < VYK_MAX_PROC; i++)
         if (st.procs[i].id == pid) return i;
     return -1;
 }
 
-int VYK_proc_id(int proc) { return valid_slot(proc) ? st.procs[proc].id : -1; }
+int VYK_proc_id(int proc) { return valid_slot(proc) ? state().procs[proc].id : -1; }
 
-const char *VYK_proc_name(int proc) { return valid_slot(proc) ? st.procs[proc].name : ""; }
+const char *VYK_proc_name(int proc) { return valid_slot(proc) ? state().procs[proc].name : ""; }
 
 int VYK_set_proc(int proc, int value)
 {
+    State &st = state();
     if (!valid_slot(proc)) return -1;
     st.procs[proc].id = value;
     return 0;
@@ -175,6 +190,7 @@ int VYK_set_proc(int proc, int value)
 
 int VYK_clr_proc(int proc)
 {
+    State &st = state();
     if (!valid_slot(proc)) return -1;
     st.procs[proc].id = -1;
     st.procs[proc].name[0] = '\0';
@@ -183,6 +199,7 @@ int VYK_clr_proc(int proc)
 
 int VYK_chk_proc(int proc)
 {
+    State &st = state();
     if (!valid_slot(proc)) return 0;
     // Process id 0 would probe the whole process group: it names no child.
     if (st.procs[proc].id <= 0) return 0;
@@ -198,12 +215,19 @@ int VYK_chk_proc(int proc)
 // Running children
 // ---------------------------------------------------------------------------------------------
 
-int VYK_set_outfile(const char *name) { return set_path(st.proc_outfile, name, "VYK_set_outfile"); }
+int VYK_set_outfile(const char *name)
+{
+    return set_path(state().proc_outfile, name, "VYK_set_outfile");
+}
 
-int VYK_set_infile(const char *name) { return set_path(st.proc_infile, name, "VYK_set_infile"); }
+int VYK_set_infile(const char *name)
+{
+    return set_path(state().proc_infile, name, "VYK_set_infile");
+}
 
 int VYK_run(const char *filename, char *const *argv, char *const *env, int flag)
 {
+    State &st = state();
     const bool background = flag & 2;
     if (background && st.num_proc >= VYK_MAX_PROC) return 0;
     if (!filename) filename = "";
@@ -247,6 +271,7 @@ int VYK_run_func(int (*func)(int), int arg)
 
 int VYK_back_proc()
 {
+    State &st = state();
     fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
@@ -280,6 +305,7 @@ int VYK_back_proc()
 
 int proc_let_go_at_detach(void (*let_go)())
 {
+    State &st = state();
     if (!let_go) return -1;
     for (void (*&slot)() : st.let_go) {
         if (slot == let_go) return 0;

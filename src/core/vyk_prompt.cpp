@@ -6,6 +6,7 @@
 #include "vykstr.h"
 #include "vykresrc.h"
 #include "vykproc.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <climits>
@@ -27,13 +28,14 @@ enum class Scan { empty, no_match, value };
 struct State {
     bool input_ended = false;  // a prompt met the end of its input
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 // Prints the prompt and reads one answer of at most 79 characters into line (80 bytes); a
 // longer line is consumed in pieces of 79 characters.  End of input gives an empty answer, and
 // ends the prompt's line so that what follows starts a line of its own.
 void ask(const char *prompt, char *line)
 {
+    State &st = state();
     MESS_print(M_PRINT, "%s", prompt ? prompt : "");
     fflush(stdout);
     int n = 0;
@@ -152,7 +154,7 @@ float VYK_promptf(const char *prompt) { return prompt_number<float, scan_float>(
 
 int VYK_promptd(const char *prompt) { return prompt_number<int, scan_int>(prompt); }
 
-int VYK_prompt_ended() { return st.input_ended ? 1 : 0; }
+int VYK_prompt_ended() { return state().input_ended ? 1 : 0; }
 
 int VYK_set_command(const char *string)
 {

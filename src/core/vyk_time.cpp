@@ -1,5 +1,6 @@
 // Sleeping, elapsed time and the process's virtual memory size.
 #include "vykproc.h"
+#include "vyk_state_internal.h"
 
 #include <cerrno>
 #include <cmath>
@@ -19,12 +20,13 @@ struct State {
     timeval current = {0, 0};  // latest reading of VYK_elapse_time
     float elapse = 0;          // seconds slept through VYK_sleep since the last VYK_init_time
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 }  // namespace
 
 int VYK_sleep(float secs)
 {
+    State &st = state();
     if (!(secs > 0)) return -1;  // zero, negative or not a number
     double whole = std::floor(static_cast<double>(secs));
     timespec ts;
@@ -45,6 +47,7 @@ int VYK_sleep(float secs)
 
 int VYK_init_time()
 {
+    State &st = state();
     gettimeofday(&st.start, nullptr);
     st.elapse = 0;
     return 0;
@@ -52,6 +55,7 @@ int VYK_init_time()
 
 float VYK_elapse_time()
 {
+    State &st = state();
     gettimeofday(&st.current, nullptr);
     // A reading without a microsecond part is taken for a clock that has none: the account of
     // the time slept is the better measure then.

@@ -11,6 +11,7 @@
 #include "vykframe.h"
 #include "vykresrc.h"
 #include "vykvar.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,16 +21,13 @@
 
 namespace {
 
-// Plain values only: the record is there before any code runs, and the drawing loops reach it
-// without a first-use check.
-constinit ContState st{};
-
 constexpr float CALC_TOL = 1e-6f;   // relative tolerance of the interval rounding
 constexpr double LEVEL_SLACK = 0.01; // fraction of an interval by which the level count rounds up
 
 /// Applies the init column of the state: a fresh state's values for these fields.
 void reset_init()
 {
+    ContState &st = cont_state();
     const ContState fresh;
     st.cont_type = fresh.cont_type;
     st.intrvl = fresh.intrvl;
@@ -65,6 +63,7 @@ float item_float(const char *item, size_t len) { return std::strtof(item + len, 
 /// radius, the third and fourth the label spacings.
 void apply_lab(int n, const int *v)
 {
+    ContState &st = cont_state();
     if (n <= 0) return;
     if (n == 1) {
         st.label_skip = v[0] / 10;
@@ -83,6 +82,7 @@ void apply_lab(int n, const int *v)
 /// One word of a format text; *type gets a contour type the word chooses.
 void decode_word(char *item, int *type)
 {
+    ContState &st = cont_state();
     struct Word {
         const char *name;
         int type;
@@ -146,10 +146,11 @@ const char *after_equals(const char *w)
 const ParamWord PARAM_WORDS[] = {
     {"fill", false,
      [](const char *w) {
+         ContState &st = cont_state();
          if (const char *v = after_equals(w)) st.fill_pat = ATTR_parse_fill_pat(v);
      }},
-    {"rlab", false, [](const char *) { st.rot_label = 1; }},
-    {"hlab", false, [](const char *) { st.rot_label = 0; }},
+    {"rlab", false, [](const char *) { cont_state().rot_label = 1; }},
+    {"hlab", false, [](const char *) { cont_state().rot_label = 0; }},
     {"lab", false,
      [](const char *w) {
          const char *v = after_equals(w);
@@ -161,24 +162,35 @@ const ParamWord PARAM_WORDS[] = {
      }},
     {"maxl", false,
      [](const char *w) {
+         ContState &st = cont_state();
          if (const char *v = after_equals(w)) st.max_line_fact = std::atoi(v);
      }},
     {"conmin", false,
      [](const char *w) {
+         ContState &st = cont_state();
          if (const char *v = after_equals(w)) st.min_cut = std::strtof(v, nullptr);
      }},
     {"conmax", false,
      [](const char *w) {
+         ContState &st = cont_state();
          if (const char *v = after_equals(w)) st.max_cut = std::strtof(v, nullptr);
      }},
-    {"grid", true, [](const char *) { st.draw_grid = 1; }},
-    {"mapcon", true, [](const char *) { st.mapcon = 1; }},
-    {"conmap", true, [](const char *) { st.mapcon = 0; }},
+    {"grid", true, [](const char *) { cont_state().draw_grid = 1; }},
+    {"mapcon", true, [](const char *) { cont_state().mapcon = 1; }},
+    {"conmap", true, [](const char *) { cont_state().mapcon = 0; }},
 };
 
 }  // namespace
 
-ContState &cont_state() { return st; }
+// A fresh record, the plot positions it holds freed.
+static void reset_record(ContState &st)
+{
+    std::free(st.grdx);
+    std::free(st.grdy);
+    vyk::fresh(st);
+}
+
+ContState &cont_state() { return vyk::state_record<ContState>(); }
 
 int cont_band_offset(const ContState &s, float lo, float cbase)
 {
@@ -225,6 +237,7 @@ int CONT_init()
 
 int CONT_grid(float *grx, float *gry)
 {
+    ContState &st = cont_state();
     if (st.grdx != grx) std::free(st.grdx);
     if (st.grdy != gry) std::free(st.grdy);
     st.grdx = grx;
@@ -234,18 +247,21 @@ int CONT_grid(float *grx, float *gry)
 
 int CONT_draw_grid(int value)
 {
+    ContState &st = cont_state();
     st.draw_grid = value;
     return 0;
 }
 
 int CONT_set_scale(float scale)
 {
+    ContState &st = cont_state();
     st.scale = scale;
     return 0;
 }
 
 int CONT_set_skip(int x, int y)
 {
+    ContState &st = cont_state();
     st.x_skip = x > 0 ? x : 1;
     st.y_skip = y > 0 ? y : 1;
     return 0;
@@ -253,6 +269,7 @@ int CONT_set_skip(int x, int y)
 
 int CONT_set_plot_offset(float x, float y)
 {
+    ContState &st = cont_state();
     st.x_off = x;
     st.y_off = y;
     return 0;
@@ -260,6 +277,7 @@ int CONT_set_plot_offset(float x, float y)
 
 int CONT_set_values(const float *values, int num)
 {
+    ContState &st = cont_state();
     if (st.color_fill_set) return -1;
     int n = 0;
     if (values) {
@@ -279,6 +297,7 @@ int CONT_set_values(const float *values, int num)
 
 int CONT_reset_values()
 {
+    ContState &st = cont_state();
     if (!cont_explicit(st)) return 0;
     st.intrvl = st.grid_min = st.grid_max = VYK_MISS;
     st.cont_value[0] = VYK_MISS;
@@ -287,6 +306,7 @@ int CONT_reset_values()
 
 int CONT_get_values(float *values)
 {
+    ContState &st = cont_state();
     if (!cont_explicit(st)) return 0;
     const int n = st.num_cont > 0 ? std::min(st.num_cont, CONT_LEVELS) : 0;
     if (values)
@@ -294,24 +314,27 @@ int CONT_get_values(float *values)
     return n;
 }
 
-int CONT_get_num_cont() { return st.num_cont; }
+int CONT_get_num_cont() { return cont_state().num_cont; }
 
 int CONT_set_dash(int ind)
 {
+    ContState &st = cont_state();
     st.dash = ind;
     return 0;
 }
 
 int CONT_set_intrvl(float value)
 {
+    ContState &st = cont_state();
     st.intrvl = value;
     return 0;
 }
 
-float CONT_get_intrvl() { return st.intrvl; }
+float CONT_get_intrvl() { return cont_state().intrvl; }
 
 int CONT_set_range(float max, float min)
 {
+    ContState &st = cont_state();
     st.grid_max = max;
     st.grid_min = min;
     return 0;
@@ -319,6 +342,7 @@ int CONT_set_range(float max, float min)
 
 int CONT_set_cutoff(float max, float min)
 {
+    ContState &st = cont_state();
     if (!VYK_is_miss(max)) st.max_cut = max;
     if (!VYK_is_miss(min)) st.min_cut = min;
     return 0;
@@ -326,14 +350,16 @@ int CONT_set_cutoff(float max, float min)
 
 int CONT_set_type(int type)
 {
+    ContState &st = cont_state();
     st.cont_type = type == CONT_FILL_ALT ? CONT_FILL : type;
     return 0;
 }
 
-int CONT_get_type() { return st.cont_type; }
+int CONT_get_type() { return cont_state().cont_type; }
 
 int CONT_set_label_type(int skip, int rad)
 {
+    ContState &st = cont_state();
     st.label_skip = skip;
     st.ext_radius = rad;
     return 0;
@@ -341,6 +367,7 @@ int CONT_set_label_type(int skip, int rad)
 
 int CONT_set_format(int type, const char *form)
 {
+    ContState &st = cont_state();
     strfcpy(st.format, form);
     switch (type) {
     case CONT_LINE: case CONT_FILL: case CONT_LFILL: case CONT_VALUE:
@@ -362,12 +389,14 @@ int CONT_set_format(int type, const char *form)
 
 int CONT_set_over(int ind)
 {
+    ContState &st = cont_state();
     st.over = ind;
     return 0;
 }
 
 int CONT_set_label_space(int x, int y)
 {
+    ContState &st = cont_state();
     st.x_label_space = x;
     st.y_label_space = y;
     return 0;
@@ -375,11 +404,12 @@ int CONT_set_label_space(int x, int y)
 
 int CONT_set_base(float value)
 {
+    ContState &st = cont_state();
     st.base = value;
     return 0;
 }
 
-float CONT_get_base() { return st.base; }
+float CONT_get_base() { return cont_state().base; }
 
 float CONT_calc_intrvl(float max, float min, int num)
 {
@@ -400,6 +430,7 @@ float CONT_calc_intrvl(float max, float min, int num)
 
 int CONT_set_cont_ext(const GRD_report *grid)
 {
+    ContState &st = cont_state();
     if (cont_explicit(st)) {
         st.conlo = st.cont_value[0];
     } else {
@@ -440,6 +471,7 @@ int CONT_format_attrib_items(const char *format, Gattribs *attr, bool fill_patte
 
 int CONT_format_decode_attrib(Gattribs *attr)
 {
+    ContState &st = cont_state();
     return CONT_format_attrib_items(st.format, attr, true);
 }
 
@@ -470,6 +502,7 @@ float CONT_prompt_intrvl()
 
 int CONT_prompt_type()
 {
+    ContState &st = cont_state();
     if (st.cont_type != VYK_MISS) return st.cont_type;
     const int ptype = FLAG_get(FLAG_PLOT_TYPE);
     int type = CONT_LINE;

@@ -7,7 +7,7 @@
 #include "map.h"
 #include "vykframe.h"
 #include "vykresrc.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +25,7 @@ constexpr int LEVEL_LINE_MAX = 80;  // longest line of a level file
 
 /// The colour list whose colour missing from the colour table, or the level file that could not
 /// be read, was said (the list is built again for every plot).
-std::string &fill_warned()
-{
-    return vyk::first_use<std::string, struct ContFillWarned>();
-}
+std::string &fill_warned() { return vyk::state_record<std::string, struct ContFillWarned>(); }
 
 /// A cleared attribute set of colour -1: the value is not drawn.
 void not_drawn(Gattribs *attrib)

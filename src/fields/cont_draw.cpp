@@ -18,6 +18,7 @@
 #include "map.h"
 #include "vykframe.h"
 #include "vykresrc.h"
+#include "vyk_state_internal.h"
 
 #include <bit>
 #include <cmath>
@@ -66,10 +67,11 @@ struct Trace {
     int i = -1, j = -1;
 };
 
-constinit Trace trace{};
+Trace &trace_state() { return vyk::state_record<Trace>(); }
 
 void read_trace()
 {
+    Trace &trace = trace_state();
     trace = Trace{};
     const char *env = std::getenv("gridloc");
     if (env && std::sscanf(env, "%d,%d", &trace.i, &trace.j) == 2) trace.on = true;
@@ -461,6 +463,7 @@ bool load_cell(const GRD_report *grid, const float *gx, const float *gy, int i, 
 
 void cell_loop(const GRD_report *grid, const Bands &b)
 {
+    Trace &trace = trace_state();
     const ContState &st = *b.st;
     const int nx = grid->domain.nx, ny = grid->domain.ny;
     const float *gx = st.grdx, *gy = st.grdy;

@@ -11,6 +11,7 @@
 // level texts.  Patterns: '|'-separated alternatives, '~' negating one; a class "[...]" with
 // ranges, '?' and '.' for any character, '*' for a run up to the next pattern character.
 #include "var_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cstring>
 #include <string>
@@ -32,7 +33,13 @@ struct State {
     bool menu_emptied = false;
 };
 
-constinit State state{};
+// The variable file closed: the next use opens it afresh.
+void reset_record(State &st)
+{
+    if (st.file) FILE_close(st.file);
+    vyk::fresh(st);
+}
+State &file_state() { return vyk::state_record<State>(); }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -51,6 +58,7 @@ string cleaned(const string &text)
 /// are never records of their own).  False at the end of the file.
 bool read_record(VarRecord &rec, const char *who)
 {
+    State &state = file_state();
     string line;
     while (var_read_line(state.file, line, LINE_MAX_CHARS, who)) {
         if (!var_split_record(line, rec)) continue;
@@ -118,6 +126,7 @@ bool shown(const string &disp)
 /// The entries the menu shows.
 int shown_entries()
 {
+    State &state = file_state();
     int n = 0;
     for (int i = 1; i < VAR_MENU_SIZE && state.menu[i].name; i++)
         if (state.menu[i].disp[0] == 1) n++;
@@ -136,6 +145,7 @@ bool menu_number(const char *answer)
 
 void clear_entry(int i)
 {
+    State &state = file_state();
     state.menu[i].name = nullptr;
     state.menu[i].abbr = nullptr;
     state.menu[i].index = 0;
@@ -183,6 +193,7 @@ struct Matcher {
 
 FILE *var_file_rewound()
 {
+    State &state = file_state();
     if (!state.file) return nullptr;
     std::fflush(state.file);
     std::rewind(state.file);
@@ -191,6 +202,7 @@ FILE *var_file_rewound()
 
 int VAR_open_file(const char *file)
 {
+    State &state = file_state();
     if (state.file) std::fclose(state.file);
     state.file = nullptr;
     char name[FILE_NAME_MAX + 1];
@@ -225,6 +237,7 @@ int VAR_lookup(const char *name, char *str, size_t size)
 
 int VAR_read_menu()
 {
+    State &state = file_state();
     if (!state.menu_emptied) {
         for (int i = 1; i < VAR_MENU_SIZE; i++) clear_entry(i);
         state.menu_emptied = true;
@@ -252,6 +265,7 @@ int VAR_read_menu()
 
 int VAR_menu(const char *title, const char *prompt, char *string, int flag)
 {
+    State &state = file_state();
     VAR_init();
     if (!string) return VYK_MISS;
     if (FLAG_batch()) {

@@ -14,6 +14,7 @@
 // expansions per variable text.
 #include "var_internal.h"
 #include "vykgfunc.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <cstdio>
@@ -64,16 +65,17 @@ struct State {
     }
 };
 
-constinit State state{};
+State &parse_state() { return vyk::state_record<State>(); }
 
 // The empty record, as empty as when it was last handed out (a caller may have written to it).
 VAR_data *no_slot()
 {
+    State &state = parse_state();
     clear_slot(state.none);
     return &state.none;
 }
 
-VAR_data *slot(int ind) { return ind >= 0 && ind < VAR_NUM ? &state.var[ind] : no_slot(); }
+VAR_data *slot(int ind) { return ind >= 0 && ind < VAR_NUM ? &parse_state().var[ind] : no_slot(); }
 
 int kind_of(int ind) { return slot(ind)->flag % 10; }
 int flag_of(int ind) { return slot(ind)->flag; }
@@ -118,6 +120,7 @@ string join_fields(const vector<string> &fields, size_t from)
 
 bool slots_full()
 {
+    State &state = parse_state();
     if (state.varnum < VAR_NUM) return false;
     if (!state.full_warned)
         MESS_print(M_WARN, "VAR_process: more than %d variables; the rest is left out\n", VAR_NUM);
@@ -166,6 +169,7 @@ bool element(VAR_data &d, const vector<string> &fields)
 
 void push_from(int ind)
 {
+    State &state = parse_state();
     const VAR_data &d = *slot(ind);
     VarContext &c = state.base[++state.base_ind];
     c = {d.type, d.time, d.tstat, d.ltype, d.level, d.lstat};
@@ -175,6 +179,7 @@ void push_from(int ind)
 
 bool context_room(const char *what, const string &text)
 {
+    State &state = parse_state();
     if (state.base_ind + 1 < CONTEXT_MAX) return true;
     MESS_print(M_WARN, "VAR_process: %s nested deeper than %d levels; left out: %s\n", what,
                CONTEXT_MAX - 1, text.c_str());
@@ -186,6 +191,7 @@ void scan(const string &s);
 /// Parses the text inside the brackets of the head in slot ind.
 void nested(const string &text, int kind, int ind)
 {
+    State &state = parse_state();
     const char *names[] = {"function", "group", "vector"};
     const char *what = kind == VAR_KIND_FUNC ? names[0] : kind == VAR_KIND_COMP ? names[1] : names[2];
     if (!context_room(what, text)) return;
@@ -203,6 +209,7 @@ void nested(const string &text, int kind, int ind)
 /// no macro (or no more expansion is allowed): the caller decodes it as a variable.
 bool expand_macro(const string &name, int ind)
 {
+    State &state = parse_state();
     char def[VAR_DEF_LEN];
     if (!VAR_lookup(name.c_str(), def, sizeof def) || def[0] == '\0') return false;
     if (state.base_ind + 1 >= CONTEXT_MAX) {
@@ -232,6 +239,7 @@ bool same_name(const VAR_data &d, const string &name)
 
 void decode_name(VAR_data &d, const string &name, int flag, int ind)
 {
+    State &state = parse_state();
     const int plain = 10 * state.plevel + state.vlevel;
     if (!name.empty() && name[0] == '+') {
         d.flag = plain;
@@ -251,6 +259,7 @@ void decode_name(VAR_data &d, const string &name, int flag, int ind)
 /// A list item stored from the text before a ',', the end or a '['; returns its slot.
 int list_item(const string &text)
 {
+    State &state = parse_state();
     if (slots_full()) return -1;
     const int ind = state.varnum;
     VAR_process_var(text.c_str(), 1);
@@ -261,6 +270,7 @@ int list_item(const string &text)
 /// The head of a function, group or vector; returns its slot, or -1 when the slots are full.
 int head_item(const string &head, int kind)
 {
+    State &state = parse_state();
     if (slots_full()) return -1;
     const int ind = state.varnum;
     VAR_process_var(head.c_str(), 0);
@@ -277,6 +287,7 @@ int head_item(const string &head, int kind)
 /// The parameters "[units:type:format]" of slot ind (only at function depth 0).
 void parameters(const string &raw, int ind)
 {
+    State &state = parse_state();
     const string text = without_escapes(raw);
     MESS_print(VAR_TRACE, "Parameter [ %s ]\n", text.c_str());
     if (state.plevel != 0) return;
@@ -317,6 +328,7 @@ size_t match(const string &s, size_t open, char close)
 
 void scan(const string &s)
 {
+    State &state = parse_state();
     size_t mark = 0;
     int last = -1;  // the slot of the last head or parameterised item of this text
     for (size_t i = 0; i <= s.size(); i++) {
@@ -367,11 +379,12 @@ void scan(const string &s)
 
 const VarContext *var_context()
 {
+    State &state = parse_state();
     return state.base_ind >= 0 ? &state.base[state.base_ind] : nullptr;
 }
 
-int var_def_type() { return state.def_type; }
-int var_cur_type() { return state.cur_type; }
+int var_def_type() { return parse_state().def_type; }
+int var_cur_type() { return parse_state().cur_type; }
 
 // ---------------------------------------------------------------------------------------------
 // Setup and parsing
@@ -379,6 +392,7 @@ int var_cur_type() { return state.cur_type; }
 
 int VAR_setup(const char *filename, const char *var_str)
 {
+    State &state = parse_state();
     VAR_param_decode();
     VAR_init();
     const char *var_text = var_str ? var_str : "";
@@ -430,6 +444,7 @@ int VAR_process(const char *str)
 
 int VAR_process_var(const char *str, int flag)
 {
+    State &state = parse_state();
     if (!str || slots_full()) return 0;
     const int ind = state.varnum;
     VAR_data &d = state.var[ind];
@@ -460,6 +475,7 @@ int VAR_process_var(const char *str, int flag)
 
 int VAR_base_push()
 {
+    State &state = parse_state();
     if (state.base_ind + 1 >= CONTEXT_MAX) {
         MESS_print(M_WARN, "VAR_base_push: more than %d contexts\n", CONTEXT_MAX);
         return -1;
@@ -470,6 +486,7 @@ int VAR_base_push()
 
 int VAR_init()
 {
+    State &state = parse_state();
     for (VAR_data &v : state.var) VAR_data_init(&v);
     return 0;
 }
@@ -494,18 +511,20 @@ int VAR_copy(VAR_data *dat2, const VAR_data *dat1)
 // Slot access
 // ---------------------------------------------------------------------------------------------
 
-VAR_data *VAR_get_vars() { return state.var; }
+VAR_data *VAR_get_vars() { return parse_state().var; }
 VAR_data *VAR_get_var(int ind) { return slot(ind); }
-int VAR_get_num() { return state.varnum; }
+int VAR_get_num() { return parse_state().varnum; }
 
 int VAR_set_num(int num)
 {
+    State &state = parse_state();
     state.varnum = num < 0 ? 0 : num > VAR_NUM ? VAR_NUM : num;
     return 0;
 }
 
 int VAR_reset()
 {
+    State &state = parse_state();
     state.varnum = 0;
     return 0;
 }
@@ -531,6 +550,7 @@ int VAR_set_flag(int ind, int val)
 
 const char *VAR_get_level_key(int ind)
 {
+    State &state = parse_state();
     if (ind < 0 || ind >= VAR_NUM) return "";
     std::snprintf(state.level_key[ind], KEY_LEN, "%d", state.var[ind].level);
     return state.level_key[ind];
@@ -538,6 +558,7 @@ const char *VAR_get_level_key(int ind)
 
 const char *VAR_get_time_key(int ind)
 {
+    State &state = parse_state();
     if (ind < 0 || ind >= VAR_NUM) return "";
     std::snprintf(state.time_key[ind], KEY_LEN, "%d", state.var[ind].time);
     return state.time_key[ind];
@@ -545,28 +566,32 @@ const char *VAR_get_time_key(int ind)
 
 int VAR_set_model_str(const char *str)
 {
+    State &state = parse_state();
     strfcpy(state.model_str, str);
     return 0;
 }
 
 int VAR_set_level_str(const char *str)
 {
+    State &state = parse_state();
     strfcpy(state.level_str, str);
     return 0;
 }
 
 int VAR_set_time_str(const char *str)
 {
+    State &state = parse_state();
     strfcpy(state.time_str, str);
     return 0;
 }
 
-const char *VAR_get_model_str() { return state.model_str; }
-const char *VAR_get_level_str() { return state.level_str; }
-const char *VAR_get_time_str() { return state.time_str; }
+const char *VAR_get_model_str() { return parse_state().model_str; }
+const char *VAR_get_level_str() { return parse_state().level_str; }
+const char *VAR_get_time_str() { return parse_state().time_str; }
 
 int VAR_set_def_type(int val)
 {
+    State &state = parse_state();
     state.def_type = val;
     return 0;
 }
@@ -583,6 +608,7 @@ int VAR_print(M_type lev, const VAR_data *data)
 
 int VAR_print_all(M_type lev)
 {
+    State &state = parse_state();
     for (int i = 0; i < state.varnum; i++) VAR_print(lev, &state.var[i]);
     return 0;
 }

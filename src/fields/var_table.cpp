@@ -7,7 +7,7 @@
 // opened and closed at each question.
 #include "var_internal.h"
 #include "vykframe.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <cerrno>
@@ -35,7 +35,7 @@ struct State {
 
 State &table_state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }

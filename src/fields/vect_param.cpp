@@ -9,16 +9,13 @@
 #include "vyk.h"
 #include "cont.h"
 #include "vykresrc.h"
+#include "vyk_state_internal.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-// Plain values only: the record is there before any code runs, and the drawing loops reach it
-// without a first-use check.
-constinit VectState st{};
 
 float item_float(const char *item) { return std::strtof(item + 3, nullptr); }
 
@@ -36,6 +33,7 @@ int skip_of(int n) { return n > 0 ? n : 1; }
 /// One item of the format text; *type gets a type the item chooses.
 void format_item(const char *it, int *type)
 {
+    VectState &st = vect_state();
     const int t = type_word(it);
     if (t != VYK_MISS) *type = t;
     else if (stricmp(it, "vbar") == 0) VECT_set_vect(1);
@@ -54,15 +52,17 @@ void format_item(const char *it, int *type)
 const ParamWord PARAM_WORDS[] = {
     {"vect", true, [](const char *) { VECT_set_vect(1); }},
     {"vbar", true, [](const char *) { VECT_set_vect(1); }},
-    {"uvgrid", true, [](const char *) { st.uvgrid = 1; }},
-    {"uvew", true, [](const char *) { st.uvgrid = 0; }},
+    {"uvgrid", true, [](const char *) { vect_state().uvgrid = 1; }},
+    {"uvew", true, [](const char *) { vect_state().uvgrid = 0; }},
     {"strm_sc", false,
      [](const char *w) {
+         VectState &st = vect_state();
          if (const char *eq = std::strchr(w, '=')) st.arrow_scale = std::strtof(eq + 1, nullptr);
          if (!(st.arrow_scale > 0)) st.arrow_scale = 1;
      }},
     {"wv_skip", false,
      [](const char *w) {
+         VectState &st = vect_state();
          const char *eq = std::strchr(w, '=');
          if (!eq) return;
          int x = 1, y = 1;
@@ -78,10 +78,19 @@ const ParamWord PARAM_WORDS[] = {
 
 }  // namespace
 
-VectState &vect_state() { return st; }
+// A fresh record, the plot positions it holds freed.
+static void reset_record(VectState &st)
+{
+    std::free(st.grdx);
+    std::free(st.grdy);
+    vyk::fresh(st);
+}
+
+VectState &vect_state() { return vyk::state_record<VectState>(); }
 
 int VECT_init()
 {
+    VectState &st = vect_state();
     const VectState fresh;
     if (!st.type_set) st.vect_type = fresh.vect_type;
     st.intrvl = fresh.intrvl;
@@ -93,51 +102,58 @@ int VECT_init()
 
 int VECT_set_scale(float scale)
 {
+    VectState &st = vect_state();
     st.scale = scale;
     return 0;
 }
 
 int VECT_set_intrvl(float value)
 {
+    VectState &st = vect_state();
     st.intrvl = value;
     return 0;
 }
 
-float VECT_get_intrvl() { return st.intrvl; }
+float VECT_get_intrvl() { return vect_state().intrvl; }
 
 int VECT_set_max(float max)
 {
+    VectState &st = vect_state();
     st.grid_max = max;
     return 0;
 }
 
 int VECT_set_type(int type)
 {
+    VectState &st = vect_state();
     st.vect_type = type;
     st.type_set = 1;
     return 0;
 }
 
-int VECT_get_type() { return st.vect_type; }
+int VECT_get_type() { return vect_state().vect_type; }
 
 int VECT_set_vect(int value)
 {
+    VectState &st = vect_state();
     st.plt_vect = value;
     return 0;
 }
 
-int VECT_get_vect() { return st.plt_vect; }
+int VECT_get_vect() { return vect_state().plt_vect; }
 
-float VECT_get_vector_size() { return st.vect_size; }
+float VECT_get_vector_size() { return vect_state().vect_size; }
 
 int VECT_set_base(float value)
 {
+    VectState &st = vect_state();
     st.base = value;
     return 0;
 }
 
 int VECT_set_format(int type, const char *form)
 {
+    VectState &st = vect_state();
     strfcpy(st.format, form ? form : "");
     st.plot_type = type;
     return 0;
@@ -145,6 +161,7 @@ int VECT_set_format(int type, const char *form)
 
 int VECT_format_decode_type()
 {
+    VectState &st = vect_state();
     int type = st.plot_type == VT_ARROW || st.plot_type == VT_STREAM ? st.plot_type : VYK_MISS;
     const word_list items(st.format, ':');
     for (int i = 0; i < items.count; i++) format_item(items[i], &type);
@@ -154,6 +171,7 @@ int VECT_format_decode_type()
 
 int VECT_format_decode_attrib(Gattribs *attr)
 {
+    VectState &st = vect_state();
     return CONT_format_attrib_items(st.format, attr, false);
 }
 
@@ -163,6 +181,7 @@ int VECT_param_decode() { return param_words_decode(PARAM_WORDS); }
 
 int VECT_prompt_type()
 {
+    VectState &st = vect_state();
     int type = st.vect_type;
     if (VYK_is_miss(type) || type == VT_WIND || type == VT_GRID) {
         type = FLAG_get(FLAG_PLOT_TYPE);

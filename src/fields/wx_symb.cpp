@@ -13,7 +13,7 @@
 // and coordinates that are not numbers or lie beyond +-100 symbol sizes leave their stroke out.
 #include "gks.h"
 #include "wind_glyph.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <array>
 #include <cctype>
@@ -53,9 +53,15 @@ struct SymbolState {
     std::vector<std::string> reported;  // codes without a symbol, each said once
 };
 
+// The symbol file closed and its index dropped.
+void reset_record(SymbolState &st)
+{
+    if (st.fp) FILE_close(st.fp);
+    vyk::fresh(st);
+}
 SymbolState &symbol_state()
 {
-    return vyk::first_use<SymbolState>();
+    return vyk::state_record<SymbolState>();
 }
 
 // The next white-space delimited word: at most WORD_MAX characters kept (the rest of a longer

@@ -7,6 +7,7 @@
 // fields.
 #include "vyk.h"
 #include "cty.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,7 +31,13 @@ struct State {
     int line = 0;  // lines read from the open file, for messages
 };
 
-constinit State st{};
+// The station file being read closed.
+void reset_record(State &st)
+{
+    if (st.city_file) FILE_close(st.city_file);
+    vyk::fresh(st);
+}
+State &state() { return vyk::state_record<State>(); }
 
 // ---------------------------------------------------------------------------------------------
 // Reading a line
@@ -140,6 +147,7 @@ int parse_station(const char *line, CTY_data &city, const char *&why)
 // The next line of the open file (cut at STATION_LINE_MAX - 1 characters); false at the end.
 bool next_line(char (&line)[STATION_LINE_MAX])
 {
+    State &st = state();
     if (!std::fgets(line, STATION_LINE_MAX, st.city_file)) return false;
     st.line++;
     size_t len = std::strlen(line);
@@ -201,6 +209,7 @@ int CTY_data_init(CTY_data *city)
 
 int CTY_open(const char *filename, int f_access, int f_type)
 {
+    State &st = state();
     if (!filename || (f_access != 0 && f_access != 1)) return -1;
     // The database is read as a lookup file: never a command, and a FIFO does not hold the
     // program.
@@ -215,6 +224,7 @@ int CTY_open(const char *filename, int f_access, int f_type)
 
 int CTY_getinfo(int, CTY_info *info)
 {
+    State &st = state();
     if (!st.city_file) return -1;
     CTY_rewind(0);
     if (info) info->dtype = st.file_type;
@@ -223,6 +233,7 @@ int CTY_getinfo(int, CTY_info *info)
 
 int CTY_rewind(int)
 {
+    State &st = state();
     if (!st.city_file) return -1;
     std::rewind(st.city_file);
     st.line = 0;
@@ -231,6 +242,7 @@ int CTY_rewind(int)
 
 int CTY_close(int)
 {
+    State &st = state();
     if (!st.city_file) return -1;
     FILE_close(st.city_file);
     st.city_file = nullptr;
@@ -239,6 +251,7 @@ int CTY_close(int)
 
 int CTY_read(int, CTY_data *city)
 {
+    State &st = state();
     if (!st.city_file || !city) return -1;
     char line[STATION_LINE_MAX];
     while (next_line(line)) {

@@ -10,7 +10,7 @@
 #include "vyk.h"
 #include "cty.h"
 #include "map.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 #include <cstdint>
@@ -74,9 +74,11 @@ struct State {
     CTY_enter enter_func = nullptr;
 };
 
+// A fresh record, the table and the user buffers of its stations freed.
+void reset_record(State &st);
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 bool full_records() { return state().store == CTY_STORE_FULL; }
@@ -217,6 +219,12 @@ void drop_table()
     if (st.table_made) TAB_clear(&st.city_tbl);
     st.table_made = false;
     st.index = Index{};
+}
+
+void reset_record(State &st)
+{
+    drop_table();
+    vyk::fresh(st);
 }
 
 bool make_table(int type, int buckets)

@@ -9,6 +9,7 @@
 #include "dom_internal.h"
 #include "vyk.h"
 #include "cty.h"
+#include "vyk_state_internal.h"
 
 #include <charconv>
 #include <cmath>
@@ -29,7 +30,7 @@ struct State {
     bool no_domain = false;  // the text loaded a region menu and gave no domain
 };
 
-constinit State state{};
+State &dom_state() { return vyk::state_record<State>(); }
 
 // ---------------------------------------------------------------------------------------------
 // Projection names
@@ -260,6 +261,7 @@ bool read_station(const char *text, Domain *d)
 
 bool read_field(int kind, const char *text, Domain *d)
 {
+    State &state = dom_state();
     switch (kind) {
     case DOM_F_PROJ: return read_proj(text, d);
     case DOM_F_PLON: return read_float(text, &d->plon);
@@ -296,8 +298,8 @@ void set_region_key(const char *str)
 
 /// Counts DOM_decode calls in progress for as long as it lives.
 struct DepthGuard {
-    DepthGuard() { state.depth++; }
-    ~DepthGuard() { state.depth--; }
+    DepthGuard() { dom_state().depth++; }
+    ~DepthGuard() { dom_state().depth--; }
     DepthGuard(const DepthGuard &) = delete;
     DepthGuard &operator=(const DepthGuard &) = delete;
 };
@@ -404,6 +406,7 @@ int DOM_set_params(int paramc, char **paramv, Domain *domain, int i1, int i2, in
 
 int DOM_decode(const char *str, Domain *domain)
 {
+    State &state = dom_state();
     if (domain == nullptr) return DOM_INVALID;
     DOM_init(domain);
     if (str == nullptr || *str == '\0' || stricmp(str, "miss") == 0) return DOM_NONE;
@@ -459,6 +462,7 @@ int DOM_print(M_type level, const Domain *domain)
 
 int DOM_set_base_prior(float size)
 {
+    State &state = dom_state();
     int prior = size > 50.0f ? 1 : size > 25.0f ? 2 : size > 12.5f ? 3 : size > 6.25f ? 4
                 : size > 3.0f ? 5 : 6;
     const char *adjust = RES_get("stat_prior");
@@ -474,16 +478,18 @@ int DOM_set_base_prior(float size)
 
 int DOM_set_prior(int prior)
 {
+    State &state = dom_state();
     state.priority = prior;
     return 0;
 }
 
-int DOM_get_prior() { return state.priority; }
+int DOM_get_prior() { return dom_state().priority; }
 
 int DOM_set_loc_prior(int prior)
 {
+    State &state = dom_state();
     state.loc_prior = prior;
     return 0;
 }
 
-int DOM_get_loc_prior() { return state.loc_prior; }
+int DOM_get_loc_prior() { return dom_state().loc_prior; }

@@ -11,6 +11,7 @@
 // as plain files only.
 #include "dom_internal.h"
 #include "vyk.h"
+#include "vyk_state_internal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -59,10 +60,11 @@ struct State {
     int prompt_region = 1;  // the prompt may still ask
 };
 
-constinit State state{};
+State &region_state() { return vyk::state_record<State>(); }
 
 void build_menu()
 {
+    State &state = region_state();
     Menu &m = state.menu;
     if (m.built) return;
     m.built = true;
@@ -165,6 +167,7 @@ RegionField decode_region(const std::string &domstr, const char *name, Domain *d
 /// decode is named, "Invalid domain", and ends the program (status 43).
 int decode_named(const char *text, Domain *domain)
 {
+    State &state = region_state();
     DOM_init(domain);
     const int r = DOM_decode(text, domain);
     state.prompt_region = 0;
@@ -177,6 +180,7 @@ int decode_named(const char *text, Domain *domain)
 
 const char *first_region_abbr()
 {
+    State &state = region_state();
     build_menu();
     if (state.menu.num_regs == 0) DOM_read_menu(REGION_FILE);
     const MENU_item &row = state.menu.rows[1];
@@ -186,6 +190,7 @@ const char *first_region_abbr()
 /// The interactive part of the region prompt.
 int ask_region(Domain *domain)
 {
+    State &state = region_state();
     char answer[MENU_ANSWER_LEN];
     for (int tries = 0; tries < PROMPT_TRIES; tries++) {
         answer[0] = '\0';
@@ -292,6 +297,7 @@ int DOM_search_file(const char *file, const char *str, char *domstr)
 
 int DOM_read_menu(const char *file)
 {
+    State &state = region_state();
     build_menu();
     FILE *fp = open_region_file(file);
     if (fp == nullptr) return 0;  // the menu stays as it was
@@ -359,6 +365,7 @@ int DOM_get_grid_domain(Domain *domain)
 
 int DOM_prompt_region(Domain *domain, int flag)
 {
+    State &state = region_state();
     if (domain == nullptr || state.prompt_region == 0) return 0;
     if (flag == 1) {
         for (const char *name : {"plot_domain", "region"}) {
@@ -381,12 +388,14 @@ int DOM_prompt_region(Domain *domain, int flag)
 
 int DOM_set_prompt_region(int val)
 {
+    State &state = region_state();
     state.prompt_region = val;
     return 0;
 }
 
 const char *DOM_get_region_name(int region)
 {
+    State &state = region_state();
     build_menu();
     if (region < 0 || region >= DOM_MENU_ROWS) return nullptr;
     for (int k = 0; k <= region; k++)

@@ -13,6 +13,7 @@
 // warning per domain).
 #include "map_internal.h"
 #include "vyk.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ struct Current {
     const MapKind *kind = &NONE_KIND;  // nullptr: a kind without formulas
 };
 
-constinit Current cur{};
+Current &current() { return vyk::state_record<Current>(); }
 
 const MapKind *find_kind(int proj)
 {
@@ -46,16 +47,17 @@ const MapKind *find_kind(int proj)
 
 void set_kind(int proj)
 {
+    Current &cur = current();
     cur.state.domain.proj = proj;
     cur.kind = find_kind(proj);
     cur.state.warned = false;
 }
 
-void empty_cache() { cur.state.cache.filled = false; }
+void empty_cache() { current().state.cache.filled = false; }
 
 /// Fills the cache when it is empty; false when the current domain has no usable transform
 /// (warned once per domain).
-bool ready(const char *who)
+bool ready(Current &cur, const char *who)
 {
     MapState &s = cur.state;
     if (cur.kind != nullptr && !s.cache.filled) {
@@ -94,9 +96,25 @@ bool store(double vx, double vy, float *x, float *y)
 
 bool is_map(int proj) { return proj >= DOM_PSTEREO && proj <= DOM_SAT; }
 
+/// The transforms of kind (none: false) with their checks.
+bool kind_tran(const MapKind *kind, MapState &s, double a, double b, double &x, double &y)
+{
+    if (kind == nullptr || !std::isfinite(a) || !std::isfinite(b)) return false;
+    if (kind->map) b = wrap_lon(b);
+    return kind->tran(s, a, b, x, y) && std::isfinite(x) && std::isfinite(y);
+}
+
+bool kind_untran(const MapKind *kind, MapState &s, double x, double y, double &a, double &b)
+{
+    s.at_centre = false;
+    if (kind == nullptr || !std::isfinite(x) || !std::isfinite(y)) return false;
+    return kind->untran(s, x, y, a, b) && std::isfinite(a) && std::isfinite(b);
+}
+
 /// Maps: the centre in the middle of an nx by ny grid of dx by dy.
 void map_limits()
 {
+    Current &cur = current();
     MapState &s = cur.state;
     float xc, yc;
     MAP_tran(s.domain.clat, s.domain.clon, &xc, &yc);
@@ -119,16 +137,12 @@ double wrap_lon(double lon) { return std::remainder(lon, 360.0); }
 
 bool map_tran_raw(MapState &s, double a, double b, double &x, double &y)
 {
-    if (cur.kind == nullptr || !std::isfinite(a) || !std::isfinite(b)) return false;
-    if (cur.kind->map) b = wrap_lon(b);
-    return cur.kind->tran(s, a, b, x, y) && std::isfinite(x) && std::isfinite(y);
+    return kind_tran(current().kind, s, a, b, x, y);
 }
 
 bool map_untran_raw(MapState &s, double x, double y, double &a, double &b)
 {
-    s.at_centre = false;
-    if (cur.kind == nullptr || !std::isfinite(x) || !std::isfinite(y)) return false;
-    return cur.kind->untran(s, x, y, a, b) && std::isfinite(a) && std::isfinite(b);
+    return kind_untran(current().kind, s, x, y, a, b);
 }
 
 void map_corner_limits(MapState &s, double x1, double y1, double x2, double y2)
@@ -139,9 +153,13 @@ void map_corner_limits(MapState &s, double x1, double y1, double x2, double y2)
     s.limits.y_max = static_cast<float>(std::fmax(y1, y2));
 }
 
-MapState *map_ready_state(const char *who) { return ready(who) ? &cur.state : nullptr; }
+MapState *map_ready_state(const char *who)
+{
+    Current &cur = current();
+    return ready(cur, who) ? &cur.state : nullptr;
+}
 
-const MapKind *map_current_kind() { return cur.kind; }
+const MapKind *map_current_kind() { return current().kind; }
 
 }  // namespace vykmap
 
@@ -149,6 +167,7 @@ using namespace vykmap;
 
 int MAP_domain(const Domain *dom)
 {
+    Current &cur = current();
     if (dom == nullptr) {
         set_kind(DOM_NONE);
         return -1;
@@ -167,6 +186,7 @@ int MAP_domain(const Domain *dom)
 
 Domain *MAP_get_domain(Domain *dom)
 {
+    Current &cur = current();
     if (dom == nullptr) return &cur.state.domain;
     *dom = cur.state.domain;
     return dom;
@@ -178,6 +198,7 @@ MAP_keep::~MAP_keep() { MAP_domain(&saved_); }
 
 int MAP_print_domain()
 {
+    Current &cur = current();
     DOM_print(M_PRINT, &cur.state.domain);
     return 0;
 }
@@ -193,6 +214,7 @@ int MAP_proj(int proj)
 
 int MAP_coord(float rlat, float rlon)
 {
+    Current &cur = current();
     cur.state.domain.plat = rlat;
     cur.state.domain.plon = rlon;
     empty_cache();
@@ -201,6 +223,7 @@ int MAP_coord(float rlat, float rlon)
 
 int MAP_proj_coord(const float *value)
 {
+    Current &cur = current();
     if (value == nullptr) return -1;
     MapState &s = cur.state;
     if (s.domain.proj != DOM_LAMB) return 0;
@@ -211,16 +234,17 @@ int MAP_proj_coord(const float *value)
     return 0;
 }
 
-int MAP_get_proj() { return cur.state.domain.proj; }
+int MAP_get_proj() { return current().state.domain.proj; }
 
 int MAP_proj_drawn(int proj) { return map_proj_kind(proj) != nullptr ? 1 : 0; }
 
-float MAP_get_clat() { return cur.state.domain.clat; }
+float MAP_get_clat() { return current().state.domain.clat; }
 
-float MAP_get_clon() { return cur.state.domain.clon; }
+float MAP_get_clon() { return current().state.domain.clon; }
 
 int MAP_set_limits()
 {
+    Current &cur = current();
     MapState &s = cur.state;
     if (cur.kind != nullptr && cur.kind->limits) {
         // Diagram limits of their own; the factors that depend on them are derived afresh.
@@ -241,6 +265,7 @@ int MAP_set_limits()
 
 int MAP_get_limits(MAP_limits *lim)
 {
+    Current &cur = current();
     if (lim == nullptr) return -1;
     *lim = cur.state.limits;
     return 0;
@@ -248,6 +273,7 @@ int MAP_get_limits(MAP_limits *lim)
 
 int MAP_get_up_left(float *x, float *y)
 {
+    Current &cur = current();
     if (x) *x = cur.state.limits.x_min;
     if (y) *y = cur.state.limits.y_max;
     return 0;
@@ -255,6 +281,7 @@ int MAP_get_up_left(float *x, float *y)
 
 int MAP_set_view(const MAP_limits *vp)
 {
+    Current &cur = current();
     if (vp == nullptr) return -1;
     cur.state.view = *vp;
     return 0;
@@ -262,22 +289,26 @@ int MAP_set_view(const MAP_limits *vp)
 
 int MAP_tran_center(float *x, float *y)
 {
+    Current &cur = current();
     return MAP_tran(cur.state.domain.clat, cur.state.domain.clon, x, y);
 }
 
 int MAP_tran(float lat, float lon, float *x, float *y)
 {
-    if (!ready("MAP_tran")) return missing(x, y);
+    Current &cur = current();
+    if (!ready(cur, "MAP_tran")) return missing(x, y);
     double px, py;
-    if (!map_tran_raw(cur.state, lat, lon, px, py) || !store(px, py, x, y)) return missing(x, y);
+    if (!kind_tran(cur.kind, cur.state, lat, lon, px, py) || !store(px, py, x, y))
+        return missing(x, y);
     return 1;
 }
 
 int MAP_untran(float x, float y, float *lat, float *lon)
 {
-    if (!ready("MAP_untran")) return missing(lat, lon);
+    Current &cur = current();
+    if (!ready(cur, "MAP_untran")) return missing(lat, lon);
     double a, b;
-    if (!map_untran_raw(cur.state, x, y, a, b) || !store(a, b, lat, lon))
+    if (!kind_untran(cur.kind, cur.state, x, y, a, b) || !store(a, b, lat, lon))
         return missing(lat, lon);
     // The centre of a Lambert azimuthal view answers 0 with its position.
     return cur.state.at_centre ? 0 : 1;
@@ -289,6 +320,7 @@ int MAP_tran_pe(Point pt, EarthPoint *ept) { return MAP_untran(pt.x, pt.y, &ept-
 
 int MAP_in_domain(float x, float y)
 {
+    Current &cur = current();
     if (cur.state.domain.proj == DOM_NONE) return 1;
     const MAP_limits &l = cur.state.limits;
     return x >= l.x_min && x <= l.x_max && y >= l.y_min && y <= l.y_max ? 1 : 0;
@@ -296,6 +328,7 @@ int MAP_in_domain(float x, float y)
 
 int MAP_in_grid_domain(float x, float y)
 {
+    Current &cur = current();
     if (cur.state.domain.proj == DOM_NONE) return 1;
     const MAP_limits &l = cur.state.limits;
     const double mx = 3.0 * cur.state.domain.dx, my = 3.0 * cur.state.domain.dy;
@@ -306,6 +339,7 @@ int MAP_in_grid_domain(float x, float y)
 
 int MAP_grid_tran(float gx, float gy, float *x, float *y)
 {
+    Current &cur = current();
     if (VYK_is_miss(gx)) {
         missing(x, y);
         return -1;
@@ -319,6 +353,7 @@ int MAP_grid_tran(float gx, float gy, float *x, float *y)
 
 int MAP_grid_untran(float x, float y, float *gx, float *gy)
 {
+    Current &cur = current();
     if (VYK_is_miss(x)) {
         missing(gx, gy);
         return -1;

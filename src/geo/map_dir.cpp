@@ -8,7 +8,7 @@
 // they are.  A missing direction or start point stays missing (-9999).
 #include "map_internal.h"
 #include "vyk.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 #include <new>
@@ -31,7 +31,7 @@ struct Declutter {
 
 Declutter &declutter()
 {
-    return vyk::first_use<Declutter>();
+    return vyk::state_record<Declutter>();
 }
 
 bool unusable(float v) { return !std::isfinite(v) || VYK_is_miss(v); }

@@ -9,7 +9,7 @@
 #include "vykgks.h"
 #include "vyk.h"
 #include "vykresrc.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -135,7 +135,7 @@ struct AttribState {
 };
 AttribState &attrib_state()
 {
-    return vyk::first_use<AttribState>();
+    return vyk::state_record<AttribState>();
 }
 
 void warn_unknown_colour(const char *resrc, const std::string &colour, int def_color)

@@ -10,7 +10,7 @@
 #include "vykgks.h"
 #include "vyk.h"
 #include "vykresrc.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <climits>
@@ -44,7 +44,7 @@ struct State {
     int num_colors = 0;
     int num_fill = 0;
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 /// What the loads have reported (a table is loaded for every plot: each is said once).
 struct ClrReports {
@@ -53,7 +53,7 @@ struct ClrReports {
 };
 ClrReports &clr_reports()
 {
-    return vyk::first_use<ClrReports>();
+    return vyk::state_record<ClrReports>();
 }
 
 struct Word {
@@ -116,6 +116,7 @@ int leading_number(const char *p)
 /// lowest such index.
 int nearest(float r, float g, float b)
 {
+    State &st = state();
     int best = 0;
     float best_d = HUGE_VALF;
     for (int i = 0; i < st.num_colors; i++) {
@@ -133,6 +134,7 @@ int nearest(float r, float g, float b)
 /// empty table or a negative index.
 const RGB *entry_of(int ind)
 {
+    State &st = state();
     if (ind >= st.num_colors) ind = st.num_colors - 1;
     return ind < 0 ? nullptr : &st.colors[ind];
 }
@@ -180,6 +182,7 @@ bool parse_entry(const char *p, RGB &entry)
 /// Returns the position of the "END" line, or -1.
 int read_file(FILE *fp, bool first, int offset, int &highest)
 {
+    State &st = state();
     int position = 0, end = -1;
     char line[LINE_MAX_LEN + 1];
     while (fgetnline(fp, line, LINE_MAX_LEN) >= 0) {
@@ -234,6 +237,7 @@ int read_file(FILE *fp, bool first, int offset, int &highest)
 /// files read.
 int load_list(const char *list_text, bool fill_count, std::string &missing)
 {
+    State &st = state();
     const word_list files(list_text, ',');
     int highest = 0, offset = 0, loaded = 0;
     for (int f = 0; f < files.count; f++) {
@@ -267,6 +271,7 @@ struct Resolved {
 
 Resolved resolve(const char *name)
 {
+    State &st = state();
     Resolved r;
     if (name == nullptr || name[0] == '\0') return r;
     if (stricmp(name, "end") == 0) return r.ind = CLR_END, r;
@@ -304,6 +309,7 @@ Resolved resolve(const char *name)
 
 int CLR_read_table(const char *filename)
 {
+    State &st = state();
     ClrReports &reports = clr_reports();
     const bool given = filename != nullptr && filename[0] != '\0';
     const char *resource = RES_get("color_table");
@@ -343,12 +349,14 @@ int CLR_read_table(const char *filename)
 
 int CLR_clear_table()
 {
+    State &st = state();
     st.num_colors = 0;
     return 0;
 }
 
 int CLR_add(const char *name, float red, float grn, float blu)
 {
+    State &st = state();
     if (name == nullptr) name = "";
     red = unit(red);
     grn = unit(grn);
@@ -399,10 +407,12 @@ int CLR_get_rgb(int ind, float *red, float *grn, float *blu)
 
 int CLR_get_num()
 {
+    State &st = state();
     return st.num_colors;
 }
 
 int CLR_get_num_fill()
 {
+    State &st = state();
     return st.num_fill;
 }

@@ -12,7 +12,7 @@
 #include "vyk.h"
 #include "vykgks.h"
 #include "vykresrc.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <X11/Xutil.h>
 
@@ -64,9 +64,17 @@ struct State {
     Colormap own_cells_cmap = 0;
     Display *own_cells_display = nullptr;
 };
+// A fresh colour table and settings.  What the X connection holds lasts: the cells allocated,
+// the colormaps, and the own window's cells to release.
+void reset_record(State &st)
+{
+    vyk::fresh_keeping(st, &State::cells, &State::def_colormap, &State::user_colormap,
+                       &State::created_cmap, &State::own_cells, &State::own_cells_cmap,
+                       &State::own_cells_display);
+}
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 

@@ -10,6 +10,7 @@
 #include "vyk.h"
 #include "img.h"
 #include "vykresrc.h"
+#include "vyk_state_internal.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -52,7 +53,7 @@ struct State {
     Grefresh_func refresh_CB = nullptr;
     bool close_asked = false;  // the window manager asked to close the window before the hold
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 bool events_on()
 {
@@ -102,6 +103,7 @@ void event_name(char (&name)[NAME_SIZE], const char *base, unsigned state)
 
 void call_mouse(int kind, const char *name, float x, float y)
 {
+    State &st = state();
     if (!st.mouse_CB) return;
     const int previous = gset_cursor(1);
     st.mouse_CB(kind, name, x, y);
@@ -118,6 +120,7 @@ void loop_faster() { ginc_loop_delay(gget_loop_delay() <= 0.11f ? -0.05f : -0.1f
 
 XPoint limited(int x, int y)
 {
+    State &st = state();
     XPoint p{to_short(x), to_short(y)};
     if (st.band.lim[0].x == VYK_MISS) return p;
     if (p.x < st.band.lim[0].x) p.x = st.band.lim[0].x;
@@ -130,6 +133,7 @@ XPoint limited(int x, int y)
 // Moves the band's moving end to a pointer position.
 void move_band(int x, int y)
 {
+    State &st = state();
     const XPoint p = limited(x, y);
     if (st.band.mode != 3) {
         st.pts[1] = p;
@@ -141,6 +145,7 @@ void move_band(int x, int y)
 
 void draw_band()
 {
+    State &st = state();
     const Drawable win = gget_root_window();
     if (!win) return;
     if (st.band.mode == 1) {
@@ -155,6 +160,7 @@ void draw_band()
 
 void end_band()
 {
+    State &st = state();
     st.band.mode = 0;
     st.band.lim[0] = st.band.lim[1] = XPoint{VYK_MISS, VYK_MISS};
     st.band.shown = false;
@@ -220,6 +226,7 @@ void dump(bool gif)
 
 void key_press(XKeyEvent &key)
 {
+    State &st = state();
     if (st.input_mode == 1) st.input_mode = 2;
     char text[NAME_SIZE] = "";
     KeySym sym = 0;
@@ -279,6 +286,7 @@ void key_press(XKeyEvent &key)
 
 void button_press(XButtonEvent &button)
 {
+    State &st = state();
     const unsigned b = button.button;
     if (b < 1 || b > 3) return;  // the wheel and extra buttons have no binding
     if (!(button.state & Mod1Mask)) {
@@ -309,6 +317,7 @@ void button_press(XButtonEvent &button)
 
 void button_release(XButtonEvent &button)
 {
+    State &st = state();
     st.user_event = 1;
     st.pt_ind = 1;
     const unsigned b = button.button;
@@ -337,6 +346,7 @@ void button_release(XButtonEvent &button)
 
 void motion(XEvent &event)
 {
+    State &st = state();
     // Only the newest of the queued motion events counts.
     Display *display = gget_display();
     XEvent latest = event;
@@ -354,6 +364,7 @@ void motion(XEvent &event)
 // A notice from a drawer of the loop window protocol.
 void notice(const XClientMessageEvent &message)
 {
+    State &st = state();
     const int code = message.data.b[0];
     if (code == 9) st.input_mode = 3;
     if (code == 2) {
@@ -379,6 +390,7 @@ void notice(const XClientMessageEvent &message)
 // manager's protocols are passed over; every other client message is a notice.
 void client_message(const XClientMessageEvent &message)
 {
+    State &st = state();
     switch (gx_client_message(message)) {
     case GX_CLOSE_REQUEST:
         st.user_event = 1;
@@ -422,6 +434,7 @@ const char *event_type_name(int type)
 
 int gprocess_x11_event(XEvent *event)
 {
+    State &st = state();
     if (!event || !events_on()) return 0;
     st.user_event = 0;
     if (event->type != Expose && event->type != ConfigureNotify) st.Expose_cnt = 0;
@@ -455,6 +468,7 @@ int gprocess_x11_event(XEvent *event)
 
 int gcheck_event()
 {
+    State &st = state();
     int count = 0;
     // XPending only reads what has arrived: drawing never waits here.
     while (events_on() && XPending(gget_display()) > 0) {
@@ -468,6 +482,7 @@ int gcheck_event()
 
 int gwait_event()
 {
+    State &st = state();
     if (!events_on()) return 0;
     XEvent event;
     XNextEvent(gget_display(), &event);
@@ -493,6 +508,7 @@ int gprint_event()
 
 Gint ghold(Gint)
 {
+    State &st = state();
     // The own window destroyed before the hold: nothing is left to hold.
     if (!events_on()) return window_lost() ? -1 : 0;
     gcheck_event();
@@ -512,7 +528,7 @@ Gint ghold(Gint)
         }
         if (gcheck_event() > 0) idle = 0;
     };
-    auto step_frame = [&idle] {
+    auto step_frame = [&idle, &st] {
         gloop_sleep();
         if (st.mapped) gdisplay_frame(ginc_frame(0));
         VYK_init_time();
@@ -559,6 +575,7 @@ Gint ghold(Gint)
 
 int ginit_event(int type)
 {
+    State &st = state();
     st.band = Band{};
     if (type == 0) {
         st.input_mode = 0;
@@ -580,12 +597,14 @@ int ginit_event(int type)
 
 int gset_mouse_callback(Gmouse_func func)
 {
+    State &st = state();
     st.mouse_CB = func;
     return 1;
 }
 
 int gset_refresh_callback(int val, Grefresh_func func)
 {
+    State &st = state();
     st.refresh = val > 0 ? val : 0;
     st.refresh_CB = func;
     return 0;
@@ -593,22 +612,25 @@ int gset_refresh_callback(int val, Grefresh_func func)
 
 int gset_input_mode(int val)
 {
+    State &st = state();
     st.input_mode = val == 1 ? 1 : 0;
     return 0;
 }
 
-int gget_input_mode() { return st.input_mode != 3 ? 1 : 0; }
+int gget_input_mode() { return state().input_mode != 3 ? 1 : 0; }
 
-int gis_mapped() { return st.mapped; }
+int gis_mapped() { return state().mapped; }
 
 int gset_rubber_band(int val)
 {
+    State &st = state();
     st.band.mode = val;
     return 1;
 }
 
 int gset_rubber_band_points(const Gpt *array_pt, int num_pt, int constraint)
 {
+    State &st = state();
     if (num_pt > NUM_PTS) num_pt = NUM_PTS;
     if (num_pt < 0 || !array_pt) num_pt = 0;
     for (int i = 0; i < num_pt; i++) st.pts[i] = to_pixels(array_pt[i]);
@@ -619,6 +641,7 @@ int gset_rubber_band_points(const Gpt *array_pt, int num_pt, int constraint)
 
 int gset_rubber_band_limits(const Gpt *array_pt)
 {
+    State &st = state();
     if (!array_pt) return 1;
     const XPoint a = to_pixels(array_pt[0]), b = to_pixels(array_pt[1]);
     // Kept as the upper left and the lower right corner whatever order the points come in.

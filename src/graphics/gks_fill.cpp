@@ -3,6 +3,7 @@
 // print drivers consult.  The current device fills and keeps the attributes it needs.
 #include "gks.h"
 #include "gks_internal.h"
+#include "vyk_state_internal.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ struct State {
     Gfill_attr attr;      // reset with every kernel initialisation
     int print_solid = 0;  // 1: the print drivers fill solid instead of the grey shade; kept
 };
-constinit State fill{};
+State &fill_state() { return vyk::state_record<State>(); }
 
 // Row r of a pattern is byte r, top row first; bit 0 is the leftmost pixel.  A set bit is drawn
 // in the fill colour, a clear bit leaves what is below.
@@ -41,7 +42,7 @@ bool valid_pattern(int pattern) { return pattern >= 0 && pattern < GFILL_PATTERN
 
 }  // namespace
 
-const Gfill_attr &gfill_attr() { return fill.attr; }
+const Gfill_attr &gfill_attr() { return fill_state().attr; }
 
 const unsigned char *gfill_bitmap(int pattern)
 {
@@ -82,34 +83,39 @@ int gfill_test(int pattern, int x, int y)
 
 Gint gset_fill_colr_ind(Gint ind)
 {
+    State &fill = fill_state();
     return gset_colour("gset_fill_colr_ind", ind, fill.attr.color, GOBJ_FILL_COLR);
 }
 
 Gint gset_fill_int_style(Gfill_int_style style)
 {
+    State &fill = fill_state();
     return gset_number("gset_fill_int_style", "interior style", style, true, fill.attr.style,
                        GOBJ_FILL_STYLE);
 }
 
 Gint gset_fill_style_ind(Gint pattern)
 {
+    State &fill = fill_state();
     return gset_number("gset_fill_style_ind", "style index", pattern, valid_pattern(pattern),
                        fill.attr.pattern, GOBJ_FILL_STYLE_IND);
 }
 
 int gset_fill_print_solid(int val)
 {
+    State &fill = fill_state();
     fill.print_solid = val;
     gnew_obj(GOBJ_FILL_SOLID, val, 0, nullptr);
     return 0;
 }
 
-int gget_fill_print_solid() { return fill.print_solid; }
+int gget_fill_print_solid() { return fill_state().print_solid; }
 
-int gget_fill_colr() { return fill.attr.color; }
+int gget_fill_colr() { return fill_state().attr.color; }
 
 int greset_fill()
 {
+    State &fill = fill_state();
     fill.attr = Gfill_attr{};
     return 0;
 }

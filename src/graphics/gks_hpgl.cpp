@@ -7,7 +7,7 @@
 // shade and line type are written only when they change.
 #include "gks.h"
 #include "gks_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,7 +24,7 @@ constexpr int GRAY_SIZE = 257;  // colour indices 0 to 255 and 256, the backgrou
 // The output as named (a file, or '|' and a command).
 std::string &output_name()
 {
-    return vyk::first_use<std::string, struct HpglOutputName>();
+    return vyk::state_record<std::string, struct HpglOutputName>();
 }
 
 // How the close names the driver and its output.
@@ -58,7 +58,7 @@ struct State {
     float gray[GRAY_SIZE]{};  // the driver's own grey table (stored only)
     int run_points = 0;       // points of the glyph stroke on the current line
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 constexpr float GREY_PEN = 0.7f;
 
@@ -66,6 +66,7 @@ constexpr float GREY_PEN = 0.7f;
 // fails, and the close says so, instead of ending the program with SIGPIPE.
 void write(const char *text)
 {
+    State &st = state();
     if (!st.out.file) return;
     Gpipe_write guard(st.out.pipe);
     std::fputs(text, st.out.file);
@@ -77,12 +78,14 @@ void pen(const char *cmd, float x, float y) { ghpgl_printf("%s%.0f,%.0f;", cmd, 
 
 int ghpgl_init()
 {
+    State &st = state();
     st.page = Page{};
     return 0;
 }
 
 FILE *ghpgl_open_file(const char *name)
 {
+    State &st = state();
     if (st.out.file) ghpgl_close_file();  // one output at a time: finish the previous one
     FILE *fp = gpage_open(st.out, output_name(), name, true);
     if (!name) return nullptr;
@@ -92,12 +95,14 @@ FILE *ghpgl_open_file(const char *name)
 
 int ghpgl_set_pcl(int val)
 {
+    State &st = state();
     st.page.pcl = val;
     return 0;
 }
 
 int ghpgl_set_rotate(int val)
 {
+    State &st = state();
     st.cfg.rot = val;
     return 0;
 }
@@ -106,18 +111,21 @@ int ghpgl_set_rotate(int val)
 // number to replace the current one.
 int ghpgl_set_scale(float val)
 {
+    State &st = state();
     if (val > 0 && std::isfinite(val)) st.cfg.scale = val;
     return 0;
 }
 
 int ghpgl_set_base_width(float val)
 {
+    State &st = state();
     if (val > 0 && std::isfinite(val)) st.cfg.base_width = val;
     return 0;
 }
 
 int ghpgl_init_file()
 {
+    State &st = state();
     if (!st.out.file) return 0;
     if (!st.out.append) {
         // Printer reset, enter HP-GL/2, landscape page.
@@ -134,6 +142,7 @@ int ghpgl_init_file()
 
 int ghpgl_close_file()
 {
+    State &st = state();
     if (!st.out.file) return -1;
     if (!st.out.append) {
         write("SP;PG;");
@@ -144,6 +153,7 @@ int ghpgl_close_file()
 
 int ghpgl_printf(const char *mess, ...)
 {
+    State &st = state();
     if (!st.out.file || !mess) return 0;
     Gpipe_write guard(st.out.pipe);
     va_list args;
@@ -155,6 +165,7 @@ int ghpgl_printf(const char *mess, ...)
 
 int ghpgl_set_color_rep(int ind, float red, float green, float blue)
 {
+    State &st = state();
     if (ind == -1) ind = GRAY_SIZE - 1;
     if (ind < 0 || ind >= GRAY_SIZE) return 0;  // no such entry: nothing stored
     const double level = (0.9 * red + green + 0.8 * blue) / 2.7;
@@ -164,6 +175,7 @@ int ghpgl_set_color_rep(int ind, float red, float green, float blue)
 
 int ghpgl_set_color(int color)
 {
+    State &st = state();
     st.page.col_ind = color;
     const char *cmd = "SV;";
     float level = 0;
@@ -183,6 +195,7 @@ int ghpgl_set_color(int color)
 
 int ghpgl_set_fill_color(int color)
 {
+    State &st = state();
     if (gget_fill_print_solid()) {
         write("FT1;");
         st.page.fill_level = 0;
@@ -201,6 +214,7 @@ int ghpgl_set_fill_color(int color)
 
 int ghpgl_set_width(int color, float width)
 {
+    State &st = state();
     if (width == 0) width = 1;
     float mult;
     if (color == 501 || color == 504 || color == 507) mult = 2;
@@ -216,6 +230,7 @@ int ghpgl_set_width(int color, float width)
 
 int ghpgl_set_type(int type)
 {
+    State &st = state();
     static constexpr const char *pattern[] = {"LT;", "LT2,5,1;", "LT5,8,1;", "LT6,10,1;",
                                               "LT2,1,1;"};
     if (static_cast<float>(type) == st.page.line_type) return 0;
@@ -250,17 +265,19 @@ int ghpgl_line_abs(float x, float y)
 
 int ghpgl_set_colorPS(int val)
 {
+    State &st = state();
     st.cfg.color = val;
     return 1;
 }
 
 int ghpgl_set_reverse(int val)
 {
+    State &st = state();
     st.cfg.rev = val;
     return 1;
 }
 
-int ghpgl_get_colorPS() { return st.cfg.color; }
+int ghpgl_get_colorPS() { return state().cfg.color; }
 
 // ---------------------------------------------------------------------------------------------
 // The back end
@@ -411,10 +428,11 @@ bool hpgl_text_begin(float, float, const char *, int color)
     return true;
 }
 
-void hpgl_glyph_start() { st.run_points = 0; }
+void hpgl_glyph_start() { state().run_points = 0; }
 
 void hpgl_glyph_point(bool move, float x, float y)
 {
+    State &st = state();
     if (move) {
         ghpgl_move(x, y);
         st.run_points = 1;
@@ -429,6 +447,7 @@ void hpgl_glyph_point(bool move, float x, float y)
 
 void hpgl_glyph_end()
 {
+    State &st = state();
     if (st.run_points >= 2) ghpgl_printf("\n");
     st.run_points = 0;
 }

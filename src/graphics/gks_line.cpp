@@ -7,6 +7,7 @@
 // the context takes the integer part, so widths below 1 give the server's thin line.
 #include "gks.h"
 #include "gks_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 
@@ -16,11 +17,11 @@ struct State {
     Gline_attr attr;     // reset with every kernel initialisation
     int print_bold = 1;  // width factor of the print drivers; kept
 };
-constinit State line{};
+State &line_state() { return vyk::state_record<State>(); }
 
 }  // namespace
 
-const Gline_attr &gline_attr() { return line.attr; }
+const Gline_attr &gline_attr() { return line_state().attr; }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
@@ -41,33 +42,38 @@ Gint gpolyline(Gint n, const Gpt *points)
 
 Gint gset_line_colr_ind(Gint ind)
 {
+    State &line = line_state();
     return gset_colour("gset_line_colr_ind", ind, line.attr.color, GOBJ_LINE_COLR);
 }
 
 Gint gset_linewidth(Gfloat width)
 {
+    State &line = line_state();
     return gset_measure("gset_linewidth", "line width", width, line.attr.width, GOBJ_LINEWIDTH);
 }
 
 Gint gset_linetype(Gint type)
 {
+    State &line = line_state();
     return gset_number("gset_linetype", "line type", type, type >= 0, line.attr.type,
                        GOBJ_LINETYPE);
 }
 
 int gset_line_print_bold(int factor)
 {
+    State &line = line_state();
     line.print_bold = factor < 1 ? 1 : factor;
     gnew_obj(GOBJ_LINE_BOLD, line.print_bold, 0, nullptr);
     return 0;
 }
 
-int gget_line_print_bold() { return line.print_bold; }
+int gget_line_print_bold() { return line_state().print_bold; }
 
-int gget_line_colr() { return line.attr.color; }
+int gget_line_colr() { return line_state().attr.color; }
 
 int greset_line()
 {
+    State &line = line_state();
     line.attr = Gline_attr{};
     return 0;
 }

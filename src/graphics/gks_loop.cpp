@@ -5,6 +5,7 @@
 #include "gks_x11_internal.h"
 #include "gks_internal.h"
 #include "vyk.h"
+#include "vyk_state_internal.h"
 
 #include <X11/Xutil.h>
 
@@ -77,7 +78,7 @@ struct State {
     int loop_title = 1;
     Zoom zoom;
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 bool can_draw() { return gget_display() && gget_draw_window(); }
 
@@ -85,6 +86,7 @@ bool can_draw() { return gget_display() && gget_draw_window(); }
 // no slot of the table.
 int slot_of(int ind)
 {
+    State &st = state();
     if (ind == LAST) ind = st.frames.num - 1;
     else if (ind == CURRENT) ind = st.frames.cur;
     return ind >= 0 && ind < MAX_FRAMES ? ind : -1;
@@ -93,6 +95,7 @@ int slot_of(int ind)
 // The pixmap of a frame index (-3 the base pixmap); 0 when there is none.
 Pixmap pixmap_of(int ind)
 {
+    State &st = state();
     if (ind == BASE) return gget_base_window();
     const int slot = slot_of(ind);
     return slot < 0 ? 0 : st.frames.table[slot].pixmap;
@@ -112,6 +115,7 @@ void release(Pixmap &pix)
 
 void looping_message()
 {
+    State &st = state();
     if (st.looping == 1) {
         gset_cursor(3);
         MESS_print(M_OUT4, "Looping initiated\n");
@@ -167,6 +171,7 @@ void replicate(XImage *img, const std::vector<char> &src, int W, int H, int a, i
 // a message for factor 0 and a total beyond MAX_ZOOM.
 bool zoom_factors(int factor, bool from_frame, long long &total, long long &f)
 {
+    State &st = state();
     if (factor == 0) {
         gerr_printf("gzoom", "Invalid zoom factor: %d", factor);
         return false;
@@ -192,6 +197,7 @@ bool zoom_factors(int factor, bool from_frame, long long &total, long long &f)
 // magnified picture follows it.
 void zoom_region(int x, int y, int W, int H, int fi, bool from_frame, int &a, int &b)
 {
+    State &st = state();
     // The centre in pixels of the source picture.
     int cx, cy;
     if (x == -1) {
@@ -234,15 +240,17 @@ void zoom_region(int x, int y, int W, int H, int fi, bool from_frame, int &a, in
 
 int ginit_loop()
 {
+    State &st = state();
     st.frames = Frames{};
     return 0;
 }
 
-int gget_num_images() { return st.frames.num; }
-int gget_cur_frame() { return st.frames.cur; }
+int gget_num_images() { return state().frames.num; }
+int gget_cur_frame() { return state().frames.cur; }
 
 int gcreate_frame(int ind)
 {
+    State &st = state();
     Display *display = gget_display();
     if (!display || !gget_draw_window()) return 0;
     if (ind < 0) ind = st.frames.num;
@@ -298,6 +306,7 @@ int gselect_frame(int ind)
 
 int gswitch_frame(int ind1, int ind2)
 {
+    State &st = state();
     const int s1 = ind1 == BASE ? BASE : slot_of(ind1);
     const int s2 = ind2 == BASE ? BASE : slot_of(ind2);
     if (s1 == -1 || s2 == -1) return -1;
@@ -306,7 +315,7 @@ int gswitch_frame(int ind1, int ind2)
     // The base pixmap must always exist: a frame without a picture cannot take its place.
     if ((s1 == BASE && !p2) || (s2 == BASE && !p1)) return -1;
     const Drawable draw = gget_draw_window();
-    auto put = [](int slot, Pixmap pix) {
+    auto put = [&st](int slot, Pixmap pix) {
         if (slot == BASE) gset_base_window(pix);
         else st.frames.table[slot].pixmap = pix;
     };
@@ -336,6 +345,7 @@ int gcopy_frame(int dest, int src)
 
 int gdisplay_frame(int ind)
 {
+    State &st = state();
     if (!can_draw()) return 0;
     if (ind >= MAX_FRAMES) return -1;
     if (st.frames.num == 0) {
@@ -360,12 +370,14 @@ int gdisplay_frame(int ind)
 
 int gdelete_all_frames()
 {
+    State &st = state();
     for (Frame &f : st.frames.table) release(f.pixmap);
     return 0;
 }
 
 int gdelete_frame(int ind)
 {
+    State &st = state();
     if (!can_draw()) return 0;
     // A request that names no frame changes nothing.
     if ((ind == LAST && st.frames.num == 0) || (ind == CURRENT && st.frames.cur < 0)) return 0;
@@ -401,6 +413,7 @@ int gdelete_frame(int ind)
 
 int gset_looping(int ind)
 {
+    State &st = state();
     st.looping = ind;
     looping_message();
     return 0;
@@ -408,6 +421,7 @@ int gset_looping(int ind)
 
 int gtoggle_loop(int val)
 {
+    State &st = state();
     if (val == 1 || val == 0) st.looping = val;
     else st.looping = st.looping == 1 ? 0 : 1;
     looping_message();
@@ -415,18 +429,20 @@ int gtoggle_loop(int val)
     return 0;
 }
 
-int gget_looping() { return st.looping; }
+int gget_looping() { return state().looping; }
 
 int gset_loop_direct(int ind)
 {
+    State &st = state();
     st.loop_direct = ind;
     return 0;
 }
 
-int gget_loop_direct() { return st.loop_direct; }
+int gget_loop_direct() { return state().loop_direct; }
 
 int gset_loop_delay(int ind, float delay)
 {
+    State &st = state();
     if (ind == ALL_BUT_LAST) {
         st.loop_delay = delay;
         for (int i = 0; i < st.frames.num - 1; i++) st.frames.table[i].delay = delay;
@@ -441,6 +457,7 @@ int gset_loop_delay(int ind, float delay)
 
 int ginc_loop_delay(float inc)
 {
+    State &st = state();
     st.loop_delay += inc;
     if (!(st.loop_delay >= 0)) st.loop_delay = 0;
     for (int i = 0; i < st.frames.num - 1; i++) st.frames.table[i].delay = st.loop_delay;
@@ -449,10 +466,11 @@ int ginc_loop_delay(float inc)
     return 0;
 }
 
-float gget_loop_delay() { return st.loop_delay; }
+float gget_loop_delay() { return state().loop_delay; }
 
 float gget_frame_delay(int ind)
 {
+    State &st = state();
     if (ind < CURRENT) return 0;
     const int slot = slot_of(ind);
     return slot < 0 ? 0 : st.frames.table[slot].delay;
@@ -460,6 +478,7 @@ float gget_frame_delay(int ind)
 
 int ginc_frame(int step)
 {
+    State &st = state();
     if (st.frames.num <= 0) return -1;
     long long next;
     if (st.frames.cur < 0) next = 0;
@@ -486,6 +505,7 @@ int ginc_frame(int step)
 
 int gloop_sleep()
 {
+    State &st = state();
     for (;;) {
         if (st.frames.cur < 0 || st.frames.cur >= st.frames.num || st.frames.cur >= MAX_FRAMES) return -1;
         const float left = st.frames.table[st.frames.cur].delay - VYK_elapse_time();
@@ -503,6 +523,7 @@ Pixmap gget_frame_id(int ind) { return pixmap_of(ind); }
 
 int gset_frame_id(int ind, Pixmap id)
 {
+    State &st = state();
     if (ind < CURRENT) return -1;
     const int slot = slot_of(ind);
     if (slot < 0) return -1;
@@ -512,6 +533,7 @@ int gset_frame_id(int ind, Pixmap id)
 
 int gset_image_data(int ind, const void *data, int size)
 {
+    State &st = state();
     if (ind < CURRENT) return -1;
     const int slot = slot_of(ind);
     if (slot < 0) return -1;
@@ -524,6 +546,7 @@ int gset_image_data(int ind, const void *data, int size)
 
 int gget_image_data(int ind, void *data)
 {
+    State &st = state();
     if (ind < CURRENT) return -1;
     const int slot = slot_of(ind);
     if (slot < 0 || !data) return -1;
@@ -534,6 +557,7 @@ int gget_image_data(int ind, void *data)
 
 int gprint_frame_ids()
 {
+    State &st = state();
     std::printf("ROOT: %d\n", static_cast<int>(gget_root_window()));
     std::printf(" WIN: %d\n", static_cast<int>(gget_base_window()));
     for (int i = 0; i < st.frames.num; i++)
@@ -544,6 +568,7 @@ int gprint_frame_ids()
 
 int gset_loop_title(int val)
 {
+    State &st = state();
     st.loop_title = val;
     return 1;
 }
@@ -552,22 +577,25 @@ int gset_loop_title(int val)
 // Zoom
 // ---------------------------------------------------------------------------------------------
 
-int gget_zoom() { return st.zoom.factor; }
+int gget_zoom() { return state().zoom.factor; }
 
 float xZ_p(float x)
 {
+    State &st = state();
     if (st.zoom.factor == 1) return x;
     return static_cast<float>(st.zoom.x + (x - gget_window_width() / 2) / static_cast<double>(st.zoom.factor));
 }
 
 float yZ_p(float y)
 {
+    State &st = state();
     if (st.zoom.factor == 1) return y;
     return static_cast<float>(st.zoom.y + (y - gget_window_height() / 2) / static_cast<double>(st.zoom.factor));
 }
 
 int gzoom(int ind, int x, int y, int factor, int flag)
 {
+    State &st = state();
     // A loop window's pixmap belongs to its program.
     if (!(gdev().caps & GDEV_OWN_WINDOW)) return 0;
     if (st.zoom.factor == 1 && flag) return 0;
@@ -624,6 +652,7 @@ int gzoom(int ind, int x, int y, int factor, int flag)
 
 int gunzoom()
 {
+    State &st = state();
     if (!(gdev().caps & GDEV_OWN_WINDOW) || st.zoom.factor == 1) return 0;
     st.zoom.factor = 1;
     st.zoom.x = st.zoom.y = 0;
@@ -649,6 +678,7 @@ int gunzoom()
 
 int greset_zoom()
 {
+    State &st = state();
     if (st.zoom.factor == 1) return 0;
     if (st.zoom.base)
         if (Display *display = gget_display()) XFreePixmap(display, st.zoom.base);

@@ -4,6 +4,7 @@
 // drop shadow that the text layer holds.
 #include "gks.h"
 #include "gks_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 
@@ -12,7 +13,7 @@ namespace {
 struct State {
     Gmarker_attr attr;  // reset with every kernel initialisation
 };
-constinit State marker{};
+State &marker_state() { return vyk::state_record<State>(); }
 
 // ---------------------------------------------------------------------------------------------
 // The shapes
@@ -73,7 +74,7 @@ void draw_with_shadow(const Gdevice &dev, float cx, float cy, float size, int de
 
 }  // namespace
 
-const Gmarker_attr &gmarker_attr() { return marker.attr; }
+const Gmarker_attr &gmarker_attr() { return marker_state().attr; }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
@@ -90,6 +91,7 @@ Gint gpolymarker(Gint n, const Gpt *points)
 
 int gstroke_markers(Gint n, const Gpt *points)
 {
+    State &marker = marker_state();
     const Gdevice &dev = gdev();
     if (dev.marker_begin) dev.marker_begin(n);
     const float size =
@@ -111,6 +113,7 @@ int gstroke_markers(Gint n, const Gpt *points)
 
 int draw_marker(float cx, float cy, float S)
 {
+    State &marker = marker_state();
     const int type = marker.attr.type;
     if (type < 1 || type > static_cast<int>(sizeof shapes / sizeof shapes[0])) return 0;
     const Shape &shape = shapes[type - 1];
@@ -138,31 +141,36 @@ int mark_draw(int n, const Gpt *points)
 
 Gint gset_marker_colr_ind(Gint ind)
 {
+    State &marker = marker_state();
     return gset_colour("gset_marker_colr_ind", ind, marker.attr.color, GOBJ_MARKER_COLR);
 }
 
 Gint gset_marker_size(Gfloat size)
 {
+    State &marker = marker_state();
     return gset_measure("gset_marker_size", "marker size", size,
                         marker.attr.size, GOBJ_MARKER_SIZE);
 }
 
 Gint gset_marker_type(Gint type)
 {
+    State &marker = marker_state();
     return gset_number("gset_marker_type", "marker type", type, true, marker.attr.type,
                        GOBJ_MARKER_TYPE);
 }
 
 Gint gset_marker_width(Gfloat width)
 {
+    State &marker = marker_state();
     return gset_measure("gset_marker_width", "marker width", width,
                         marker.attr.width, GOBJ_MARKER_WIDTH);
 }
 
-int gget_marker_colr() { return marker.attr.color; }
+int gget_marker_colr() { return marker_state().attr.color; }
 
 int greset_marker()
 {
+    State &marker = marker_state();
     marker.attr = Gmarker_attr{};
     return 0;
 }

@@ -17,7 +17,7 @@
 #include "gks_internal.h"
 #include "own_fd_internal.h"
 #include "vyk.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <sys/stat.h>
 
@@ -40,7 +40,7 @@ constexpr int POINTS_PER_LINE = 4;  // points per record line
 // The output as named (a file, or '|' and a command).
 std::string &output_name()
 {
-    return vyk::first_use<std::string, struct MetaOutputName>();
+    return vyk::state_record<std::string, struct MetaOutputName>();
 }
 
 // How the close names the writer and its output.
@@ -52,9 +52,9 @@ struct State {
     unsigned char buf[20]{};   // work buffer for binary output
     int line_type = 0;         // the last line type given to the CGM form
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
-bool is_cgm() { return st.meta_type == 1; }
+bool is_cgm() { return state().meta_type == 1; }
 
 // A 16-bit big-endian word: the low 16 bits of the value.
 void put16(unsigned char *p, long value)
@@ -68,6 +68,7 @@ void put16(unsigned char *p, long value)
 // close says so, instead of ending the program with SIGPIPE.
 void write_bytes(const unsigned char *bytes, size_t n)
 {
+    State &st = state();
     if (!st.out.file) return;
     Gpipe_write guard(st.out.pipe);
     std::fwrite(bytes, 1, n, st.out.file);
@@ -95,6 +96,7 @@ void write_cgm_picture()
 
 void write_cgm_header()
 {
+    State &st = state();
     gcgm_control(0, 1, 0, 0);   // BEGIN METAFILE
     gcgm_control(1, 1, 2, 1);   // METAFILE VERSION 1
     gcgm_control(1, 2, 11, 0);  // METAFILE DESCRIPTION
@@ -118,6 +120,7 @@ void write_cgm_header()
 
 void write_text_header()
 {
+    State &st = state();
     const char *title = gget_win_title();
     Gpipe_write guard(st.out.pipe);
     std::fprintf(st.out.file, "VYKMETA\n");
@@ -484,6 +487,7 @@ bool replay(Scanner &in, const Record *r, std::vector<Gpt> &points)
 // back its own records without end.
 bool is_own_output(FILE *in)
 {
+    State &st = state();
     if (!st.out.file) return false;
     struct stat a, b;
     if (fstat(FILE_fileno(in), &a) != 0 || fstat(FILE_fileno(st.out.file), &b) != 0) return false;
@@ -498,14 +502,16 @@ bool is_own_output(FILE *in)
 
 int gmeta_set_type(int type)
 {
+    State &st = state();
     st.meta_type = type;
     return 0;
 }
 
-int gmeta_get_type() { return st.meta_type; }
+int gmeta_get_type() { return state().meta_type; }
 
 FILE *gmeta_open_file(const char *filename)
 {
+    State &st = state();
     if (st.out.file) gmeta_close_file();  // one file at a time: finish the previous one
     if (filename) MESS_print(M_MESS, "Creating metafile: %s\n", filename);
     return gpage_open(st.out, output_name(), filename, false);
@@ -513,6 +519,7 @@ FILE *gmeta_open_file(const char *filename)
 
 int gmeta_init_file()
 {
+    State &st = state();
     if (!st.out.file) return 0;
     if (is_cgm() && !gpage_append_over(st.out, {END_METAFILE}).empty())
         write_cgm_picture();
@@ -525,6 +532,7 @@ int gmeta_init_file()
 
 int gmeta_printf(const char *mess, ...)
 {
+    State &st = state();
     if (!st.out.file || is_cgm() || !mess) return 0;
     Gpipe_write guard(st.out.pipe);
     va_list args;
@@ -536,6 +544,7 @@ int gmeta_printf(const char *mess, ...)
 
 int gmeta_close_file()
 {
+    State &st = state();
     if (!st.out.file) return -1;
     if (is_cgm()) {  // an append ends the file as a new one does
         gcgm_control(0, 5, 0, 0);  // END PICTURE
@@ -550,6 +559,7 @@ int gmeta_close_file()
 
 int gcgm_control(int maj, int min, int len, int param)
 {
+    State &st = state();
     // Binary elements go only into a CGM file: a text metafile is never corrupted by them.
     if (!st.out.file || !is_cgm()) return -1;
     const unsigned cls = static_cast<unsigned>(maj), id = static_cast<unsigned>(min);
@@ -566,6 +576,7 @@ int gcgm_control(int maj, int min, int len, int param)
 
 int gcgm_ps_point(float x, float y)
 {
+    State &st = state();
     if (!st.out.file || !is_cgm()) return -1;
     put16(st.buf, device_int(x));
     put16(st.buf + 2, device_int(y));
@@ -581,6 +592,7 @@ int gcgm_set_width(int, float) { return 0; }
 
 int gcgm_set_type(int type)
 {
+    State &st = state();
     if (type == st.line_type) return -1;
     st.line_type = type;
     return 0;
@@ -745,6 +757,7 @@ int meta_segment(int code, Gint name)
 // ("%d"; "%f" of the float widened to double), into one buffer per line.
 void write_points(const char *key, Gint n, const Gpt *points, bool break_last)
 {
+    State &st = state();
     if (!st.out.file || is_cgm()) return;
     Gpipe_write guard(st.out.pipe);
     // A float in "%f" takes at most 39 integer digits, the sign, the point and 6 decimals.

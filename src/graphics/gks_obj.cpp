@@ -6,6 +6,7 @@
 #include "gks.h"
 #include "gks_internal.h"
 #include "vyk.h"
+#include "vyk_state_internal.h"
 
 #include <climits>
 #include <cstddef>
@@ -41,7 +42,6 @@ struct State {
     State(const State &) = delete;
     State &operator=(const State &) = delete;
 };
-constinit State st{};
 
 void release(drawobj *obj)
 {
@@ -51,8 +51,20 @@ void release(drawobj *obj)
     std::free(obj);
 }
 
+// A fresh record, the objects of the list freed.
+void reset_record(State &st)
+{
+    for (drawobj *obj = st.root.next, *next; obj; obj = next) {
+        next = obj->next;
+        release(obj);
+    }
+    vyk::fresh(st);
+}
+State &state() { return vyk::state_record<State>(); }
+
 void release_all()
 {
+    State &st = state();
     drawobj *obj = st.root.next;
     while (obj) {
         drawobj *next = obj->next;
@@ -181,6 +193,7 @@ struct Print {
 // type, cursor, recording, event processing and (after a page) device size.
 int print_list(const Print &p)
 {
+    State &st = state();
     const Gws_type type = gget_win_type();
     const int recording = st.redraw;
     const int events = st.action;
@@ -234,6 +247,7 @@ int print_list(const Print &p)
 
 int ginit_objs()
 {
+    State &st = state();
     st.num_objects = 0;
     // A list left by an earlier workstation is released, not lost.
     gclear_objs();
@@ -245,6 +259,7 @@ int ginit_objs()
 
 void *gnew_obj(int type, int values, int size, const void *data)
 {
+    State &st = state();
     if (++st.num_objects % EVENT_PACE == 0) {
         if (st.num_objects >= COUNT_WRAP) st.num_objects = 0;
         gcheck_event();
@@ -278,6 +293,7 @@ void gnew_points(int type, Gint n, const Gpt *points)
 
 int gclear_objs()
 {
+    State &st = state();
     // A callback run by a replay must not pull the list from under the walk: the list is
     // released when the walk ends.
     if (st.replaying) {
@@ -290,6 +306,7 @@ int gclear_objs()
 
 int gdel_seg_objs(Gint seg_name)
 {
+    State &st = state();
     if (!st.redraw) return -1;
     st.action = 0;
     st.redraw = 0;
@@ -318,20 +335,22 @@ int gdel_seg_objs(Gint seg_name)
 
 int gset_redraw(int val)
 {
+    State &st = state();
     const int previous = st.redraw;
     st.redraw = val;
     return previous;
 }
 
-int gget_redraw() { return st.redraw; }
+int gget_redraw() { return state().redraw; }
 
 int gset_cache(int val)
 {
+    State &st = state();
     st.action = val;
     return 0;
 }
 
-int gget_cache() { return st.action; }
+int gget_cache() { return state().action; }
 
 int gset_redraw_func(void (*func)(void *), void *data)
 {
@@ -345,7 +364,7 @@ int gset_redraw_func(void (*func)(void *), void *data)
     return 0;
 }
 
-const drawobj *gobj_first() { return st.root.next; }
+const drawobj *gobj_first() { return state().root.next; }
 
 // ---------------------------------------------------------------------------------------------
 // Replays
@@ -366,6 +385,7 @@ int gobj_redraw_funcs(const drawobj *ptr)
 
 int gobj_replay()
 {
+    State &st = state();
     int count = 0;
     st.replaying++;
     for (const drawobj *obj = st.root.next; obj && !st.clear_pending; obj = obj->next) {
@@ -385,6 +405,7 @@ int gobj_replay()
 
 int gobj_redraw_plot()
 {
+    State &st = state();
     if (!st.redraw) return -1;
     gresize_window(0, 0);
     const int cursor = gset_cursor(8);

@@ -13,7 +13,7 @@
 #include "gks_internal.h"
 #include "vykgks.h"
 #include "img.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cerrno>
 #include <charconv>
@@ -66,8 +66,8 @@ struct Settings {
 
 constexpr size_t BUF_SIZE = 1 << 16;
 
-// Plain values only: the record is there before any code runs, and each point written reaches
-// it without a first-use check.  Its parts start afresh on their own occasions.
+// Plain values only: the record is constant-initialised, and each point written reaches it
+// without making anything.  Its parts start afresh on their own occasions.
 struct State {
     Output out;
     Pen last;
@@ -76,12 +76,12 @@ struct State {
     char buf[BUF_SIZE]{};    // the output buffer: points are formatted into it without printf
     int run_points = 0;      // points of the glyph stroke being written
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 // The output's file (or command), for messages; a new output names its own.
 std::string &output_name()
 {
-    return vyk::first_use<std::string, struct PsOutputName>();
+    return vyk::state_record<std::string, struct PsOutputName>();
 }
 
 // How the close names the driver and its output.
@@ -102,7 +102,7 @@ struct Prolog {
 };
 Prolog &waiting_prolog()
 {
-    return vyk::first_use<Prolog>();
+    return vyk::state_record<Prolog>();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,6 +116,7 @@ void write_prolog();
 // fails instead, and the close reports it.
 void write_out(const char *data, size_t n)
 {
+    State &st = state();
     Gpipe_write guard(st.out.pipe);
     if (std::fwrite(data, 1, n, st.out.file) != n) {
         if (!st.out.write_failed) st.out.error = errno;
@@ -125,6 +126,7 @@ void write_out(const char *data, size_t n)
 
 void flush_buf()
 {
+    State &st = state();
     if (st.out.buf_len > 0 && st.out.file) write_out(st.buf, st.out.buf_len);
     st.out.buf_len = 0;
 }
@@ -132,6 +134,7 @@ void flush_buf()
 // Room for n (at most BUF_SIZE) more bytes at buf + buf_len.
 inline char *room(size_t n)
 {
+    State &st = state();
     if (st.out.prolog_due) write_prolog();
     if (BUF_SIZE - st.out.buf_len < n) flush_buf();
     return st.buf + st.out.buf_len;
@@ -139,6 +142,7 @@ inline char *room(size_t n)
 
 void put(const char *text, size_t n)
 {
+    State &st = state();
     if (!st.out.file) return;
     if (n > BUF_SIZE / 2) {
         if (st.out.prolog_due) write_prolog();
@@ -154,6 +158,7 @@ void put(const char *text) { put(text, std::strlen(text)); }
 
 void vput(const char *format, va_list args)
 {
+    State &st = state();
     if (!st.out.file) return;
     va_list copy;
     va_copy(copy, args);
@@ -212,6 +217,7 @@ char *put_fixed2(char *p, float v)
 // A mark line "%%TAG:n" that heads a primitive (tag with its "%%" and ':').
 void put_mark(const char *tag, int n)
 {
+    State &st = state();
     if (!st.out.file) return;
     char line[48];
     const size_t len = std::strlen(tag);
@@ -225,6 +231,7 @@ void put_mark(const char *tag, int n)
 // "x y mv\n" or "x y ln\n" with x and y in points.
 inline void put_point(float x, float y, char op)
 {
+    State &st = state();
     if (!st.out.file) return;
     char *start = room(2 * FIXED2_MAX + 8);
     char *p = put_fixed2(start, x);
@@ -255,6 +262,7 @@ std::string title_text()
 // that a portrait page holds the whole plot.
 void page_area(float width, float height, int &across, int &up)
 {
+    State &st = state();
     across = static_cast<int>(72 * (width - 0.5f));
     up = static_cast<int>(72 * (height - 0.5f));
     if (st.cfg.port && across > up) std::swap(across, up);
@@ -265,6 +273,7 @@ void page_area(float width, float height, int &across, int &up)
 // rounded outward to whole points.
 void write_bounding_box()
 {
+    State &st = state();
     Prolog &prolog = waiting_prolog();
     int width, height, ox, oy;
     gget_win_size(&width, &height);
@@ -293,6 +302,7 @@ void write_bounding_box()
 
 void write_prolog()
 {
+    State &st = state();
     Prolog &prolog = waiting_prolog();
     st.out.prolog_due = false;
     if (prolog.eps) {
@@ -327,12 +337,14 @@ double as_written(double v)
 
 void set_gray(float level, const char *line)
 {
+    State &st = state();
     if (st.last.gray_level != level) put(line);
     st.last.gray_level = level;
 }
 
 void set_rgb(int color)
 {
+    State &st = state();
     if (color != st.last.col_ind || st.last.gray_level >= 0) {
         float r = 0, g = 0, b = 0;
         if (color != FOREGROUND) gget_color_rgb(color, &r, &g, &b);
@@ -359,6 +371,7 @@ int seen_on_paper(int color)
 // index the named colour table) or the value itself (grey output).  Returns its length.
 int hex_table(const IMG_report *image, char (&table)[256][7])
 {
+    State &st = state();
     static const char hex[] = "0123456789ABCDEF";
     const bool own_colors = image->color_type == IMG_TABLE && image->colors && image->num_colors > 0;
     for (int i = 0; i < 256; i++) {
@@ -394,12 +407,14 @@ int hex_table(const IMG_report *image, char (&table)[256][7])
 
 int gps_init()
 {
+    State &st = state();
     st.last = Pen{};
     return 0;
 }
 
 int gps_set_size(float x, float y)
 {
+    State &st = state();
     st.cfg.sx = x;
     st.cfg.sy = y;
     return 0;
@@ -407,6 +422,7 @@ int gps_set_size(float x, float y)
 
 FILE *gps_open_file(const char *name)
 {
+    State &st = state();
     if (st.out.file) gps_close_file();  // one output at a time: finish the previous one
     st.out = Output{};
     FILE *fp = gpage_open(st.out, output_name(), name, true);
@@ -423,6 +439,7 @@ FILE *gps_open_file(const char *name)
 
 int gps_init_file()
 {
+    State &st = state();
     Prolog &prolog = waiting_prolog();
     if (!st.out.file) return 0;
     const std::string title = title_text();
@@ -481,6 +498,7 @@ int gps_init_file()
 
 int gps_close_file()
 {
+    State &st = state();
     if (!st.out.file) return -1;
     if (st.out.prolog_due) write_prolog();
     put("%%End of plot\n");
@@ -494,6 +512,7 @@ int gps_close_file()
 
 int gps_printf(const char *mess, ...)
 {
+    State &st = state();
     if (!st.out.file || !mess) return 0;
     if (!std::strchr(mess, '%')) {
         put(mess);
@@ -508,12 +527,14 @@ int gps_printf(const char *mess, ...)
 
 int gps_move(float x, float y)
 {
+    State &st = state();
     if (st.out.file) put_point(xW_ps(x), yW_ps(y), 'm');
     return 0;
 }
 
 int gps_line(float x, float y)
 {
+    State &st = state();
     if (st.out.file) put_point(xW_ps(x), yW_ps(y), 'l');
     return 0;
 }
@@ -536,6 +557,7 @@ int gps_line_abs(float x, float y)
 
 int gps_set_color_rep(int ind, float red, float green, float blue)
 {
+    State &st = state();
     if (ind == -1) ind = 256;
     if (ind < 0 || ind >= NUM_GRAY) return -1;
     const double level = (0.9 * red + green + 0.8 * blue) / 2.7;
@@ -551,6 +573,7 @@ int gps_set_color_rep(int ind, float red, float green, float blue)
 
 float gps_get_gray(int ind)
 {
+    State &st = state();
     if (ind == -1) ind = 256;
     if (ind >= 0 && ind < NUM_GRAY) return st.gray[ind];
     if (ind >= 500 && ind <= 502) return 0;
@@ -561,6 +584,7 @@ float gps_get_gray(int ind)
 
 int gps_set_color(int color)
 {
+    State &st = state();
     if (color >= 500 && color <= 502) set_gray(0, "0 setgray\n");
     else if (color >= 503 && color <= 505) set_gray(1, "1 setgray\n");
     else if (color >= 506 && color <= 508) set_gray(0.7f, ".7 setgray\n");
@@ -571,6 +595,7 @@ int gps_set_color(int color)
 
 int gps_set_fill_color(int color)
 {
+    State &st = state();
     if (st.cfg.color) {
         set_rgb(color);
     } else if (gget_fill_print_solid()) {
@@ -588,6 +613,7 @@ int gps_set_fill_color(int color)
 
 int gps_set_width(int color, float width)
 {
+    State &st = state();
     // A width of 0 would be PostScript's thinnest line, which a printer may hardly show.
     if (width == 0) width = 1;
     const float b = st.cfg.base_width;
@@ -611,6 +637,7 @@ int gps_set_width(int color, float width)
 
 int gps_set_type(int type)
 {
+    State &st = state();
     static constexpr const char *dash[] = {"[] 0 setdash\n", "[6] 0 setdash\n",
                                            "[3 6] 0 setdash\n", "[6 6 3 6] 0 setdash\n",
                                            "[2] 0 setdash\n"};
@@ -622,6 +649,7 @@ int gps_set_type(int type)
 
 int gps_set_base_width(int width)
 {
+    State &st = state();
     if (width >= 1) st.cfg.base_width = static_cast<float>(width);
     return 0;
 }
@@ -632,18 +660,21 @@ int gps_set_base_width(int width)
 
 int gps_set_EPS(int val)
 {
+    State &st = state();
     st.cfg.eps = val;
     return 1;
 }
 
 int gps_set_orient(int val)
 {
+    State &st = state();
     st.cfg.port = val;
     return 1;
 }
 
 int gps_set_scale(float val)
 {
+    State &st = state();
     // A scale that is missing (0), negative or too small to print would make the picture
     // vanish or leave the page.
     if (std::isfinite(val) && as_written(val) > 0) st.cfg.scale = val;
@@ -652,17 +683,19 @@ int gps_set_scale(float val)
 
 int gps_set_colorPS(int val)
 {
+    State &st = state();
     st.cfg.color = val;
     return 1;
 }
 
 int gps_set_reverse(int val)
 {
+    State &st = state();
     st.cfg.rev = val;
     return 1;
 }
 
-int gps_get_colorPS() { return st.cfg.color; }
+int gps_get_colorPS() { return state().cfg.color; }
 
 // ---------------------------------------------------------------------------------------------
 // Raster images
@@ -673,6 +706,7 @@ int gps_get_colorPS() { return st.cfg.color; }
 // that the image, shifted by (x, y) pixels, does not cover are white.
 int gps_image(const IMG_report *image, int x, int y)
 {
+    State &st = state();
     if (!st.out.file || !image) return 0;
     Grectangle vp{};
     gget_gviewport(&vp);
@@ -921,12 +955,14 @@ bool ps_text_begin(float x, float y, const char *str, int color)
 
 void ps_glyph_start()
 {
+    State &st = state();
     gps_printf("np\n");
     st.run_points = 0;
 }
 
 void ps_glyph_point(bool move, float x, float y)
 {
+    State &st = state();
     if (move) {
         if (st.run_points >= 2) gps_printf("stroke\nnp\n");
         gps_move(x, y);
@@ -943,6 +979,7 @@ void ps_glyph_point(bool move, float x, float y)
 
 void ps_glyph_end()
 {
+    State &st = state();
     if (st.run_points >= 2) gps_printf("stroke\n");
     st.run_points = 0;
 }

@@ -8,6 +8,7 @@
 #include "vyk.h"
 #include "vykgks.h"
 #include "vykresrc.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -64,7 +65,7 @@ struct State {
     char font_list[80] = "";  // the list set by gset_font_list, else none
     Font font;
 };
-constinit State text{};
+State &text_state() { return vyk::state_record<State>(); }
 
 // Vertical offsets of the alignments in font units (normal, top, cap, half, base, bottom).
 constexpr int VOFF[] = {-35, -160, -140, -85, -35, 0};
@@ -75,6 +76,7 @@ constexpr int VOFF[] = {-35, -160, -140, -85, -35, 0};
 
 void clear_glyphs()
 {
+    State &text = text_state();
     text.font.index.fill(-1);
     text.font.size.fill(0);
     text.font.len = 0;
@@ -85,6 +87,7 @@ void clear_glyphs()
 // end of the data without its closing 255, or that holds a mark where a y belongs.
 template <class F> bool walk_glyph(int off, F f)
 {
+    State &text = text_state();
     for (int p = off; p >= 0 && p < text.font.len; p += 2) {
         const int x = text.font.db[p];
         if (x == 255) return true;
@@ -152,6 +155,7 @@ bool read_line(FILE *fp, char *buf, size_t size)
 
 void add_font(const char *abbr, const char *name)
 {
+    State &text = text_state();
     if (text.num_fonts >= MAX_FONTS) return;
     strfcpy(text.fonts[text.num_fonts].abbr, abbr);
     strfcpy(text.fonts[text.num_fonts].name, name);
@@ -162,6 +166,7 @@ void add_font(const char *abbr, const char *name)
 // skipped.
 void read_default_list(FILE *fp)
 {
+    State &text = text_state();
     char line[256];
     while (text.num_fonts < MAX_FONTS && read_line(fp, line, sizeof line)) {
         char *p = line;
@@ -178,6 +183,7 @@ void read_default_list(FILE *fp)
 // A "fi:" list file: abbreviation and name as two words a line.
 void read_list_file(FILE *fp)
 {
+    State &text = text_state();
     char line[256];
     int entries = 0;
     while (entries < MAX_FILE_FONTS && text.num_fonts < MAX_FONTS && read_line(fp, line, sizeof line)) {
@@ -202,6 +208,7 @@ FILE *open_plain(const char *name, char (&path)[FILE_NAME_MAX + 1])
 // Server fonts live on the X display; the file workstations have none.
 int load_server_font(const char *name)
 {
+    State &text = text_state();
     const auto server_font = gdev().server_font;
     if (!server_font || server_font(name) != 0) {
         MESS_print(M_WARN, "read_font: unable to load font: %s\n", name);
@@ -215,7 +222,7 @@ int load_server_font(const char *name)
 // The stroke layout
 // ---------------------------------------------------------------------------------------------
 
-inline int glyph_of(unsigned char c) { return text.font.index[c]; }
+inline int glyph_of(unsigned char c) { return text_state().font.index[c]; }
 
 // A running length or offset with its fraction dropped.  Settings replayed from a metafile can
 // be anything: the value is kept within +-1e9 (and a value that is not a number gives 0).
@@ -227,6 +234,7 @@ int to_int(float v)
 
 int measured_length(const unsigned char *s, size_t n)
 {
+    State &text = text_state();
     int length = 0;
     for (size_t i = 0; i + 1 < n; i++) {
         if (text.attr.char_space > 0)
@@ -246,6 +254,7 @@ int measured_length(const unsigned char *s, size_t n)
 
 int horizontal_offset(int length)
 {
+    State &text = text_state();
     switch (text.attr.hor) {
     case GCENTER_HOR: return -(length / 2);
     case GRIGHT_HOR: return -length;
@@ -255,6 +264,7 @@ int horizontal_offset(int length)
 
 int vertical_offset()
 {
+    State &text = text_state();
     return text.attr.ver >= 0 && text.attr.ver <= 5 ? VOFF[text.attr.ver] : VOFF[0];
 }
 
@@ -262,6 +272,7 @@ int vertical_offset()
 // glyph_start(), then point(move, x, y) in world coordinates for each pair, then glyph_end().
 template <class Sink> void layout(float ox, float oy, const unsigned char *s, size_t n, Sink &sink)
 {
+    State &text = text_state();
     int hoff = horizontal_offset(measured_length(s, n));
     const int voff = vertical_offset();
     const float scale = text.attr.height / 105;
@@ -334,7 +345,7 @@ float device_unit(float (*to_dev)(float), float v)
 
 }  // namespace
 
-const Gtext_attr &gtext_attr() { return text.attr; }
+const Gtext_attr &gtext_attr() { return text_state().attr; }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
@@ -359,6 +370,7 @@ Gint gtext(const Gpt *text_pos, const Gchar *char_string)
 
 int gstroke_text(const Gpt *text_pos, const char *char_string)
 {
+    State &text = text_state();
     const float x = text_pos->x, y = text_pos->y;
     const size_t n = std::strlen(char_string);
     const Gdevice &dev = gdev();
@@ -388,6 +400,7 @@ int gtext_length(const Gchar *char_string)
 int gtext_strokes(const Gpt *text_pos, const Gchar *char_string,
                   void (*pen)(void *arg, int draw, float x, float y), void *arg)
 {
+    State &text = text_state();
     if (!text_pos || !char_string || !pen || text.font.kind != FONT_STROKE) return 0;
     CallbackSink sink{pen, arg};
     layout(text_pos->x, text_pos->y, reinterpret_cast<const unsigned char *>(char_string),
@@ -415,22 +428,26 @@ float gtext_width(const Gchar *char_string)
 
 Gint gset_text_colr_ind(Gint ind)
 {
+    State &text = text_state();
     return gset_colour("gset_text_colr_ind", ind, text.attr.color, GOBJ_TEXT_COLR);
 }
 
 Gint gset_expan(Gfloat expansion)
 {
+    State &text = text_state();
     return gset_measure("gset_expan", "expansion factor", expansion, text.attr.expan, GOBJ_EXPAN);
 }
 
 Gint gset_text_width(Gfloat textwidth)
 {
+    State &text = text_state();
     return gset_measure("gset_text_width", "text width", textwidth,
                         text.attr.width, GOBJ_TEXT_WIDTH);
 }
 
 Gint gset_char_ht(Gfloat char_ht)
 {
+    State &text = text_state();
     return gset_measure("gset_char_ht", "character height", char_ht,
                         text.attr.height, GOBJ_CHAR_HT);
 }
@@ -439,6 +456,7 @@ Gint gset_text_path(Gtext_path) { return 0; }
 
 Gint gset_char_up_vec(const Gpt *char_up_vec)
 {
+    State &text = text_state();
     if (!char_up_vec) return 0;
     const float vx = char_up_vec->x, vy = char_up_vec->y;
     if (vx == text.attr.up.x && vy == text.attr.up.y) return 0;
@@ -452,6 +470,7 @@ Gint gset_char_up_vec(const Gpt *char_up_vec)
 
 Gint gset_text_align(const Gtext_align *text_align)
 {
+    State &text = text_state();
     if (!text_align) return 0;
     if (text_align->hor == text.attr.hor && text_align->ver == text.attr.ver) return 0;
     text.attr.hor = text_align->hor;
@@ -462,6 +481,7 @@ Gint gset_text_align(const Gtext_align *text_align)
 
 Gint ginq_text_align(Gint *err, Gtext_align *text_align)
 {
+    State &text = text_state();
     if (text_align) {
         text_align->hor = static_cast<Gtext_hor>(text.attr.hor);
         text_align->ver = static_cast<Gtext_ver>(text.attr.ver);
@@ -472,6 +492,7 @@ Gint ginq_text_align(Gint *err, Gtext_align *text_align)
 
 Gint gset_space(Gfloat space)
 {
+    State &text = text_state();
     if (space == text.attr.space) return 0;
     text.attr.space = space;
     gkeep(GOBJ_SPACE, 1, sizeof(Gfloat), &space);
@@ -480,6 +501,7 @@ Gint gset_space(Gfloat space)
 
 Gint gset_char_space(Gfloat space)
 {
+    State &text = text_state();
     if (space == text.attr.char_space) return 0;
     text.attr.char_space = space;
     gkeep(GOBJ_CHAR_SPACE, 1, sizeof(Gfloat), &space);
@@ -488,6 +510,7 @@ Gint gset_char_space(Gfloat space)
 
 Gint gset_fontprec(const Gfontprec *fontprec)
 {
+    State &text = text_state();
     if (!fontprec) return -1;
     if (fontprec->font == text.attr.font) return 0;
     text.attr.font = fontprec->font;
@@ -502,24 +525,27 @@ Gint gset_fontprec(const Gfontprec *fontprec)
 
 int gset_font_drop(int ind)
 {
+    State &text = text_state();
     text.drop_shadow = ind;
     return 0;
 }
 
-int gget_font_drop() { return text.drop_shadow; }
+int gget_font_drop() { return text_state().drop_shadow; }
 
 int gset_font_drop_color(int ind)
 {
+    State &text = text_state();
     text.drop_color = ind;
     return 0;
 }
 
-int gget_text_colr() { return text.attr.color; }
+int gget_text_colr() { return text_state().attr.color; }
 
-Gfloat gget_char_ht() { return text.attr.height; }
+Gfloat gget_char_ht() { return text_state().attr.height; }
 
 int greset_text()
 {
+    State &text = text_state();
     text.attr = Gtext_attr{};
     return 0;
 }
@@ -530,12 +556,14 @@ int greset_text()
 
 int gset_font_list(const char *list)
 {
+    State &text = text_state();
     strfcpy(text.font_list, list);
     return 1;
 }
 
 int gsetup_fonts()
 {
+    State &text = text_state();
     text.num_fonts = 0;
     const char *setting = text.font_list[0] ? text.font_list : RES_get("font_list");
     if (!setting || !setting[0]) setting = gx_get_default("font_list");
@@ -564,6 +592,7 @@ int gsetup_fonts()
 
 int gget_font_index(const char *str)
 {
+    State &text = text_state();
     if (!str) return 1;
     if (std::isdigit(static_cast<unsigned char>(str[0]))) {
         // A number too large for an int is held at the largest one (no font has it).
@@ -603,6 +632,7 @@ int read_font(const char *name)
 
 int gread_font_data(FILE *fp)
 {
+    State &text = text_state();
     clear_glyphs();
     if (!fp) return -1;
     int first;

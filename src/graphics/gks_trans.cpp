@@ -3,6 +3,7 @@
 // equal scales on both axes, and the current viewport is the clip region on every device.
 #include "gks.h"
 #include "gks_internal.h"
+#include "vyk_state_internal.h"
 
 #include <array>
 #include <cmath>
@@ -35,13 +36,13 @@ struct State {
         return a;
     }
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 // The size multipliers, kept over new workstations (stored only).
 struct Multipliers {
     float x = 0, y = 0;
 };
-constinit Multipliers mult{};
+Multipliers &multipliers() { return vyk::state_record<Multipliers>(); }
 
 void store(Gcoords &c, float x_min, float y_min, float x_max, float y_max)
 {
@@ -63,6 +64,7 @@ float ratio(float a, float b) { return b != 0 ? a / b : 0.0f; }
 
 void scales()
 {
+    State &st = state();
     st.wn_vp.x = ratio(st.cur_vp.x_ext, st.cur_wn.x_ext);
     st.wn_vp.y = ratio(st.cur_vp.y_ext, st.cur_wn.y_ext);
     st.wkwn_plt.x = ratio(st.plt.x_ext, st.wkwn.x_ext);
@@ -71,6 +73,7 @@ void scales()
 
 void aspect_fit()
 {
+    State &st = state();
     int ox, oy;
     gget_win_offset(&ox, &oy);
     st.plt.x_min = static_cast<float>(ox) + st.wkvp.x_min;
@@ -91,14 +94,27 @@ void aspect_fit()
 inline float clamp(float v, float limit) { return v > limit ? limit : (v >= -limit ? v : -limit); }
 
 // The raw (unclamped) NDC to device mappings.
-inline float ndc_dev_x(float x) { return st.plt.x_min + (x - st.wkwn.x_min) * st.wkwn_plt.x; }
-inline float ndc_pix_y(float y) { return st.plt.y_min + (st.wkwn.y_max - y) * st.wkwn_plt.y; }
-inline float ndc_ps_y(float y) { return st.plt.y_min + (y - st.wkwn.y_min) * st.wkwn_plt.y; }
+inline float ndc_dev_x(float x)
+{
+    State &st = state();
+    return st.plt.x_min + (x - st.wkwn.x_min) * st.wkwn_plt.x;
+}
+inline float ndc_pix_y(float y)
+{
+    State &st = state();
+    return st.plt.y_min + (st.wkwn.y_max - y) * st.wkwn_plt.y;
+}
+inline float ndc_ps_y(float y)
+{
+    State &st = state();
+    return st.plt.y_min + (y - st.wkwn.y_min) * st.wkwn_plt.y;
+}
 
 // The current viewport in window pixels: the nearest pixels to its corners, both edges
 // included.
 Grectangle pixel_viewport()
 {
+    State &st = state();
     const double x = std::trunc(static_cast<double>(xNDC_p(st.cur_vp.x_min)) + 0.5);
     const double y = std::trunc(static_cast<double>(yNDC_p(st.cur_vp.y_max)) + 0.5);
     return Grectangle{
@@ -153,8 +169,16 @@ Gint set_workstation(const char *func, Gobj_code code, Gint ws_id, const Glim *r
 // Conversions
 // ---------------------------------------------------------------------------------------------
 
-float xW_NDC(float x) { return st.cur_vp.x_min + (x - st.cur_wn.x_min) * st.wn_vp.x; }
-float yW_NDC(float y) { return st.cur_vp.y_min + (y - st.cur_wn.y_min) * st.wn_vp.y; }
+float xW_NDC(float x)
+{
+    State &st = state();
+    return st.cur_vp.x_min + (x - st.cur_wn.x_min) * st.wn_vp.x;
+}
+float yW_NDC(float y)
+{
+    State &st = state();
+    return st.cur_vp.y_min + (y - st.cur_wn.y_min) * st.wn_vp.y;
+}
 float xNDC_p(float x) { return clamp(ndc_dev_x(x), PIX_LIMIT); }
 float yNDC_p(float y) { return clamp(ndc_pix_y(y), PIX_LIMIT); }
 float xNDC_ps(float x) { return clamp(ndc_dev_x(x), PS_LIMIT); }
@@ -166,18 +190,21 @@ float yW_ps(float y) { return clamp(ndc_ps_y(yW_NDC(y)), PS_LIMIT); }
 
 float xp_W(float x)
 {
+    State &st = state();
     if (st.wkwn_plt.x == 0 || st.wn_vp.x == 0) return st.cur_wn.x_min;
     return st.cur_wn.x_min + (st.wkwn.x_min + (x - st.plt.x_min) / st.wkwn_plt.x - st.cur_vp.x_min) / st.wn_vp.x;
 }
 
 float yp_W(float y)
 {
+    State &st = state();
     if (st.wkwn_plt.y == 0 || st.wn_vp.y == 0) return st.cur_wn.y_min;
     return st.cur_wn.y_min + (st.wkwn.y_max - (y - st.plt.y_min) / st.wkwn_plt.y - st.cur_vp.y_min) / st.wn_vp.y;
 }
 
 float xW_trans(float x, int t1, int t2)
 {
+    State &st = state();
     if (!valid_number("xW_trans", t1) || !valid_number("xW_trans", t2)) return x;
     if (st.wn[t1].x_ext == 0 || st.vp[t2].x_ext == 0) return x;
     const float ndc = st.vp[t1].x_min + st.vp[t1].x_ext * (x - st.wn[t1].x_min) / st.wn[t1].x_ext;
@@ -186,6 +213,7 @@ float xW_trans(float x, int t1, int t2)
 
 float yW_trans(float y, int t1, int t2)
 {
+    State &st = state();
     if (!valid_number("yW_trans", t1) || !valid_number("yW_trans", t2)) return y;
     if (st.wn[t1].y_ext == 0 || st.vp[t2].y_ext == 0) return y;
     const float ndc = st.vp[t1].y_min + st.vp[t1].y_ext * (y - st.wn[t1].y_min) / st.wn[t1].y_ext;
@@ -198,6 +226,7 @@ float yW_trans(float y, int t1, int t2)
 
 Gint gset_win(Gint n, const Glim *window)
 {
+    State &st = state();
     if (!valid_number("gset_win", n) || !valid_rect("gset_win", window)) return -1;
     gkeep(GOBJ_WIN, n, sizeof(Glim), window);
     store(st.wn[n], *window);
@@ -210,6 +239,7 @@ Gint gset_win(Gint n, const Glim *window)
 
 Gint gset_vp(Gint n, const Glim *viewport)
 {
+    State &st = state();
     if (!valid_number("gset_vp", n) || !valid_rect("gset_vp", viewport)) return -1;
     gkeep(GOBJ_VP, n, sizeof(Glim), viewport);
     store(st.vp[n], *viewport);
@@ -223,6 +253,7 @@ Gint gset_vp(Gint n, const Glim *viewport)
 
 Gint gsel_norm_tran(Gint n)
 {
+    State &st = state();
     if (!valid_number("gsel_norm_tran", n)) return -1;
     if (n == st.cur_trans) return 0;
     gkeep(GOBJ_NORM_TRAN, n);
@@ -236,16 +267,19 @@ Gint gsel_norm_tran(Gint n)
 
 Gint gset_ws_win(Gint ws_id, const Glim *window)
 {
+    State &st = state();
     return set_workstation("gset_ws_win", GOBJ_WS_WIN, ws_id, window, st.wkwn);
 }
 
 Gint gset_ws_vp(Gint ws_id, const Glim *viewport)
 {
+    State &st = state();
     return set_workstation("gset_ws_vp", GOBJ_WS_VP, ws_id, viewport, st.wkvp);
 }
 
 int ginit_tran(int kind)
 {
+    State &st = state();
     int width, height;
     gget_win_size(&width, &height);
     const bool resize = kind == GINIT_RESIZE;
@@ -264,6 +298,7 @@ int ginit_tran(int kind)
 
 Gint ginq_norm_tran(Gint n, Gint *err_ind, Gtran *tran)
 {
+    State &st = state();
     if (n < 0 || n >= NUM_TRANS) return -1;
     if (tran) {
         tran->win = to_lim(st.wn[n]);
@@ -275,6 +310,7 @@ Gint ginq_norm_tran(Gint n, Gint *err_ind, Gtran *tran)
 
 Gint ginq_cur_norm_tran_num(Gint *err_ind, Gint *n)
 {
+    State &st = state();
     if (n) *n = st.cur_trans;
     if (err_ind) *err_ind = 0;
     return 0;
@@ -297,6 +333,7 @@ Gint ginq_disp_space_size(Gws_type, Gint *err_ind, Gdsp_size *size)
 
 int gpts_in_win(Gint n, const Gpt *points)
 {
+    State &st = state();
     if (n < 1 || !points) return 0;
     float x_min = points[0].x, x_max = points[0].x;
     float y_min = points[0].y, y_max = points[0].y;
@@ -315,12 +352,14 @@ int gpts_in_win(Gint n, const Gpt *points)
 
 Gclip gget_clip()
 {
+    State &st = state();
     return Gclip{pixel_viewport(), xNDC_ps(st.cur_vp.x_min), yNDC_ps(st.cur_vp.y_min),
                  xNDC_ps(st.cur_vp.x_max), yNDC_ps(st.cur_vp.y_max)};
 }
 
 int gget_gviewport(Grectangle *rect)
 {
+    State &st = state();
     const Gdev_units units = gdev().units;
     if (!rect || units == GUNITS_NONE) return 0;
     if (units == GUNITS_PIXELS) {
@@ -343,6 +382,7 @@ int gget_gviewport(Grectangle *rect)
 
 int gset_tran_mult(float x, float y)
 {
+    Multipliers &mult = multipliers();
     mult.x = x;
     mult.y = y;
     return 0;
@@ -352,6 +392,7 @@ int greset_clip() { return 0; }
 
 int gprint_win()
 {
+    State &st = state();
     std::printf("C-%d: %7.3f %7.3f %7.3f %7.3f\n", st.cur_trans, st.cur_wn.x_min, st.cur_wn.x_max,
                 st.cur_wn.y_min, st.cur_wn.y_max);
     for (int i = 0; i < 4; i++)

@@ -7,6 +7,7 @@
 #include "vyk.h"
 #include "vykresrc.h"
 #include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,10 +35,20 @@ struct State {
     FILE *err_file = nullptr;  // the error channel; reports are printed only while it is set
     char prog_name[20] = "V11_Ududi";
 };
-constinit State state{};
+// The error channel closed.
+void reset_record(State &st)
+{
+    if (st.err_file && st.err_file != stderr) FILE_close(st.err_file);
+    vyk::fresh(st);
+}
+// An open workstation is its caller's, closed by its caller: a workstation left open, with
+// the device it draws on, is named (and closed when close is set).
+int left_open(State &st, std::string &what, bool close);
+State &ws_state() { return vyk::state_record<State>(); }
 
 void set_type(Gws_type type)
 {
+    State &state = ws_state();
     state.win_type = type;
     const Gdevice *dev = gdevice_of(type);
     state.current = dev ? dev : &no_device;
@@ -75,7 +86,7 @@ const Gdevice *gdevice_of(Gws_type type)
     return nullptr;
 }
 
-const Gdevice &gdev() { return *state.current; }
+const Gdevice &gdev() { return *ws_state().current; }
 
 void gkeep(Gobj_code code, int values, int size, const void *data)
 {
@@ -85,6 +96,7 @@ void gkeep(Gobj_code code, int values, int size, const void *data)
 
 bool gcheck_open(const char *func)
 {
+    State &state = ws_state();
     if (state.open_graphics) return true;
     gerr_printf(func, "GKS not opened\n");
     return false;
@@ -138,6 +150,7 @@ void gdefine_colour(int ind, float red, float green, float blue)
 
 Gint gopen_gks(const Gchar *err_f, long)
 {
+    State &state = ws_state();
     if (!err_f) {
         state.err_file = stderr;
         return 0;
@@ -151,6 +164,7 @@ Gint gopen_gks(const Gchar *err_f, long)
 
 Gint gclose_gks()
 {
+    State &state = ws_state();
     if (state.err_file && state.err_file != stderr) {
         FILE_close(state.err_file);
         state.err_file = nullptr;
@@ -162,6 +176,7 @@ Gint gemergency_close_gks() { return 0; }
 
 int gerr_printf(const char *func, const char *mess, ...)
 {
+    State &state = ws_state();
     // A warning below the reporting level costs this test, not a format.
     if (!state.err_file || !MESS_check(M_WARN)) return 0;
     char text[80] = "";
@@ -208,6 +223,7 @@ Gint gws_output(Gws_type ws_type, const Gchar *conn_id, char *name)
 
 Gint gopen_ws(Gint, const Gchar *conn_id, Gws_type ws_type)
 {
+    State &state = ws_state();
     ws_type = opened_type(ws_type);
     const Gdevice *dev = gdevice_of(ws_type);
     if (!dev) {
@@ -247,8 +263,24 @@ Gint gclear_ws(Gint, Gclear_flag)
     return 0;
 }
 
+namespace {
+
+int left_open(State &st, std::string &what, bool close)
+{
+    if (!st.open_graphics) return 0;
+    what += std::string("  a workstation open on ") + st.current->name + "\n";
+    if (close) {
+        gclose_ws(0);
+        gclose_gks();
+    }
+    return 1;
+}
+
+}  // namespace
+
 Gint gclose_ws(Gint)
 {
+    State &state = ws_state();
     if (!state.open_graphics) return -1;
     gx_set_device(0, 0, 0, 0);
     // A file back end that could not write its output reports it here.
@@ -308,15 +340,16 @@ Gint gdel_seg(Gint seg_name)
     return 0;
 }
 
-int gchk_graphics() { return state.open_graphics; }
+int gchk_graphics() { return ws_state().open_graphics; }
 
 int gset_prog_name(const char *str)
 {
+    State &state = ws_state();
     strfcpy(state.prog_name, str);
     return 0;
 }
 
-const char *gget_prog_name() { return state.prog_name; }
+const char *gget_prog_name() { return ws_state().prog_name; }
 
 int gget_ws_id() { return 1; }
 
@@ -326,15 +359,16 @@ int gset_win_type(Gws_type val)
     return 0;
 }
 
-Gws_type gget_win_type() { return state.win_type; }
+Gws_type gget_win_type() { return ws_state().win_type; }
 
 int gset_pix_mode(int mode)
 {
+    State &state = ws_state();
     state.pix_mode = mode;
     return 0;
 }
 
-int gget_pix_mode() { return state.pix_mode; }
+int gget_pix_mode() { return ws_state().pix_mode; }
 
 int gsync()
 {
@@ -342,12 +376,16 @@ int gsync()
     return 0;
 }
 
-int gtype_is_WIN() { return state.win_type == GWS_X11; }
-int gtype_is_PIX() { return state.win_type == GWS_PIX; }
-int gtype_is_WIN_PIX() { return state.win_type == GWS_X11 || state.win_type == GWS_PIX; }
-int gtype_is_PS() { return state.win_type == GWS_PS; }
-int gtype_is_HPGL() { return state.win_type == GWS_HPGL; }
-int gtype_is_META() { return state.win_type == GWS_META; }
+int gtype_is_WIN() { return ws_state().win_type == GWS_X11; }
+int gtype_is_PIX() { return ws_state().win_type == GWS_PIX; }
+int gtype_is_WIN_PIX()
+{
+    State &state = ws_state();
+    return state.win_type == GWS_X11 || state.win_type == GWS_PIX;
+}
+int gtype_is_PS() { return ws_state().win_type == GWS_PS; }
+int gtype_is_HPGL() { return ws_state().win_type == GWS_HPGL; }
+int gtype_is_META() { return ws_state().win_type == GWS_META; }
 
 int gtype_has_window(Gws_type type)
 {

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The records of this file last across the library's resets (vyk_state_internal.h): they hold
+// what the X connection and the windows open on it hold, which only their close gives back.
+
 constexpr int MAX_X_ERRORS = 25;
 
 struct Errors {

@@ -6,7 +6,7 @@
 #include "gks_internal.h"
 #include "vyk.h"
 #include "vykresrc.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -76,9 +76,15 @@ struct State {
     char win_title[60] = "V11_Ududi";
     char geometry[40] = "";
 };
+// The record lasts while the X connection is open (it stays open after the windows close):
+// without one, the settings start afresh.
+void reset_record(State &st)
+{
+    if (!st.display) vyk::fresh(st);
+}
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 void video_colours()

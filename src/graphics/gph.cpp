@@ -5,6 +5,7 @@
 #include "vykgks.h"
 #include "vyk.h"
 #include "vykresrc.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -23,7 +24,7 @@ struct State {
     float offx = 0.0f, offy = 0.0f;
     char font_name[20] = "";  // default font of GPH_text_font(NULL)
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 constexpr int PPRINTF_BUF = 60;
 constexpr int PRINTF_BUF = 100;
@@ -71,6 +72,7 @@ bool device_output_allowed(const char *conn, Gws_type type, const FILE_from &con
 int begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type, const FILE_from &conn_from,
           const char *who)
 {
+    State &st = state();
     FILE_delete("vykgks.err");
     *ws_id = 1;
     st.wk_itype = *ws_type;
@@ -173,6 +175,7 @@ int GPH_begin(Gint *ws_id, const char *conn_id, Gws_type *ws_type)
 
 int GPH_reset(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset)
 {
+    State &st = state();
     gclear_ws(*ws_id, GALWAYS);
     ginq_maxview(*ws_type, &st.xvp, &st.yvp);
     const Glim disp = {0, st.xvp, 0, st.yvp};
@@ -192,6 +195,7 @@ int GPH_reset(Gint *ws_id, Gws_type *ws_type, float asp_ratio, Glim *offset)
 
 int GPH_panel(Gint *, Gws_type *, float asp_ratio, Glim *offset)
 {
+    State &st = state();
     const Glim lim = {st.xvp * (offset->x_min * st.sizex + st.offx),
                       st.xvp * (st.sizex + st.offx - offset->x_max * st.sizex),
                       st.yvp * (offset->y_min * st.sizey + st.offy),
@@ -215,6 +219,7 @@ int GPH_panel(Gint *, Gws_type *, float asp_ratio, Glim *offset)
 
 int GPH_end(Gint ws_id)
 {
+    State &st = state();
     gdeactivate_ws(ws_id);
     const int closed = gclose_ws(ws_id);
     gclose_gks();
@@ -275,6 +280,7 @@ int gdevice_setup(const char *str, char *conn_id, size_t size)
 
 int GPH_set_view_size(float sx, float sy, float ox, float oy)
 {
+    State &st = state();
     st.sizex = sx;
     st.sizey = sy;
     st.offx = ox;
@@ -284,6 +290,7 @@ int GPH_set_view_size(float sx, float sy, float ox, float oy)
 
 int GPH_get_view_size(Glim *limit)
 {
+    State &st = state();
     limit->x_min = st.offx * st.xvp;
     limit->x_max = (st.offx + st.sizex) * st.xvp;
     limit->y_min = st.offy * st.yvp;
@@ -291,7 +298,7 @@ int GPH_get_view_size(Glim *limit)
     return 0;
 }
 
-float GPH_get_vert_win_size() { return st.yvp; }
+float GPH_get_vert_win_size() { return state().yvp; }
 
 Gint ginq_maxview(Gint ws_type, Gfloat *x, Gfloat *y)
 {
@@ -442,6 +449,7 @@ int GPH_set_color(int ind, float red, float grn, float blu)
 
 int GPH_text_font(const char *str)
 {
+    State &st = state();
     const Gfontprec fp = {gget_font_index(str ? str : st.font_name), GSTROKE_PREC};
     gset_fontprec(&fp);
     return 0;
@@ -449,6 +457,7 @@ int GPH_text_font(const char *str)
 
 int GPH_set_def_font(const char *str)
 {
+    State &st = state();
     strfcpy(st.font_name, str);
     return 0;
 }

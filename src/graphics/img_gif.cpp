@@ -8,6 +8,7 @@
 #include "img_internal.h"
 
 #include "gks.h"
+#include "vyk_state_internal.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -50,7 +51,7 @@ struct State {
     HashEntry nodes[MAX_CODES] = {};
     int nodes_used = 0;
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 // ---- decoder --------------------------------------------------------------------------------
 
@@ -130,6 +131,7 @@ struct Placer {
 /// would overflow.
 bool push_string(int code)
 {
+    State &st = state();
     while (code >= 0) {
         if (st.stack_count >= STACK_SIZE) return false;
         st.pix_stack[st.stack_count++] = st.str_tab[code].ext;
@@ -141,6 +143,7 @@ bool push_string(int code)
 /// Decodes the LZW data of one image.  True when every pixel of the image was decoded.
 bool decode_image(FILE *fp, int min_size, Placer &out)
 {
+    State &st = state();
     const long total = static_cast<long>(out.w) * out.h;
     const int clear = 1 << min_size, end = clear + 1;
     int width = min_size + 1, next_free = clear + 2, prev = -1;
@@ -435,6 +438,7 @@ struct CodeWriter {
     }
     void reset()
     {
+        State &st = state();
         for (HashEntry &e : st.buckets) e.hash = -1;
         st.nodes_used = 0;
         next_free = clear + 2;
@@ -475,6 +479,7 @@ struct RowOrder {
 
 void encode(CodeWriter &cw, const unsigned char *index, int width, int height, bool inter)
 {
+    State &st = state();
     cw.reset();
     cw.emit(cw.clear);
     RowOrder order{height, inter};
@@ -537,6 +542,7 @@ void put16(FILE *fp, int v)
 /// the image descriptor.  Returns the code size of the image data.
 int write_header(FILE *fp, int width, int height, const IMG_palette &pal)
 {
+    State &st = state();
     MESS_print(M_DEBUG, "num_color: %d\n", pal.num_color);
     int n = 1;
     while ((1 << n) < pal.num_color) n++;
@@ -575,12 +581,14 @@ int write_header(FILE *fp, int width, int height, const IMG_palette &pal)
 
 int GIF_interlace(int val)
 {
+    State &st = state();
     st.use_inter = val;
     return 0;
 }
 
 int GIF_transparent(int val)
 {
+    State &st = state();
     st.trans = val;
     return 0;
 }
@@ -599,6 +607,7 @@ int GIF_read(const char *filename, IMG_report *image, int type)
 
 int GIF_write(const char *filename, IMG_report *image)
 {
+    State &st = state();
     if (image == nullptr) return 0;
     IMG_trace_layout(image);
     if (image->width > 65535 || image->height > 65535) {

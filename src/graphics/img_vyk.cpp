@@ -6,6 +6,7 @@
 #include "img_internal.h"
 
 #include "gks.h"
+#include "vyk_state_internal.h"
 #include "plt_label.h"   // the label line of a dump
 #include "plt_layout.h"  // the frame's margin
 
@@ -25,7 +26,7 @@ struct State {
     int wait_tries = 10;
     float wait_seconds = 1.0f;
 };
-constinit State state{};
+State &vyk_state() { return vyk::state_record<State>(); }
 
 constexpr int BLOCK_BYTES = 10000;  // pixel bytes in one compressed stream, and the read size
 constexpr int ZBUF_BYTES = 12000;   // room for one compressed block
@@ -129,6 +130,7 @@ bool read_word(FILE *fp, char *word)
 /// not fit the area are never produced.  0 when the area was filled, else -1 after a message.
 int inflate_pixels(FILE *fp, unsigned char *data, size_t expected)
 {
+    State &state = vyk_state();
     unsigned char in[BLOCK_BYTES];
     size_t in_len = 0, in_pos = 0, produced = 0;
     int tries = 0;
@@ -501,6 +503,7 @@ bool write_pixels(FILE *fp, const IMG_report *image, const IMG_layout &lay, bool
 
 int IMG_set_read_wait(int tries, float seconds)
 {
+    State &state = vyk_state();
     state.wait_tries = tries < 0 ? 0 : tries;
     state.wait_seconds = seconds;
     return 0;

@@ -9,6 +9,7 @@
 #include "vyk.h"
 #include "vykgks.h"
 #include "img.h"
+#include "vyk_state_internal.h"
 
 #include <X11/Xutil.h>
 
@@ -23,7 +24,7 @@ namespace {
 struct State {
     int output_type = IMG_SAVE_GIF;
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 // Single bits of packed 1-bit pixels and of masks, least significant bit first.
 constexpr unsigned char bit_of[9] = {1, 2, 4, 8, 16, 32, 64, 128, 0};
@@ -649,14 +650,16 @@ int goverlay_image_file(const char *file, const char *background, int x, int y)
 
 int gset_save_image_type(int type)
 {
+    State &st = state();
     st.output_type = type;
     return 0;
 }
 
-int gget_save_image_type() { return st.output_type; }
+int gget_save_image_type() { return state().output_type; }
 
 int gsave_image_file(const char *file)
 {
+    State &st = state();
     return dump(file, IMG_format_saved(st.output_type).write);
 }
 

@@ -7,6 +7,7 @@
 #include "plt_label.h"
 #include "plt_internal.h"
 #include "vykresrc.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <iterator>
@@ -30,14 +31,19 @@ struct State {
     long fhour = 0;
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 bool valid_pos(int lab) { return lab >= 0 && lab < PLT_LABEL_POS; }
 
-void raise_count(int n) { st.num_over = std::clamp(std::max(st.num_over, n), 0, PLT_LABEL_LINES); }
+void raise_count(int n)
+{
+    State &st = state();
+    st.num_over = std::clamp(std::max(st.num_over, n), 0, PLT_LABEL_LINES);
+}
 
 int write_pos(int lab, const char *str)
 {
+    State &st = state();
     if (st.lab_type < 0 && st.overlay > 0) return PLT_label_strcat(lab, str);
     if (st.overlay >= 0) return PLT_label_strcpy(lab, str);
     return 0;
@@ -80,6 +86,7 @@ private:
 // One '%' code; false for a letter that is no code.
 bool put_code(Out &out, char code)
 {
+    State &st = state();
     char text[DATE_LABEL_FOR_LEN];
     switch (code) {
     case 'D': DATE_make_label(&st.date, text, sizeof text); break;
@@ -130,6 +137,7 @@ bool label_form(const char *item)
 // line 2.  Items of another form are passed over.
 void apply_label_item(const char *item, bool (&done)[PLT_LABEL_POS])
 {
+    State &st = state();
     if (!label_form(item)) return;
     const int pos = pos_of(item);
     char text[PLT_FORMAT_LEN];
@@ -170,6 +178,7 @@ void plt_label_resource(bool (&done)[PLT_LABEL_POS])
 
 int PLT_init_labels()
 {
+    State &st = state();
     std::memset(st.label, 0, sizeof st.label);
     std::fill(std::begin(st.label_ind), std::end(st.label_ind), 0);
     st.num_over = 0;
@@ -178,6 +187,7 @@ int PLT_init_labels()
 
 int PLT_set_overlay(int ind)
 {
+    State &st = state();
     st.overlay = std::min(ind, LAST_LINE);
     raise_count(ind);
     return 0;
@@ -185,12 +195,13 @@ int PLT_set_overlay(int ind)
 
 int PLT_set_overlay_base(int ind)
 {
+    State &st = state();
     st.over_base = std::clamp(ind, 0, LAST_LINE);
     raise_count(st.over_base);
     return 0;
 }
 
-int PLT_get_overlay_base() { return st.over_base; }
+int PLT_get_overlay_base() { return state().over_base; }
 
 int PLT_set_num_overlay(int ind)
 {
@@ -198,10 +209,11 @@ int PLT_set_num_overlay(int ind)
     return 0;
 }
 
-int PLT_get_num_over() { return st.num_over; }
+int PLT_get_num_over() { return state().num_over; }
 
 int PLT_next_overlay()
 {
+    State &st = state();
     if (st.overlay >= LAST_LINE) return -1;
     st.overlay++;
     if (st.lab_type > 0) st.lab_type++;
@@ -214,14 +226,16 @@ int PLT_next_overlay()
 
 int PLT_set_label_type(int val)
 {
+    State &st = state();
     st.lab_type = val;
     return 0;
 }
 
-int PLT_get_label_type() { return st.lab_type; }
+int PLT_get_label_type() { return state().lab_type; }
 
 int PLT_label_strcpy(int lab, const char *str)
 {
+    State &st = state();
     if (!valid_pos(lab)) return -1;
     if (st.overlay < 0) return 0;
     strfcpy(st.label[lab][st.overlay], PLT_LABEL_MAX + 1, str ? str : "");
@@ -230,6 +244,7 @@ int PLT_label_strcpy(int lab, const char *str)
 
 int PLT_label_strcat(int lab, const char *str)
 {
+    State &st = state();
     if (!valid_pos(lab)) return -1;
     char *line = st.label[lab][0];
     const int at = std::min(st.label_ind[lab], PLT_LABEL_MAX);
@@ -244,6 +259,7 @@ int PLT_label_strcat(int lab, const char *str)
 
 const char *PLT_get_label(int lab, int over)
 {
+    State &st = state();
     if (!valid_pos(lab) || over < 0 || over >= PLT_LABEL_LINES) return nullptr;
     return st.label[lab][over];
 }
@@ -257,6 +273,7 @@ int PLT_label_low_right(const char *str) { return write_pos(PLT_LOW_RIGHT, str);
 
 int PLT_label_date(const Date *datim)
 {
+    State &st = state();
     if (datim) st.date = *datim;
     else DATE_init(&st.date);
     return 0;
@@ -264,6 +281,7 @@ int PLT_label_date(const Date *datim)
 
 int PLT_label_for_time(long val)
 {
+    State &st = state();
     st.fhour = val;
     return 0;
 }

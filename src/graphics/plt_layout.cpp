@@ -4,6 +4,7 @@
 // can read the margin from here.
 #include "plt_layout.h"
 #include "plt_internal.h"
+#include "vyk_state_internal.h"
 
 namespace {
 
@@ -15,51 +16,57 @@ struct State {
     Glim dis_view = {0, 1, 0, 1};          // the data area (NDC)
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 }  // namespace
 
 int PLT_border(int val)
 {
+    State &st = state();
     st.border = val;
     return 0;
 }
 
-int PLT_get_border() { return st.border; }
+int PLT_get_border() { return state().border; }
 
 int PLT_set_view_offset(float offset)
 {
+    State &st = state();
     st.view_offset = offset;
     st.view_off = {0, 0, offset, offset};
     return 0;
 }
 
-float PLT_get_view_offset() { return st.view_offset; }
+float PLT_get_view_offset() { return state().view_offset; }
 
 int PLT_set_view_offsets(float xn, float xx, float yn, float yx)
 {
+    State &st = state();
     st.view_off = {xn, xx, yn, yx};
     return 0;
 }
 
 int PLT_get_view_offsets(Glim *view)
 {
+    State &st = state();
     if (view) *view = st.view_off;
     return 0;
 }
 
 int PLT_set_full_lab(int val)
 {
+    State &st = state();
     st.full_lab = val;
     return 0;
 }
 
-int PLT_get_full_lab() { return st.full_lab; }
+int PLT_get_full_lab() { return state().full_lab; }
 
-Glim *plt_data_area() { return &st.dis_view; }
+Glim *plt_data_area() { return &state().dis_view; }
 
 int PLT_get_view(Glim *view)
 {
+    State &st = state();
     if (view) *view = st.dis_view;
     return 0;
 }

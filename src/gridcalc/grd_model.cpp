@@ -7,6 +7,7 @@
 // a word beginning '#' starts a comment to the end of its line.  Words are read within
 // MODEL_WORD_MAX characters, names within their fields, and the pieces within the table.
 #include "grd_search.h"
+#include "vyk_state_internal.h"
 
 #include <array>
 #include <charconv>
@@ -31,7 +32,7 @@ struct State {
     char selector[FILE_EXT_INFO_MAX + 1] = "";  // the default selector (grid_num)
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 /// The models the system knows without the model file: their code (flag 4) and convention.
 struct KnownModel {
@@ -100,6 +101,7 @@ bool mosaic_size(const std::string &w, int &nx, int &ny)
 /// Fills the mosaic table from an entry's piece list.
 void set_pieces(const std::string &list, int nx, int ny, int type)
 {
+    State &st = state();
     if (nx < 1 || ny < 1 || nx * ny > GRD_MAX_PIECES) {
         MESS_print(M_WARN, "GRD_in_file: mosaic %dx%d of %s does not fit %d pieces; 1x1 taken\n",
                    nx, ny, MODEL_FILE, GRD_MAX_PIECES);
@@ -146,6 +148,7 @@ void set_pieces(const std::string &list, int nx, int ny, int type)
 /// Scans the model file for the entry of the model; true when one filled the mosaic table.
 bool find_mosaic(const char *model, int type)
 {
+    State &st = state();
     FILE *fp = open_model_file();
     if (!fp) return false;
     Words words(fp);
@@ -175,6 +178,7 @@ bool find_mosaic(const char *model, int type)
 
 void set_model(const char *name, const FILE_from &from)
 {
+    State &st = state();
     st.model_from = from;
     if (strfcpy(st.model, name) < std::strlen(name))
         MESS_print(M_WARN, "GRD_in_file: model name cut to %d characters: %s\n",
@@ -185,6 +189,7 @@ void set_model(const char *name, const FILE_from &from)
 /// Flag 4 and the convention of a model without a mosaic.
 void set_known_model(const char *model)
 {
+    State &st = state();
     for (const KnownModel &m : KNOWN_MODELS) {
         if (stricmp(model, m.name) == 0) {
             FLAG_set(FLAG_GRID_INPUT, m.code);  // flag 4 holds the model code
@@ -211,6 +216,7 @@ bool input_word(const char *w, bool prefix, int &kind)
 
 void read_in_file_words()
 {
+    State &st = state();
     word_list words = RES_word_list("in_file");
     FILE_from from;  // a convention keeps where the in_file value came from
     RES_get_from("in_file", &from);
@@ -237,6 +243,7 @@ void read_in_file_words()
 
 int GRD_in_file()
 {
+    State &st = state();
     set_model(DEFAULT_MODEL, FILE_from{});
     if (FILE *fp = open_model_file()) {
         Words words(fp);
@@ -270,31 +277,34 @@ int GRD_in_file()
     return 0;
 }
 
-const char *GRD_get_def_selector() { return st.selector; }
+const char *GRD_get_def_selector() { return state().selector; }
 
-int GRD_get_num_piece() { return st.num_piece; }
+int GRD_get_num_piece() { return state().num_piece; }
 
 const GRD_piece *GRD_get_piece(int ind)
 {
+    State &st = state();
     if (ind < 0 || ind >= GRD_MAX_PIECES) return nullptr;
     return &st.pieces[static_cast<size_t>(ind)];
 }
 
 int GRD_set_piece_conv(int ind)
 {
+    State &st = state();
     const GRD_piece *p = GRD_get_piece(ind);
     return p ? FILE_set_name_from(p->name, &st.pieces_from) : 0;
 }
 
 int GRD_get_mosaic_size(int *nx, int *ny)
 {
+    State &st = state();
     if (nx) *nx = st.nx;
     if (ny) *ny = st.ny;
     return 0;
 }
 
-const char *GRD_get_model() { return st.model; }
+const char *GRD_get_model() { return state().model; }
 
-int GRD_get_input_kind() { return st.input; }
+int GRD_get_input_kind() { return state().input; }
 
-int GRD_input_file_kind() { return st.input == GRD_IN_GRIB ? GRD_GRIB : GRD_DETECT; }
+int GRD_input_file_kind() { return state().input == GRD_IN_GRIB ? GRD_GRIB : GRD_DETECT; }

@@ -13,6 +13,7 @@
 #include "grd_search.h"
 #include "map.h"
 #include "vect.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -49,9 +50,9 @@ constexpr int ISOBARIC_SELECTORS = 5;
 struct State {
     float step = STEP_50;
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
-int isobaric_levels() { return st.step == STEP_25 ? GRD_SND_LEVELS_25 : GRD_SND_LEVELS_50; }
+int isobaric_levels() { return state().step == STEP_25 ? GRD_SND_LEVELS_25 : GRD_SND_LEVELS_50; }
 
 /// The grid type wanted: the grid_type resource, or any.
 int wanted_type()
@@ -90,6 +91,7 @@ void store(UPA_level &lev, const GRD_report &g, float v)
 /// level; NULL when an isobaric product's level is not one of the column's.
 UPA_level *level_for(UPA_level *sm, int n, int selector, const GRD_report &g)
 {
+    State &st = state();
     if (selector >= ISOBARIC_SELECTORS) return &sm[n + 1];
     const int step = static_cast<int>(st.step);
     if (g.level < LOWEST_LEVEL || g.level > TOP_PRESSURE || g.level % step != 0) return nullptr;
@@ -209,14 +211,16 @@ int GRD_snd_param()
 
 int GRD_set_sound_dp(float dp)
 {
+    State &st = state();
     if (dp == STEP_25) st.step = STEP_25;
     return 0;
 }
 
-float GRD_get_sound_dp() { return st.step; }
+float GRD_get_sound_dp() { return state().step; }
 
 int GRD_get_sound(int grd_fd, float lat, float lon, UPA_level *sm, int *num, float *sfcp)
 {
+    State &st = state();
     if (!sm || !num || !sfcp) return 0;
     MESS_print(M_MESS, "Searching file for grids...\n");
     const int n = isobaric_levels();

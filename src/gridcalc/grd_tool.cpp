@@ -3,6 +3,7 @@
 // The records' own operations and the ownership of their values are grd_record.cpp's.
 #include "grd_internal.h"
 #include "vykvar.h"
+#include "vyk_state_internal.h"
 
 #include <array>
 #include <climits>
@@ -28,11 +29,20 @@ struct TableState {
     GRD_info info{};     // file header shared by the grid searches
 };
 
-constinit TableState st{};
+// A fresh table, the values its slots own released.
+void reset_record(TableState &st)
+{
+    if (st.grids[0].type != VYK_MISS)
+        for (GRD_report &g : st.grids)
+            if (grd_owns(&g)) GRD_free(&g);
+    vyk::fresh(st);
+}
+TableState &state() { return vyk::state_record<TableState>(); }
 
 // The slot, or NULL with a warning for a number outside the table.
 GRD_report *slot(int ind, const char *who)
 {
+    TableState &st = state();
     if (ind < 0 || ind >= GRD_NUM) {
         MESS_print(M_WARN, "%s: Invalid grid slot: %d\n", who, ind);
         return nullptr;
@@ -154,12 +164,14 @@ int GRD_print(M_type level, GRD_report *grid)
 
 int GRD_init_grids()
 {
+    TableState &st = state();
     for (GRD_report &g : st.grids) GRD_init(&g);
     return 0;
 }
 
 int GRD_free_grids()
 {
+    TableState &st = state();
     if (st.grids[0].type == VYK_MISS) return GRD_init_grids();
     for (GRD_report &g : st.grids) {
         if (grd_owns(&g)) GRD_free(&g);
@@ -170,6 +182,7 @@ int GRD_free_grids()
 
 GRD_report *GRD_get_grids()
 {
+    TableState &st = state();
     if (st.grids[0].type == VYK_MISS) GRD_init_grids();
     return st.grids.data();
 }
@@ -209,14 +222,16 @@ int GRD_set_grid_date(int ind, const Date *date, const char *str)
 
 int GRD_set_grid_factor(int fact)
 {
+    TableState &st = state();
     if (fact > 0) st.factor = fact;
     return 0;
 }
 
-int GRD_get_grid_factor() { return st.factor; }
+int GRD_get_grid_factor() { return state().factor; }
 
 int GRD_set_grid_domain(int ind, const Domain *dom)
 {
+    TableState &st = state();
     GRD_report *g = slot(ind, "GRD_set_grid_domain");
     if (!g || !dom) return -1;
     g->source = 0;
@@ -268,6 +283,7 @@ int GRD_alloc_grid(int ind)
 
 int GRD_set_date(const Date *date)
 {
+    TableState &st = state();
     if (date) st.date = *date;
     else FILE_get_date(&st.date);
     return 0;
@@ -275,8 +291,9 @@ int GRD_set_date(const Date *date)
 
 int GRD_get_date(Date *date)
 {
+    TableState &st = state();
     if (date) *date = st.date;
     return 0;
 }
 
-GRD_info *GRD_get_file_info() { return &st.info; }
+GRD_info *GRD_get_file_info() { return &state().info; }

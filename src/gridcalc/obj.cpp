@@ -10,6 +10,7 @@
 #include "grd_internal.h"
 #include "grd_oper.h"
 #include "map.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constinit OBJ_params st{};
+OBJ_params &state() { return vyk::state_record<OBJ_params>(); }
 
 // Bounds the table of column factors; beyond it every weight takes its own exponential.
 constexpr size_t COLUMN_TABLE_MAX = size_t{1} << 24;
@@ -57,6 +58,7 @@ bool read_number(const char *text, double &v)
 // The "miss" word: the number after the four letters and one separator.
 void miss_word(const char *word)
 {
+    OBJ_params &st = state();
     if (strnicmp(word, "miss", 4) != 0) return;
     double v;
     if (std::strlen(word) > 5 && read_number(word + 5, v)) st.miss_val = static_cast<float>(v);
@@ -66,6 +68,7 @@ void miss_word(const char *word)
 // The "gridx" word: the grid factor when a number follows, then the radius kept in distance.
 void gridx_word(const char *word)
 {
+    OBJ_params &st = state();
     if (strnicmp(word, "gridx", 5) != 0) return;
     double v;
     if (word[5] != '\0') {
@@ -89,6 +92,7 @@ bool object_value(const word_list &words, int k, double &v)
 
 void object_params()
 {
+    OBJ_params &st = state();
     const word_list words = RES_word_list("object_param");
     if (words.count <= 0) return;
     double v;
@@ -283,6 +287,7 @@ float tidy(double v) { return std::fabs(v) < TINY ? 0.0f : grd_result(v); }
 // of them reach a point with a value, and leaves every other point as it was.
 void pass(const Analysis &a, double filter, bool first)
 {
+    OBJ_params &st = state();
     const ColumnFactors cols = column_factors(a, filter);
     std::vector<RowSums> rows(a.fields.size(), RowSums(a.nx));
     for (int j = 0; j < a.ny; j++) {
@@ -327,6 +332,7 @@ void residuals(const Analysis &a, GRD_report *grid, float *const *z, std::vector
 
 void report(const Analysis &a, const GRD_report *grid)
 {
+    OBJ_params &st = state();
     MESS_print(M_MESS, "Fitting to grid...\n");
     for (int f : a.fields) MESS_print(M_MESS, "   Data field [%d] = %s\n", f + 1, grid[f].info);
     MESS_print(M_OUT4, "Time and date are            = %s\n", grid[0].datim);
@@ -373,6 +379,7 @@ void to_grid(float *x, float *y, int numdata, const Domain &dom)
 // Missing station values that some grid point reaches take the missing value of the settings.
 void replace_missing(const Analysis &a, float **z)
 {
+    OBJ_params &st = state();
     if (VYK_is_miss(st.miss_val)) return;
     for (int s = 0; s < a.numdata; s++) {
         if (!a.placed(s) || a.nearest_d2(s) > a.r2) continue;
@@ -389,21 +396,23 @@ void replace_missing(const Analysis &a, float **z)
 
 int OBJ_initialize()
 {
+    OBJ_params &st = state();
     const int factor = st.grid_factor;
     st = OBJ_params{};
     st.grid_factor = factor;
     return 0;
 }
 
-int OBJ_set_filter(float fil) { return st.filter = fil, 0; }
-int OBJ_set_rad_inf(float rad) { return st.rad_inf = rad, 0; }
-int OBJ_set_num_pass(int pass) { return st.num_pass = pass, 0; }
-int OBJ_set_converg(float conv) { return st.converg = conv, 0; }
-int OBJ_set_min_sta(int min) { return st.min_sta = min, 0; }
-int OBJ_set_miss_val(float val) { return st.miss_val = val, 0; }
+int OBJ_set_filter(float fil) { return state().filter = fil, 0; }
+int OBJ_set_rad_inf(float rad) { return state().rad_inf = rad, 0; }
+int OBJ_set_num_pass(int pass) { return state().num_pass = pass, 0; }
+int OBJ_set_converg(float conv) { return state().converg = conv, 0; }
+int OBJ_set_min_sta(int min) { return state().min_sta = min, 0; }
+int OBJ_set_miss_val(float val) { return state().miss_val = val, 0; }
 
 int OBJ_get_params(OBJ_params *params)
 {
+    OBJ_params &st = state();
     if (!params) return -1;
     *params = st;
     return 0;
@@ -437,6 +446,7 @@ int OBJ_decode_format(const char *fmt)
 
 int OBJ_analyze(float *x, float *y, float **z, int numdata, int num_fields, GRD_report *grid)
 {
+    OBJ_params &st = state();
     if (!z || !grid || num_fields <= 0) return -1;
     if (num_fields > OBJ_MAX_FIELDS) num_fields = OBJ_MAX_FIELDS;
     bool any = false;

@@ -30,6 +30,7 @@
 #include "grib_table.h"
 #include "map.h"
 #include "vykvar.h"
+#include "vyk_state_internal.h"
 
 #include <fcntl.h>
 #include <netcdf.h>
@@ -216,7 +217,7 @@ bool ref_date(const GRD_file *f, Date &d, const char *who)
 // ---------------------------------------------------------------------------------------------
 
 /// The variable being read, of the file read last.
-constinit Model_var cur{};
+Model_var &current() { return vyk::state_record<Model_var>(); }
 
 /// The class of the file from its title; 100 more without the record dimension.
 int file_class(const std::string &title, bool has_rtime)
@@ -236,6 +237,7 @@ int file_class(const std::string &title, bool has_rtime)
 /// The current variable of f into cur (fresh, of f): its dimensions; its product count.
 long current_of(const GRD_file *f, int recdim)
 {
+    Model_var &cur = current();
     cur = Model_var{};
     cur.file = f;
     char why[200];
@@ -249,6 +251,7 @@ long current_of(const GRD_file *f, int recdim)
 /// Moves to the next registered variable: its dimensions, base and product count.
 void advance(GRD_file *f, int recdim)
 {
+    Model_var &cur = current();
     f->cur_var++;
     const long base = f->cur_var == 0 ? 0 : f->max_num;
     const long count = current_of(f, recdim);
@@ -288,6 +291,7 @@ void source_model(const GRD_file *f, long h, GRD_report *grd)
 /// Stores the hours of slice h of the current variable's time axis as its time.
 void time_of(const GRD_file *f, long h, GRD_report *grd)
 {
+    Model_var &cur = current();
     store_int(model_axis_hours(f, cur.t, h), grd->time);
 }
 
@@ -295,6 +299,7 @@ void time_of(const GRD_file *f, long h, GRD_report *grd)
 /// indices.
 void levels(const GRD_file *f, long k, GRD_report *grd, long &h, long &l)
 {
+    Model_var &cur = current();
     const int c = f->itype;
     h = l = 0;
     // grib_center and grib_model run along the layout's forecast times.
@@ -413,6 +418,7 @@ void georeference(const GRD_file *f, GRD_report *grd, bool &ring, bool &north_fi
 /// from row first and cols values of its longitudes from the first.
 void product_block(long h, long l, long first, long rows, long cols, long *start, long *count)
 {
+    Model_var &cur = current();
     int n = 0;
     const auto put = [&](long s, long c) {
         start[n] = s;
@@ -460,6 +466,7 @@ struct Rows {
 /// and put in their places in one pass (rows s and ny - 1 - s change places).
 bool read_float_rows(int id, const CDF_packing &p, long h, long l, const Rows &r)
 {
+    Model_var &cur = current();
     long start[5], count[5];
     product_block(h, l, 0, r.ny, r.cols, start, count);
     if (CDF_get_floats_along(id, cur.axes, start, count, r.grid) != 0) return false;
@@ -484,6 +491,7 @@ bool read_float_rows(int id, const CDF_packing &p, long h, long l, const Rows &r
 /// and each put in its place.
 bool read_band_rows(int id, const CDF_packing &p, long h, long l, const Rows &r)
 {
+    Model_var &cur = current();
     long start[5], count[5];
     const long band = std::min(r.ny, std::max(1L, BAND_VALUES / r.cols));
     std::vector<double> buf(static_cast<size_t>(band) * static_cast<size_t>(r.cols));
@@ -540,6 +548,7 @@ bool holds_values(const char *name, size_t n)
 int read_values(const GRD_file *f, GRD_report *grd, long h, long l, bool ring, bool north_first,
                 bool east_first)
 {
+    Model_var &cur = current();
     const int nx = grd->domain.nx, ny = grd->domain.ny;
     const long cols = ring ? nx - 1 : nx;
     if (!cur.grid || nx <= 0 || ny <= 0 || cols > f->x_size || ny > f->y_size ||
@@ -604,6 +613,7 @@ void named_not_read(const GRD_file *f)
 /// base (its products end at the file's running total).
 void resume(const GRD_file *f, int recdim)
 {
+    Model_var &cur = current();
     if (cur.file == f || f->cur_var < 0 || f->cur_var >= f->var_num) return;
     const long count = current_of(f, recdim);
     cur.base = f->max_num - count;
@@ -665,6 +675,7 @@ bool placed_variables(GRD_file *f, int recdim)
 
 int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
 {
+    Model_var &cur = current();
     const int fd = f->fd;
     const int recdim = record_dim(fd);
     f->x_size = f->y_size = f->z_size = f->t_size = -1;
@@ -746,6 +757,7 @@ int CDF_model_getinfo(int, GRD_file *f, GRD_info *info)
 
 int CDF_model_read(int, GRD_file *f, GRD_report *grd, int rep_type, int *num)
 {
+    Model_var &cur = current();
     if (*num >= 0) f->num = *num;
     const int recdim = record_dim(f->fd);
     resume(f, recdim);

@@ -12,12 +12,13 @@
 // way.  A header or product refused before anything was written leaves the output as it was.
 #include "grd_file_internal.h"
 
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -34,15 +35,20 @@ struct Slot {
 };
 
 struct State {
-    std::array<Slot, GRD_MAX_FILES> slots;
+    std::array<Slot, GRD_MAX_FILES> slots;  // lasts: the files are their callers' to close
     GRD_pos loose;                        // positions of a record that is in no slot
     int use_hdrfile = 1;                  // GRIB index files in use
     char format[GRD_FORMAT_MAX + 1] = "";  // value format of text output; empty: the default
 };
 
+/// Fresh settings; the open files stay in their slots.
+void reset_record(State &st) { vyk::fresh_keeping(st, &State::slots); }
+/// The files left open, each named (and closed when close is set, an output given up).
+int left_open(State &st, std::string &what, bool close);
+
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// The back ends, in the order of detection: a GRIB bulletin behind its count of octets before
@@ -347,6 +353,22 @@ int GRD_close(int slot)
     f.reset();  // with the kind's state of the file
     return closed == 0 ? 0 : -1;
 }
+
+namespace {
+
+int left_open(State &st, std::string &what, bool close)
+{
+    int left = 0;
+    for (size_t slot = 0; slot < st.slots.size(); slot++)
+        if (const Record &f = st.slots[slot].file) {
+            what += "  grid file slot " + std::to_string(slot) + " open: " + f->name + "\n";
+            left++;
+            if (close) GRD_abandon(static_cast<int>(slot));  // an output is given up
+        }
+    return left;
+}
+
+}  // namespace
 
 int GRD_abandon(int slot)
 {

@@ -6,7 +6,7 @@
 // and message search are grib_frame.cpp's (with the scanner of grib_scan.cpp), the grid
 // placing both editions share grib_grid.cpp's.
 #include "grib_state_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 #include "vykstr.h"
 
 #include <cmath>
@@ -33,7 +33,7 @@ struct State {
     bool again = false;             // its warnings were given before: they are not repeated
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ constinit State st{};
 // The message read last
 // ---------------------------------------------------------------------------------------------
 
-GRIB_last &grib_last() { return vyk::first_use<GRIB_last>(); }
+GRIB_last &grib_last() { return vyk::state_record<GRIB_last>(); }
 
 int GRIB_get_version() { return grib_last().version; }
 
@@ -60,8 +60,10 @@ int GRIB_get_WMO_header(int, char *header)
 // ---------------------------------------------------------------------------------------------
 
 GRIB_context::GRIB_context(const GRD_file *f, long offset, int field, bool again)
-    : saved_rec(st.rec), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
+    : saved_rec(state().rec), saved_offset(state().offset), saved_field(state().field),
+      saved_again(state().again)
 {
+    State &st = state();
     st.rec = f;
     st.offset = offset;
     st.field = field;
@@ -69,13 +71,16 @@ GRIB_context::GRIB_context(const GRD_file *f, long offset, int field, bool again
 }
 
 GRIB_context::GRIB_context(long offset)
-    : saved_rec(st.rec), saved_offset(st.offset), saved_field(st.field), saved_again(st.again)
+    : saved_rec(state().rec), saved_offset(state().offset), saved_field(state().field),
+      saved_again(state().again)
 {
+    State &st = state();
     st.offset = offset;
 }
 
 GRIB_context::~GRIB_context()
 {
+    State &st = state();
     st.rec = saved_rec;
     st.offset = saved_offset;
     st.field = saved_field;
@@ -86,6 +91,7 @@ namespace {
 
 void warn_named(M_type mask, const char *format, va_list ap)
 {
+    State &st = state();
     if (st.again || !MESS_check(mask)) return;
     char text[512 + FILE_NAME_MAX + 64];
     std::vsnprintf(text, 512, format, ap);
@@ -106,14 +112,15 @@ void warn_named(M_type mask, const char *format, va_list ap)
 
 }  // namespace
 
-const GRD_file *grib_named_file() { return st.rec; }
+const GRD_file *grib_named_file() { return state().rec; }
 
-long grib_named_offset() { return st.offset; }
+long grib_named_offset() { return state().offset; }
 
 namespace {
 
 void refuse_named(const GRD_file *f, const char *kind, const char *format, va_list ap)
 {
+    State &st = state();
     if (st.again || !MESS_check(M_WARN)) return;
     if (GRIB_state *s = grib_state(f)) {
         auto &kinds = s->refusals_named;
@@ -145,6 +152,7 @@ void grib_refuse(const GRD_file *f, const char *kind, const char *format, ...)
 
 void grib_refuse_read(const char *kind, const char *format, ...)
 {
+    State &st = state();
     va_list ap;
     va_start(ap, format);
     refuse_named(st.rec, kind, format, ap);
@@ -313,11 +321,12 @@ long GRIB_get_raw(int grd_fd, unsigned char **data, long *size)
 
 int GRIB_set_max_bad(int n)
 {
+    State &st = state();
     st.bad_max = n;
     return 0;
 }
 
-int GRIB_get_max_bad() { return st.bad_max; }
+int GRIB_get_max_bad() { return state().bad_max; }
 
 // ---------------------------------------------------------------------------------------------
 // Conversions

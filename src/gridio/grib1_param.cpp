@@ -24,7 +24,7 @@
 #include "vykresrc.h"
 #include "vykvar.h"
 
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <charconv>
 #include <cstdint>
@@ -66,7 +66,7 @@ struct Table {
     std::unordered_set<uint32_t> parsed;           // tables whose lines are in rows
     std::unordered_set<int> owners;                // centres the file has lines of
 };
-Table &param_table() { return vyk::first_use<Table>(); }
+Table &param_table() { return vyk::state_record<Table>(); }
 
 constexpr const char *WHO = "GRIB1 parameter table";
 constexpr size_t FILE_MAX = size_t(1) << 24;  // octets of the lookup file read at most

@@ -5,7 +5,7 @@
 // serves the edition-1 table of the centres' own parameters too (grib1_param.cpp).
 #include "grib2.h"
 #include "grib2_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 #include "vykfile.h"
 #include "vykmess.h"
 #include "vykresrc.h"
@@ -35,7 +35,7 @@ struct ParamTable {
     std::vector<GribParam> rows;
     std::unordered_map<uint64_t, std::vector<size_t>> by_param;  // row indices, in order
 };
-ParamTable &param_table() { return vyk::first_use<ParamTable>(); }
+ParamTable &param_table() { return vyk::state_record<ParamTable>(); }
 
 /// The number of a parameter the table does not name: discipline*1000000 + category*1000 +
 /// parameter, each an octet of the message; -9999 for numbers no octet holds.

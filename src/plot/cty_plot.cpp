@@ -17,6 +17,7 @@
 #include "map.h"
 #include "vykrawplot.h"
 #include "vykvar.h"
+#include "vyk_state_internal.h"
 
 #include <cerrno>
 #include <cmath>
@@ -45,7 +46,7 @@ struct State {
     bool fill = false;   // stations coloured by priority
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 // ---------------------------------------------------------------------------------------------
 // Plot parameters
@@ -65,16 +66,18 @@ bool read_number(const std::string &text, float &out)
 
 void set_marker(const char *word)
 {
+    State &st = state();
     const int marker = std::strlen(word) > MARKER_TEXT ? ATTR_parse_marker(word + MARKER_TEXT) : 0;
     if (marker > 0) st.marker = marker;
 }
 
-void set_wmo(const char *) { st.output = OUT_WMO; }
-void set_num(const char *) { st.output = OUT_NUM; }
-void set_id(const char *) { st.output = OUT_ID_WORD; }
+void set_wmo(const char *) { state().output = OUT_WMO; }
+void set_num(const char *) { state().output = OUT_NUM; }
+void set_id(const char *) { state().output = OUT_ID_WORD; }
 
 void set_nzero(const char *word)
 {
+    State &st = state();
     if (std::strlen(word) <= NZERO_TEXT) {
         st.nzero = 1;
         return;
@@ -191,6 +194,7 @@ void set_label(RAW_data &datum, const char *label)
 /// The label of a station by the label kind.
 void default_label(RAW_data &datum, const CTY_data &city)
 {
+    State &st = state();
     char text[RAW_DATUM_DATA_LEN];
     if (st.output == OUT_WMO) std::snprintf(text, sizeof text, "%5.5d", city.wmo);
     else if (st.output == OUT_NUM) std::snprintf(text, sizeof text, "%d", city.num);
@@ -229,6 +233,7 @@ struct Plot {
 /// Prepares the point plotter for the stations: false when nothing is to be drawn.
 bool set_up_drawing()
 {
+    State &st = state();
     Gattribs attr;
     ATTRIB_init(&attr);
     ATTRIB_get("color_data", DEFAULT_COLOR, &attr);
@@ -248,6 +253,7 @@ bool set_up_drawing()
 /// Draws one station read from the file, when the plot keeps it.
 void plot_station(Plot &p, CTY_data &city)
 {
+    State &st = state();
     if (city.prior > p.prior) return;
     if (st.nzero != 0 && city.num == 0) return;
     RAW_data datum;

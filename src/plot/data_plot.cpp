@@ -20,6 +20,7 @@
 #include "vykrawplot.h"
 #include "vykvar.h"
 #include "vect_plot.h"
+#include "vyk_state_internal.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -51,7 +52,7 @@ struct State {
     bool out_failed = false;  // a point-data output of the plot could not be written whole
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 bool is_slot(int ind) { return ind >= 0 && ind < VAR_get_num(); }
 
@@ -62,6 +63,7 @@ bool vector_type(int type) { return type >= VAR_T_WIND && type <= VAR_T_STRM; }
 // The point attributes of a plot type.
 const Gattribs &attr_of(int type)
 {
+    State &st = state();
     if (type >= VAR_T_WBARB && type <= VAR_T_VBARB) return st.wind_attr;
     if (type == VAR_T_CLOUD) return st.cld_attr;
     if (type == VAR_T_SYMB) return st.wx_attr;
@@ -105,6 +107,7 @@ void default_units(int first, int last, const DATA_info *data)
 // Draws the group's slots at one station.
 void plot_station(const CTY_locate &station, int first, int last, DATA_info *data)
 {
+    State &st = state();
     RAW_data datum;
     RAW_data_init(&datum);
     datum.x = station.x;
@@ -150,18 +153,21 @@ void station_loop(int first, int last, DATA_info *data)
 
 int DATA_set_site(int val)
 {
+    State &st = state();
     st.plt_site = val;
     return 0;
 }
 
 int DATA_set_dist(float val)
 {
+    State &st = state();
     st.plt_dist = val;
     return 0;
 }
 
 int DATA_plot_init()
 {
+    State &st = state();
     st.fill = fills(FLAG_get(FLAG_PLOT_TYPE)) ? 1 : 0;
     st.map = 0;
     for (int k = 0; k < VAR_get_num(); k++) {
@@ -182,6 +188,7 @@ int DATA_plot_init()
 
 int DATA_plot_start()
 {
+    State &st = state();
     gsel_norm_tran(2);
     DATA_new_frame();
     DATA_map_underlay();
@@ -199,6 +206,7 @@ int DATA_plot_begin()
 
 int DATA_new_frame()
 {
+    State &st = state();
     PLT_set_overlay(0);
     st.bar = st.vbar = 0;
     return 0;
@@ -206,6 +214,7 @@ int DATA_new_frame()
 
 int DATA_plot_end()
 {
+    State &st = state();
     DATA_map_overlay();
     PLT_labels();
     return st.out_failed ? -1 : 0;
@@ -213,12 +222,14 @@ int DATA_plot_end()
 
 int DATA_map_underlay()
 {
+    State &st = state();
     MAP_draw(st.map == 1 || st.fill ? PASS_UNDER : PASS_UNDER | PASS_PLAIN);
     return 0;
 }
 
 int DATA_map_overlay()
 {
+    State &st = state();
     if (st.map != 1 && st.fill) {
         MAP_fill_cont(1);
         MAP_draw(PASS_OVER | PASS_PLAIN);
@@ -230,6 +241,7 @@ int DATA_map_overlay()
 
 int DATA_plot_bar()
 {
+    State &st = state();
     if (st.bar != 0 || CONT_get_bar() <= 0) return -1;
     gsel_norm_tran(1);
     CONT_draw_bar(1, "");
@@ -240,6 +252,7 @@ int DATA_plot_bar()
 
 int DATA_plot_vect_bar()
 {
+    State &st = state();
     if (st.vbar != 0 || VECT_get_vect() <= 0) return -1;
     gsel_norm_tran(1);
     VECT_draw_vect();
@@ -250,6 +263,7 @@ int DATA_plot_vect_bar()
 
 int DATA_plot_grid(int ind, DATA_info *data)
 {
+    State &st = state();
     if (!is_slot(ind) || !data) return ind;
     int result = ind;
     const int type = VAR_get_type(ind);
@@ -295,6 +309,7 @@ int DATA_plot_grid(int ind, DATA_info *data)
 
 int DATA_plot_vect(int ind, DATA_info *data, char *units, const char *form)
 {
+    State &st = state();
     if (!is_slot(ind) || !data) return ind;
     if (!form) form = VAR_get_format(ind);
     label_time(ind, data);
@@ -320,6 +335,7 @@ int DATA_plot_vect(int ind, DATA_info *data, char *units, const char *form)
 
 int DATA_plot_cont(int ind, DATA_info *data, const char *)
 {
+    State &st = state();
     if (!is_slot(ind) || !data) return ind;
     label_time(ind, data);
     GRD_report *grid = GRD_get_grid(ind);
@@ -331,6 +347,7 @@ int DATA_plot_cont(int ind, DATA_info *data, const char *)
 
 int DATA_plot_raw(int ind, DATA_info *data)
 {
+    State &st = state();
     if (!is_slot(ind) || !data || !VAR_is_type_PLOT(ind)) return ind;
     if (data->plot_data && data->plot_data(ind) != 0) return ind;
     if (VAR_is_COMP(ind)) {
@@ -385,6 +402,7 @@ int DATA_plot_map(int ind)
 
 int DATA_plot_panel(int ind, Domain *domain)
 {
+    State &st = state();
     if (st.panel > 0) DATA_plot_end();
     PLT_panel_decode(VAR_get_format(ind));
     PLT_panel(0);

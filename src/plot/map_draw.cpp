@@ -14,6 +14,7 @@
 #include "map_draw.h"
 #include "vykrawplot.h"
 #include "map_plot.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -48,7 +49,7 @@ struct MapDraw {
     bool fill = false;                     // the map file being drawn is filled
 };
 
-constinit MapDraw st{};
+MapDraw &state() { return vyk::state_record<MapDraw>(); }
 
 bool is_map_kind(int proj) { return proj >= DOM_PSTEREO && proj <= DOM_SAT; }
 
@@ -73,6 +74,7 @@ FILE *open_plain(const std::string &full)
 /// The item past its pass prefix, or nullptr when the current pass does not draw it.
 const char *pass_item(const char *str)
 {
+    MapDraw &st = state();
     if (str[0] == '-') return st.over & MAP_PASS_MINUS ? str + 1 : nullptr;
     if (str[0] == '+') return st.over & MAP_PASS_PLUS ? str + 1 : nullptr;
     return st.over & MAP_PASS_PLAIN ? str : nullptr;
@@ -96,6 +98,7 @@ int block_numbers(const char *p, float *v, int max)
 
 void region_block(const char *p)
 {
+    MapDraw &st = state();
     // A block that comes in a matching block's section ends it, untested.
     if (st.reg_found == REG_MATCHED) {
         st.reg_found = REG_ENDED;
@@ -263,6 +266,7 @@ int lalo_item(const char *args)
 /// The attributes of a map-file item: its own, else format, else the map colour resources.
 Gattribs file_attribs(const char *own)
 {
+    MapDraw &st = state();
     Gattribs attr;
     ATTRIB_init(&attr);
     if (own && own[0]) ATTRIB_parse(own, &attr);
@@ -274,6 +278,7 @@ Gattribs file_attribs(const char *own)
 
 int map_file_item(const char *item, const char *whole)
 {
+    MapDraw &st = state();
     GPH_line_attr(nullptr);
     GPH_fill_attr(nullptr);
     PLT_mess("Map: %s", whole);
@@ -306,6 +311,7 @@ int map_file_item(const char *item, const char *whole)
 /// (kept in map_name).
 std::string current_list()
 {
+    MapDraw &st = state();
     const char *res = RES_get("map_file");
     if (res && res[0]) {
         MAP_file(res);
@@ -380,9 +386,9 @@ void draw_list_file(const char *name)
 
 namespace vykmap {
 
-bool map_fill_items() { return st.fill; }
-int map_dot_interval() { return st.dot; }
-int map_extra_interval() { return st.extra; }
+bool map_fill_items() { return state().fill; }
+int map_dot_interval() { return state().dot; }
+int map_extra_interval() { return state().extra; }
 
 }  // namespace vykmap
 
@@ -400,6 +406,7 @@ int MAP_setup(const Domain *domain)
 
 int MAP_draw(int flag)
 {
+    MapDraw &st = state();
     if (FLAG_getplot(PLOT_MAP) == 0) return 0;
     st.over = flag;
     GPH_trans(2);
@@ -417,6 +424,7 @@ int MAP_draw(int flag)
 
 int MAP_process(const char *str)
 {
+    MapDraw &st = state();
     if (str == nullptr || str[0] == '\0') return -1;
     const char *p = pass_item(str);
     if (p == nullptr) return -1;
@@ -449,24 +457,28 @@ int MAP_process(const char *str)
 
 int MAP_file(const char *file)
 {
+    MapDraw &st = state();
     strfcpy(st.map_name, file ? file : "");
     return 0;
 }
 
 int MAP_set_format(const char *str)
 {
+    MapDraw &st = state();
     strfcpy(st.format, str ? str : "");
     return 0;
 }
 
 int MAP_fill_cont(int value)
 {
+    MapDraw &st = state();
     st.fill_cont = value;
     return 0;
 }
 
 int MAP_latlon(float lat, float lon, int dt, int ex)
 {
+    MapDraw &st = state();
     st.latln = lat;
     st.lonln = lon;
     st.dot = dt;
@@ -476,6 +488,7 @@ int MAP_latlon(float lat, float lon, int dt, int ex)
 
 int MAP_get_latlon(float *lat, float *lon)
 {
+    MapDraw &st = state();
     if (lat) *lat = st.latln;
     if (lon) *lon = st.lonln;
     return 0;

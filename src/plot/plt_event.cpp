@@ -13,6 +13,7 @@
 #include "vykgks.h"
 #include "map.h"
 #include "vykvar.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 #include <cstring>
@@ -37,10 +38,11 @@ struct State {
     bool replotting = false;
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 int kernel_callback(int type, const char *event, float x, float y)
 {
+    State &st = state();
     if (st.callback) st.callback(type, event ? event : "", x, y);
     return 0;
 }
@@ -58,6 +60,7 @@ Domain current_domain()
 // Runs a re-plot function on a domain with the wait cursor and the window's events paused.
 void replot(PLT_replot func, Domain *dom)
 {
+    State &st = state();
     if (st.replotting) return;
     st.replotting = true;
     const int cursor = gget_cursor_type();
@@ -74,6 +77,7 @@ void replot(PLT_replot func, Domain *dom)
 
 void remember_first(const Domain &dom)
 {
+    State &st = state();
     if (st.zoom == 0) st.orig_dom = dom;
     st.zoom++;
 }
@@ -81,6 +85,7 @@ void remember_first(const Domain &dom)
 // The box on a map: centred on the box's centre, square cells as large as the box needs.
 bool zoom_map(float x, float y, Domain &dom)
 {
+    State &st = state();
     const float cx = (st.xp + x) / 2, cy = (st.yp + y) / 2;
     const float w = std::fabs(x - st.xp), h = std::fabs(y - st.yp);
     dom = current_domain();
@@ -108,6 +113,7 @@ bool zoom_map(float x, float y, Domain &dom)
 // The box on a diagram: its corners in data values become origin and extents.
 bool zoom_diagram(float x, float y, Domain &dom)
 {
+    State &st = state();
     const float xc = std::fmin(st.xp, x), yc = std::fmin(st.yp, y);
     const float xu = std::fmax(st.xp, x), yu = std::fmax(st.yp, y);
     const int kind = MAP_get_proj();
@@ -131,6 +137,7 @@ bool zoom_diagram(float x, float y, Domain &dom)
 
 int zoom_release(float x, float y)
 {
+    State &st = state();
     if (x == st.xp || y == st.yp) return -1;
     Domain dom;
     const bool ok = is_map(MAP_get_proj()) ? zoom_map(x, y, dom) : zoom_diagram(x, y, dom);
@@ -145,6 +152,7 @@ int zoom_release(float x, float y)
 
 void zoom_back()
 {
+    State &st = state();
     st.armed = false;
     if (gget_zoom() != 1 || st.zoom == 0) return;
     MESS_print(M_MESS_B, "Original domain: ");
@@ -189,6 +197,7 @@ void print_variables(float x, float y, bool found, const CTY_locate &stat)
 
 int PLT_set_callback(PLT_callback func)
 {
+    State &st = state();
     st.callback = func;
     if (func) gset_mouse_callback(kernel_callback);
     return 0;
@@ -196,12 +205,14 @@ int PLT_set_callback(PLT_callback func)
 
 int PLT_set_zoom_func(PLT_replot func)
 {
+    State &st = state();
     st.zoom_func = func;
     return 0;
 }
 
 int PLT_set_resize_func(PLT_replot func)
 {
+    State &st = state();
     st.resize_func = func;
     return 0;
 }
@@ -216,6 +227,7 @@ int PLT_set_handlers(PLT_callback callback, PLT_replot replot)
 
 int PLT_set_refresh_func(int sec, PLT_replot func)
 {
+    State &st = state();
     st.refresh_func = func;
     gset_refresh_callback(sec, sec > 0 ? PLT_plot_refresh : nullptr);
     return 0;
@@ -223,11 +235,12 @@ int PLT_set_refresh_func(int sec, PLT_replot func)
 
 int PLT_set_zoom(int val)
 {
+    State &st = state();
     st.zoom = val;
     return 0;
 }
 
-int PLT_get_zoom() { return st.zoom; }
+int PLT_get_zoom() { return state().zoom; }
 
 // ---------------------------------------------------------------------------------------------
 // Events
@@ -235,6 +248,7 @@ int PLT_get_zoom() { return st.zoom; }
 
 int PLT_plot_zoom(const char *event, float x, float y)
 {
+    State &st = state();
     if (!event) event = "";
     if (std::strcmp(event, "B1-P-Shft") == 0) {
         st.xp = x;
@@ -257,6 +271,7 @@ int PLT_plot_zoom(const char *event, float x, float y)
 
 int PLT_plot_resize(const char *event, float, float)
 {
+    State &st = state();
     if (!event || std::strcmp(event, "size") != 0) return 0;
     GPH_trans(0);
     Domain dom = current_domain();
@@ -266,6 +281,7 @@ int PLT_plot_resize(const char *event, float, float)
 
 void PLT_plot_refresh()
 {
+    State &st = state();
     GPH_trans(0);
     Domain dom = current_domain();
     replot(st.refresh_func, &dom);

@@ -24,7 +24,7 @@
 #include "plt_label.h"
 #include "plt_internal.h"
 #include "vykresrc.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -58,7 +58,7 @@ struct State {
 
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "map_draw.h"
 #include "vykresrc.h"
 #include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -262,13 +263,14 @@ struct State {
     /// name keeps it.
     FILE_from words_from;
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 // The dump words, an image kind's keyword (three letters) at the start: the keyword alone takes
 // the kind's default name; a longer word names the file with what follows the separator after
 // the keyword.
 void dump_word(const IMG_format &kind, const char *item)
 {
+    State &st = state();
     const size_t skip = std::strlen(kind.keyword) + 1;
     PLT_set_dump_from(kind.code, std::strlen(item) > skip ? item + skip : "", &st.words_from);
 }
@@ -349,6 +351,7 @@ void apply_keyword(const char *item)
 // The image entries of out_file replace the dumps that plot_param asked for.
 void apply_out_file()
 {
+    State &st = state();
     const word_list list = RES_word_list("out_file");
     RES_get_from("out_file", &st.words_from);
     bool replaced = false;
@@ -391,6 +394,7 @@ const char *PLT_image_types()
 
 int PLT_param_decode()
 {
+    State &st = state();
     const word_list list = RES_word_list("plot_param");
     RES_get_from("plot_param", &st.words_from);
     for (int i = 0; i < list.count; i++)

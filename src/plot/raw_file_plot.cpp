@@ -12,7 +12,7 @@
 #include "img.h"
 #include "vykplot.h"
 #include "cont.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -69,7 +69,7 @@ struct State {
 
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 bool is_each(const char *designator)

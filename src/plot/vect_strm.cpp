@@ -8,7 +8,7 @@
 #include "grd_tool.h"
 #include "vykplot.h"
 #include "wind_glyph.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,7 @@ struct StrmState {
 };
 StrmState &strm_state()
 {
-    return vyk::first_use<StrmState>();
+    return vyk::state_record<StrmState>();
 }
 
 /// Components turned from true north to the map's north at every point, so that streamlines

@@ -9,6 +9,7 @@
 // ':' and a format.  Every text read is cut to its field; lines longer than RAW_LINE_LEN are cut
 // with a warning.
 #include "dadodu.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,14 +56,26 @@ struct Slot {
 };
 
 struct State {
-    Slot slots[RAW_SLOTS];
+    Slot slots[RAW_SLOTS];  // lasts: the files open are their callers' to close
     Date last_header{};
 };
 
-constinit State st{};
+/// A fresh record; the files open stay in their slots.
+void reset_record(State &st)
+{
+    State fresh;
+    for (int slot = 0; slot < RAW_SLOTS; slot++)
+        if (st.slots[slot].open) fresh.slots[slot] = st.slots[slot];
+    st = fresh;
+}
+/// The files left open, each named (and closed when close is set, an output given up).
+int left_open(State &st, std::string &what, bool close);
+
+State &state() { return vyk::state_record<State>(); }
 
 Slot *slot_of(int slot)
 {
+    State &st = state();
     if (slot < 0 || slot >= RAW_SLOTS || !st.slots[slot].open) return nullptr;
     return &st.slots[slot];
 }
@@ -261,6 +274,7 @@ bool next_data_line(Slot &s)
 // Goes to data line want (see RAW_read): false when the file ends before it.
 bool position(Slot &s, int want)
 {
+    State &st = state();
     if (s.stdio) return true;
     if (want <= 0 || want < s.last) {
         RAW_rewind(static_cast<int>(&s - st.slots));
@@ -549,6 +563,7 @@ int RAW_chktype(const char *name)
 
 int RAW_open(char *name, int access, int *type)
 {
+    State &st = state();
     if (!name) return -1;
     int slot = -1;
     for (int i = 0; i < RAW_SLOTS && slot < 0; i++)
@@ -660,6 +675,23 @@ int RAW_close(int slot)
     return s ? close_slot(*s, false) : 0;
 }
 
+namespace {
+
+int left_open(State &st, std::string &what, bool close)
+{
+    int left = 0;
+    for (int slot = 0; slot < RAW_SLOTS; slot++)
+        if (st.slots[slot].open) {
+            what += "  point-data file slot " + std::to_string(slot) + " open: " +
+                    st.slots[slot].name + "\n";
+            left++;
+            if (close) RAW_abandon(slot);
+        }
+    return left;
+}
+
+}  // namespace
+
 int RAW_abandon(int slot)
 {
     Slot *s = slot_of(slot);
@@ -721,6 +753,7 @@ const char *answer(int slot, const char *designator, int which)
 
 char *RAW_set_field_name(int slot, const char *designator, const char *text)
 {
+    State &st = state();
     const int k = settable(slot, designator);
     if (k >= 0) strfcpy(st.slots[slot].field[k], text);
     return nullptr;
@@ -728,6 +761,7 @@ char *RAW_set_field_name(int slot, const char *designator, const char *text)
 
 int RAW_set_field_info(int slot, const char *designator, const char *text)
 {
+    State &st = state();
     const int k = settable(slot, designator);
     if (k < 0) return 0;
     strfcpy(st.slots[slot].field_info[k], text);
@@ -736,6 +770,7 @@ int RAW_set_field_info(int slot, const char *designator, const char *text)
 
 int RAW_set_field_fmt(int slot, const char *designator, const char *text)
 {
+    State &st = state();
     const int k = settable(slot, designator);
     if (k < 0) return 0;
     RAW_check_format(text, st.slots[slot].field_fmt[k], RAW_FIELD_FMT_LEN);
@@ -752,6 +787,7 @@ const char *RAW_get_field_fmt(int slot, const char *designator) { return answer(
 
 int RAW_putinfo(int slot, RAW_info *info)
 {
+    State &st = state();
     if (info) st.last_header = info->date;
     Slot *s = slot_of(slot);
     if (!s || !s->file) return 0;

@@ -6,7 +6,7 @@
 // Stations are keyed by their whole identifier.  File words are user text (a command line); the
 // identifiers and values read from the files only ever go into the output's lines.
 #include "dadodu.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -43,7 +43,7 @@ struct State {
 
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 bool miss_set() { return state().miss_val != VYK_MISS; }

@@ -3,6 +3,7 @@
 // every station and value drawn goes into a point-data file, and a short text per station keeps
 // the values plotted there.
 #include "dadodu.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +21,7 @@ struct State {
     RAW_report record{};
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -35,6 +36,7 @@ std::string full_name(const char *name)
 // Declares data column k of the output after variable i.
 void declare_column(int i, int k)
 {
+    State &st = state();
     const char *col = RAW_field(RAW_FIELD_DATA + k);
     char label[RAW_FIELD_INFO_LEN];
     VAR_make_var_form_datatype(i, label, sizeof label);
@@ -47,6 +49,7 @@ void declare_column(int i, int k)
 // Opens the output file of point variable i for date: true when it is open.
 bool open_output(int i, const Date *date, RAW_info &info)
 {
+    State &st = state();
     FILE_set_key('v', VAR_get_name(i));
     char name[FILE_NAME_MAX + 1];
     Date d = date ? *date : Date{};
@@ -147,6 +150,7 @@ int RAW_file_open_plain(char *file_arg, const char **designator, const char **fo
 
 int RAW_date_open(const Date *date)
 {
+    State &st = state();
     int fields = 0;
     RAW_info info{};
     const int num = VAR_get_num();
@@ -162,6 +166,7 @@ int RAW_date_open(const Date *date)
 
 int RAW_save_station(const CTY_locate *station)
 {
+    State &st = state();
     if (st.out < 0) return -1;
     if (!station) return 0;
     RAW_report &r = st.record;
@@ -177,6 +182,7 @@ int RAW_save_station(const CTY_locate *station)
 
 int RAW_save_data(const RAW_data *datum)
 {
+    State &st = state();
     if (st.out < 0) return -1;
     if (!datum) return 0;
     RAW_report &r = st.record;
@@ -191,6 +197,7 @@ int RAW_save_data(const RAW_data *datum)
 
 int RAW_save_end()
 {
+    State &st = state();
     if (st.out < 0) return -1;
     RAW_write(st.out, &st.record, RAW_END, nullptr);
     return 0;
@@ -198,6 +205,7 @@ int RAW_save_end()
 
 int RAW_close_file()
 {
+    State &st = state();
     if (st.out < 0) return -1;
     const int closed = RAW_close(st.out);  // a file not written whole is reported and removed
     st.out = -1;

@@ -13,7 +13,7 @@
 #include "map_win.h"
 #include "cont.h"
 #include "wind_glyph.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -92,7 +92,7 @@ struct State {
 
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 bool set(float v) { return !VYK_is_miss(v); }

@@ -6,7 +6,7 @@
 // standard stream), and what they hold is checked by the back ends before it reaches a report.
 #include "prf_internal.h"
 #include "vykcdf.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -72,9 +72,16 @@ struct State {
     long long refused = 0;               // warnings about messages: each one skipped
     bool quiet = false;                  // warnings counted, not printed
 };
+// The record is the open file's: it lasts while the file is open (the caller's to close).
+void reset_record(State &st)
+{
+    if (st.kind == PRF_NONE) vyk::fresh(st);
+}
+/// The file left open, named (and closed when close is set).
+int left_open(State &st, std::string &what, bool close);
 State &file_state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 const Place_row &place_row(PRF_place where)
@@ -295,6 +302,18 @@ int PRF_rewind(int)
         return -1;
     return state.backend->rewind();
 }
+
+namespace {
+
+int left_open(State &st, std::string &what, bool close)
+{
+    if (st.kind == PRF_NONE) return 0;
+    what += "  a profiler file open: " + st.name + "\n";
+    if (close) PRF_close(st.handle);
+    return 1;
+}
+
+}  // namespace
 
 int PRF_close(int)
 {

@@ -19,7 +19,7 @@
 // file and are counted by kind (PRF_warn).  Opening and rewinding both start the file again at
 // its first octet.
 #include "prf_internal.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -68,9 +68,14 @@ struct State {
     PRF_bufr_message msg;
     bool in_message = false;            // msg holds subsets not yet read
 };
+// The record is the open file's: it lasts while the file is open (prf.cpp names it).
+void reset_record(State &st)
+{
+    if (!st.fp) vyk::fresh(st);
+}
 State &bufr_state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// The octets passed over while looking for a message: heading text, or junk.

@@ -33,6 +33,7 @@
 #include "vykcdf.h"
 #include "vykform.h"
 #include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -196,7 +197,12 @@ struct State {
     std::array<CDF_packing, NUM_ROLES> pack = {};                // how its numbers are stored
     std::array<float, FILE_LEVELS> heights = filled<float, FILE_LEVELS>(VYK_MISS);
 };
-constinit State state{};
+// The record is the open file's: it lasts while the file is open (prf.cpp names it).
+void reset_record(State &st)
+{
+    if (st.fd < 0) vyk::fresh(st);
+}
+State &cdf_state() { return vyk::state_record<State>(); }
 
 // ---------------------------------------------------------------------------------------------
 // Values
@@ -206,6 +212,7 @@ constinit State state{};
 /// or the value marked missing.  A variable of no dimensions holds one value for every record.
 double value(int role, long rec)
 {
+    State &state = cdf_state();
     const long one = 1;
     double v = VYK_MISS;
     CDF_get_values_along(state.var[role], state.axes[role], state.pack[role], &rec, &one, &v);
@@ -271,6 +278,7 @@ const Level_set *set_of(const Layout &layout, int role)
 /// label that says east positive does not turn them round (the layout's writers label them so).
 bool take_units(const Name_row &row, int var, const char *name)
 {
+    State &state = cdf_state();
     const Units &units = state.layout->station ? row.station_units : row.record_units;
     if (units.q < 0)
         return true;
@@ -301,6 +309,7 @@ bool take_units(const Name_row &row, int var, const char *name)
 /// (with the warning) when the variable's dimensions are not those.
 bool take_axes(int role, int var, const char *name)
 {
+    State &state = cdf_state();
     const Level_set *set = set_of(*state.layout, role);
     const bool heights = set != nullptr && role == set->base + PART_H;
     const int along[2] = {heights ? CDF_OTHER_DIM : state.record_dim, CDF_OTHER_DIM};
@@ -326,6 +335,7 @@ bool take_axes(int role, int var, const char *name)
 /// Whether a variable suits its role; sets the count of values read along its last axis.
 bool check_variable(const Name_row &row, int var, const char *name)
 {
+    State &state = cdf_state();
     const int role = row.role;
     int type = 0;
     const int nd = CDF_get_var_info(var, &type, nullptr);
@@ -359,6 +369,7 @@ bool check_variable(const Name_row &row, int var, const char *name)
 
 void find_variables()
 {
+    State &state = cdf_state();
     PRF_quiet_cdf quiet;  // absent variables are expected
     for (const Name_row &row : names) {
         const char *name = state.layout->station ? row.station : row.record;
@@ -377,6 +388,7 @@ void find_variables()
 /// the records').
 int count_records()
 {
+    State &state = cdf_state();
     PRF_quiet_cdf quiet;
     const int dim = CDF_get_dim(state.layout->records);
     state.record_dim = dim >= 0 ? dim : -1;
@@ -398,6 +410,7 @@ int count_records()
 
 void read_heights()
 {
+    State &state = cdf_state();
     for (int s = 0; s < state.layout->num_sets; s++) {
         const Level_set &set = state.layout->sets[s];
         const int role = set.base + PART_H;
@@ -414,6 +427,7 @@ void read_heights()
 
 void read_date(Date *date)
 {
+    State &state = cdf_state();
     if (state.layout->station) {
         date->year = to_int(value(YEAR, 0));
         date->month = to_int(value(MONTH, 0));
@@ -438,6 +452,7 @@ void read_date(Date *date)
 /// The identifier of record rec: 1 usable, 0 refused, -1 empty (no more reports).
 int read_id(int rec, char *id)
 {
+    State &state = cdf_state();
     char text[ID_CHARS + 1] = "";
     const long at = rec;
     if (state.var[ID] == -1 ||
@@ -457,6 +472,7 @@ int read_id(int rec, char *id)
 
 void read_station(int rec, PRF_report *r)
 {
+    State &state = cdf_state();
     r->lat = to_float(value(LAT, rec));
     r->lon = to_float(value(LON, rec));
     if (!VYK_is_miss(r->lon))
@@ -476,6 +492,7 @@ void read_station(int rec, PRF_report *r)
 /// missing.
 void read_row(int role, int rec, double *row)
 {
+    State &state = cdf_state();
     std::fill_n(row, FILE_LEVELS, static_cast<double>(VYK_MISS));
     const long n = state.len[role];
     if (state.var[role] == -1 || n == 0)
@@ -486,6 +503,7 @@ void read_row(int role, int rec, double *row)
 
 void read_set(const Level_set &set, int rec, PRF_report *r)
 {
+    State &state = cdf_state();
     double row[FILE_LEVELS];
     float PRF_level::*const parts[] = {nullptr, &PRF_level::u, &PRF_level::v, &PRF_level::w,
                                        &PRF_level::hdev, &PRF_level::vdev};
@@ -506,6 +524,7 @@ void read_set(const Level_set &set, int rec, PRF_report *r)
 
 void screen_levels(PRF_report *r)
 {
+    State &state = cdf_state();
     for (int i = 0; i < FILE_LEVELS; i++) {
         PRF_level &l = r->lev[i];
         for (float *f : {&l.u, &l.v, &l.w, &l.hdev, &l.vdev})
@@ -538,6 +557,7 @@ int merge_levels(PRF_level *lev, int n)
 /// Reads record rec: 1, 0 when its identifier is refused, -1 when it has none.
 int read_record(int rec, PRF_report *r)
 {
+    State &state = cdf_state();
     CDF_set_fd(state.fd);
     PRF_initialize(r);
     const int id = read_id(rec, r->id);
@@ -559,6 +579,7 @@ int read_record(int rec, PRF_report *r)
 
 int adopt_layout(const Layout &layout, int fd)
 {
+    State &state = cdf_state();
     state = State();
     state.layout = &layout;
     state.fd = fd;
@@ -605,6 +626,7 @@ int adopt_record(int fd)
 
 int getinfo(PRF_info *info)
 {
+    State &state = cdf_state();
     if (state.fd == -1)
         return -1;
     CDF_set_fd(state.fd);
@@ -629,6 +651,7 @@ int getinfo(PRF_info *info)
 
 int read_report(PRF_report *report, int *statnum)
 {
+    State &state = cdf_state();
     const bool own = statnum == nullptr || *statnum == -1;
     for (int rec = own ? state.record : *statnum; rec >= 0 && rec < state.num_records; rec++) {
         const int r = read_record(rec, report);
@@ -647,12 +670,14 @@ int read_report(PRF_report *report, int *statnum)
 
 int rewind_file()
 {
+    State &state = cdf_state();
     state.record = 0;
     return 0;
 }
 
 int close_file()
 {
+    State &state = cdf_state();
     if (state.fd != -1) {
         CDF_set_fd(state.fd);
         CDF_close();

@@ -8,7 +8,7 @@
 #include "vykplot.h"
 #include "vykresrc.h"
 #include "vykvar.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cstring>
 #include <string>
@@ -227,7 +227,7 @@ std::vector<std::string> prf_resource_words(const char *name)
 
 PrfState &prf_state()
 {
-    return vyk::first_use<PrfState>();
+    return vyk::state_record<PrfState>();
 }
 
 const char *prf_station()

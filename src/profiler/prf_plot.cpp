@@ -15,6 +15,7 @@
 #include "vykprf.h"
 #include "vykresrc.h"
 #include "vykvar.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ struct State {
     DATA_info data = {};       // the registration with the data-plotting driver
     long values = 0;           // values of this pass that exist (drawn unless cut off)
 };
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 /// What the files of a section gave, for the messages at its end.
 struct Series_result {
@@ -77,6 +78,7 @@ bool is_wind(int type) { return type >= VAR_T_WBARB && type <= VAR_T_VBARB; }
 /// prepared with the set of slot 0's kind.
 Point_attribs prepare_points()
 {
+    State &st = state();
     Point_attribs a;
     ATTRIB_init(&a.data);
     ATTRIB_init(&a.wind);
@@ -100,6 +102,7 @@ int plot_data(int ind) { return PRF_plot_data(ind); }
 /// The program's registration with the data-plotting driver.
 void register_plot(const Domain *domain)
 {
+    State &st = state();
     DATA_info &d = st.data;
     d.model = VYK_MISS;
     d.date = prf_state().file_date;
@@ -143,6 +146,7 @@ bool has_value(const RAW_data &raw)
 /// trace the values drawn are printed.
 void plot_slots(const Point_attribs &a, const int *height, bool trace)
 {
+    State &st = state();
     RAW_data &raw = st.raw_data;
     for (int k = 0; k < VAR_get_num(); k++) {
         if (!VAR_is_type_PLOT(k))
@@ -282,6 +286,7 @@ private:
 /// The values of one file's report of the station in column nfile, from the ground up.
 void plot_column(float nfile, const Point_attribs &a)
 {
+    State &st = state();
     const float dlev = prf_state().dlev;
     if (!(dlev > 0))
         return;
@@ -314,6 +319,7 @@ std::string series_file(const char *name)
 /// report is set.
 bool read_column(const std::string &file, const char *id, Series_result &res, bool report)
 {
+    State &st = state();
     res.files++;
     const bool named = file == prf_state().file;
     if (PRF_read_station(file.c_str(), id, &st.report)) {
@@ -403,6 +409,7 @@ void named_files_end(const Series_result &res)
 /// draw: no file read (status 10), the station in none of the files read (31), no value (45).
 void section_end(const Series_result &res, const char *id)
 {
+    State &st = state();
     if (!res.missing.empty()) {
         MESS_print(M_WARN, "PRF_plot: %zu of the %d files of the series not found: %s\n",
                    res.missing.size(), res.files, file_list(res.missing).c_str());
@@ -439,6 +446,7 @@ void section_end(const Series_result &res, const char *id)
 /// first pass (report set) tells what it could not read.
 void plot_section(const Domain &domain, const Point_attribs &a, bool report)
 {
+    State &st = state();
     const char *id = prf_station();
     char desc[PLT_LABEL_MAX + 1];
     describe_slot0(desc);
@@ -524,6 +532,7 @@ bool on_map(float x, float y, const MAP_limits &lim)
 /// at the level (45) on the first pass; the stations without a valid position are named.
 void plot_level_map(const Point_attribs &a, bool report)
 {
+    State &st = state();
     PrfState &ps = prf_state();
     char built[FILE_NAME_MAX + 1];
     FILE_set_date(&ps.file_date, built);
@@ -598,9 +607,10 @@ void plot_level_map(const Point_attribs &a, bool report)
 
 int PRF_plot(Domain *domain)
 {
+    State &st = state();
     if (!domain)
         return -1;
-    const auto draw = [domain](bool graphics) {
+    const auto draw = [domain, &st](bool graphics) {
         // Every pass may draw the colour bar again (a zoom clears the frame).
         PLT_set_bar(0);
         MAP_setup(domain);

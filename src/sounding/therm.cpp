@@ -10,7 +10,7 @@
 #include "therm.h"
 #include "upa_interp.h"
 #include "upa_row.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <cerrno>
@@ -55,7 +55,7 @@ struct State {
 
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// A count of levels kept within 0 and the working limit, with a warning when cut.

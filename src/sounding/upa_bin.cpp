@@ -7,6 +7,7 @@
 #include "upa_report.h"
 #include "upa_file.h"
 #include "upa_file_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <cmath>
@@ -26,7 +27,12 @@ struct State {
     long out_start = -1;
 };
 
-constinit State st{};
+// The record is the open file's: it lasts while the file is open (upa_file.cpp names it).
+void reset_record(State &st)
+{
+    if (!st.fp) vyk::fresh(st);
+}
+State &state() { return vyk::state_record<State>(); }
 
 bool has(float v) { return !VYK_is_miss(v); }
 
@@ -40,6 +46,7 @@ int16_t value(float v)
 
 void put(int16_t v)
 {
+    State &st = state();
     fwrite_short_swap(&v, st.fp);
 }
 
@@ -53,6 +60,7 @@ int field(int v) { return v == VYK_MISS ? 0 : v; }
 
 int bin_open(const char *name, int access, int)
 {
+    State &st = state();
     State s;
     s.fp = upa_open_stream(name, access, true, &s.out_start);
     if (!s.fp) return -1;
@@ -63,6 +71,7 @@ int bin_open(const char *name, int access, int)
 
 int bin_close()
 {
+    State &st = state();
     const int result = upa_close_stream(st.fp, st.access, st.out_start);
     st = State{};
     return result;
@@ -74,6 +83,7 @@ int bin_read(UPA_report *, int, int) { return -1; }
 
 int bin_putinfo(UPA_info *info)
 {
+    State &st = state();
     const Date &d = info->date;
     const char *month = DATE_month(d.month);
     char text[64];
@@ -90,6 +100,7 @@ int bin_putinfo(UPA_info *info)
 
 int bin_write(UPA_report *r, int *statnum)
 {
+    State &st = state();
     swap_setup(2);  // little-endian, also when no header was written
     char id[ID_LEN] = {};
     if (std::isalpha(static_cast<unsigned char>(r->id[0])))

@@ -26,7 +26,7 @@
 #include "upa_file.h"
 #include "upa_file_internal.h"
 #include "vykcdf.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -96,9 +96,14 @@ struct State {
     int failures = 0;         // definitions and writes of the output that failed
 };
 
+// The record is the open file's: it lasts while the file is open (upa_file.cpp names it).
+void reset_record(State &st)
+{
+    if (st.fd < 0) vyk::fresh(st);
+}
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 bool has(float v) { return !VYK_is_miss(v); }

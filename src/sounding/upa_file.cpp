@@ -7,9 +7,11 @@
 #include "upa_file.h"
 #include "upa_file_internal.h"
 #include "vykcdf.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -23,7 +25,14 @@ struct State {
     char name[FILE_NAME_MAX + 1] = "";  // the name opened, for messages
 };
 
-constinit State st{};
+// The record is the open file's: it lasts while the file is open (the caller's to close).
+void reset_record(State &st)
+{
+    if (st.kind == 0) vyk::fresh(st);
+}
+/// The file left open, named (and closed when close is set).
+int left_open(State &st, std::string &what, bool close);
+State &state() { return vyk::state_record<State>(); }
 
 /// The back end of a kind, NULL for a kind the layer does not know.
 const UPA_backend *backend(int kind)
@@ -152,6 +161,7 @@ int UPA_chktype(const char *filename)
 
 int UPA_open(const char *filename, int f_access, int *f_type)
 {
+    State &st = state();
     if (!filename || !f_type) return -1;
     if (f_access != UPA_ACCESS_READ && f_access != UPA_ACCESS_WRITE) return -1;
     if (st.kind != 0) UPA_close(st.fd);  // one open file: a new open ends the last one
@@ -177,6 +187,7 @@ int UPA_open(const char *filename, int f_access, int *f_type)
 
 int UPA_close(int)
 {
+    State &st = state();
     if (st.kind == 0) return -1;
     const int result = st.be->close();
     if (result != 0 && st.access == UPA_ACCESS_WRITE)
@@ -187,26 +198,42 @@ int UPA_close(int)
     return result;
 }
 
+namespace {
+
+int left_open(State &st, std::string &what, bool close)
+{
+    if (st.kind == 0) return 0;
+    what += std::string("  an upper-air file open: ") + st.name + "\n";
+    if (close) UPA_close(st.fd);
+    return 1;
+}
+
+}  // namespace
+
 int UPA_rewind(int)
 {
+    State &st = state();
     if (st.kind == 0) return -1;
     return st.be->rewind();
 }
 
 int UPA_getinfo(int, UPA_info *info)
 {
+    State &st = state();
     if (st.kind == 0 || !info) return 1;
     return st.be->getinfo(info);
 }
 
 int UPA_putinfo(int, UPA_info *info)
 {
+    State &st = state();
     if (st.kind == 0 || st.access != UPA_ACCESS_WRITE || !info) return -1;
     return st.be->putinfo(info);
 }
 
 int UPA_read(int, UPA_report *report, int rep_type, int *statnum)
 {
+    State &st = state();
     if (st.kind == 0 || st.access != UPA_ACCESS_READ || !report || !statnum || *statnum < 0)
         return -1;
     return st.be->read(report, rep_type, *statnum);
@@ -214,12 +241,13 @@ int UPA_read(int, UPA_report *report, int rep_type, int *statnum)
 
 int UPA_write(int, UPA_report *report, int, int *statnum)
 {
+    State &st = state();
     if (st.kind == 0 || st.access != UPA_ACCESS_WRITE || !report || !statnum || *statnum < 0)
         return -1;
     return st.be->write(report, statnum);
 }
 
-int UPA_get_kind() { return st.kind; }
+int UPA_get_kind() { return state().kind; }
 
 // ---------------------------------------------------------------------------------------------
 // Shared by the back ends

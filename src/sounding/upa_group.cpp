@@ -9,6 +9,7 @@
 #include "upa_level.h"
 #include "upa_report.h"
 #include "upa_group.h"
+#include "vyk_state_internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,13 +28,14 @@ struct State {
     char group[GROUP_LEN] = "";
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 /// The missing marker of the open file's kind.
-const char *marker() { return UPA_is_new_text(st.kind) ? "X" : "99999"; }
+const char *marker() { return UPA_is_new_text(state().kind) ? "X" : "99999"; }
 
 int write_marker()
 {
+    State &st = state();
     strfcpy(st.group, marker());
     return -1;
 }
@@ -93,11 +95,12 @@ int read_two(const char *str, const char *format, int &x, int &y)
 
 int encd_set_kind(int kind)
 {
+    State &st = state();
     st.kind = kind;
     return 0;
 }
 
-const char *encd_get_group() { return st.group; }
+const char *encd_get_group() { return state().group; }
 
 // ---------------------------------------------------------------------------------------------
 // Pressure and height
@@ -122,6 +125,7 @@ int decd_ph(const char *str, float *pres, float *hght)
 
 int encd_ph(float pres, float hght)
 {
+    State &st = state();
     if (VYK_is_miss(pres) && VYK_is_miss(hght)) return write_marker();
     // No sound group carries a height without its pressure, or values beyond any level.
     if (VYK_is_miss(pres) || !(pres >= 0) || pres > MAX_CODED) return write_marker();
@@ -161,6 +165,7 @@ int decd_td(const char *str, float *temp, float *dewpt)
 
 int encd_td(float temp, float dewpt)
 {
+    State &st = state();
     // A dew point without its temperature has no group.
     if (VYK_is_miss(temp)) return write_marker();
     const int i = static_cast<int>(10 * (temp + 0.01f));
@@ -201,6 +206,7 @@ int decd_wd(const char *str, float *dir, float *spd)
 
 int encd_wd(float dir, float spd)
 {
+    State &st = state();
     if (!(dir >= 0) || !(spd >= 0)) return write_marker();  // missing included
     // A speed of 500 knots would carry into the direction; such a wind is stored as missing.
     if (spd >= MAX_SPEED_CODED || dir > MAX_DIR + 2) return write_marker();

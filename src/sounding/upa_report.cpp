@@ -3,6 +3,7 @@
 #include "vyk.h"
 #include "upa_level.h"
 #include "upa_report.h"
+#include "vyk_state_internal.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ struct State {
     UPA_info info = {};
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 }  // namespace
 
@@ -33,12 +34,13 @@ int UPA_initialize(UPA_report *report)
     return 0;
 }
 
-UPA_info *UPA_get_info() { return &st.info; }
+UPA_info *UPA_get_info() { return &state().info; }
 
-const char *UPA_get_datim() { return st.info.datim; }
+const char *UPA_get_datim() { return state().info.datim; }
 
 int UPA_set_datim(const char *str)
 {
+    State &st = state();
     strfcpy(st.info.datim, str ? str : "");
     return 0;
 }

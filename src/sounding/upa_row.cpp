@@ -7,6 +7,7 @@
 #include "vyk.h"
 #include "upa_level.h"
 #include "upa_row.h"
+#include "vyk_state_internal.h"
 
 #include <cstdio>
 #include <string>
@@ -17,7 +18,7 @@ struct State {
     bool miss_dash = false;  // missing values as '-' instead of blanks
 };
 
-constinit State st{};
+State &state() { return vyk::state_record<State>(); }
 
 constexpr const char *RULE1 = "---------------------------------------";   // 39
 constexpr const char *RULE2 = "----------------------------------------";  // 40
@@ -37,6 +38,7 @@ constexpr float SFC_LABEL_PRES = 500;  // mb: the surface label only below this 
 /// Appends v as "%W.Pf", or the missing form; then a blank when sep is set.
 void column(std::string &out, float v, int width, int prec, bool sep = true)
 {
+    State &st = state();
     if (VYK_is_miss(v)) {
         out.append(static_cast<size_t>(width - 1), ' ');
         out += st.miss_dash ? '-' : ' ';
@@ -84,6 +86,7 @@ void print_header(M_type mess1, M_type mess2)
 
 int UPA_set_miss_dash()
 {
+    State &st = state();
     st.miss_dash = true;
     return 0;
 }

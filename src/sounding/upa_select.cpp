@@ -7,7 +7,7 @@
 #include "upa_select.h"
 #include "vykvar.h"
 #include "plt_label.h"
-#include "first_use_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <cerrno>
@@ -69,7 +69,7 @@ struct State {
 
 State &state()
 {
-    return vyk::first_use<State>();
+    return vyk::state_record<State>();
 }
 
 /// A WMO number from an identifier beginning with a digit, else -9999.

@@ -10,6 +10,7 @@
 #include "upa_group.h"
 #include "upa_file.h"
 #include "upa_file_internal.h"
+#include "vyk_state_internal.h"
 
 #include <cctype>
 #include <cerrno>
@@ -37,9 +38,18 @@ struct State {
     long offset = -1;   // where that station begins
 };
 
-constinit State st{};
+// The record is the open file's: it lasts while the file is open (upa_file.cpp names it).
+void reset_record(State &st)
+{
+    if (!st.fp) vyk::fresh(st);
+}
+State &state() { return vyk::state_record<State>(); }
 
-bool older() { return st.kind == UPA_FILE_OLD4 || st.kind == UPA_FILE_OLD8; }
+bool older()
+{
+    State &st = state();
+    return st.kind == UPA_FILE_OLD4 || st.kind == UPA_FILE_OLD8;
+}
 
 // ----- the stream -------------------------------------------------------------------------
 
@@ -48,6 +58,7 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 /// Skips blanks and line breaks; false at the end of the stream.
 bool skip_space()
 {
+    State &st = state();
     int c;
     do c = getc(st.fp); while (c != EOF && is_blank(c));
     if (c == EOF) return false;
@@ -59,6 +70,7 @@ bool skip_space()
 /// false, with buf empty, at the end of the stream.
 bool word(char *buf, int max)
 {
+    State &st = state();
     buf[0] = '\0';
     if (!skip_space()) return false;
     int n = 0;
@@ -75,6 +87,7 @@ bool word(char *buf, int max)
 /// Passes the rest of the current line; false at the end of the stream.
 bool skip_line()
 {
+    State &st = state();
     for (int c = getc(st.fp); c != EOF; c = getc(st.fp))
         if (c == '\n') return true;
     return false;
@@ -83,6 +96,7 @@ bool skip_line()
 /// Passes the rest of the current line and reports whether a word on it begins with '-'.
 bool line_has_dash()
 {
+    State &st = state();
     bool dash = false, start = true;
     for (int c = getc(st.fp); c != EOF && c != '\n'; c = getc(st.fp)) {
         if (start && c == '-') dash = true;
@@ -96,6 +110,7 @@ bool line_has_dash()
 /// end of its line (a token may itself begin with '$').
 void skip_station()
 {
+    State &st = state();
     switch (st.kind) {
     case UPA_FILE_OLD4:
         for (int i = 0; i < 5; i++) skip_line();
@@ -128,6 +143,7 @@ void skip_station()
 /// Back to the first station: the header skipped.
 void rewind_stream()
 {
+    State &st = state();
     std::rewind(st.fp);
     skip_line();
     if (!older()) skip_line();
@@ -137,6 +153,7 @@ void rewind_stream()
 /// Takes the stream to the start of station n; false when the file ends before it.
 bool reach(int n)
 {
+    State &st = state();
     if (n == st.last && st.offset >= 0 && std::fseek(st.fp, st.offset, SEEK_SET) == 0) {
         st.at = n;
     } else if (st.at < 0 || n < st.at) {
@@ -263,6 +280,7 @@ void parse_x_token(const char *tok, UPA_report &r)
 /// The station token into the report; false when there is none.
 bool read_token(UPA_report &r)
 {
+    State &st = state();
     char tok[TOKEN_MAX + 1];
     if (!word(tok, TOKEN_MAX)) return false;
     if (st.kind == UPA_FILE_X) parse_x_token(tok, r);
@@ -272,6 +290,7 @@ bool read_token(UPA_report &r)
 
 void read_mandatory(Parsed &ps)
 {
+    State &st = state();
     UPA_report &r = ps.r;
     if (older()) {
         if (st.kind == UPA_FILE_OLD4) for (int s : OLD4_SLOTS) read_slot(r.man[s]);
@@ -333,6 +352,7 @@ void read_special(UPA_report &r)
 /// The significant levels; the padding of the fixed forms and the end marker are passed.
 void read_sig(Parsed &ps)
 {
+    State &st = state();
     UPA_report &r = ps.r;
     char tok[PRES_MAX + 1];
     if (older()) {
@@ -375,6 +395,7 @@ void read_sig(Parsed &ps)
 
 void read_winds(Parsed &ps)
 {
+    State &st = state();
     UPA_report &r = ps.r;
     const int limit = r.numwnd;
     int i = 0;
@@ -412,6 +433,7 @@ void read_winds(Parsed &ps)
 /// Reads the whole station at the stream into ps; false when it has no token.
 bool parse_station(Parsed &ps)
 {
+    State &st = state();
     UPA_report &r = ps.r;
     UPA_initialize(&r);
     const int *hght = nullptr;
@@ -468,6 +490,7 @@ void surface(const Parsed &ps, UPA_report *report)
 /// Whether the form carries mandatory slot s.
 bool carries(int s, const Parsed &ps)
 {
+    State &st = state();
     if (st.kind == UPA_FILE_OLD4) return s == 1 || s == 3 || s == 4 || s == 5;
     if (st.kind == UPA_FILE_OLD8) {
         for (int k : OLD8_SLOTS)
@@ -480,6 +503,7 @@ bool carries(int s, const Parsed &ps)
 
 int read_station(UPA_report *report, int mode, int n)
 {
+    State &st = state();
     if (!reach(n)) return -1;
     Parsed ps;
     const bool got = parse_station(ps);
@@ -512,6 +536,7 @@ int read_station(UPA_report *report, int mode, int n)
 
 int text_open(const char *name, int access, int kind)
 {
+    State &st = state();
     long start = -1;
     FILE *fp = upa_open_stream(name, access, false, &start);
     if (!fp) return -1;
@@ -525,6 +550,7 @@ int text_open(const char *name, int access, int kind)
 
 int text_close()
 {
+    State &st = state();
     const int result = upa_close_stream(st.fp, st.access, st.out_start);
     st = State{};
     return result;
@@ -532,6 +558,7 @@ int text_close()
 
 int text_rewind()
 {
+    State &st = state();
     if (st.access != UPA_ACCESS_READ) return -1;
     rewind_stream();
     st.last = -1;
@@ -541,6 +568,7 @@ int text_rewind()
 
 int text_getinfo(UPA_info *info)
 {
+    State &st = state();
     if (st.access != UPA_ACCESS_READ) return 0;
     std::rewind(st.fp);
     if (!older()) skip_line();
@@ -557,12 +585,17 @@ int text_getinfo(UPA_info *info)
     return 0;
 }
 
-int text_putinfo(UPA_info *info) { return upa_text_putinfo(st.fp, st.kind, info); }
+int text_putinfo(UPA_info *info)
+{
+    State &st = state();
+    return upa_text_putinfo(st.fp, st.kind, info);
+}
 
 int text_read(UPA_report *report, int mode, int statnum) { return read_station(report, mode, statnum); }
 
 int text_write(UPA_report *report, int *statnum)
 {
+    State &st = state();
     upa_text_write(st.fp, st.kind, report);
     (*statnum)++;
     return 0;

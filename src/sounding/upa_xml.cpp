@@ -7,6 +7,7 @@
 #include "upa_report.h"
 #include "upa_file.h"
 #include "upa_file_internal.h"
+#include "vyk_state_internal.h"
 
 #include <string>
 
@@ -21,7 +22,12 @@ struct State {
     bool root_open = false;
 };
 
-constinit State st{};
+// The record is the open file's: it lasts while the file is open (upa_file.cpp names it).
+void reset_record(State &st)
+{
+    if (!st.fp) vyk::fresh(st);
+}
+State &state() { return vyk::state_record<State>(); }
 
 bool has(float v) { return !VYK_is_miss(v); }
 
@@ -44,6 +50,7 @@ std::string escaped(const char *text)
 
 void attr(const char *format, float v)
 {
+    State &st = state();
     if (has(v)) std::fprintf(st.fp, format, static_cast<double>(v));
 }
 
@@ -55,6 +62,7 @@ void pres(float p)
 
 void values(const UPA_level &l, bool temps)
 {
+    State &st = state();
     attr(" hght.m=\"%.0f\"", l.h);
     if (temps) {
         attr(" temp.C=\"%.1f\"", l.t);
@@ -67,12 +75,14 @@ void values(const UPA_level &l, bool temps)
 
 void open_root(const char *datim)
 {
+    State &st = state();
     std::fprintf(st.fp, "<%s date=\"%s\">\n", ROOT, escaped(datim).c_str());
     st.root_open = true;
 }
 
 void mandatory(const UPA_report *r)
 {
+    State &st = state();
     std::fputs("  <mand_level>\n", st.fp);
     const UPA_level *m = r->man;
     if (has(m[UPA_MAN_SFC].p)) {
@@ -100,6 +110,7 @@ void mandatory(const UPA_report *r)
 
 void levels(UPA_report *r)
 {
+    State &st = state();
     std::fputs("  <sig_level>\n", st.fp);
     upa_surface_as_sig(r);
     for (int i = 0; i < upa_count(r->numsig, UPA_NUM_SIG); i++) {
@@ -124,6 +135,7 @@ void levels(UPA_report *r)
 
 int xml_open(const char *name, int access, int)
 {
+    State &st = state();
     State s;
     s.fp = upa_open_stream(name, access, false, &s.out_start);
     if (!s.fp) return -1;
@@ -134,6 +146,7 @@ int xml_open(const char *name, int access, int)
 
 int xml_close()
 {
+    State &st = state();
     if (st.access == UPA_ACCESS_WRITE) {
         if (!st.root_open) open_root("");
         std::fprintf(st.fp, "</%s>\n", ROOT);
@@ -148,6 +161,7 @@ int xml_getinfo(UPA_info *) { return 1; }
 
 int xml_putinfo(UPA_info *info)
 {
+    State &st = state();
     if (!st.root_open) open_root(info->datim);
     return 0;
 }
@@ -156,6 +170,7 @@ int xml_read(UPA_report *, int, int) { return -1; }
 
 int xml_write(UPA_report *r, int *statnum)
 {
+    State &st = state();
     if (!st.root_open) open_root("");
     std::fprintf(st.fp, "<obs wmo=\"%5.5d\" id=\"%s\"", r->wmo, escaped(r->id).c_str());
     if (has(r->lat)) {

@@ -44,7 +44,7 @@ private:
 };
 
 // Flags start unset (-9999) as after the resource layer's start.
-inline const bool flags_unset = (FLAG_reset(VYK_MISS), true);
+inline const bool flags_unset = vyktest::at_each_test(+[] { FLAG_reset(VYK_MISS); });
 
 /// A grid record released at the end.
 struct Rec {

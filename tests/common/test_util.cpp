@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <stdio_ext.h>
 #include <cstdlib>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,28 @@
 
 namespace vyktest {
 
+namespace {
+
+std::vector<void (*)()> &test_starts()
+{
+    static std::vector<void (*)()> starts;
+    return starts;
+}
+
+}  // namespace
+
+bool at_each_test(void (*start)())
+{
+    test_starts().push_back(start);
+    start();
+    return true;
+}
+
+void start_test()
+{
+    for (void (*start)() : test_starts()) start();
+}
+
 TempDir::TempDir()
 {
     char tmpl[] = "/tmp/vyktest.XXXXXX";
@@ -54,6 +77,42 @@ InDir::InDir(const std::string &dir)
 }
 
 InDir::~InDir() { EXPECT_EQ(chdir(saved_.c_str()), 0) << saved_; }
+
+SavedEnv::SavedEnv(const char *const *first, const char *const *last)
+{
+    for (; first != last; ++first) {
+        const char *name = *first;
+        const char *value = std::getenv(name);
+        saved_.push_back({name, value != nullptr, value ? value : ""});
+    }
+}
+
+SavedEnv::~SavedEnv()
+{
+    bool zone = false;
+    for (const Saved &s : saved_) {
+        if (s.set) setenv(s.name.c_str(), s.value.c_str(), 1);
+        else unsetenv(s.name.c_str());
+        zone = zone || s.name == "TZ";
+    }
+    if (zone) tzset();
+}
+
+StdinFrom::StdinFrom(const std::string &file)
+{
+    std::fflush(stdin);
+    saved_ = fcntl(0, F_DUPFD_CLOEXEC, 3);
+    ok_ = saved_ >= 0 && std::freopen(file.c_str(), "r", stdin) != nullptr;
+}
+
+StdinFrom::~StdinFrom()
+{
+    if (saved_ < 0) return;
+    __fpurge(stdin);
+    dup2(saved_, 0);
+    close(saved_);
+    std::clearerr(stdin);
+}
 
 std::string quote(const std::string &text)
 {

@@ -5,10 +5,20 @@
 #include <cstdio>
 #include <sys/types.h>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace vyktest {
+
+/// Enters what a test program sets at its start (a flag, a resource), done again before each
+/// of its tests once the library's records are reset (test_main.cpp): every test of the
+/// program starts from that state.  Used as an initialiser:
+///     const bool on_etc = vyktest::at_each_test(+[] { RES_put("file_path", ...); });
+bool at_each_test(void (*start)());
+
+/// Runs what at_each_test entered, in the order entered.
+void start_test();
 
 /// A fresh directory under /tmp, removed with its contents when the object goes.
 class TempDir {
@@ -36,6 +46,42 @@ public:
 
 private:
     std::string saved_;
+};
+
+/// The environment variables named, as they are when the object is made, given back (their
+/// values, or their absence) when it goes: a test that sets or removes variables declares one
+/// first, naming them.
+class SavedEnv {
+public:
+    SavedEnv(std::initializer_list<const char *> names) : SavedEnv(names.begin(), names.end()) {}
+    SavedEnv(const char *const *first, const char *const *last);
+    ~SavedEnv();
+    SavedEnv(const SavedEnv &) = delete;
+    SavedEnv &operator=(const SavedEnv &) = delete;
+
+private:
+    struct Saved {
+        std::string name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
+/// Reads the standard input from file for the life of the object (ok() says whether it could
+/// be opened), and gives the program's own back when it goes, nothing of the file left in the
+/// stream's buffer.
+class StdinFrom {
+public:
+    explicit StdinFrom(const std::string &file);
+    ~StdinFrom();
+    StdinFrom(const StdinFrom &) = delete;
+    StdinFrom &operator=(const StdinFrom &) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    int saved_ = -1;
+    bool ok_ = false;
 };
 
 struct RunResult {

@@ -393,6 +393,7 @@ TEST(Date, SecondsOutOfCalendarRangeGiveMissingDate)
 
 TEST(Date, LocalTimeFollowsTheProcessZone)
 {
+    const vyktest::SavedEnv env{"TZ"};
     setenv("TZ", "XYZ-3", 1);  // three hours east of UTC
     tzset();
     const int64_t secs = 0;

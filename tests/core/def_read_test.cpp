@@ -291,6 +291,8 @@ TEST(Def, TagsAreCopiedAndLimited)
 
 TEST(Def, EnvironmentPrecedence)
 {
+    const vyktest::SavedEnv env{"vykfile_path", "vykfile",          "vyktool.file_path",
+                                "vykt.file_path", "vyktool.t.file_path", "vykbig"};
     set_program("tool");
     DEF_name("");
     char value[DEF_VALUE_LEN] = "unchanged";
@@ -328,11 +330,16 @@ TEST(Def, NamesThatDoNotFitMatchNothing)
     // A program name of 30 characters cannot be used in keys: no key names it, not even by
     // wildcards, and its environment variable is not looked up.
     const std::string name(30, 'p');
+    const std::string program_env = "vyk" + name + ".file_path";
+    const std::string env20 = "vyk" + std::string(17, 'e');
+    const std::string env19 = "vyk" + std::string(16, 'e');
+    const vyktest::SavedEnv env{program_env.c_str(), "vykfile",   env20.c_str(),
+                                env19.c_str(), "vykabcdefghijklmnopq", "vykabcdefghijklmnop"};
     set_program(name.c_str());
     DEF_name("");
     EXPECT_EQ(DEF_cmp("file_path", (name + ".file_path").c_str()), 0);
     EXPECT_EQ(DEF_cmp("file_path", "*.file_path"), 0);
-    setenv(("vyk" + name + ".file_path").c_str(), "/program", 1);
+    setenv(program_env.c_str(), "/program", 1);
     setenv("vykfile", "/row", 1);
     char value[DEF_VALUE_LEN];
     EXPECT_EQ(DEF_env("file_path", "vykfile", value), 1);
@@ -347,8 +354,6 @@ TEST(Def, NamesThatDoNotFitMatchNothing)
 
     // Variable names: the row's own variable and "vyk" with the resource name hold 19.
     set_program("tool");
-    const std::string env20 = "vyk" + std::string(17, 'e');
-    const std::string env19 = "vyk" + std::string(16, 'e');
     setenv(env20.c_str(), "/long", 1);
     EXPECT_EQ(DEF_env("nothing_here", env20.c_str(), value), 0);
     setenv(env19.c_str(), "/ok", 1);

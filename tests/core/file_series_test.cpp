@@ -364,6 +364,8 @@ TEST(FileSeries, ListOfNames)
 // time 12 UTC 1 January 2024; out takes the names.
 class FileInput : public ::testing::Test {
 protected:
+    const vyktest::SavedEnv env{"vykcurtime"};
+
     void SetUp() override
     {
         data = setup(dir) + "/";
@@ -476,7 +478,8 @@ TEST_F(FileInput, InputFileFromPrompt)
         const std::string answers = dir.file("answers");
         vyktest::write_file(answers, k.answers);
         if (k.status < 0) {
-            ASSERT_NE(std::freopen(answers.c_str(), "r", stdin), nullptr);
+            const vyktest::StdinFrom in(answers);
+            ASSERT_TRUE(in.ok());
             EXPECT_EQ(FILE_get_file("Enter the profiler filename: ", out), 1) << k.answers;
             EXPECT_EQ(std::string(out), data + k.name) << k.answers;
         } else {
@@ -494,10 +497,14 @@ TEST_F(FileInput, InputFileFromPrompt)
     // One question only, and an empty answer names the standard input.
     const std::string answers = dir.file("answers");
     vyktest::write_file(answers, "2024010111\n2024010110\n");
-    ASSERT_NE(std::freopen(answers.c_str(), "r", stdin), nullptr);
-    EXPECT_EQ(FILE_get_file_only("Enter: ", out), 0);
+    {
+        const vyktest::StdinFrom in(answers);
+        ASSERT_TRUE(in.ok());
+        EXPECT_EQ(FILE_get_file_only("Enter: ", out), 0);
+    }
     vyktest::write_file(answers, "\n");
-    ASSERT_NE(std::freopen(answers.c_str(), "r", stdin), nullptr);
+    const vyktest::StdinFrom in(answers);
+    ASSERT_TRUE(in.ok());
     EXPECT_EQ(FILE_get_file_only("Enter: ", out), 1);
     EXPECT_STREQ(out, "-");
 }

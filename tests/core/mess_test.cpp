@@ -182,10 +182,8 @@ TEST(Mess, PagingWaitsAfterMaxLines)
 {
     TempDir dir;
     vyktest::write_file(dir.file("keys"), "\n\n\n");
-    int fd = open(dir.file("keys").c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    dup2(fd, 0);
-    close(fd);
+    const vyktest::StdinFrom keys(dir.file("keys"));
+    ASSERT_TRUE(keys.ok());
 
     MESS_set_str("line=0");
     EXPECT_EQ(MESS_get_max_lines(), 22);

@@ -33,6 +33,7 @@
 #include "test_util.h"
 #include "vyk.h"
 #include "vykresrc.h"
+#include "vyk_state_internal.h"
 
 using vyktest::quote;
 using vyktest::run;
@@ -924,10 +925,20 @@ bool alarm_is_own()
 // messaging's handler nor cancelled.
 TEST_F(Mqueue, TheProgramsAlarmIsGivenBack)
 {
+    const vyktest::SavedEnv env{"vykdefault"};
     struct sigaction own {};
     own.sa_handler = own_alarm;
     sigemptyset(&own.sa_mask);
-    ASSERT_EQ(sigaction(SIGALRM, &own, nullptr), 0);
+    // The program's action and alarm are the test's: the process's own are back after it.
+    struct Given {
+        struct sigaction before {};
+        ~Given()
+        {
+            alarm(0);
+            sigaction(SIGALRM, &before, nullptr);
+        }
+    } given;
+    ASSERT_EQ(sigaction(SIGALRM, &own, &given.before), 0);
     alarm(1000);
     for (const bool sock : {false, true}) {
         SCOPED_TRACE(sock ? "socket" : "queue");
@@ -1821,5 +1832,58 @@ TEST_F(Mqueue, StartupResourcesFromStandIn)
                   std::string::npos)
             << log;
         EXPECT_EQ(log.find("set res file_path"), std::string::npos) << log;
+    }
+}
+
+namespace {
+
+/// The POSIX timers of this process (the system's list of them).
+int posix_timers()
+{
+    std::ifstream list("/proc/self/timers");
+    int n = 0;
+    for (std::string line; std::getline(list, line);) n += line.rfind("ID:", 0) == 0 ? 1 : 0;
+    return n;
+}
+
+bool same_action(const struct sigaction &a, const struct sigaction &b)
+{
+    return a.sa_handler == b.sa_handler && (a.sa_flags & SA_SIGINFO) == (b.sa_flags & SA_SIGINFO);
+}
+
+}  // namespace
+
+// A wait that a program leaves begun (MQ_enable_alarm without its MQ_disable_alarm) is named by
+// the check of what is left open, which ends it, and a reset of the library's records ends it
+// too: either way SIGALRM's action is the program's again and the waits' own timer is gone, so
+// that nothing is left to send a signal that no handler of the waits' takes.  (No time-out: the
+// wait's timer is made, and never set.)
+TEST_F(Mqueue, AWaitLeftBegunIsEndedByTheCheckAndByAReset)
+{
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGALRM, nullptr, &before), 0);
+    const int timers = posix_timers();
+    MQ_timeout(0);
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "a reset" : "the check");
+        MQ_enable_alarm();
+        struct sigaction now {};
+        sigaction(SIGALRM, nullptr, &now);
+        EXPECT_FALSE(same_action(now, before));
+        EXPECT_EQ(posix_timers(), timers + 1);
+        std::string what;
+        if (reset) {
+            vyk::state_reset_all();
+        } else {
+            EXPECT_EQ(vyk::state_left_open(what, true), 1);
+            EXPECT_NE(what.find("1 wait(s) of the loop window messaging begun and not ended"),
+                      std::string::npos)
+                << what;
+        }
+        sigaction(SIGALRM, nullptr, &now);
+        EXPECT_TRUE(same_action(now, before));
+        EXPECT_EQ(posix_timers(), timers);
+        what.clear();
+        EXPECT_EQ(vyk::state_left_open(what, false), 0) << what;
     }
 }

@@ -22,9 +22,13 @@ using vyktest::write_file;
 namespace {
 
 // The defaults path of every test names only its own scratch directory, so no defaults file of
-// the machine is read; the environment variables that the decoder reads start unset.
+// the machine is read; the environment variables that the decoder reads start unset, and are
+// given back after the test.
 class ResDecode : public ::testing::Test {
 protected:
+    const vyktest::SavedEnv env{"vyktz",   "vykfile", "vyktool.file_path", "vykfile_path",
+                                "vyklevel", "vykbatch", "vykmess", "vykfilename", "vykdefault"};
+
     void SetUp() override
     {
         for (const char *v : {"vyktz", "vykfile", "vyktool.file_path", "vykfile_path", "vyklevel",

@@ -42,7 +42,8 @@ int run_menu(const std::string &input, std::string &answer, std::string &out, in
 {
     vyktest::TempDir dir;
     vyktest::write_file(dir.file("in"), input);
-    EXPECT_NE(std::freopen(dir.file("in").c_str(), "r", stdin), nullptr);
+    const vyktest::StdinFrom in(dir.file("in"));
+    EXPECT_TRUE(in.ok());
     char buf[81] = "";
     std::snprintf(buf, sizeof buf, "%s", preset);
     CaptureStdio cap;

@@ -13,7 +13,7 @@
 namespace vartest {
 
 // Flags start unset (-9999) as after the resource layer's start.
-inline const bool flags_unset = (FLAG_reset(VYK_MISS), true);
+inline const bool flags_unset = vyktest::at_each_test(+[] { FLAG_reset(VYK_MISS); });
 
 inline const char *const TABLE =
     "7 hgt Geopotential height\n"

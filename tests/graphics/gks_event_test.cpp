@@ -276,6 +276,7 @@ TEST(GksEvent, DumpKeysWriteTheirFiles)
     ASSERT_FALSE(x.name().empty());
     vyktest::TempDir dir;
     const std::string meta = dir.file("alt.meta");
+    const vyktest::SavedEnv env{"METAOUT"};
     setenv("METAOUT", meta.c_str(), 1);  // the tool inherits it
     HoldTool tool(x, {"-title", "Wind profiler", "-ip", dir.path()});
     ASSERT_NE(start_holding(x, tool), 0u) << tool.output();

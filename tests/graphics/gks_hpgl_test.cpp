@@ -24,11 +24,19 @@ const std::string PCL_END = "\033%0A\033E";
 // The first input window: the unit square on the default 10150 by 7612 area at 10, 10.
 const std::string FIRST_IW = "IW 10,10,7621,7621;\n";
 
+/// The variables of the printing and the page that the tests clear.
+constexpr const char *HPGL_VARS[] = {"vykhp_out", "vykhp_param", "vykhp_geometry", "vykprint",
+                                     "PSCOLOR", "vykps_param", "vykps_print", "PSPRINT"};
+
 void clear_environment()
 {
-    for (const char *name : {"vykhp_out", "vykhp_param", "vykhp_geometry", "vykprint", "PSCOLOR",
-                             "vykps_param", "vykps_print", "PSPRINT"})
-        unsetenv(name);
+    for (const char *name : HPGL_VARS) unsetenv(name);
+}
+
+/// The variables clear_environment clears, given back as they were when the test ends.
+vyktest::SavedEnv saved_environment()
+{
+    return vyktest::SavedEnv(std::begin(HPGL_VARS), std::end(HPGL_VARS));
 }
 
 void open_hpgl(const std::string &conn)
@@ -61,6 +69,7 @@ std::string driver_body(const std::string &file)
 
 TEST(GksHpgl, DefaultFramingAndDrawingArea)
 {
+    const vyktest::SavedEnv env = saved_environment();
     clear_environment();
     TempDir dir;
     const std::string file = dir.file("plot.hpgl");
@@ -83,6 +92,7 @@ TEST(GksHpgl, DefaultFramingAndDrawingArea)
 
 TEST(GksHpgl, OptionsFromEnvironmentAndConnection)
 {
+    const vyktest::SavedEnv env = saved_environment();
     struct Case {
         const char *env;    // vykhp_param, NULL unset
         const char *items;  // connection items after the name
@@ -152,6 +162,7 @@ TEST(GksHpgl, OptionsFromEnvironmentAndConnection)
 
 TEST(GksHpgl, OutputNames)
 {
+    const vyktest::SavedEnv env = saved_environment();
     clear_environment();
     TempDir dir;
     // vykhp_out names the output when the connection does not.
@@ -200,6 +211,7 @@ TEST(GksHpgl, OutputNames)
 
 TEST(GksHpgl, AppendedOutputHoldsOnlyPenLineAndDrawing)
 {
+    const vyktest::SavedEnv env = saved_environment();
     clear_environment();
     TempDir dir;
     const std::string file = dir.file("more.hpgl");
@@ -214,6 +226,7 @@ TEST(GksHpgl, AppendedOutputHoldsOnlyPenLineAndDrawing)
 
 TEST(GksHpgl, GeometryFromEnvironment)
 {
+    const vyktest::SavedEnv env = saved_environment();
     struct Case {
         const char *geometry;
         int width, height, x, y;
@@ -251,6 +264,7 @@ TEST(GksHpgl, GeometryFromEnvironment)
 
 TEST(GksHpgl, PolylineBreaksAfterEveryTenthPoint)
 {
+    const vyktest::SavedEnv env = saved_environment();
     clear_environment();
     TempDir dir;
     const std::string file = dir.file("line.hpgl");
@@ -277,6 +291,7 @@ TEST(GksHpgl, PolylineBreaksAfterEveryTenthPoint)
 
 TEST(GksHpgl, ShadeWidthAndLineTypeAreWrittenOnChange)
 {
+    const vyktest::SavedEnv env = saved_environment();
     clear_environment();
     TempDir dir;
     const std::string file = dir.file("pens.hpgl");
@@ -312,6 +327,7 @@ TEST(GksHpgl, ShadeWidthAndLineTypeAreWrittenOnChange)
 
 TEST(GksHpgl, FillShadingFollowsTheGreyTable)
 {
+    const vyktest::SavedEnv env = saved_environment();
     clear_environment();
     TempDir dir;
     const std::string file = dir.file("fill.hpgl");
@@ -339,6 +355,7 @@ TEST(GksHpgl, FillShadingFollowsTheGreyTable)
 
 TEST(GksHpgl, FillShadeStartsAfreshInEveryOutput)
 {
+    const vyktest::SavedEnv env = saved_environment();
     // The plotter starts every page with its solid fill: a background fill in a second output
     // is written again, although the first output's last fill was the background too.
     clear_environment();
@@ -355,6 +372,7 @@ TEST(GksHpgl, FillShadeStartsAfreshInEveryOutput)
 
 TEST(GksHpgl, StoredOnlySettings)
 {
+    const vyktest::SavedEnv env = saved_environment();
     clear_environment();
     EXPECT_EQ(ghpgl_get_colorPS(), 0);
     EXPECT_EQ(ghpgl_set_colorPS(1), 1);
@@ -378,6 +396,7 @@ TEST(GksHpgl, StoredOnlySettings)
 
 TEST(GksHpgl, Hp2xxRendersThePicture)
 {
+    const vyktest::SavedEnv env = saved_environment();
     // A frame, a dashed diagonal, a solid square and markers without PCL framing: hp2xx reads
     // every command but the screened-vector settings (which it does not implement), finds the
     // coordinates inside the drawing area, and draws them where they belong.

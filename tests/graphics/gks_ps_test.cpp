@@ -176,11 +176,19 @@ void fill_drawing_area()
     gps_printf("cp\nfill\n");
 }
 
+/// The variables of the printing and the page that the tests clear.
+constexpr const char *PS_VARS[] = {"vykprint", "vykps_print", "PSPRINT", "vykps_param",
+                                   "vykps_geometry", "PSGEOMETRY", "PSCOLOR"};
+
 void clear_env()
 {
-    for (const char *name : {"vykprint", "vykps_print", "PSPRINT", "vykps_param",
-                             "vykps_geometry", "PSGEOMETRY", "PSCOLOR"})
-        unsetenv(name);
+    for (const char *name : PS_VARS) unsetenv(name);
+}
+
+/// The variables clear_env clears, given back as they were when the test ends.
+vyktest::SavedEnv saved_env()
+{
+    return vyktest::SavedEnv(std::begin(PS_VARS), std::end(PS_VARS));
 }
 
 // A thick frame around the unit square and a filled square inside it, in world coordinates
@@ -299,6 +307,7 @@ TEST(GksPS, PointsAreWrittenExactlyAsPrintfWritesThem)
 
 TEST(GksPS, LandscapeEpsFileFromStartToEnd)
 {
+    const vyktest::SavedEnv env = saved_env();
     clear_env();
     TempDir dir;
     const std::string path = dir.file("land.eps");
@@ -346,6 +355,7 @@ TEST(GksPS, LandscapeEpsFileFromStartToEnd)
 
 TEST(GksPS, OptionsPaperSizesAndGeometry)
 {
+    const vyktest::SavedEnv env = saved_env();
     struct Case {
         const char *conn_options;  // after the reset items
         const char *param;         // vykps_param
@@ -430,6 +440,7 @@ TEST(GksPS, OptionsPaperSizesAndGeometry)
 
 TEST(GksPS, EpsBoundingBoxHoldsWhatGhostscriptMeasures)
 {
+    const vyktest::SavedEnv env = saved_env();
     struct Case {
         const char *options;
         const char *geometry;
@@ -475,6 +486,7 @@ TEST(GksPS, EpsBoundingBoxHoldsWhatGhostscriptMeasures)
 
 TEST(GksPS, OutputNameFromConnectionOrEnvironment)
 {
+    const vyktest::SavedEnv env = saved_env();
     TempDir dir;
     struct Case {
         const char *conn;      // item 0 (the directory is put in front)
@@ -518,6 +530,7 @@ TEST(GksPS, OutputNameFromConnectionOrEnvironment)
 
 TEST(GksPS, PrintCommandFromTheEnvironmentGetsThePage)
 {
+    const vyktest::SavedEnv env = saved_env();
     clear_env();
     TempDir dir;
     const std::string path = dir.file("spooled.ps");
@@ -545,6 +558,7 @@ TEST(GksPS, PrintCommandFromTheEnvironmentGetsThePage)
 // program goes on and the close reports it.
 TEST(GksPS, PrintCommandThatEndsEarlyDoesNotEndTheProgram)
 {
+    const vyktest::SavedEnv env = saved_env();
     clear_env();
     CaptureStdio cap;
     ASSERT_NE(gps_open_file("|exit 0"), nullptr);
@@ -563,6 +577,7 @@ TEST(GksPS, PrintCommandThatEndsEarlyDoesNotEndTheProgram)
 
 TEST(GksPS, AppendedPlotJoinsThePageOfTheFile)
 {
+    const vyktest::SavedEnv env = saved_env();
     // A plot appended to a page or an EPS file holds no header, no definitions and no showpage
     // of its own: the reset lines, its title, the drawing and "%%End of plot", written over the
     // trailer that ended the file, which it writes again.  The file ends with one trailer, runs
@@ -626,6 +641,7 @@ TEST(GksPS, AppendedPlotJoinsThePageOfTheFile)
 
 TEST(GksPS, FailuresAreReported)
 {
+    const vyktest::SavedEnv env = saved_env();
     clear_env();
     TempDir dir;
     CaptureStdio cap;
@@ -796,6 +812,7 @@ TEST(GksPS, SettingsAreWrittenOnlyWhenTheyChange)
 // first width is written.
 TEST(GksPS, BaseWidthIsStatedAtTheFirstLine)
 {
+    const vyktest::SavedEnv env = saved_env();
     clear_env();
     TempDir dir;
     const std::string path = dir.file("lwidth.ps");
@@ -814,6 +831,7 @@ TEST(GksPS, BaseWidthIsStatedAtTheFirstLine)
 
 TEST(GksPS, GreyPagesShowFillShadesAndBlackLines)
 {
+    const vyktest::SavedEnv env = saved_env();
     struct Case {
         const char *options;
         bool landscape;
@@ -865,6 +883,7 @@ TEST(GksPS, GreyPagesShowFillShadesAndBlackLines)
 
 TEST(GksPS, ImagesFillTheViewport)
 {
+    const vyktest::SavedEnv env = saved_env();
     clear_env();
     TempDir dir;
     const std::string path = dir.file("image.ps");
@@ -920,6 +939,7 @@ TEST(GksPS, ImagesFillTheViewport)
 
 TEST(GksPS, ImagesWithTheirOwnColourTableUseIt)
 {
+    const vyktest::SavedEnv env = saved_env();
     clear_env();
     TempDir dir;
     const std::string path = dir.file("own.ps");
@@ -950,6 +970,7 @@ TEST(GksPS, ImagesWithTheirOwnColourTableUseIt)
 
 TEST(GksPS, KernelPrimitivesInColourAndGrey)
 {
+    const vyktest::SavedEnv env = saved_env();
     struct Case {
         const char *options;
         unsigned fill, line;  // the page's pixels of a red fill and a blue line
@@ -1003,6 +1024,7 @@ TEST(GksPS, KernelPrimitivesInColourAndGrey)
 
 TEST(GksPS, PapersColourIsDrawnInTheForeground)
 {
+    const vyktest::SavedEnv env = saved_env();
     // Colour PostScript from PSCOLOR is a light page, as from the "color" item: inverse video.
     // A line, marker or text whose colour is the paper's own (white) is drawn black; a white
     // fill stays white (the colour of a value), a red line red, and a clearing the paper's.

@@ -199,7 +199,8 @@ TEST(Gph, PromptChoosesDevice)
     TempDir dir;
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     vyktest::write_file(dir.file("answers"), "p\nm\n\n");
-    ASSERT_NE(std::freopen(dir.file("answers").c_str(), "r", stdin), nullptr);
+    const vyktest::StdinFrom answers(dir.file("answers"));
+    ASSERT_TRUE(answers.ok());
     RES_put("file_path", ETC);
     RES_put("geometry", "200x150");
     FLAG_set_batch(0);
@@ -235,7 +236,8 @@ TEST(Gph, DeviceTextAndDevicePrompt)
 
     TempDir dir;
     vyktest::write_file(dir.file("answers"), "print\ndisplay\nhpgl\n");
-    ASSERT_NE(std::freopen(dir.file("answers").c_str(), "r", stdin), nullptr);
+    const vyktest::StdinFrom answers(dir.file("answers"));
+    ASSERT_TRUE(answers.ok());
     int type = 0;
     vyktest::CaptureStdio cap;
     GPH_device_prompt(&type);

@@ -20,7 +20,10 @@ namespace {
 using vyktest::stderr_of;
 
 // No prompts: batch mode, the lookup files of etc/.
-const bool setup = (FLAG_set(FLAG_BATCH, 1), RES_put("file_path", VYK_SOURCE_DIR "/etc"), true);
+const bool setup = vyktest::at_each_test(+[] {
+    FLAG_set(FLAG_BATCH, 1);
+    RES_put("file_path", VYK_SOURCE_DIR "/etc");
+});
 
 std::vector<std::string> files_in(const std::string &dir)
 {

@@ -18,7 +18,7 @@ namespace {
 using vyktest::stderr_of;
 
 /// The lookup files of the shipped etc/ folder (variables, units, conventions).
-const bool on_etc = (RES_put("file_path", VYK_SOURCE_DIR "/etc"), true);
+const bool on_etc = vyktest::at_each_test(+[] { RES_put("file_path", VYK_SOURCE_DIR "/etc"); });
 
 Prod product(int var, int ltype, int level, int time, int type = 3, float base = 0)
 {

@@ -240,7 +240,8 @@ TEST(GrdValue, PrintAndEditAtAPointOfTheMap)
         MAP_grid_tran(c.gx, c.gy, &x, &y);
         vyktest::TempDir dir;
         vyktest::write_file(dir.file("in"), c.answer);
-        ASSERT_NE(std::freopen(dir.file("in").c_str(), "r", stdin), nullptr);
+        const vyktest::StdinFrom in(dir.file("in"));
+        ASSERT_TRUE(in.ok());
         vyktest::CaptureStdio cap;
         EXPECT_EQ(GRD_edit_value("", x, y, &g.r), c.result);
         cap.finish();

@@ -5,6 +5,7 @@
 #include "gfile_fixture.h"
 #include "test_util.h"
 #include "grd_file.h"
+#include "vyk_state_internal.h"
 
 #include <cstring>
 #include <fstream>
@@ -153,6 +154,31 @@ TEST(GrdFile, FifteenSlotsTheLowestEmptyFirst)
     k = GRD_DETECT;
     EXPECT_EQ(GRD_open(path.c_str(), GRD_ACCESS_READ, &k), 3);
     for (int i = 0; i < GRD_MAX_FILES; i++) GRD_close(i);
+}
+
+// A file left open in its slot is named by the check of what is left open and closed by it; an
+// output left open is given up: the file it would have replaced stays as it was.
+TEST(GrdFile, FilesLeftOpenAreNamedAndClosed)
+{
+    vyktest::TempDir dir;
+    const std::string in = dir.file("a.grd"), out = dir.file("b.grd");
+    vyktest::write_file(in, "VYKGRID\n");
+    vyktest::write_file(out, "as it was\n");
+    int k = GRD_DETECT;
+    const int read = GRD_open(in.c_str(), GRD_ACCESS_READ, &k);
+    k = GRD_TEXT;
+    const int written = GRD_open(out.c_str(), GRD_ACCESS_CREATE, &k);
+    ASSERT_GE(read, 0);
+    ASSERT_GE(written, 0);
+    std::string what;
+    EXPECT_GE(vyk::state_left_open(what, true), 2);
+    EXPECT_NE(what.find("grid file slot " + std::to_string(read) + " open: " + in),
+              std::string::npos) << what;
+    EXPECT_NE(what.find("grid file slot " + std::to_string(written) + " open: " + out),
+              std::string::npos) << what;
+    EXPECT_EQ(GRD_get_gfile(read), nullptr);
+    EXPECT_EQ(GRD_get_gfile(written), nullptr);
+    EXPECT_EQ(vyktest::read_file(out), "as it was\n");
 }
 
 TEST(GrdFile, EmptyAndBadSlotsAreRefused)

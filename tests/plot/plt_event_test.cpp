@@ -24,8 +24,10 @@ int record(Domain *dom)
     return 0;
 }
 
+// Makes the domain of text current, the first step of every test: no re-plot recorded yet.
 Domain current(const char *text)
 {
+    replots.clear();
     Domain d;
     EXPECT_GT(DOM_decode(text, &d), 0) << text;
     EXPECT_EQ(MAP_domain(&d), 0);

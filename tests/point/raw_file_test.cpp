@@ -309,7 +309,9 @@ TEST_F(RawFile, WritesEachFormAndReadsItBack)
 
     // Appending needs an existing header file; the headerless one is refused.
     int a = RAW_TYPE_NONE;
-    EXPECT_GE(RAW_open(again.data(), RAW_APPEND, &a), 0);
+    const int appended = RAW_open(again.data(), RAW_APPEND, &a);
+    EXPECT_GE(appended, 0);
+    RAW_close(appended);
     write_file(dir.file("plain"), "X 1 2 3\n");
     std::string plain = dir.file("plain");
     EXPECT_EQ(RAW_open(plain.data(), RAW_APPEND, &a), -1);
@@ -369,6 +371,7 @@ TEST_F(RawFile, FiveSlots)
     EXPECT_EQ(RAW_read(-1, &r, RAW_field(10), &line), 0);
     EXPECT_EQ(RAW_close(-1), 0);
     EXPECT_EQ(RAW_get_num_field(-1), 0);
+    for (int slot = 0; slot < 5; slot++) RAW_close(slot);
 }
 
 TEST_F(RawFile, HostileFiles)

@@ -1336,6 +1336,7 @@ TEST(PrfDispInProcess, ALoopWindowThatDoesNotAnswerComesBackAsStatus7)
     int number = -1, id = -1;
     ASSERT_EQ(std::sscanf(ready.c_str(), "ready %d %d", &number, &id), 2) << stub.output();
     TempDir dir;
+    const vyktest::SavedEnv env{"HOME", "vykdefault"};
     setenv("HOME", dir.path().c_str(), 1);
     setenv("vykdefault", ("#" + std::to_string(number)).c_str(), 1);
     MQ_settype(1);
