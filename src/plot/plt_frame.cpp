@@ -373,7 +373,7 @@ int PLT_mess(const char *format, ...)
     char text[PLT_MESS_MAX + 1];
     va_list ap;
     va_start(ap, format);
-    if (std::vsnprintf(text, sizeof text, format ? format : "", ap) < 0) text[0] = '\0';
+    if (!format || std::vsnprintf(text, sizeof text, format, ap) < 0) text[0] = '\0';
     va_end(ap);
     gmessage(st.work_id, text);
     return 0;

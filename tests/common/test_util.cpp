@@ -598,17 +598,22 @@ static bool install_filter(struct sock_filter *filter, size_t n)
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+/// The architecture the filters check, the one this program runs on; 0 where no filter is
+/// made (an architecture whose system calls they do not know).
+#if defined(__x86_64__)
+constexpr unsigned FILTER_ARCH = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned FILTER_ARCH = AUDIT_ARCH_AARCH64;
+#else
+constexpr unsigned FILTER_ARCH = 0;
+#endif
+
 /// In a child: installs a filter that meets the system call nr (only where its first argument
 /// is arg, when arg is not negative) with action; false where it cannot be installed.
 static bool filter_call(long nr, long arg, uint32_t action)
 {
-#if defined(__x86_64__)
-    constexpr unsigned arch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr unsigned arch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
+    constexpr unsigned arch = FILTER_ARCH;
+    if (arch == 0) return false;
     // The first argument's low word (both architectures are little-endian), then its high word.
     const auto low = static_cast<uint32_t>(static_cast<uint64_t>(arg));
     const auto high = static_cast<uint32_t>(static_cast<uint64_t>(arg) >> 32);
@@ -684,13 +689,8 @@ bool without_fallocate() { return refuse_call(__NR_fallocate, EOPNOTSUPP); }
 
 bool without_tmpfile()
 {
-#if defined(__x86_64__)
-    constexpr unsigned arch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr unsigned arch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
+    constexpr unsigned arch = FILTER_ARCH;
+    if (arch == 0) return false;
     // openat's flags (its third argument; they fit in its low word) with O_TMPFILE's own bit.
     struct sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),

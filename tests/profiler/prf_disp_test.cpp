@@ -107,7 +107,7 @@ protected:
     void expect_drawn(const std::string &drawn, const RunResult &without)
     {
         SCOPED_TRACE(drawn);
-        const auto render = [this](const std::string &ps) {
+        const auto render = [](const std::string &ps) {
             const RunResult gs = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 "
                                      "-sOutputFile=- " + quote(ps));
             EXPECT_EQ(gs.status, 0) << gs.err;

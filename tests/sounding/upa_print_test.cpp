@@ -88,7 +88,7 @@ TEST(UpaPrint, ReportTables)
 TEST(UpaPrint, ValuesTooWideForTheirColumns)
 {
     UPA_report r = report_of(1, 1);
-    r.man[0].p = 123456789;
+    r.man[0].p = 123456789.0f;
     r.sig[0].t = 1e12f;
     r.wnd[0].h = -1e9f;
     r.wmo = 1234567;
