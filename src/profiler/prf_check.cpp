@@ -385,6 +385,14 @@ bool bar_asked()
 
 bool level_map() { return RES_get("level") != nullptr; }
 
+/// Whether a map list is named (map_file): besides geographic map files it may hold images,
+/// metafiles and raw files, which are drawn on a section too.
+bool map_list_named()
+{
+    const char *list = RES_get("map_file");
+    return list != nullptr && list[0] != '\0';
+}
+
 /// What the program draws of a plot component switched on: the component, whether something of
 /// it is drawn (given the other components and the request), and what it is drawn with, for the
 /// message when nothing is.
@@ -403,8 +411,9 @@ constexpr Component_drawn COMPONENTS_DRAWN[] = {
     {PLOT_TEXT_LL, [] { return labelled(PLT_LOW_LEFT); }, "drawn with a label, -la ll:TEXT"},
     {PLOT_TEXT_LC, [] { return labelled(PLT_LOW_CENTER); }, "drawn with a label, -la lc:TEXT"},
     {PLOT_TEXT_LR, [] { return labelled(PLT_LOW_RIGHT); }, "drawn with a label, -la lr:TEXT"},
-    // A section's map is its height lines, which are the map's grid.
-    {PLOT_MAP, [] { return level_map() || FLAG_getplot(PLOT_GRID) != 0; },
+    // A section's map is its height lines, which are the map's grid, and the items of a map
+    // list that are no geographic map file.
+    {PLOT_MAP, [] { return level_map() || FLAG_getplot(PLOT_GRID) != 0 || map_list_named(); },
      "on a section drawn with grid"},
     {PLOT_GRID, [] { return FLAG_getplot(PLOT_MAP) != 0; }, "drawn with map"},
     {PLOT_SUM, [] { return false; }, "not drawn by this program"},

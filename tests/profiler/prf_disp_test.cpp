@@ -308,6 +308,8 @@ TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
     write_file(dir.file("nothing.prf"), "");
     write_file(dir.file("picture.prf"), "\x89PNG\r\n\x1a\n");
     write_file(dir.file("small.clr"), "Red 1 0 0\nBlue 0 0 1\n");
+    // A metafile of one red line across a section's data area.
+    write_file(dir.file("line.meta"), "VYKMETA\nPL_CLR 12\nPL 2 0,-999 20,-980\n");
     write_file(dir.file("lookup/name_conv"),
                read_file(std::string(VYK_SOURCE_DIR) + "/etc/name_conv"));
     const std::string station = "data/station/2024051412.prf";
@@ -512,6 +514,9 @@ TEST_P(PrfDispMistakes, UserMistakesEndWithAMessageAndAStatus)
         {"-dr text_lc -la lc:Winds -id PLTC2 " + station, 0, ""},
         {"-dr map,grid -id PLTC2 " + station, 0, ""},
         {"-dr map -le 3000m_ag -re prf " + station, 0, ""},
+        // A map list's items other than map files (a metafile here) are drawn on a section.
+        {"-dr map -mf mf:line.meta -pp pscolor -id PLTC2 " + station, 0, "", "",
+         "-mf none 255,0,0"},
         // A level map whose region holds none of the file's stations.
         {"-le 3000m_ag -re ne " + station, 31, "PRF_plot: no station in the region: none of the "
          "6 stations of ./" + station + " lies on the map\n"},
