@@ -689,7 +689,7 @@ int CONT_draw_contour(const GRD_report *grid)
     gset_fill_int_style(GSOLID);
     const int ncol = cont_colors(st);
     float limit = 10000;
-    if (st.max_line_fact < 0) limit = static_cast<float>(ncol) * static_cast<float>(-st.max_line_fact);
+    if (st.max_line_fact < 0) limit = static_cast<float>(ncol) * -static_cast<float>(st.max_line_fact);
     else if (st.max_line_fact > 0) limit = static_cast<float>(st.max_line_fact);
     if (type == CONT_VALUE && line_lab.color != CLR_NONE) {
         draw_values(grid, st, line_lab);

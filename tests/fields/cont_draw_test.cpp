@@ -7,6 +7,7 @@
 #include "vykresrc.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <cmath>
 #include <cstdlib>
@@ -303,6 +304,10 @@ TEST(ContDraw, CellsTooSteepAreSkipped)
             EXPECT_EQ(drawn, range == edge) << range;
         }
     }
+    // The most negative factor a user can type ("maxl=-2147483648") is a limit past any range.
+    st.max_line_fact = std::numeric_limits<int>::min();
+    Grid g(2, 2, [](int i, int) { return i == 0 ? 0.0f : 1000.0f; });
+    EXPECT_FALSE(only(draw(g.get(), 15, 1.0f, 0, "red,green"), 'F').empty());
     st.max_line_fact = fact;
 }
 
