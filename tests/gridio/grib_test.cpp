@@ -256,6 +256,46 @@ TEST(GribFraming, TruncatedStreams)
     EXPECT_EQ(GRIB_next(s.slot, 0), 128);
 }
 
+// A size line whose size ends its message before the message's indicator section ends (back
+// at the size line itself, back inside the message before it, inside its own indicator
+// section) is no size: the message has no end (-1, as for a negative size), and a listing of
+// the file ends there, never going back to read what it read before.
+TEST(GribFraming, SizeLinesEndingTheMessageBeforeItsIndicatorAreNone)
+{
+    const std::string a = ed1(64);
+    const std::string head = "\x01\n001\nHTAA50 KWBC 111800\n";
+    const std::string first = "GRIB: " + std::to_string(head.size() + a.size()) + "\n" + head + a;
+    struct Case {
+        const char *name;
+        long size;
+    };
+    const Case cases[] = {
+        {"back at its size line", -11},  // "GRIB: -11\n": ten octets, the end one before them
+        {"back inside the message before", -50},
+        {"inside its own indicator section", long(head.size()) + 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stream =
+            first + "\n" + "GRIB: " + std::to_string(c.size) + "\n" + head + a + "\n";
+        {
+            Stream s(stream);
+            ASSERT_EQ(GRIB_header(s.slot), 1);
+            ASSERT_EQ(GRIB_next(s.slot, 1), long(first.size()) + 1);
+            ASSERT_EQ(GRIB_header(s.slot), 1);
+            EXPECT_EQ(s.itype(), GRIB_FRAME_SIZE);
+            ASSERT_EQ(GRIB_next(s.slot, 0), -1);
+        }
+        vyktest::TempDir dir;
+        const std::string file = dir.file("s.grib");
+        vyktest::write_file(file, stream);
+        gribtest::Open g(file);
+        ASSERT_EQ(g.info_result, 0);
+        vyktest::CaptureStdio cap;
+        EXPECT_EQ(gribtest::count_products(g.slot), 1);
+    }
+}
+
 TEST(GribFraming, FirstDateOfTheFile)
 {
     struct Case {
