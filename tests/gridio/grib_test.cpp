@@ -429,6 +429,61 @@ TEST(GribFraming, RawCopyOfTheCurrentProduct)
     EXPECT_NE(cap.err().find("buffer holds"), std::string::npos) << cap.err();
 }
 
+/// The peak of this process's resident memory since it was last reset, in bytes; reset_peak
+/// makes it the memory resident now.
+uint64_t resident_peak()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+bool reset_peak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    return bool(clear << "5" << std::flush);
+}
+
+// A message cut short (eccodes' sample, its data section of 1000 octets ending 20 in) that states
+// 15,900,000 octets, within the bound a length is taken by, is copied raw as far as the file
+// holds it, and the copy takes memory for no more than that: a hostile length costs nothing.
+TEST(GribFraming, RawCopyOfAMessageCutShortTakesMemoryForWhatTheFileHolds)
+{
+    const std::vector<std::string> s =
+        gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
+    std::string s7(1005, '\0');  // a data section of 1000 octets
+    s7[2] = char(1005 >> 8);
+    s7[3] = char(1005 & 0xFF);
+    s7[4] = 7;
+    std::string m = gribtest::message(s[0], {s[1], s[3], s[4], s[5], s[6], s7});
+    m.resize(m.size() - 4 - s7.size() + 20);
+    const uint64_t stated = 15900000;
+    for (int k = 0; k < 8; k++) m[size_t(8 + k)] = char(stated >> (56 - 8 * k));
+    vyktest::TempDir dir;
+    const std::string f = dir.file("cut.grib2");
+    vyktest::write_file(f, m);
+    gribtest::Open g(f);
+    ASSERT_EQ(g.info_result, 0);
+    gribtest::Rec rec;
+    int num = 0;
+    vyktest::CaptureStdio cap;
+    ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_HEADER, &num), 0);
+    ASSERT_TRUE(reset_peak());
+    const uint64_t before = resident_peak();
+    unsigned char *data = nullptr;
+    long size = 0;
+    const long got = GRIB_get_raw(g.slot, &data, &size);
+    const uint64_t peak = resident_peak();
+    cap.finish();
+    EXPECT_EQ(got, long(m.size()));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(data), size_t(size)), m);
+    delete[] data;
+    ASSERT_GT(before, 0u);
+    EXPECT_LT(peak - before, uint64_t{4} << 20) << cap.err();
+}
+
 TEST(GribFraming, Conversions)
 {
     struct FltCase {
