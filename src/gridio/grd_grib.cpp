@@ -463,10 +463,11 @@ bool is_raw_grib(const unsigned char *b, size_t n)
     for (size_t at = 0; at + 16 <= n && at <= RAW_FRAMING_MAX; at++) {
         if (std::memcmp(b + at, "GRIB", 4) != 0) continue;
         const int edition = b[at + 7];
-        const size_t len = edition == 2   ? size_t(grib_uint(b + at + 12, 4))
-                           : edition == 1 ? size_t(grib_uint(b + at + 4, 3))
-                                          : 0;
-        return len >= 16 && len <= n - at && std::memcmp(b + at + len - 4, "7777", 4) == 0;
+        const long len = edition == 2   ? grib2_stated_length(b + at)
+                         : edition == 1 ? long(grib_uint(b + at + 4, 3))
+                                        : 0;
+        return len >= 16 && size_t(len) <= n - at &&
+               std::memcmp(b + at + len - 4, "7777", 4) == 0;
     }
     return false;
 }

@@ -309,11 +309,14 @@ long GRIB_get_raw(int grd_fd, unsigned char **data, long *size)
     grib_seek(fp, start);
     const long n = end - start;
     // (The stream stands at the copy's start: more octets than the search bound are taken
-    // where the file holds them.)
-    if (found.refused || end < 0 || n < 1 || (n > GRIB_MAX_SIZE && grib_octets_left(fp) < n))
-        return -1;
-    octets.resize(size_t(n));
-    const size_t got = std::fread(octets.data(), 1, size_t(n), fp);
+    // where the file holds them, and memory is taken for no more than it holds: a message cut
+    // short is copied as far as it goes.)
+    const long left = grib_octets_left(fp);
+    if (found.refused || end < 0 || n < 1 || (n > GRIB_MAX_SIZE && left < n)) return -1;
+    const long take = left >= 0 && left < n ? left : n;
+    if (take < 1) return -1;
+    octets.resize(size_t(take));
+    const size_t got = std::fread(octets.data(), 1, octets.size(), fp);
     grib_seek(fp, start);
     if (got == 0) return -1;
     return hand_over(octets.data(), long(got), data, size);

@@ -72,7 +72,8 @@ struct GRIB_end {
 };
 /// The stream position just after the current message of the slot's file and its framing
 /// trailer; with where non-zero the stream is moved there.  Call it after GRIB_header on the
-/// same slot.  -1 at the end of the stream or without a framing.  A stated length too short to
+/// same slot.  -1 at the end of the stream, without a framing, or for a size line whose size
+/// ends the message before its indicator section ends.  A stated length too short to
 /// hold the sections is refused with a warning: the end is then just after the indicator
 /// section, and found->refused tells so.  A message whose end section stands where its length
 /// says is read whatever its length (edition 2 states it in eight octets).  A stated length at

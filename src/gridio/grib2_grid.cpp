@@ -380,6 +380,9 @@ struct GridTemplate {
 constexpr GridTemplate GRID_TEMPLATES[] = {
     {0, latlon}, {10, mercator}, {20, polar}, {30, lambert}};
 
+/// The largest step in tenths of a degree a grid number holds (far beyond any grid's).
+constexpr double STEP_MAX = 1e15;
+
 /// The grid number a definition is known by.
 int grid_number(const G2_section &s, int temp)
 {
@@ -398,7 +401,10 @@ int grid_number(const G2_section &s, int temp)
         const double lo1 = unit.degrees(s, latlon_at::LO1);
         double lo2 = unit.degrees(s, latlon_at::LO2);
         if (lo2 <= lo1) lo2 += 360;
-        d = ni > 1 && ni != ALL_ONES ? (long long)(10 * (lo2 - lo1) / double(ni - 1)) : 0;
+        // (Angles in a unit of their own may span more than a long long holds: the step is
+        // held within a bound that keeps the number's sum too.)
+        const double step = ni > 1 && ni != ALL_ONES ? 10 * (lo2 - lo1) / double(ni - 1) : 0;
+        d = (long long)std::clamp(step, -STEP_MAX, STEP_MAX);
     } else {
         d = s.u(conic_at::DX, 4) / 1000000;
     }

@@ -481,8 +481,10 @@ long message_end(GRD_file *f, GRIB_state &s, int where, GRIB_end &e)
         }
         break;
     case GRIB_FRAME_SIZE:
-        // A size beyond the search bound is taken where the file holds it.
-        if (m.frame_end < 0 ||
+        // A size that ends the message before its indicator section does is none (the stream
+        // would go back to where it was); a size beyond the search bound is taken where the
+        // file holds it.
+        if (m.frame_end < pos ||
             (m.frame_end - pos > GRIB_MAX_SIZE && grib_octets_left(fp) < m.frame_end - pos))
             return -1;
         end = m.frame_end + 1;

@@ -811,7 +811,8 @@ TEST(GrdGrib, ALaterFieldReadDirectlyHasItsMessagesHeader)
 }
 
 /// GRD_write of kind 21 writes a product copied out raw, unchanged; a computed grid, or a
-/// record whose octets are not a whole GRIB message, is refused and nothing is written.
+/// record whose octets are not a whole GRIB message (cut short, longer than the record, its
+/// eight octets of length stating more than it holds), is refused and nothing is written.
 TEST(GrdGrib, WritingCopiesRawProductsAndRefusesComputedGrids)
 {
     vyktest::TempDir dir;
@@ -839,8 +840,13 @@ TEST(GrdGrib, WritingCopiesRawProductsAndRefusesComputedGrids)
     hold_octets(big, octets);
     big.r.source = int(octets.size()) + 64;  // more octets than the record holds
     EXPECT_EQ(GRD_write(o, &big.r, 0, &num), -1);
+    gribtest::Rec vast;
+    std::string stating = octets;
+    stating[11] = 1;  // octets 9 to 16 state 4 GiB more than the octets held
+    hold_octets(vast, stating);
+    EXPECT_EQ(GRD_write(o, &vast.r, 0, &num), -1);
     cap.finish();
-    EXPECT_EQ(vyktest::count(cap.err(), "computed grids are not written as GRIB"), 3)
+    EXPECT_EQ(vyktest::count(cap.err(), "computed grids are not written as GRIB"), 4)
         << cap.err();
     gribtest::Rec copy;
     hold_octets(copy, octets);

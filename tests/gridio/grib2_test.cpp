@@ -1568,6 +1568,46 @@ TEST(Grib2Peers, VariantsReadAsEccodesOrAreRefused)
     }
 }
 
+// Angles stated in a unit of their own (a basic angle and its subdivisions) may lie beyond any
+// earth's, as far as the octets reach: such a grid's header reads, and its grid number, held
+// within an int, is the largest, whichever way its first and last longitudes lie (eccodes'
+// sample, 16 by 31 points, its angles in units of 4294967294 degrees).
+TEST(Grib2Products, AnglesOfAVastUnitGiveTheLargestGridNumber)
+{
+    std::vector<std::string> s = gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
+    const auto put = [](std::string &sec, size_t octet, uint32_t v) {
+        for (size_t k = 0; k < 4; k++) sec[octet - 1 + k] = char(v >> (24 - 8 * k));
+    };
+    const uint32_t MOST = 0x7FFFFFFF, LEAST = 0xFFFFFFFF;  // sign and magnitude
+    struct Case {
+        const char *name;
+        uint32_t lo1, lo2;
+    };
+    const Case cases[] = {
+        {"first longitude least, last most", LEAST, MOST},
+        {"first longitude most, last least", MOST, LEAST},
+    };
+    vyktest::TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string s3 = s[3];
+        put(s3, 39, 0xFFFFFFFE);  // basic angle
+        put(s3, 43, 1);           // its subdivisions
+        put(s3, 51, c.lo1);
+        put(s3, 60, c.lo2);
+        const std::string file = dir.file("vast.grib2");
+        gribtest::put_octets(file, gribtest::message(s[0], {s[1], s3, s[4], s[5], s[6], s[7]}));
+        gribtest::Open g(file);
+        ASSERT_EQ(g.info_result, 0);
+        gribtest::Rec rec;
+        int num = 0;
+        vyktest::CaptureStdio cap;
+        EXPECT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_HEADER, &num), 0);
+        cap.finish();
+        EXPECT_EQ(rec.r.type, 2147483647);
+    }
+}
+
 /// Column i of a quasi-regular row of n points (missing[j]: point j is missing, values[j] its
 /// value) widened to nx columns: on a point, that point; between two, the two interpolated (or
 /// missing when either is).  Around a full circle the columns lie i n / nx points from the

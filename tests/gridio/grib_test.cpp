@@ -256,6 +256,46 @@ TEST(GribFraming, TruncatedStreams)
     EXPECT_EQ(GRIB_next(s.slot, 0), 128);
 }
 
+// A size line whose size ends its message before the message's indicator section ends (back
+// at the size line itself, back inside the message before it, inside its own indicator
+// section) is no size: the message has no end (-1, as for a negative size), and a listing of
+// the file ends there, never going back to read what it read before.
+TEST(GribFraming, SizeLinesEndingTheMessageBeforeItsIndicatorAreNone)
+{
+    const std::string a = ed1(64);
+    const std::string head = "\x01\n001\nHTAA50 KWBC 111800\n";
+    const std::string first = "GRIB: " + std::to_string(head.size() + a.size()) + "\n" + head + a;
+    struct Case {
+        const char *name;
+        long size;
+    };
+    const Case cases[] = {
+        {"back at its size line", -11},  // "GRIB: -11\n": ten octets, the end one before them
+        {"back inside the message before", -50},
+        {"inside its own indicator section", long(head.size()) + 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stream =
+            first + "\n" + "GRIB: " + std::to_string(c.size) + "\n" + head + a + "\n";
+        {
+            Stream s(stream);
+            ASSERT_EQ(GRIB_header(s.slot), 1);
+            ASSERT_EQ(GRIB_next(s.slot, 1), long(first.size()) + 1);
+            ASSERT_EQ(GRIB_header(s.slot), 1);
+            EXPECT_EQ(s.itype(), GRIB_FRAME_SIZE);
+            ASSERT_EQ(GRIB_next(s.slot, 0), -1);
+        }
+        vyktest::TempDir dir;
+        const std::string file = dir.file("s.grib");
+        vyktest::write_file(file, stream);
+        gribtest::Open g(file);
+        ASSERT_EQ(g.info_result, 0);
+        vyktest::CaptureStdio cap;
+        EXPECT_EQ(gribtest::count_products(g.slot), 1);
+    }
+}
+
 TEST(GribFraming, FirstDateOfTheFile)
 {
     struct Case {
@@ -387,6 +427,61 @@ TEST(GribFraming, RawCopyOfTheCurrentProduct)
     EXPECT_EQ(GRIB_get_raw(g.slot, &p, &size), -1);
     cap.finish();
     EXPECT_NE(cap.err().find("buffer holds"), std::string::npos) << cap.err();
+}
+
+/// The peak of this process's resident memory since it was last reset, in bytes; reset_peak
+/// makes it the memory resident now.
+uint64_t resident_peak()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+bool reset_peak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    return bool(clear << "5" << std::flush);
+}
+
+// A message cut short (eccodes' sample, its data section of 1000 octets ending 20 in) that states
+// 15,900,000 octets, within the bound a length is taken by, is copied raw as far as the file
+// holds it, and the copy takes memory for no more than that: a hostile length costs nothing.
+TEST(GribFraming, RawCopyOfAMessageCutShortTakesMemoryForWhatTheFileHolds)
+{
+    const std::vector<std::string> s =
+        gribtest::sections(gribtest::octets(gribtest::sample("GRIB2")));
+    std::string s7(1005, '\0');  // a data section of 1000 octets
+    s7[2] = char(1005 >> 8);
+    s7[3] = char(1005 & 0xFF);
+    s7[4] = 7;
+    std::string m = gribtest::message(s[0], {s[1], s[3], s[4], s[5], s[6], s7});
+    m.resize(m.size() - 4 - s7.size() + 20);
+    const uint64_t stated = 15900000;
+    for (int k = 0; k < 8; k++) m[size_t(8 + k)] = char(stated >> (56 - 8 * k));
+    vyktest::TempDir dir;
+    const std::string f = dir.file("cut.grib2");
+    vyktest::write_file(f, m);
+    gribtest::Open g(f);
+    ASSERT_EQ(g.info_result, 0);
+    gribtest::Rec rec;
+    int num = 0;
+    vyktest::CaptureStdio cap;
+    ASSERT_EQ(GRD_read(g.slot, &rec.r, GRD_READ_HEADER, &num), 0);
+    ASSERT_TRUE(reset_peak());
+    const uint64_t before = resident_peak();
+    unsigned char *data = nullptr;
+    long size = 0;
+    const long got = GRIB_get_raw(g.slot, &data, &size);
+    const uint64_t peak = resident_peak();
+    cap.finish();
+    EXPECT_EQ(got, long(m.size()));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(data), size_t(size)), m);
+    delete[] data;
+    ASSERT_GT(before, 0u);
+    EXPECT_LT(peak - before, uint64_t{4} << 20) << cap.err();
 }
 
 TEST(GribFraming, Conversions)
